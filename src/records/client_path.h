@@ -1,0 +1,22 @@
+#pragma once
+#include <string>
+#include <string_view>
+
+// Client files are addressed the way the suite spells them: the client
+// directory, a backslash and the file name ("DEMO\GLTRAN.", "DEMO\ARCUST.Fil");
+// files of the working directory by their bare name ("FICA.RAT").
+std::string SuitePath(std::string_view clientDirectory, std::string_view fileName);
+
+// True when name may be used as one file name inside a directory: not empty,
+// not "." or "..", and without a slash, backslash or NUL.
+bool IsSafeFileName(std::string_view name);
+
+// Turns a suite path into a path of this file system: "\" separates the
+// directory from the file name, a trailing dot is an empty extension
+// ("GLTRAN." is GLTRAN), and each part is matched without regard to case
+// against what exists. A missing file keeps the program's spelling. Returns
+// an empty text when the file name part is not a safe file name.
+std::string ResolveSuitePath(std::string_view suitePath);
+
+// The directory part of a resolved path ("" for the working directory).
+std::string DirectoryOf(std::string_view path);

@@ -1,0 +1,30 @@
+#pragma once
+#include <sys/types.h>
+
+#include <string>
+
+// The one door between the record files and the operating system. Every
+// open, read, write, sync and lock of a data file goes through the current
+// FileSystem, so tests can make any single call fail.
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+  virtual int Open(const std::string& path, int flags, mode_t mode);
+  virtual int Close(int fd);
+  virtual ssize_t PRead(int fd, void* buf, size_t len, off_t offset);
+  virtual ssize_t PWrite(int fd, const void* buf, size_t len, off_t offset);
+  virtual int FDataSync(int fd);
+  virtual int FSync(int fd);
+  virtual off_t FileSize(int fd);  // -1 on failure
+  virtual int Truncate(int fd, off_t length);
+  // Non-blocking open-file-description lock; type is F_RDLCK, F_WRLCK or F_UNLCK.
+  virtual int Lock(int fd, short type, off_t start, off_t length);
+  virtual int Unlink(const std::string& path);
+  virtual int Rename(const std::string& from, const std::string& to);
+  virtual int SyncDirectory(const std::string& directory);
+};
+
+// The file system in use; the POSIX one unless a test installed another.
+FileSystem& CurrentFileSystem();
+// Installs fs (nullptr restores the POSIX one) and returns the previous one.
+FileSystem* InstallFileSystem(FileSystem* fs);

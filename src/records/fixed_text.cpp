@@ -1,0 +1,66 @@
+#include "records/fixed_text.h"
+
+std::string FixedText(std::string_view text, std::size_t width) {
+  std::string out(text.substr(0, width));
+  out.resize(width, ' ');
+  return out;
+}
+
+std::string GetText(const std::uint8_t* p, std::size_t width) {
+  return std::string(reinterpret_cast<const char*>(p), width);
+}
+
+void PutText(std::uint8_t* p, std::size_t width, std::string_view text) {
+  std::string f = FixedText(text, width);
+  for (std::size_t i = 0; i < width; ++i) p[i] = static_cast<std::uint8_t>(f[i]);
+}
+
+static std::string_view Strip(std::string_view s, char c) {
+  while (!s.empty() && s.front() == c) s.remove_prefix(1);
+  while (!s.empty() && s.back() == c) s.remove_suffix(1);
+  return s;
+}
+
+std::string& TrimNulsAndBlanks(std::string& text) {
+  std::string_view s = Strip(text, '\0');
+  s = Strip(s, ' ');
+  text = std::string(s);
+  return text;
+}
+
+std::string TrimBlanks(std::string_view text) { return std::string(Strip(text, ' ')); }
+
+std::string TrimLeftBlanks(std::string_view text) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  return std::string(text);
+}
+
+std::string TrimRightBlanks(std::string_view text) {
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  return std::string(text);
+}
+
+std::string NulsToBlanks(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c == '\0') c = ' ';
+  return out;
+}
+
+std::string ToUpperAscii(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return out;
+}
+
+std::string PadRight(std::string_view text, std::size_t width) {
+  std::string out(text);
+  if (out.size() < width) out.resize(width, ' ');
+  return out;
+}
+
+std::string PadLeft(std::string_view text, std::size_t width) {
+  if (text.size() >= width) return std::string(text);
+  return std::string(width - text.size(), ' ') + std::string(text);
+}

@@ -1,0 +1,10 @@
+#pragma once
+#include <string>
+#include <string_view>
+
+// Formats a value with one of the program's picture masks ("####", "0000",
+// "##,###,###.##", "###,###,###.##", "#########.##", "##.##", "#.00"):
+// rounded half away from zero to the mask's decimals, right-aligned in a
+// field as wide as the mask, blank-filled (zero-filled when the mask holds a
+// "0"); a value too wide for the mask grows the field to the left.
+std::string FormatNumber(std::string_view mask, double value);

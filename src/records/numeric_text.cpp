@@ -1,0 +1,82 @@
+#include "records/numeric_text.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+bool IsSkipped(char c) { return c == ' ' || c == '\t' || c == '\n'; }
+
+double BasedValue(std::string_view s, int base) {
+  double v = 0;
+  for (char c : s) {
+    int d;
+    if (c >= '0' && c <= '9') d = c - '0';
+    else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
+    else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
+    else break;
+    if (d >= base) break;
+    v = v * base + d;
+  }
+  return v;
+}
+
+// Length of the decimal number at the start of s (0 when none).
+std::size_t DecimalLength(std::string_view s, bool* hasDigits) {
+  std::size_t i = 0;
+  bool digits = false;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+  while (i < s.size() && s[i] >= '0' && s[i] <= '9') { ++i; digits = true; }
+  if (i < s.size() && s[i] == '.') {
+    ++i;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9') { ++i; digits = true; }
+  }
+  *hasDigits = digits;
+  if (!digits) return 0;
+  if (i < s.size() && (s[i] == 'E' || s[i] == 'e' || s[i] == 'D' || s[i] == 'd')) {
+    std::size_t j = i + 1;
+    if (j < s.size() && (s[j] == '+' || s[j] == '-')) ++j;
+    std::size_t k = j;
+    while (k < s.size() && s[k] >= '0' && s[k] <= '9') ++k;
+    if (k > j) i = k;
+  }
+  return i;
+}
+
+std::string_view SkipLeading(std::string_view s) {
+  while (!s.empty() && IsSkipped(s.front())) s.remove_prefix(1);
+  return s;
+}
+
+}  // namespace
+
+double NumericValue(std::string_view text) {
+  std::string_view s = SkipLeading(text);
+  if (!s.empty() && s.front() == '&') {
+    s.remove_prefix(1);
+    if (s.empty()) return 0;
+    char k = s.front();
+    if (k == 'H' || k == 'h') return BasedValue(s.substr(1), 16);
+    if (k == 'B' || k == 'b') return BasedValue(s.substr(1), 2);
+    if (k == 'O' || k == 'o' || k == 'Q' || k == 'q') return BasedValue(s.substr(1), 8);
+    if (k >= '0' && k <= '9') return BasedValue(s, 8);
+    return 0;
+  }
+  bool digits = false;
+  std::size_t n = DecimalLength(s, &digits);
+  if (n == 0) return 0;
+  std::string number(s.substr(0, n));
+  for (char& c : number)
+    if (c == 'D' || c == 'd') c = 'e';
+  double v = std::strtod(number.c_str(), nullptr);
+  if (!std::isfinite(v)) return 0;
+  return v;
+}
+
+bool StartsWithNumber(std::string_view text) {
+  std::string_view s = SkipLeading(text);
+  bool digits = false;
+  DecimalLength(s, &digits);
+  return digits;
+}

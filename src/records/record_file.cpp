@@ -1,0 +1,250 @@
+#include "records/record_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <utility>
+
+#include "records/client_path.h"
+#include "records/file_system.h"
+#include "records/money.h"
+
+namespace {
+
+// Sharing is kept with locks on two bytes far beyond any real data:
+// every opener holds a shared lock on kOpenByte (an exclusive opener an
+// exclusive one), and every writer an exclusive lock on kWriteByte.
+constexpr off_t kOpenByte = off_t{1} << 62;
+constexpr off_t kWriteByte = kOpenByte + 1;
+
+// Opens of one file inside this process share a single lock holder, so the
+// program's own reopenings never refuse each other and a close of one of
+// them keeps the others' lock.
+struct LockHolder {
+  int fd = -1;
+  int users = 0;
+};
+std::map<std::pair<std::uint64_t, std::uint64_t>, LockHolder>& Holders() {
+  static std::map<std::pair<std::uint64_t, std::uint64_t>, LockHolder> holders;
+  return holders;
+}
+
+bool TakeLocks(FileSystem& fs, int fd, ShareMode share, bool readOnly) {
+  if (readOnly) {
+    // A read-only descriptor can take only shared locks: keep writers out.
+    return fs.Lock(fd, F_RDLCK, kOpenByte, 1) == 0 && fs.Lock(fd, F_RDLCK, kWriteByte, 1) == 0;
+  }
+  short open = share == ShareMode::Exclusive ? F_WRLCK : F_RDLCK;
+  return fs.Lock(fd, open, kOpenByte, 1) == 0 && fs.Lock(fd, F_WRLCK, kWriteByte, 1) == 0;
+}
+
+}  // namespace
+
+RecordFile::~RecordFile() { Close(); }
+
+RecordFile::RecordFile(RecordFile&& other) noexcept { *this = std::move(other); }
+
+RecordFile& RecordFile::operator=(RecordFile&& other) noexcept {
+  if (this != &other) {
+    Close();
+    fd_ = std::exchange(other.fd_, -1);
+    readOnly_ = other.readOnly_;
+    failed_ = other.failed_;
+    recordSize_ = other.recordSize_;
+    path_ = std::move(other.path_);
+    lockKeyDev_ = other.lockKeyDev_;
+    lockKeyIno_ = other.lockKeyIno_;
+  }
+  return *this;
+}
+
+bool RecordFile::Open(std::string_view suitePath, std::size_t recordSize, ShareMode share,
+                      bool readOnlyFallback) {
+  Close();
+  recordSize_ = recordSize == 0 ? 1 : recordSize;
+  path_ = ResolveSuitePath(suitePath);
+  failed_ = true;
+  if (path_.empty()) return false;
+  FileSystem& fs = CurrentFileSystem();
+
+  int fd = fs.Open(path_, O_RDWR | O_CREAT, 0666);
+  bool readOnly = false;
+  if (fd < 0 && readOnlyFallback) {
+    fd = fs.Open(path_, O_RDONLY, 0);
+    readOnly = true;
+  }
+  if (fd < 0) return false;
+
+  struct stat st;
+  if (::fstat(fd, &st) != 0) {
+    fs.Close(fd);
+    return false;
+  }
+  auto key = std::make_pair(static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino));
+  auto& holders = Holders();
+  auto it = holders.find(key);
+  if (it == holders.end()) {
+    bool locked = TakeLocks(fs, fd, share, readOnly);
+    if (!locked && !readOnly && readOnlyFallback) {
+      // Read-write refused by another process: fall back to reading only.
+      fs.Close(fd);
+      fd = fs.Open(path_, O_RDONLY, 0);
+      readOnly = true;
+      locked = fd >= 0 && TakeLocks(fs, fd, share, true);
+    }
+    if (!locked) {
+      if (fd >= 0) fs.Close(fd);
+      return false;
+    }
+    int holder = ::dup(fd);
+    if (holder < 0) {
+      fs.Close(fd);
+      return false;
+    }
+    holders[key] = LockHolder{holder, 1};
+  } else {
+    ++it->second.users;
+  }
+  fd_ = fd;
+  readOnly_ = readOnly;
+  lockKeyDev_ = key.first;
+  lockKeyIno_ = key.second;
+  failed_ = false;
+  return true;
+}
+
+void RecordFile::Close() {
+  if (fd_ < 0) return;
+  FileSystem& fs = CurrentFileSystem();
+  fs.Close(fd_);
+  fd_ = -1;
+  auto& holders = Holders();
+  auto it = holders.find({lockKeyDev_, lockKeyIno_});
+  if (it != holders.end() && --it->second.users <= 0) {
+    ::close(it->second.fd);  // drops the locks
+    holders.erase(it);
+  }
+}
+
+std::int64_t RecordFile::SizeBytes() const {
+  if (fd_ < 0) return 0;
+  off_t size = CurrentFileSystem().FileSize(fd_);
+  return size < 0 ? 0 : static_cast<std::int64_t>(size);
+}
+
+std::int64_t RecordFile::RecordCount() const {
+  return static_cast<std::int64_t>(
+      RoundHalfEven(static_cast<double>(SizeBytes()) / static_cast<double>(recordSize_)));
+}
+
+bool RecordFile::ReadAt(std::int64_t offset, std::uint8_t* out, std::size_t length) {
+  std::memset(out, 0, length);
+  if (fd_ < 0 || offset < 0) {
+    failed_ = true;
+    return false;
+  }
+  std::size_t done = 0;
+  while (done < length) {
+    ssize_t n = CurrentFileSystem().PRead(fd_, out + done, length - done, offset + static_cast<off_t>(done));
+    if (n < 0) {
+      std::memset(out, 0, length);
+      failed_ = true;
+      return false;
+    }
+    if (n == 0) break;  // past the end: the rest stays zero
+    done += static_cast<std::size_t>(n);
+  }
+  failed_ = false;
+  return true;
+}
+
+bool RecordFile::WriteAt(std::int64_t offset, const std::uint8_t* data, std::size_t length) {
+  if (fd_ < 0 || readOnly_ || offset < 0) {
+    failed_ = true;
+    return false;
+  }
+  std::size_t done = 0;
+  while (done < length) {
+    ssize_t n = CurrentFileSystem().PWrite(fd_, data + done, length - done, offset + static_cast<off_t>(done));
+    if (n <= 0) {
+      failed_ = true;
+      return false;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  failed_ = false;
+  return true;
+}
+
+std::vector<std::uint8_t> RecordFile::Read(std::int64_t n) {
+  std::vector<std::uint8_t> record(recordSize_, 0);
+  Read(n, record.data());
+  return record;
+}
+
+bool RecordFile::Read(std::int64_t n, std::uint8_t* out) {
+  if (n < 1) {
+    std::memset(out, 0, recordSize_);
+    failed_ = true;
+    return false;
+  }
+  return ReadAt((n - 1) * static_cast<std::int64_t>(recordSize_), out, recordSize_);
+}
+
+bool RecordFile::ReadRange(std::int64_t first, std::int64_t count, std::uint8_t* out) {
+  if (count <= 0) return true;
+  std::size_t length = static_cast<std::size_t>(count) * recordSize_;
+  if (first < 1) {
+    std::memset(out, 0, length);
+    failed_ = true;
+    return false;
+  }
+  return ReadAt((first - 1) * static_cast<std::int64_t>(recordSize_), out, length);
+}
+
+bool RecordFile::Write(std::int64_t n, const std::vector<std::uint8_t>& record) {
+  if (record.size() < recordSize_) {
+    std::vector<std::uint8_t> padded(record);
+    padded.resize(recordSize_, 0);
+    return Write(n, padded.data());
+  }
+  return Write(n, record.data());
+}
+
+bool RecordFile::Write(std::int64_t n, const std::uint8_t* record) {
+  if (n < 1) {
+    failed_ = true;
+    return false;
+  }
+  return WriteAt((n - 1) * static_cast<std::int64_t>(recordSize_), record, recordSize_);
+}
+
+bool RecordFile::WriteRange(std::int64_t first, std::int64_t count, const std::uint8_t* data) {
+  if (count <= 0) return true;
+  if (first < 1) {
+    failed_ = true;
+    return false;
+  }
+  return WriteAt((first - 1) * static_cast<std::int64_t>(recordSize_), data,
+                 static_cast<std::size_t>(count) * recordSize_);
+}
+
+bool RecordFile::WriteBytesAt(std::int64_t offset, const void* data, std::size_t length) {
+  return WriteAt(offset, static_cast<const std::uint8_t*>(data), length);
+}
+
+bool RecordFile::Sync() {
+  if (fd_ < 0) return false;
+  failed_ = CurrentFileSystem().FDataSync(fd_) != 0;
+  return !failed_;
+}
+
+bool AppendTextFile(std::string_view suitePath, std::string_view text) {
+  RecordFile file;
+  if (!file.Open(suitePath, 1, ShareMode::Exclusive)) return false;
+  return file.WriteBytesAt(file.SizeBytes(), text.data(), text.size());
+}

@@ -1,0 +1,77 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// How a data file is shared with other processes while it is open.
+enum class ShareMode {
+  AllowRead,  // others may read but not write (GLTRAN, GLTRAN.CTL, GLCOA)
+  Exclusive,  // nobody else may open it
+};
+
+// A random-access file of fixed-size records numbered from 1 with no header:
+// record n starts at byte (n - 1) * size. Every open is open-or-create.
+// Reading past the end gives zeros; a failed operation has no effect and is
+// remembered in LastFailed(). The sharing rule is kept with open-file-
+// description locks, so two processes get the refusals the suite expects
+// while opens of the same file inside this process never refuse each other.
+class RecordFile {
+ public:
+  RecordFile() = default;
+  ~RecordFile();
+  RecordFile(const RecordFile&) = delete;
+  RecordFile& operator=(const RecordFile&) = delete;
+  RecordFile(RecordFile&& other) noexcept;
+  RecordFile& operator=(RecordFile&& other) noexcept;
+
+  // Opens (creating it empty when missing) the file named by a suite path
+  // ("DEMO\GLTRAN."). When read-write access is refused and readOnlyFallback
+  // is set, the file is opened for reading only. Closes any file held first.
+  bool Open(std::string_view suitePath, std::size_t recordSize, ShareMode share,
+            bool readOnlyFallback = false);
+  void Close();
+
+  bool IsOpen() const { return fd_ >= 0; }
+  bool IsReadOnly() const { return readOnly_; }
+  bool LastFailed() const { return failed_; }
+  std::size_t RecordSize() const { return recordSize_; }
+  const std::string& Path() const { return path_; }
+  int Descriptor() const { return fd_; }
+
+  // File size in bytes (0 when not open).
+  std::int64_t SizeBytes() const;
+  // Size / record size, rounded to the nearest whole number, a half to even.
+  std::int64_t RecordCount() const;
+
+  // Record n (n >= 1); zeros past the end, when closed or for n < 1.
+  std::vector<std::uint8_t> Read(std::int64_t n);
+  bool Read(std::int64_t n, std::uint8_t* out);
+  // count consecutive records from first into out (count * size bytes).
+  bool ReadRange(std::int64_t first, std::int64_t count, std::uint8_t* out);
+
+  // Writes record n (n >= 1). Nothing is written when closed or read-only.
+  bool Write(std::int64_t n, const std::vector<std::uint8_t>& record);
+  bool Write(std::int64_t n, const std::uint8_t* record);
+  bool WriteRange(std::int64_t first, std::int64_t count, const std::uint8_t* data);
+
+  // Writes raw bytes at a byte offset (for appending text files).
+  bool WriteBytesAt(std::int64_t offset, const void* data, std::size_t length);
+  bool Sync();
+
+ private:
+  bool ReadAt(std::int64_t offset, std::uint8_t* out, std::size_t length);
+  bool WriteAt(std::int64_t offset, const std::uint8_t* data, std::size_t length);
+
+  int fd_ = -1;
+  bool readOnly_ = false;
+  bool failed_ = false;
+  std::size_t recordSize_ = 1;
+  std::string path_;
+  std::uint64_t lockKeyDev_ = 0, lockKeyIno_ = 0;
+};
+
+// Opens, appends text to and closes a plain text file named by a suite path
+// (created when missing, opened exclusively). Returns false on failure.
+bool AppendTextFile(std::string_view suitePath, std::string_view text);

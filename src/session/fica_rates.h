@@ -1,0 +1,12 @@
+#pragma once
+
+// Record 1 of FICA.RAT (40 bytes, every field a number written as text).
+// The two rates are fractions here (a stored percentage is divided by 100).
+struct FicaRates {
+  double socialSecurityRate = 0;      // offset 0, width 6
+  double secondRate = 0;              // offset 6, width 6 (not used)
+  double socialSecurityWageBase = 0;  // offset 12, width 8, dollars
+  double medicareRate = 0;            // offset 20, width 6
+  double fifthRate = 0;               // offset 26, width 6 (not used)
+  double medicareWageBase = 999999999.99;  // offset 32, width 8; 0 becomes 999,999,999.99
+};

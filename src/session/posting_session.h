@@ -1,0 +1,139 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "records/money.h"
+#include "records/record_file.h"
+#include "session/client_settings.h"
+#include "session/current_employee.h"
+#include "session/fica_rates.h"
+
+// Control ids of the entry fields and of the window's other controls that
+// the logic addresses.
+enum ControlId : int {
+  kRecordNumberField = 101,
+  kJournalField = 102,
+  kDateField = 103,
+  kReferenceField = 104,
+  kDescriptionField = 105,
+  kAccountField = 106,
+  kAmountField = 107,
+  kPostedList = 24,
+  kHeading = 22,
+  kEntryCaption = 38,
+  kStatusBar = 200,
+  kEntryCountLabel = 213,
+  kJournalTotalLabel = 214,
+  kReferenceTotalLabel = 215,
+  kInfoLine1 = 216,
+  kInfoLine2 = 217,
+  kPromptLine = 218,
+  kSwitchesLine = 219,
+};
+
+// The seven texts of the entry line, numbered as the fields: [1] record
+// number, [2] journal, [3] date, [4] reference, [5] description, [6] account,
+// [7] amount. Slot 0 is unused. LineDefaults has the same layout.
+struct EntryFields {
+  std::array<std::string, 8> text;
+  std::string& operator[](int i) { return text[static_cast<std::size_t>(i)]; }
+  const std::string& operator[](int i) const { return text[static_cast<std::size_t>(i)]; }
+  // Slot of a field id 101-107.
+  std::string& Field(int id) { return text[static_cast<std::size_t>(id - 100)]; }
+  const std::string& Field(int id) const { return text[static_cast<std::size_t>(id - 100)]; }
+};
+
+// One posted line as the list and the edit commands use it: the stored texts
+// exactly as read (blanks and NULs kept), the amount in the mask
+// "#########.##", the cents as converted from the stored double, and the
+// list line text.
+struct PostedLine {
+  std::string journal;      // 4
+  std::string date;         // 6
+  std::string reference;    // 5
+  std::string description;  // 25
+  std::string account;      // 6
+  std::string amountText;   // "#########.##"
+  double amount = 0.0;      // as stored
+  MoneyCents cents = 0;     // CentsFromDouble(amount)
+  std::string listLine;
+};
+
+// The journal store's two files, open from start-up to the end of the run.
+struct JournalFiles {
+  RecordFile transactions;  // GLTRAN, 54-byte lines
+  RecordFile control;       // GLTRAN.CTL, one 39-byte record
+};
+
+// Files that are reopened before each use and then stay open.
+struct ChartFiles {
+  RecordFile accounts;  // GLCOA, 213 bytes
+  RecordFile index;     // COA.NDX, 8 bytes
+  RecordFile synonyms;  // SYNONYM.NDX, 12 bytes
+};
+struct PayeeFiles {
+  RecordFile master;  // PAYEE.Fil, 290 bytes
+  RecordFile index;   // PAYEE.IDX, 8 bytes
+};
+struct EmployeeFiles {
+  RecordFile master;  // EMPLOYEE.FIL, 332 bytes
+  RecordFile index;   // EMPLOYEE.IDX, 8 bytes
+};
+
+// The state of one run for one client.
+struct PostingSession {
+  // Start-up.
+  std::string clientDirectory = "DEMO";  // as given, blanks kept
+  std::int16_t launchCode = 0;
+  FicaRates rates;
+  ClientSettings client;
+
+  // Journal store and totals.
+  int recordCount = 0;  // from the control record, 16-bit in the file
+  MoneyCents journalTotal = 0;
+  MoneyCents referenceTotal = 0;
+  std::vector<PostedLine> lines;  // line n at lines[n - 1]
+
+  // Display.
+  int screenWidth = 1024;
+  int screenHeight = 768;
+  int screenDepth = 24;
+
+  // Entry switches, not stored anywhere.
+  bool autoComplete = true;
+  bool signReversal = false;
+  bool referenceIncrement = true;
+
+  // Entry state.
+  int currentField = kJournalField;
+  int lastHandledField = 0;
+  int resumeField = 0;
+  int recordNumber = 0;
+  EntryFields entry;
+  EntryFields lineDefaults;
+  std::string carriedJournal;
+  bool insertMode = false;
+  std::string insertPosition;
+  bool listScrolled = false;
+
+  // Payroll state that lives for the whole run.
+  CurrentEmployee employee;
+  MoneyCents checkGross = 0;           // gross of the check being entered
+  MoneyCents federalCarried = 0;       // federal withholding carried to the state line
+  std::string lastCheckNumber;         // the payroll dialog's last check number
+  bool postingFromPayrollDialog = false;
+
+  // Open files.
+  JournalFiles journal;
+  ChartFiles chart;
+  PayeeFiles payees;
+  EmployeeFiles employees;
+
+  // Line n (1-based); n must be within 1..lines.size().
+  const PostedLine& Line(int n) const { return lines[static_cast<std::size_t>(n - 1)]; }
+
+  // Closes every file the session holds open.
+  void CloseAllFiles();
+};

@@ -1,0 +1,37 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+
+// One journal line of GLTRAN: 54 bytes, little-endian, no gaps.
+//   0  4 journal code   4  6 date "mmddyy"   10  5 reference
+//  15 25 description   40  6 account ("*" = memo line)   46 8 amount (double)
+struct GlTranRecord {
+  static constexpr std::size_t kSize = 54;
+  std::string journal;      // 4 characters as stored
+  std::string date;         // 6
+  std::string reference;    // 5
+  std::string description;  // 25
+  std::string account;      // 6
+  double amount = 0.0;      // currency units
+
+  static GlTranRecord Decode(const std::uint8_t* bytes);
+  // Texts are cut or blank-filled to their widths.
+  std::array<std::uint8_t, kSize> Encode() const;
+};
+
+// The control record of GLTRAN.CTL: 39 bytes.
+//   0 2 record count (int16)   2 8 journal total (double)
+//  10 25 control text (kept for other modules)   35 4 reserved figure (float)
+struct GlTranControl {
+  static constexpr std::size_t kSize = 39;
+  std::int16_t count = 0;
+  double total = 0.0;
+  std::array<std::uint8_t, 25> controlText{};  // kept byte for byte
+  std::array<std::uint8_t, 4> reserved{};      // the single-precision figure, as read
+
+  static GlTranControl Decode(const std::uint8_t* bytes);
+  std::array<std::uint8_t, kSize> Encode() const;
+  // A posting clears characters 1-9 and 20 of the control text.
+  void ClearPostingMarks();
+};
