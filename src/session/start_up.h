@@ -1,0 +1,56 @@
+#pragma once
+#include <cstdint>
+#include <ctime>
+#include <functional>
+#include <string>
+
+#include "session/posting_session.h"
+
+// The argument text: characters 1-2 the launch code, 3 onward the client
+// directory, taken unchanged ("DEMO" when that is empty).
+struct ArgumentParts {
+  std::int16_t launchCode = 0;
+  std::string clientDirectory = "DEMO";
+};
+ArgumentParts ParseArgumentText(const std::string& argumentText);
+
+// Record 1 of FICA.RAT as stored (40 bytes), decoded and normalised.
+FicaRates DecodeFicaRates(const std::uint8_t* record);
+// Loads FICA.RAT from the working directory into session.rates (created
+// empty when missing). When it cannot be opened the rates keep their values.
+void LoadFicaRates(PostingSession& session);
+
+// Reads CLIENT in the client directory: record 1 when the file holds at
+// least 151 bytes, record 2 when it holds at least 302; what is missing keeps
+// its value. The period-in-year number is always recomputed.
+void ReadClientSettings(ClientSettings& settings, const std::string& clientDirectory);
+void ReadClientSettings(PostingSession& session);
+
+// Period-in-year number from the fiscal year end text and the period end.
+std::int16_t PeriodInYear(const std::string& fiscalYearEnd, const std::string& periodEnd);
+
+// The local date and time, injectable so the time log can be tested exactly.
+using LocalClock = std::function<std::tm()>;
+std::tm SystemLocalTime();
+
+enum class TimeLogKind { Beginning, Ending };
+// The time log line without its line end.
+std::string TimeLogText(TimeLogKind kind, const std::tm& when);
+// Appends the line (with CR LF) to TIMESLIP in the client directory when the
+// time log flag is exactly "Y". Returns true when a line was written.
+bool WriteTimeLogLine(const PostingSession& session, TimeLogKind kind,
+                      const LocalClock& clock = SystemLocalTime);
+
+struct StartStatus {
+  bool journalWritable = false;  // GLTRAN and GLTRAN.CTL open for writing
+};
+
+// Start-up up to the window: session defaults, payroll rates, argument text,
+// client settings, journal store, screen size, posted lines and the
+// beginning line of the time log.
+StartStatus StartSessionCore(PostingSession& session, const std::string& argumentText,
+                             int screenWidth, int screenHeight, int screenDepth,
+                             const LocalClock& clock = SystemLocalTime);
+
+// Shutdown: closes every file and appends the ending line of the time log.
+void EndSessionCore(PostingSession& session, const LocalClock& clock = SystemLocalTime);

@@ -1,0 +1,54 @@
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "records/money.h"
+#include "session/posting_session.h"
+#include "store/gltran_record.h"
+
+// True when an account field names a memo line: "*" once NULs and blanks
+// are trimmed from both ends. Memo lines never count in the journal total.
+bool IsMemoAccount(std::string_view account);
+
+// The reference total: the total of the last group of consecutive lines
+// that share a reference. Feed the lines from 1 to count in order.
+class ReferenceTotaller {
+ public:
+  void Add(std::string_view reference, std::string_view account, MoneyCents cents);
+  MoneyCents Total() const { return total_; }
+
+ private:
+  std::string previous_;  // the first line is compared with an empty reference
+  MoneyCents total_ = 0;
+};
+
+struct JournalTotals {
+  MoneyCents journal = 0;
+  MoneyCents reference = 0;
+};
+
+// The list line of line n for a screen of the given width: line number,
+// journal, date, reference, description, account and amount in fixed
+// columns. A screen wider than 800 pixels gets one blank before the account
+// and none after it; narrower ones two and one.
+std::string PostedListLine(int n, const GlTranRecord& record, int screenWidth);
+
+// Takes record as line n: grows session.lines to hold n and stores the
+// column texts and the list line, sets session.lineDefaults [2..7] to this
+// line's fields (amount as plain decimal text) and session.carriedJournal to
+// its journal code. Does not touch the list box.
+void FormatPostedLine(PostingSession& session, int n, const GlTranRecord& record);
+
+// Reads lines 1 to count in one block and formats each one; session.lines
+// then holds exactly count lines. The reference total is recomputed from 0;
+// the journal total stays as the control record gave it.
+void LoadPostedLines(PostingSession& session);
+
+// Reads every line from the file and sets the journal total and the
+// reference total.
+void RecomputeTotals(PostingSession& session);
+
+// The same totals from the in-memory lines 1 to count, without reading.
+JournalTotals TotalsOfLines(const std::vector<PostedLine>& lines, int count);
+void RecomputeTotalsFromLines(PostingSession& session);
