@@ -85,6 +85,7 @@ struct EmployeeFiles {
 // The state of one run for one client.
 struct PostingSession {
   // Start-up.
+  bool started = false;  // start-up finished with the journal store writable
   std::string clientDirectory = "DEMO";  // as given, blanks kept
   std::int16_t launchCode = 0;
   FicaRates rates;

@@ -1,0 +1,167 @@
+#include "session/start_up.h"
+
+#include <cstdio>
+
+#include "records/byte_order.h"
+#include "records/client_path.h"
+#include "records/fixed_text.h"
+#include "records/money.h"
+#include "records/numeric_text.h"
+#include "records/record_file.h"
+#include "store/journal_store.h"
+#include "store/posted_lines.h"
+
+namespace {
+
+// FICA.RAT, record 1 (40 bytes): numbers written as text.
+constexpr std::size_t kFicaRecordSize = 40;
+// CLIENT: 151-byte records.
+constexpr std::size_t kClientRecordSize = 151;
+
+double TextField(const std::uint8_t* record, std::size_t offset, std::size_t width) {
+  return NumericValue(GetText(record + offset, width));
+}
+
+// A rate of 1 or more is a percentage.
+double NormaliseRate(double rate) { return rate >= 1 ? rate / 100 : rate; }
+
+void TakeRecord1(ClientSettings& s, const std::vector<std::uint8_t>& r) {
+  s.payablesFlag = GetText(r.data() + 112, 1);
+  s.advancedPayrollFlag = GetText(r.data() + 114, 1);
+  s.periodEnd = GetText(r.data() + 120, 6);
+  s.fiscalYearEnd = std::to_string(GetInt16(r.data() + 126));
+  if (s.fiscalYearEnd.size() < 4) s.fiscalYearEnd = "0" + s.fiscalYearEnd;
+  s.firstIncomeAccount = GetText(r.data() + 128, 6);
+  s.record1 = r;
+}
+
+// Blanks up to the next 14-column print zone.
+void PadToZone(std::string& text) {
+  do text += ' ';
+  while (text.size() % 14 != 0);
+}
+
+}  // namespace
+
+ArgumentParts ParseArgumentText(const std::string& argumentText) {
+  ArgumentParts parts;
+  if (!argumentText.empty()) {
+    parts.launchCode = static_cast<std::int16_t>(RoundHalfEven(NumericValue(argumentText.substr(0, 2))));
+    parts.clientDirectory = argumentText.size() > 2 ? argumentText.substr(2) : "";
+  }
+  if (parts.clientDirectory.empty()) parts.clientDirectory = "DEMO";
+  return parts;
+}
+
+FicaRates DecodeFicaRates(const std::uint8_t* r) {
+  FicaRates rates;
+  rates.socialSecurityRate = NormaliseRate(TextField(r, 0, 6));
+  rates.secondRate = TextField(r, 6, 6);
+  rates.socialSecurityWageBase = TextField(r, 12, 8);
+  rates.medicareRate = NormaliseRate(TextField(r, 20, 6));
+  rates.fifthRate = TextField(r, 26, 6);
+  rates.medicareWageBase = TextField(r, 32, 8);
+  if (rates.medicareWageBase == 0) rates.medicareWageBase = 999999999.99;
+  return rates;
+}
+
+void LoadFicaRates(PostingSession& session) {
+  RecordFile file;
+  if (!file.Open("FICA.RAT", kFicaRecordSize, ShareMode::Exclusive)) return;
+  std::vector<std::uint8_t> record = file.Read(1);
+  file.Close();
+  session.rates = DecodeFicaRates(record.data());
+}
+
+std::int16_t PeriodInYear(const std::string& fiscalYearEnd, const std::string& periodEnd) {
+  int yearEndMonth = static_cast<int>(NumericValue(fiscalYearEnd.substr(0, 2)));
+  int periodMonth = static_cast<int>(NumericValue(periodEnd.substr(0, 2)));
+  int period = periodMonth - yearEndMonth;
+  if (period < 1) period += 12;
+  return static_cast<std::int16_t>(period);
+}
+
+void ReadClientSettings(ClientSettings& settings, const std::string& clientDirectory) {
+  RecordFile file;
+  bool haveRecord1 = false;
+  if (file.Open(SuitePath(clientDirectory, "CLIENT"), kClientRecordSize, ShareMode::Exclusive)) {
+    std::int64_t size = file.SizeBytes();
+    if (size >= static_cast<std::int64_t>(kClientRecordSize)) {
+      TakeRecord1(settings, file.Read(1));
+      haveRecord1 = true;
+    }
+    if (size >= static_cast<std::int64_t>(2 * kClientRecordSize))
+      settings.timeLogFlag = GetText(file.Read(2).data() + 92, 1);
+    file.Close();
+  }
+  if (!haveRecord1) settings.fiscalYearEnd = "1231";
+  settings.periodInYear = PeriodInYear(settings.fiscalYearEnd, settings.periodEnd);
+}
+
+void ReadClientSettings(PostingSession& session) {
+  ReadClientSettings(session.client, session.clientDirectory);
+}
+
+std::tm SystemLocalTime() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return local;
+}
+
+std::string TimeLogText(TimeLogKind kind, const std::tm& when) {
+  std::string text = kind == TimeLogKind::Beginning ? "Session Beginning:" : "Session Ending:";
+  PadToZone(text);
+  char date[32];
+  std::snprintf(date, sizeof date, "%02d-%02d-%04d", when.tm_mon + 1, when.tm_mday, when.tm_year + 1900);
+  text += date;
+  PadToZone(text);
+  char time[32];
+  std::snprintf(time, sizeof time, "%02d:%02d:%02d", when.tm_hour, when.tm_min, when.tm_sec);
+  text += time;
+  text += " JOURNAL POSTING";
+  return text;
+}
+
+bool WriteTimeLogLine(const PostingSession& session, TimeLogKind kind, const LocalClock& clock) {
+  if (!session.client.TimeLogOn()) return false;
+  std::string line = TimeLogText(kind, clock()) + "\r\n";
+  return AppendTextFile(SuitePath(session.clientDirectory, "TIMESLIP"), line);
+}
+
+StartStatus StartSessionCore(PostingSession& session, const std::string& argumentText, int screenWidth,
+                             int screenHeight, int screenDepth, const LocalClock& clock) {
+  session.lines.clear();
+  session.entry = EntryFields{};
+  session.lineDefaults = EntryFields{};
+  session.autoComplete = true;
+  session.signReversal = false;
+  session.referenceIncrement = true;
+  session.started = false;
+
+  LoadFicaRates(session);
+  ArgumentParts parts = ParseArgumentText(argumentText);
+  session.launchCode = parts.launchCode;
+  session.clientDirectory = parts.clientDirectory;
+  ReadClientSettings(session);
+
+  StartStatus status;
+  status.journalWritable = OpenJournalStore(session);
+  session.screenWidth = screenWidth;
+  session.screenHeight = screenHeight;
+  session.screenDepth = screenDepth;
+  // A client held by another running session is left untouched: no lines
+  // are loaded and nothing goes into its time log.
+  if (!status.journalWritable) return status;
+
+  LoadPostedLines(session);
+  WriteTimeLogLine(session, TimeLogKind::Beginning, clock);
+  session.started = true;
+  return status;
+}
+
+void EndSessionCore(PostingSession& session, const LocalClock& clock) {
+  session.CloseAllFiles();
+  if (session.started) WriteTimeLogLine(session, TimeLogKind::Ending, clock);
+  session.started = false;
+}
