@@ -1,0 +1,59 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "ledger/coa_record.h"
+#include "ledger/index_entry.h"
+#include "session/posting_session.h"
+
+// The chart of accounts of the client: GLCOA (213-byte accounts, others may
+// read while it is open), COA.NDX (8-byte index entries) and SYNONYM.NDX
+// (12-byte synonyms), the last two opened exclusively.
+
+// Closes and reopens GLCOA and COA.NDX (and SYNONYM.NDX when withSynonyms)
+// so changes made by the maintenance module are seen; they then stay open.
+void OpenChartFiles(PostingSession& session, bool withSynonyms);
+
+// Which of several entries with the same key counts.
+enum class IndexMatch { First, Last };
+
+// The record number of the first (or last) COA.NDX entry whose 6 key bytes
+// equal the account text cut or blank-filled to 6 characters (case and
+// leading blanks matter), or 0 when none does. Entries whose record number
+// is not a record of GLCOA are ignored. Uses the files as they are open.
+int FindAccountRecord(PostingSession& session, const std::string& account,
+                      IndexMatch match = IndexMatch::First);
+
+// Account record n of GLCOA (zeros when it cannot be read).
+CoaRecord ReadCoaRecord(PostingSession& session, int recordNumber);
+bool WriteCoaRecord(PostingSession& session, int recordNumber, const CoaRecord& record);
+
+// An account accepts postings when character 1 or 12 of its codes is "R".
+bool IsPostable(const CoaRecord& record);
+
+// The figure of the balance line: the three period totals plus the balance
+// forward, which counts as zero in the first period of the fiscal year for
+// an account text at or above the client's first income account.
+MoneyCents AccountBalance(const PostingSession& session, const CoaRecord& record,
+                          const std::string& account);
+
+// What validating an account found. The caller applies the effects to the
+// window in this order: each synonym resolution (caller's text, entry line,
+// field 106), then the message or the two information lines.
+struct AccountCheck {
+  int status = 1;                  // 0 accepted, 1 rejected
+  bool noAccount = false;          // "*": accepted without a lookup, nothing shown
+  bool synonymResolved = false;
+  std::vector<std::string> resolutions;  // every 6-character account a synonym led to, in order
+  std::string resolvedAccount;     // the last of them (6 characters)
+  bool nonPosting = false;         // rejected: show "NON-POSTING ACCOUNT"
+  int recordNumber = 0;            // GLCOA record of the accepted account
+  MoneyCents balance = 0;
+  std::string infoLine1;           // " Account Description:  " + 30 characters
+  std::string infoLine2;           // " Balance:  " + "###,###,###.##"
+};
+
+// Reopens the chart files (synonyms included), resolves synonyms (each code
+// is tried once; a cycle ends rejected), checks existence and the postable
+// rule. Touches no window.
+AccountCheck ValidateAccount(PostingSession& session, const std::string& account);

@@ -1,0 +1,25 @@
+#pragma once
+#include <string>
+
+#include "records/money.h"
+#include "records/record_file.h"
+#include "session/posting_session.h"
+
+// Receivables ("$" lines) and payables ("." lines). text is the posting's
+// description from its second character on, invoicingCode its last
+// character (blank: the last character of text is used), amount the posting
+// amount (negated to take a posting back), date "mmddyy". Each call opens
+// every file it needs exclusively (read-only when read-write is refused)
+// and closes them all before it returns. A code that cannot name a file of
+// the client directory ("/", "\", NUL, "." or "..") updates nothing.
+void UpdateReceivables(PostingSession& session, const std::string& reference,
+                       const std::string& text, const std::string& invoicingCode,
+                       MoneyCents amount, const std::string& date);
+void UpdatePayables(PostingSession& session, const std::string& reference,
+                    const std::string& text, const std::string& invoicingCode,
+                    MoneyCents amount, const std::string& date);
+
+// The record number of code (blank-filled to 6) in an index of 8-byte
+// entries kept in ascending key order, or 0 when not found: below 25
+// entries a scan from the first, otherwise a halving search.
+int FindIndexedRecord(RecordFile& index, const std::string& code);

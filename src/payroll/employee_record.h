@@ -1,0 +1,44 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "records/money.h"
+
+// One employee of EMPLOYEE.FIL (332 bytes):
+//   0  6 code (not read; the code comes from EMPLOYEE.IDX)
+//   6 30 name
+// 130  6 gross pay account   136 6 FICA account
+// 142  6 federal withholding account   148 6 state withholding account
+// 175  1 filing status       176 1 withholding allowances (a byte)
+// 178  3 standard gross pay  181 3 fixed federal  184 3 fixed state
+//        (ShortAmounts; three blanks are zero)
+// 187 45 nine period-to-date totals   232 45 nine other totals
+// 277 45 nine year-to-date totals (PackedAmounts; the first is gross pay)
+// 327  1 pay frequency code  328 2 state code
+// Everything else belongs to the suite's employee maintenance. Encode
+// overlays the fields and leaves every other byte as read; a ShortAmount is
+// only rewritten when its value changed, so three stored blanks survive.
+struct EmployeeRecord {
+  static constexpr std::size_t kSize = 332;
+  std::array<std::uint8_t, kSize> raw{};
+  std::string code;             // 6
+  std::string name;             // 30
+  std::string grossPayAccount;  // 6
+  std::string ficaAccount;      // 6
+  std::string federalAccount;   // 6
+  std::string stateAccount;     // 6
+  std::string filingStatus;     // 1
+  std::uint8_t allowancesByte = 0;
+  MoneyCents standardGrossPay = 0;
+  MoneyCents fixedFederal = 0;
+  MoneyCents fixedState = 0;
+  std::array<MoneyCents, 9> periodToDate{};
+  std::array<MoneyCents, 9> otherTotals{};
+  std::array<MoneyCents, 9> yearToDate{};
+  std::string payFrequency;  // 1
+  std::string stateCode;     // 2
+
+  static EmployeeRecord Decode(const std::uint8_t* bytes);
+  std::array<std::uint8_t, kSize> Encode() const;
+};
