@@ -100,7 +100,9 @@ bool RecordFile::Open(std::string_view suitePath, std::size_t recordSize, ShareM
       if (fd >= 0) fs.Close(fd);
       return false;
     }
-    int holder = ::dup(fd);
+    // Close-on-exec like every other descriptor: a program started later
+    // (editor, help viewer) must not inherit the lock and outlive our claim.
+    int holder = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
     if (holder < 0) {
       fs.Close(fd);
       return false;

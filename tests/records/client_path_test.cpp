@@ -1,0 +1,61 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "records/client_path.h"
+#include "records/record_file.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+void Touch(const std::string& path) { std::ofstream(path, std::ios::binary) << ""; }
+
+TEST(ClientPath, SuiteSpellingBecomesAPathOfThisSystem) {
+  TempDir dir;
+  std::filesystem::create_directory("DEMO");
+  Touch("DEMO/PAYEE.Fil");
+  Touch("DEMO/EMPLOYEE.FIL");
+  Touch("FICA.RAT");
+  struct Case {
+    const char* suitePath;
+    const char* path;
+  } cases[] = {
+      {"DEMO\\GLTRAN.", "DEMO/GLTRAN"},           // trailing dot: no extension
+      {"DEMO\\GLTRAN.CTL", "DEMO/GLTRAN.CTL"},
+      {"DEMO\\PAYee.FIL", "DEMO/PAYEE.Fil"},      // existing file found without regard to case
+      {"DEMO\\EMPLoyee.FIL", "DEMO/EMPLOYEE.FIL"},
+      {"demo\\PAYEE.FIL", "DEMO/PAYEE.Fil"},      // the directory too
+      {"DEMO\\ARCUST.Fil", "DEMO/ARCUST.Fil"},    // missing: the program's spelling
+      {"fica.rat", "FICA.RAT"},                   // working directory
+      {"DEMO\\..", ""},                           // not a file name
+      {"DEMO\\", ""},
+  };
+  for (auto& c : cases) EXPECT_EQ(ResolveSuitePath(c.suitePath), c.path) << c.suitePath;
+  EXPECT_EQ(SuitePath("DEMO", "GLTRAN."), "DEMO\\GLTRAN.");
+}
+
+TEST(ClientPath, OpenCreatesWithTheProgramsSpellingAndReusesExisting) {
+  TempDir dir;
+  std::filesystem::create_directory("ACME");
+  {
+    RecordFile file;
+    ASSERT_TRUE(file.Open("ACME\\ARCUST.Fil", 10, ShareMode::Exclusive));
+    ASSERT_TRUE(file.Write(1, std::vector<std::uint8_t>(10, 1)));
+  }
+  EXPECT_TRUE(std::filesystem::exists("ACME/ARCUST.Fil"));
+  RecordFile again;
+  ASSERT_TRUE(again.Open("ACME\\arcust.FIL", 10, ShareMode::Exclusive));
+  EXPECT_EQ(again.RecordCount(), 1);
+  EXPECT_FALSE(std::filesystem::exists("ACME/arcust.FIL"));
+}
+
+TEST(ClientPath, MissingClientDirectoryFailsTheOpen) {
+  TempDir dir;
+  RecordFile file;
+  EXPECT_FALSE(file.Open("NOSUCH\\GLTRAN.", 54, ShareMode::AllowRead));
+  EXPECT_FALSE(file.IsOpen());
+  EXPECT_FALSE(std::filesystem::exists("NOSUCH"));
+}
+
+}  // namespace

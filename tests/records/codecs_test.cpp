@@ -1,0 +1,152 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <string>
+
+#include "records/fixed_text.h"
+#include "records/format_number.h"
+#include "records/money.h"
+#include "records/numeric_text.h"
+#include "records/packed_amount.h"
+
+namespace {
+
+TEST(FixedText, CutsOrFillsToWidth) {
+  EXPECT_EQ(FixedText("ABCDEFG", 4), "ABCD");
+  EXPECT_EQ(FixedText("AB", 5), "AB   ");
+  EXPECT_EQ(FixedText("", 3), "   ");
+  std::uint8_t field[5];
+  PutText(field, 5, "ABC");
+  EXPECT_EQ(GetText(field, 5), "ABC  ");
+}
+
+TEST(TrimNulsAndBlanks, NulsFirstThenBlanks) {
+  struct Case {
+    std::string in, out;
+  } cases[] = {
+      {std::string("\0\0 ab \0", 7), "ab"},
+      // Blanks outside the NULs protect them: only the blanks go.
+      {std::string(" \0ab\0 ", 6), std::string("\0ab\0", 4)},
+      {std::string("\0\0\0", 3), ""},
+      {"   ", ""},
+      {"  a b  ", "a b"},
+  };
+  for (auto& c : cases) {
+    std::string text = c.in;
+    std::string& result = TrimNulsAndBlanks(text);
+    EXPECT_EQ(&result, &text);
+    EXPECT_EQ(text, c.out);
+  }
+}
+
+TEST(NumericValue, ReadsTheLeadingNumber) {
+  struct Case {
+    const char* text;
+    double value;
+  } cases[] = {
+      {"12abc", 12},   {"  -3.5", -3.5}, {"\t\n7", 7},       {"+4", 4},
+      {".5", 0.5},     {"1.5E2", 150},   {"1.5D2", 150},     {"2d-1", 0.2},
+      {"1e", 1},       {"1e+", 1},       {"5-3", 5},         {"1.2.3", 1.2},
+      {"1,000", 1},    {"abc", 0},       {"", 0},            {"-", 0},
+      {"&H1F", 31},    {"&hff", 255},    {"&B101", 5},       {"&b12", 1},
+      {"&O17", 15},    {"&Q17", 15},     {"&q7", 7},         {"&17", 15},
+      {"&18", 1},      {"&", 0},         {"&Z", 0},          {"  &H10", 16},
+  };
+  for (auto& c : cases) EXPECT_DOUBLE_EQ(NumericValue(c.text), c.value) << '"' << c.text << '"';
+}
+
+TEST(NumericValue, NulIsNotSkipped) {
+  EXPECT_EQ(NumericValue(std::string("\0" "12", 3)), 0);
+  EXPECT_EQ(NumericValue(std::string("12\0" "3", 4)), 12);
+}
+
+TEST(FormatNumber, AllMasks) {
+  struct Case {
+    const char* mask;
+    double value;
+    const char* text;
+  } cases[] = {
+      {"####", 12, "  12"},
+      {"####", 0, "   0"},
+      {"0000", 7, "0007"},
+      {"0000", 12345, "12345"},
+      {"##,###,###.##", 1234.5, "     1,234.50"},
+      {"##,###,###.##", -5, "        -5.00"},
+      {"##,###,###.##", 0, "         0.00"},
+      {"##,###,###.##", 1234567890.12, "1,234,567,890.12"},
+      {"###,###,###.##", -1234.5, "     -1,234.50"},
+      {"###,###,###.##", 999999999.99, "999,999,999.99"},
+      {"###,###,###.##", -0.004, "          0.00"},
+      {"#########.##", 1234.5, "     1234.50"},
+      {"#########.##", -12.34, "      -12.34"},
+      {"##.##", 3.14159, " 3.14"},
+      {"##.##", 1.005, " 1.01"},
+      {"#.00", 0.5, "0.50"},
+      {"#.00", 25, "25.00"},
+      {"#.00", 0.125, "0.13"},
+      {"#.00", -0.125, "-0.13"},
+  };
+  for (auto& c : cases)
+    EXPECT_EQ(FormatNumber(c.mask, c.value), c.text) << c.mask << " of " << c.value;
+}
+
+TEST(MoneyCents, HalfToEven) {
+  struct Case {
+    double units;
+    MoneyCents cents;
+  } cases[] = {
+      {0.125, 12}, {0.375, 38}, {0.625, 62}, {-0.125, -12}, {-0.375, -38}, {-0.625, -62},
+      {-12.34, -1234}, {1234.56, 123456}, {0.0, 0}, {NAN, 0}, {INFINITY, 0},
+  };
+  for (auto& c : cases) EXPECT_EQ(CentsFromDouble(c.units), c.cents) << c.units;
+  EXPECT_EQ(DoubleFromCents(-1234), -12.34);
+  EXPECT_EQ(RoundHalfEven(2.5), 2);
+  EXPECT_EQ(RoundHalfEven(3.5), 4);
+  EXPECT_EQ(RoundHalfEven(-2.5), -2);
+}
+
+TEST(PackedAmount, BytesOfTheExamples) {
+  struct Case {
+    MoneyCents cents;
+    std::array<std::uint8_t, 5> bytes;
+  } cases[] = {
+      {-1234, {0xF3, 0xFF, 0xFF, 0xFF, 0x42}},
+      {123456, {0xD2, 0x04, 0x00, 0x00, 0x38}},
+      {0, {0, 0, 0, 0, 0}},
+      {-1234 + 50, {0xF4, 0xFF, 0xFF, 0xFF, 16}},  // -12 and 16
+      {-1, {0xFF, 0xFF, 0xFF, 0xFF, 99}},
+  };
+  for (auto& c : cases) {
+    std::array<std::uint8_t, 5> field{};
+    EncodePackedAmount(field.data(), c.cents);
+    EXPECT_EQ(field, c.bytes) << c.cents;
+    EXPECT_EQ(DecodePackedAmount(c.bytes.data()), c.cents);
+  }
+}
+
+TEST(PackedAmount, NormaliseKeepsTheValue) {
+  // Whole 0 with 150 hundredths is 1.50; normal form is 1 and 50.
+  std::uint8_t field[5] = {0, 0, 0, 0, 150};
+  NormalisePackedAmount(field);
+  EXPECT_EQ(field[0], 1);
+  EXPECT_EQ(field[4], 50);
+  EXPECT_EQ(DecodePackedAmount(field), 150);
+}
+
+TEST(ShortAmount, ThreeBlanksAreZeroAndRoundTrip) {
+  const std::uint8_t blanks[3] = {' ', ' ', ' '};
+  EXPECT_EQ(DecodeShortAmount(blanks), 0);
+  for (MoneyCents cents : {MoneyCents{-1234}, MoneyCents{123456}, MoneyCents{0}, MoneyCents{99}}) {
+    std::uint8_t field[3];
+    EncodeShortAmount(field, cents);
+    EXPECT_EQ(DecodeShortAmount(field), cents);
+  }
+  std::uint8_t field[3];
+  EncodeShortAmount(field, -1234);
+  EXPECT_EQ(field[0], 0xF3);
+  EXPECT_EQ(field[1], 0xFF);
+  EXPECT_EQ(field[2], 66);
+}
+
+}  // namespace
