@@ -1,0 +1,73 @@
+#include "ledger/account_totals.h"
+
+#include "ledger/chart.h"
+#include "records/fixed_text.h"
+
+namespace {
+
+enum class Total { Debits, Credits, Adjustments };
+
+MoneyCents& TotalOf(CoaRecord& record, Total total) {
+  switch (total) {
+    case Total::Debits: return record.periodDebits;
+    case Total::Credits: return record.periodCredits;
+    case Total::Adjustments: break;
+  }
+  return record.priorPeriodAdjustments;
+}
+
+// Adds delta to one total of the account at record n and writes the record
+// back; only the three period totals are re-encoded.
+void ApplyToTotal(PostingSession& session, int n, Total total, MoneyCents delta) {
+  if (n == 0) return;
+  CoaRecord record = ReadCoaRecord(session, n);
+  TotalOf(record, total) += delta;
+  WriteCoaRecord(session, n, record);
+}
+
+// The account key of the delete and insert forms: blanks (and NULs) trimmed,
+// cut or blank-filled to 6.
+std::string TrimmedKey(std::string account) {
+  return FixedText(TrimNulsAndBlanks(account), 6);
+}
+
+}  // namespace
+
+void UpdateAccountTotals(PostingSession& session, const std::string& journal,
+                         const std::string& account, MoneyCents amount, bool reversal) {
+  OpenChartFiles(session, false);
+  int n = FindAccountRecord(session, account, IndexMatch::Last);
+  if (n == 0) return;
+  Total total;
+  if (ToUpperAscii(journal) == "PADJ")
+    total = Total::Adjustments;
+  else if (!reversal)
+    total = amount >= 0 ? Total::Debits : Total::Credits;
+  else
+    total = amount > 0 ? Total::Credits : Total::Debits;
+  ApplyToTotal(session, n, total, amount);
+}
+
+void TakeBackAccountTotals(PostingSession& session, const std::string& journal,
+                           const std::string& account, MoneyCents amount) {
+  OpenChartFiles(session, false);
+  std::string trimmed = account;
+  if (TrimNulsAndBlanks(trimmed).find('*') != std::string::npos) return;
+  int n = FindAccountRecord(session, TrimmedKey(account), IndexMatch::First);
+  Total total = journal == "PADJ" ? Total::Adjustments
+                : amount >= 0     ? Total::Debits
+                                  : Total::Credits;
+  ApplyToTotal(session, n, total, -amount);
+}
+
+void AddInsertedAccountTotals(PostingSession& session, const std::string& journal,
+                              const std::string& account, MoneyCents amount) {
+  OpenChartFiles(session, false);
+  std::string account6 = FixedText(account, 6);
+  if (account6.find('*') != std::string::npos) return;
+  int n = FindAccountRecord(session, TrimmedKey(account6), IndexMatch::First);
+  Total total = ToUpperAscii(journal) == "PADJ" ? Total::Adjustments
+                : amount >= 0                   ? Total::Debits
+                                                : Total::Credits;
+  ApplyToTotal(session, n, total, amount);
+}

@@ -1,0 +1,213 @@
+#include "ledger/subledgers.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "ledger/index_entry.h"
+#include "ledger/subledger_records.h"
+#include "records/client_path.h"
+#include "records/fixed_text.h"
+#include "records/money.h"
+
+namespace {
+
+// What differs between the two subledgers.
+struct Subledger {
+  bool receivables;
+  const char* indexExtension;  // per-code invoice index
+  const char* invoiceFile;
+  const char* masterIndex;
+  const char* masterFile;
+  std::size_t masterSize;
+};
+
+const Subledger kReceivables{true, ".Rdx", "arinvi.fil", "ARCUST.IDX", "ARCUST.Fil", CustomerRecord::kSize};
+const Subledger kPayables{false, ".pdx", "apinvi.fil", "PAYEE.IDX", "PAYEE.Fil", PayeeRecord::kSize};
+
+bool OpenSubledgerFile(RecordFile& file, const PostingSession& session, const std::string& name,
+                       std::size_t size) {
+  return file.Open(SuitePath(session.clientDirectory, name), size, ShareMode::Exclusive, true);
+}
+
+// The code: the first 6 characters of the text, cut before the first blank,
+// blank-filled to 6.
+std::string CodeOf(const std::string& text) {
+  std::string code = text.substr(0, 6);
+  std::size_t blank = code.find(' ');
+  if (blank != std::string::npos) code.resize(blank);
+  return FixedText(code, 6);
+}
+
+// Text after the first blank among the first 8 characters (leading blanks
+// removed), else the text from its 8th character on.
+std::string CandidateDescription(const std::string& text) {
+  std::size_t blank = text.substr(0, 8).find(' ');
+  if (blank != std::string::npos) return TrimLeftBlanks(text.substr(blank + 1));
+  return text.size() > 7 ? text.substr(7) : std::string();
+}
+
+bool IsBlank(const std::string& s) {
+  return std::all_of(s.begin(), s.end(), [](char c) { return c == ' '; });
+}
+
+// The record number of the first entry of the invoice index whose key
+// equals key and that names a record of the invoice file; 0 when none.
+int FindInvoice(RecordFile& index, const RecordFile& invoices, const std::string& key) {
+  const std::vector<std::uint8_t> bytes = ReadAllRecords(index);
+  for (std::size_t off = 0; off + InvoiceIndexEntry::kSize <= bytes.size(); off += InvoiceIndexEntry::kSize) {
+    if (std::memcmp(bytes.data() + off, key.data(), 10) != 0) continue;
+    int n = InvoiceIndexEntry::Decode(bytes.data() + off).recordNumber;
+    if (IsMasterRecord(n, invoices)) return n;
+  }
+  return 0;
+}
+
+void ApplyToInvoice(const Subledger& ledger, char code, MoneyCents amount, InvoiceRecord& invoice) {
+  const int sign = ledger.receivables ? -1 : 1;
+  switch (code) {
+    case 'I':
+    case 'A':
+      invoice.invoiced += sign * amount;
+      break;
+    case 'P':
+      invoice.paid -= sign * amount;
+      break;
+    case 'D':
+      // Payables discounts change nothing.
+      if (ledger.receivables) invoice.discount += amount;
+      break;
+    case '1': case '2': case '3': case '4': case '5': case '6': case '7':
+      // 1099 box postings are payments of the payee's invoice.
+      if (!ledger.receivables) invoice.paid -= amount;
+      break;
+    default:
+      break;
+  }
+}
+
+std::string ReplacedCandidate(char code, const std::string& candidate, const std::string& date) {
+  if (TrimBlanks(candidate) != std::string(1, code)) return candidate;
+  switch (code) {
+    case 'I': return "Invoice ";
+    case 'P': return "Payment " + date;
+    case 'A': return "Adjustment " + date;
+    default: return candidate;
+  }
+}
+
+void UpdateMaster(const Subledger& ledger, const PostingSession& session, const std::string& code,
+                  char invoicingCode, MoneyCents amount, const std::string& date) {
+  RecordFile index, master;
+  OpenSubledgerFile(index, session, ledger.masterIndex, IndexEntry::kSize);
+  OpenSubledgerFile(master, session, ledger.masterFile, ledger.masterSize);
+  int n = FindIndexedRecord(index, code);
+  if (n != 0 && IsMasterRecord(n, master)) {
+    std::vector<std::uint8_t> bytes = master.Read(n);
+    if (ledger.receivables) {
+      CustomerRecord customer = CustomerRecord::Decode(bytes.data());
+      if (std::strchr("IPDA", invoicingCode) && invoicingCode != '\0') customer.balance -= amount;
+      if (invoicingCode == 'I') customer.lastInvoiceDate = date;
+      if (invoicingCode == 'P') customer.lastPaymentDate = date;
+      master.Write(n, customer.Encode().data());
+    } else {
+      // The payee's figures are only brought into normal form.
+      master.Write(n, PayeeRecord::Decode(bytes.data()).Encode().data());
+    }
+  }
+  index.Close();
+  master.Close();
+}
+
+void UpdateSubledger(const Subledger& ledger, PostingSession& session, const std::string& reference,
+                     std::string text, const std::string& invoicingCode, MoneyCents amount,
+                     const std::string& date) {
+  if (!ledger.receivables) text.erase(std::remove(text.begin(), text.end(), '\0'), text.end());
+  const std::string code = CodeOf(text);
+  const std::string indexName = TrimRightBlanks(code) + ledger.indexExtension;
+  // The code becomes a file name: it must stay one name inside the client
+  // directory.
+  std::string trimmedCode = TrimBlanks(code);
+  if (!IsSafeFileName(indexName) || trimmedCode == "." || trimmedCode == "..") return;
+
+  RecordFile index, invoices;
+  OpenSubledgerFile(index, session, indexName, InvoiceIndexEntry::kSize);
+  OpenSubledgerFile(invoices, session, ledger.invoiceFile, InvoiceRecord::kSize);
+
+  const std::string key = InvoiceIndexEntry::KeyOf(reference);
+  int n = FindInvoice(index, invoices, key);
+  InvoiceRecord invoice;
+  if (n != 0) {
+    invoice = InvoiceRecord::Decode(invoices.Read(n).data());
+  } else {
+    n = static_cast<int>(invoices.RecordCount() + 1);
+    InvoiceIndexEntry entry{key, n};
+    index.Write(index.RecordCount() + 1, entry.Encode().data());
+    invoice = InvoiceRecord::Decode(invoice.raw.data());
+  }
+
+  char c = IsBlank(invoicingCode) ? (text.empty() ? ' ' : text.back()) : invoicingCode[0];
+  invoice.key = code + key + "  ";
+  std::string candidate = ReplacedCandidate(c, CandidateDescription(text), date);
+  ApplyToInvoice(ledger, c, amount, invoice);
+
+  if (std::all_of(invoice.description.begin(), invoice.description.end(), [](char ch) { return ch == '\0'; }))
+    invoice.description = std::string(30, ' ');
+  if (IsBlank(invoice.description)) invoice.description = FixedText(candidate, 30);
+  if (c == 'I') invoice.date = FixedText(date, 6);
+  if (ledger.receivables) invoice.field74 = invoice.field77 = "  1";
+
+  invoices.Write(n, invoice.Encode().data());
+  index.Close();
+  invoices.Close();
+
+  UpdateMaster(ledger, session, code, c, amount, date);
+}
+
+bool KeyLess(const std::uint8_t* entry, const std::string& key6) {
+  return std::memcmp(entry, key6.data(), IndexEntry::kKeyWidth) < 0;
+}
+
+bool KeyEquals(const std::uint8_t* entry, const std::string& key6) {
+  return std::memcmp(entry, key6.data(), IndexEntry::kKeyWidth) == 0;
+}
+
+std::int64_t HalfEven(std::int64_t sum) {
+  return static_cast<std::int64_t>(RoundHalfEven(static_cast<double>(sum) / 2.0));
+}
+
+}  // namespace
+
+void UpdateReceivables(PostingSession& session, const std::string& reference, const std::string& text,
+                       const std::string& invoicingCode, MoneyCents amount, const std::string& date) {
+  UpdateSubledger(kReceivables, session, reference, text, invoicingCode, amount, date);
+}
+
+void UpdatePayables(PostingSession& session, const std::string& reference, const std::string& text,
+                    const std::string& invoicingCode, MoneyCents amount, const std::string& date) {
+  UpdateSubledger(kPayables, session, reference, text, invoicingCode, amount, date);
+}
+
+int FindIndexedRecord(RecordFile& index, const std::string& code) {
+  const std::string key = FixedText(code, IndexEntry::kKeyWidth);
+  const std::vector<std::uint8_t> bytes = ReadAllRecords(index);
+  const std::int64_t n = static_cast<std::int64_t>(bytes.size() / IndexEntry::kSize);
+  auto entry = [&](std::int64_t k) { return bytes.data() + (k - 1) * IndexEntry::kSize; };
+  auto recordAt = [&](std::int64_t k) { return static_cast<int>(IndexEntry::Decode(entry(k)).recordNumber); };
+  auto scan = [&](std::int64_t from, std::int64_t to) {
+    for (std::int64_t k = from; k <= to; ++k)
+      if (KeyEquals(entry(k), key)) return recordAt(k);
+    return 0;
+  };
+  if (n < 25) return scan(1, n);
+
+  std::int64_t low = 1, high = n, probe = HalfEven(n);
+  for (;;) {
+    if (KeyEquals(entry(probe), key)) return recordAt(probe);
+    if (KeyLess(entry(probe), key))
+      low = probe;
+    else
+      high = probe;
+    probe = HalfEven(low + high);
+    if (high - low < 3) return scan(low, high);
+  }
+}
