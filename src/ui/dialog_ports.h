@@ -14,15 +14,31 @@ struct AskTextRequest {
   std::vector<std::string> choices;  // empty or first blank: a text box
 };
 
-// The generic selection list dialog.
+// A push button of the selection list dialog: 602 "&OK" or 603 "&Cancel".
+struct SelectionListButton {
+  int id = 0;
+  std::string caption;
+  int x = 0;  // dialog units; every button is 40 x 14 at buttonTop
+  bool operator==(const SelectionListButton&) const = default;
+};
+
+// The generic selection list dialog. All sizes are dialog units of the
+// window font except horizontalExtent.
 struct SelectionListRequest {
   int kind = 0;
   std::string title;
-  std::string heading;
-  std::vector<std::string> lines;  // in the order shown
+  std::string heading;             // label 599, tabs expanded
+  std::vector<std::string> lines;  // in the order shown, never sorted
   bool selectMode = false;         // false: view only (no choice returned)
   int width = 0;                   // dialog units; 0 lets the dialog decide
   int height = 0;
+  int left = 40;                   // from the screen's left edge
+  int top = 30;                    // from the screen's top edge
+  int listWidth = 140;             // list 601 at 5, 12
+  int listHeight = 42;
+  int buttonTop = 0;
+  std::vector<SelectionListButton> buttons;  // in tab order
+  int horizontalExtent = 0;        // pixels the list scrolls sideways; 0: none
 };
 
 // Nested modal dialogs the logic opens. Each returns when the user closed it.
@@ -31,7 +47,9 @@ class DialogPorts {
   virtual ~DialogPorts() = default;
   // Returns the text chosen or typed, in capitals (closing counts as OK).
   virtual std::string AskText(const AskTextRequest& request) = 0;
-  // Returns the position of the chosen line, or -1 when nothing was chosen.
+  // Returns the position of the chosen line: the double-clicked line, else
+  // the line selected when OK was pressed; -1 after Cancel or when no line
+  // was selected.
   virtual int ShowSelectionList(const SelectionListRequest& request) = 0;
   // Opens the note file in a text editor and waits until it is closed.
   virtual void EditNotes(const std::string& path) = 0;
