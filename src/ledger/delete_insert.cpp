@@ -1,0 +1,162 @@
+#include "ledger/delete_insert.h"
+
+#include <algorithm>
+
+#include "ledger/account_totals.h"
+#include "records/fixed_text.h"
+#include "records/numeric_text.h"
+#include "store/amount_text.h"
+#include "store/journal_store.h"
+#include "store/posted_lines.h"
+
+namespace {
+
+bool JournalWritable(const PostingSession& s) {
+  const JournalFiles& f = s.journal;
+  return f.transactions.IsOpen() && !f.transactions.IsReadOnly() && f.control.IsOpen() && !f.control.IsReadOnly();
+}
+
+bool HoldsStar(const std::string& account) {
+  std::string text = account;
+  return TrimNulsAndBlanks(text).find('*') != std::string::npos;
+}
+
+// A line that moved from place oldN to newN differs from its former list
+// line only in the line number in front, so only that is rewritten.
+void Renumber(PostedLine& line, int oldN, int newN, int screenWidth) {
+  std::string oldPrefix, newPrefix;
+  AppendLineNumber(oldPrefix, oldN);
+  AppendLineNumber(newPrefix, newN);
+  if (line.listLine.compare(0, oldPrefix.size(), oldPrefix) == 0)
+    line.listLine.replace(0, oldPrefix.size(), newPrefix);
+  else
+    line.listLine = PostedListLine(newN, RecordOfLine(line), screenWidth);
+}
+
+// The defaults of the entry line follow the last line, as after a reload.
+void TakeDefaultsFromLastLine(PostingSession& s) {
+  if (s.recordCount > 0) FormatPostedLine(s, s.recordCount, RecordOfLine(s.lines.back()));
+}
+
+// The reference total after an insert: the non-memo lines of the run at the
+// end of the journal whose stored reference equals the last line's.
+MoneyCents InsertedReferenceTotal(const std::vector<PostedLine>& lines) {
+  MoneyCents total = 0;
+  if (lines.empty()) return total;
+  const std::string& last = lines.back().reference;
+  for (auto it = lines.rbegin(); it != lines.rend() && it->reference == last; ++it)
+    if (!IsMemoAccount(it->account)) total += it->cents;
+  return total;
+}
+
+LineChange Failed(PostingSession& s, LineChange c) {
+  ReloadFromStore(s);
+  c.status = PostStatus::WriteFailed;
+  return c;
+}
+
+// The entry line as typed, before it is cut to the record's widths.
+GlTranRecord TypedRecord(const EntryFields& e) {
+  GlTranRecord r;
+  r.journal = e[2];
+  r.date = e[3];
+  r.reference = e[4];
+  r.description = e[5];
+  r.account = e[6];
+  r.amount = NumericValue(e[7]);
+  return r;
+}
+
+}  // namespace
+
+LineChange DeletePostedLine(PostingSession& s, const std::string& lineNumberText) {
+  LineChange c;
+  c.oldCount = s.recordCount;
+  const int n = LineNumberFromText(lineNumberText);
+  if (n < 1 || n > s.recordCount || n > static_cast<int>(s.lines.size())) return c;
+  if (!JournalWritable(s)) {
+    c.status = PostStatus::StoreNotOpen;
+    return c;
+  }
+  c.line = n;
+  const PostedLine old = s.Line(n);
+
+  RouteToSubledgers(s, RecordOfLine(old), -old.cents);
+  // A journal code posted as "padj" went to the adjustments; it leaves them.
+  TakeBackAccountTotals(s, ToUpperAscii(old.journal), old.account, old.cents);
+
+  if (!OpenJournalStore(s)) return Failed(s, c);
+  const int count = s.recordCount;
+  c.oldCount = count;
+  if (n > count) return Failed(s, c);
+  GlTranControl control = ReadControl(s);
+  if (!CloseGapAt(s, n)) return Failed(s, c);
+  if (!HoldsStar(old.account)) s.journalTotal -= old.cents;
+  s.referenceTotal = 0;
+  control.count = static_cast<std::int16_t>(count - 1);
+  control.total = DoubleFromCents(s.journalTotal);
+  if (!WriteControl(s, control)) return Failed(s, c);
+  s.recordCount = count - 1;
+
+  if (static_cast<int>(s.lines.size()) == count) {
+    s.lines.erase(s.lines.begin() + (n - 1));
+    for (int i = n; i <= s.recordCount; ++i) Renumber(s.lines[static_cast<std::size_t>(i - 1)], i + 1, i, s.screenWidth);
+    TakeDefaultsFromLastLine(s);
+  } else {
+    LoadPostedLines(s);
+  }
+  s.referenceTotal = TrailingReferenceTotal(s.lines, s.recordCount);
+  c.status = PostStatus::Stored;
+  return c;
+}
+
+LineChange InsertPostedLine(PostingSession& s, const std::string& positionText) {
+  LineChange c;
+  c.oldCount = s.recordCount;
+  const double position = NumericValue(positionText);
+  if (!(position >= 1 && position <= s.recordCount)) return c;
+  const int n = LineNumberFromText(positionText);
+  if (s.recordCount >= kMaxJournalLines) {
+    c.status = PostStatus::JournalFull;
+    return c;
+  }
+  if (!JournalWritable(s)) {
+    c.status = PostStatus::StoreNotOpen;
+    return c;
+  }
+  if (!OpenJournalStore(s)) return Failed(s, c);
+  const int count = s.recordCount;
+  c.oldCount = count;
+  if (n > count) return c;
+  if (count >= kMaxJournalLines) {
+    c.status = PostStatus::JournalFull;
+    return c;
+  }
+  if (static_cast<int>(s.lines.size()) != count) LoadPostedLines(s);
+  c.line = n;
+
+  const GlTranRecord stored = AsStored(TypedRecord(s.entry));
+  const MoneyCents cents = CentsFromDouble(stored.amount);
+  if (!OpenGapAt(s, n) || !WriteTransaction(s, n, stored)) return Failed(s, c);
+  GlTranControl control = ReadControl(s);
+  control.count = static_cast<std::int16_t>(count + 1);
+  if (stored.account[0] != '*') {
+    s.journalTotal += cents;
+    control.total = DoubleFromCents(s.journalTotal);
+  }
+  if (!WriteControl(s, control)) return Failed(s, c);
+  s.recordCount = count + 1;
+
+  AddInsertedAccountTotals(s, stored.journal, stored.account, cents);
+
+  s.lines.insert(s.lines.begin() + (n - 1), PostedLine());
+  FormatPostedLine(s, n, stored);
+  for (int i = n + 1; i <= s.recordCount; ++i) Renumber(s.lines[static_cast<std::size_t>(i - 1)], i - 1, i, s.screenWidth);
+  TakeDefaultsFromLastLine(s);
+  s.referenceTotal = InsertedReferenceTotal(s.lines);
+
+  RouteToSubledgers(s, stored, cents);
+  s.insertMode = false;
+  c.status = PostStatus::Stored;
+  return c;
+}

@@ -1,0 +1,37 @@
+#pragma once
+#include <string>
+
+#include "ledger/post_transaction.h"
+#include "session/posting_session.h"
+
+// Removing a posted line and inserting one before a posted line. Line
+// numbers are positions: every later line moves by one place. Both keep
+// GLTRAN, the control record (its control text and reserved figure written
+// back as read), the chart totals, receivables and payables, the count and
+// the totals of the session and the lines in memory in step.
+
+struct LineChange {
+  PostStatus status = PostStatus::BadLineNumber;
+  int line = 0;      // the line removed or inserted
+  int oldCount = 0;  // the count before the change (the list refresh needs it)
+};
+
+// Deletes line n, given as text (the "####" form of the delete question).
+// Takes back the line's receivables or payables posting and its chart
+// total (a "PADJ" journal code compared in capitals, as it was posted),
+// closes the gap, lowers the count, takes the amount out of the journal
+// total unless the account holds a "*", and recomputes the reference total
+// by the rule of the totals display. A line number outside 1 to count
+// changes nothing.
+LineChange DeletePostedLine(PostingSession& session, const std::string& lineNumberText);
+
+// Inserts the line held in session.entry [2]-[7] before line n (text as
+// typed, 1 to count). The line is stored exactly as typed, the amount as
+// read from its text without rounding; the journal total takes its cents
+// unless the account starts with "*", the chart takes them unless the
+// account holds a "*", and receivables or payables take them unless it is
+// a memo line. The reference total becomes the total of the non-memo lines
+// in the run at the end of the journal that share the last line's stored
+// reference exactly. Ends insert mode. A position outside 1 to count, or a
+// full journal, changes nothing.
+LineChange InsertPostedLine(PostingSession& session, const std::string& positionText);

@@ -1,0 +1,256 @@
+#include "ledger/post_transaction.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "ledger/account_totals.h"
+#include "ledger/subledgers.h"
+#include "records/fixed_text.h"
+#include "records/numeric_text.h"
+#include "store/journal_store.h"
+#include "store/posted_lines.h"
+
+namespace {
+
+constexpr std::size_t kDescriptionWidth = 25;
+
+std::string RightTrimNulsAndBlanks(std::string_view text) {
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\0')) text.remove_suffix(1);
+  return std::string(text);
+}
+
+std::string TrimmedAccount(const std::string& account) {
+  std::string text = account;
+  return TrimNulsAndBlanks(text);
+}
+
+// Characters below 32 and DEL would break the fixed columns of the list and
+// the reports; they are stored as blanks.
+std::string BlankControlCharacters(std::string text) {
+  for (char& c : text) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (u < 32 || u == 127) c = ' ';
+  }
+  return text;
+}
+
+bool PreconditionsHold(const EntryFields& e) {
+  return !TrimRightBlanks(e[2]).empty() && TrimRightBlanks(e[3]).size() == 6 && !TrimRightBlanks(e[6]).empty();
+}
+
+bool JournalWritable(const PostingSession& s) {
+  const JournalFiles& f = s.journal;
+  return f.transactions.IsOpen() && !f.transactions.IsReadOnly() && f.control.IsOpen() && !f.control.IsReadOnly();
+}
+
+// A description too long for one line is cut into memo lines: each piece
+// ends at the last blank among its first 25 characters (or after 25 when
+// there is none), and what is left after the pieces is the line itself.
+std::vector<std::string> SplitOffMemoPieces(std::string& description) {
+  std::vector<std::string> pieces;
+  while (description.size() > kDescriptionWidth) {
+    const std::size_t blank = description.find_last_of(' ', kDescriptionWidth - 1);
+    const std::size_t length = blank == std::string::npos ? kDescriptionWidth : blank + 1;
+    pieces.push_back(description.substr(0, length));
+    description.erase(0, length);
+  }
+  return pieces;
+}
+
+// The effects of an old line taken back before it is replaced, with its own
+// values and the negated amount.
+void TakeBackReplacedLine(PostingSession& s, const PostedLine& old) {
+  if (IsMemoAccount(old.account) || old.cents == 0) return;
+  const MoneyCents m = -old.cents;
+  UpdateAccountTotals(s, old.journal, TrimmedAccount(old.account), m, true);
+  RouteToSubledgers(s, RecordOfLine(old), m);
+}
+
+void PostNewLine(PostingSession& s, const GlTranRecord& stored, MoneyCents cents) {
+  if (IsMemoAccount(stored.account)) return;
+  UpdateAccountTotals(s, stored.journal, TrimmedAccount(stored.account), cents, false);
+  RouteToSubledgers(s, stored, cents);
+}
+
+// Steps that follow every call that got past the line-number checks, stored
+// or not: the entry line is emptied, the reference total recomputed and the
+// payroll follow-up prepared.
+void Finish(PostingSession& s, PostResult& r, const GlTranRecord* stored, MoneyCents cents) {
+  for (int i = 3; i <= 7; ++i) s.entry[i].clear();
+  r.entryCleared = true;
+  s.referenceTotal = TrailingReferenceTotal(s.lines, s.recordCount);
+
+  const bool payrollLast = stored && r.line == s.recordCount && !stored->description.empty() &&
+                           stored->description[0] == '/';
+  if (!payrollLast) {
+    s.checkGross = 0;
+    s.federalCarried = 0;
+    return;
+  }
+  if (s.postingFromPayrollDialog) return;
+  if (PayrollCodeOfDescription(stored->description) == "GP") s.checkGross = cents;
+  r.followUp = PrefillPayrollFollowUp(s, stored->description, cents);
+  r.resumeField = r.followUp.prepared ? kAccountField : kDateField;
+  s.resumeField = r.resumeField;
+  if (!r.followUp.prepared) return;
+  r.followUpJournal = TrimRightBlanks(stored->journal);
+  r.followUpDate = TrimRightBlanks(stored->date);
+  r.followUpReference = TrimRightBlanks(stored->reference);
+  s.entry[2] = r.followUpJournal;
+  s.entry[3] = r.followUpDate;
+  s.entry[4] = r.followUpReference;
+  s.entry[5] = r.followUp.description;
+  s.entry[6] = r.followUp.account;
+  s.entry[7] = r.followUp.amount;
+}
+
+PostResult Failed(PostingSession& s, PostResult r) {
+  ReloadFromStore(s);
+  r.status = PostStatus::WriteFailed;
+  return r;
+}
+
+}  // namespace
+
+int LineNumberFromText(const std::string& text) {
+  const double value = NumericValue(text);
+  if (!std::isfinite(value) || value < 1 || value > kMaxJournalLines + 1) return 0;
+  return static_cast<int>(RoundHalfEven(value));
+}
+
+void ReloadFromStore(PostingSession& session) {
+  const GlTranControl control = ReadControl(session);
+  session.recordCount = std::max<int>(control.count, 0);
+  session.journalTotal = CentsFromDouble(control.total);
+  LoadPostedLines(session);
+}
+
+GlTranRecord AsStored(const GlTranRecord& record) { return GlTranRecord::Decode(record.Encode().data()); }
+
+GlTranRecord RecordOfLine(const PostedLine& line) {
+  GlTranRecord r;
+  r.journal = line.journal;
+  r.date = line.date;
+  r.reference = line.reference;
+  r.description = line.description;
+  r.account = line.account;
+  r.amount = line.amount;
+  return r;
+}
+
+void RouteToSubledgers(PostingSession& session, const GlTranRecord& stored, MoneyCents amount) {
+  if (IsMemoAccount(stored.account)) return;
+  const std::string d = RightTrimNulsAndBlanks(stored.description);
+  if (d.empty()) return;
+  const bool receivable = d[0] == '$';
+  const bool payable = d[0] == '.' && session.client.PayablesOn();
+  if (!receivable && !payable) return;
+  const std::string reference = NulsToBlanks(stored.reference);
+  const std::string text = d.substr(1);
+  const std::string code(1, d.back());
+  if (receivable)
+    UpdateReceivables(session, reference, text, code, amount, stored.date);
+  else
+    UpdatePayables(session, reference, text, code, amount, stored.date);
+}
+
+MoneyCents TrailingReferenceTotal(const std::vector<PostedLine>& lines, int count) {
+  const int n = std::min(static_cast<int>(lines.size()), std::max(count, 0));
+  auto referenceOf = [&](int line) {
+    return line < 1 ? std::string() : TrimBlanks(NulsToBlanks(lines[static_cast<std::size_t>(line - 1)].reference));
+  };
+  MoneyCents total = 0;
+  for (int line = n; line >= 1; --line) {
+    const PostedLine& l = lines[static_cast<std::size_t>(line - 1)];
+    if (IsMemoAccount(l.account)) continue;
+    total += l.cents;
+    // A line whose reference differs from the one before it started the group.
+    if (referenceOf(line) != referenceOf(line - 1)) break;
+  }
+  return total;
+}
+
+PostResult PostTransaction(PostingSession& s) {
+  PostResult r;
+  EntryFields& e = s.entry;
+  if (!PreconditionsHold(e)) {
+    r.status = PostStatus::NotStored;
+    Finish(s, r, nullptr, 0);
+    return r;
+  }
+  if (!JournalWritable(s)) {
+    r.status = PostStatus::StoreNotOpen;
+    return r;
+  }
+  GlTranControl control = ReadControl(s);
+  const int count = std::max<int>(control.count, 0);
+  if (s.recordCount != count || static_cast<int>(s.lines.size()) != count) {
+    s.recordCount = count;
+    LoadPostedLines(s);
+  }
+  int n = LineNumberFromText(e[1]);
+  if (n < 1 || n > count + 1) {
+    r.status = PostStatus::BadLineNumber;
+    return r;
+  }
+
+  const bool append = n == count + 1;
+  const MoneyCents cents = CentsFromDouble(NumericValue(e[7]));
+  const std::string reference = NulsToBlanks(e[4]);
+  std::string description = e[5];
+  const std::vector<std::string> pieces = append ? SplitOffMemoPieces(description) : std::vector<std::string>();
+  if (append && count + static_cast<int>(pieces.size()) + 1 > kMaxJournalLines) {
+    r.status = PostStatus::JournalFull;
+    return r;
+  }
+
+  for (const std::string& piece : pieces) {
+    GlTranRecord memo;
+    memo.journal = e[2];
+    memo.date = e[3];
+    memo.reference = reference;
+    memo.description = BlankControlCharacters(piece);
+    memo.account = std::string(1, '*');
+    memo.amount = 0.0;
+    const GlTranRecord stored = AsStored(memo);
+    control.count = static_cast<std::int16_t>(n);
+    if (!WriteTransaction(s, n, stored) || !WriteControl(s, control)) return Failed(s, r);
+    s.recordCount = n;
+    FormatPostedLine(s, n, stored);
+    r.memoLines.push_back(n);
+    ++n;
+  }
+
+  const bool replacing = !append;
+  const PostedLine old = replacing ? s.Line(n) : PostedLine();
+  if (replacing) TakeBackReplacedLine(s, old);
+
+  GlTranRecord line;
+  line.journal = e[2];
+  line.date = e[3];
+  line.reference = reference;
+  line.description = BlankControlCharacters(description);
+  line.account = e[6];
+  line.amount = DoubleFromCents(cents);
+  const GlTranRecord stored = AsStored(line);
+
+  MoneyCents total = CentsFromDouble(control.total);
+  if (!IsMemoAccount(stored.account)) total += cents;
+  if (replacing && !IsMemoAccount(old.account)) total -= old.cents;
+  control.ClearPostingMarks();
+  if (append) control.count = static_cast<std::int16_t>(n);
+  control.total = DoubleFromCents(total);
+  if (!WriteControl(s, control)) return Failed(s, r);
+  s.recordCount = control.count;
+  s.journalTotal = total;
+  if (!WriteTransaction(s, n, stored)) return Failed(s, r);
+
+  FormatPostedLine(s, n, stored);
+  r.line = n;
+  r.appended = append;
+  r.replaced = replacing;
+  PostNewLine(s, stored, cents);
+  r.status = PostStatus::Stored;
+  Finish(s, r, &stored, cents);
+  return r;
+}

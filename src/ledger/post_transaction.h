@@ -1,0 +1,82 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "payroll/payroll_lines.h"
+#include "records/money.h"
+#include "session/posting_session.h"
+#include "store/gltran_record.h"
+
+// The 16-bit count of the control record holds at most this many lines.
+constexpr int kMaxJournalLines = 32767;
+
+// What a change to the journal came to.
+enum class PostStatus {
+  Stored,         // written, with every effect applied
+  NotStored,      // journal, date or account missing: nothing written, the entry line cleared
+  BadLineNumber,  // a line number or position outside the journal: nothing changed
+  JournalFull,    // it would take the journal beyond 32,767 lines: nothing changed
+  StoreNotOpen,   // the journal files are not open for writing: nothing changed
+  WriteFailed,    // a write of the journal failed part-way; the rest was not done
+};
+
+// What PostTransaction did, for the screen side to show.
+struct PostResult {
+  PostStatus status = PostStatus::NotStored;
+  int line = 0;                // the line stored (0 when none)
+  std::vector<int> memoLines;  // memo lines split off a long description, appended in this order
+  bool appended = false;       // `line` is new: the list takes it by the append rule
+  bool replaced = false;       // `line` replaced a posted line: the list is rebuilt
+  bool entryCleared = false;   // date to amount were emptied (fields 103-107, info lines)
+
+  // A payroll line stored as the last line from the entry line. When the
+  // pay code has a follow-up, `followUp.prepared` is set and the texts go to
+  // fields 102-107 (the account then validated); resumeField says where the
+  // focus goes: 106 with a follow-up, 103 without. 0: not a payroll line.
+  PayrollFollowUp followUp;
+  std::string followUpJournal, followUpDate, followUpReference;
+  int resumeField = 0;
+};
+
+// Stores the line held in session.entry: [1] line number (count + 1
+// appends, 1 to count replaces), [2] journal, [3] date, [4] reference,
+// [5] description, [6] account, [7] amount. Takes back what a replaced line
+// did, writes the control record and the line, formats it into
+// session.lines, posts it to its account and to receivables or payables,
+// empties entry [3]-[7], updates the count and the totals (the journal
+// total as kept in the control record, the reference total from the lines
+// in memory, which hold each line's cents as converted from its stored
+// double) and, after a payroll line from the entry line, prepares the
+// follow-up line into session.entry [2]-[7] and session.resumeField.
+// session.postingFromPayrollDialog marks the payroll dialog's postings,
+// which get no follow-up. All file writes are done before it returns.
+PostResult PostTransaction(PostingSession& session);
+
+// Applies a stored line's amount to receivables ("$" lines) or payables
+// ("." lines, when the client's payables flag is on); memo lines are never
+// routed. The texts are the line as stored (or as the record columns hold
+// it): reference with NULs as blanks, the description from its second
+// character on and its last character as the invoicing code, both taken
+// from the description with trailing blanks and NULs removed so that the
+// stored (blank-filled) line takes back exactly what the typed one applied.
+void RouteToSubledgers(PostingSession& session, const GlTranRecord& stored, MoneyCents amount);
+
+// A line number or position given as text ("  12", "0012"), or 0 when it
+// does not read as a number from 1 to 32,768.
+int LineNumberFromText(const std::string& text);
+
+// After a failed write: the count, the journal total and the lines in
+// memory are read back from the files, so that what is shown is what is
+// stored.
+void ReloadFromStore(PostingSession& session);
+
+// The record exactly as the file holds it once written: texts cut or
+// blank-filled to their widths.
+GlTranRecord AsStored(const GlTranRecord& record);
+// The record of a line as the record columns hold it.
+GlTranRecord RecordOfLine(const PostedLine& line);
+
+// The reference total of lines 1 to count by the rule of the totals
+// display, worked backwards from the last line: only the last group of
+// lines sharing a reference is read.
+MoneyCents TrailingReferenceTotal(const std::vector<PostedLine>& lines, int count);

@@ -1,0 +1,155 @@
+#include "payroll/payroll_lines.h"
+
+#include "payroll/withholding.h"
+#include "records/fixed_text.h"
+#include "records/format_number.h"
+
+namespace {
+
+constexpr std::size_t kNameEnd = 22;  // code and name end at position 22
+constexpr std::size_t kCodeStart = 23;  // 0-based offset of position 24
+
+const PayrollCode* FindCode(std::string_view code) {
+  for (const PayrollCode& c : PayrollCodes())
+    if (code == c.code) return &c;
+  return nullptr;
+}
+
+std::string AccountText(const CurrentEmployee& e, PayrollAccount which) {
+  switch (which) {
+    case PayrollAccount::GrossPay: return TrimBlanks(e.grossPayAccount);
+    case PayrollAccount::Fica: return TrimBlanks(e.ficaAccount);
+    case PayrollAccount::Federal: return TrimBlanks(e.federalAccount);
+    case PayrollAccount::State: return TrimBlanks(e.stateAccount);
+    case PayrollAccount::NoAccount: return "*";
+    case PayrollAccount::None: break;
+  }
+  return "";
+}
+
+// The first 23 characters of the posted description with the next code.
+std::string FollowUpDescription(std::string_view posted, const char* nextCode) {
+  return FixedText(posted, kCodeStart) + nextCode;
+}
+
+std::string JournalAmountText(MoneyCents cents) { return FormatNumber("#########.##", DoubleFromCents(cents)); }
+
+// Withholding is computed only for these pay frequencies; monthly pay gets
+// the account without an amount.
+bool ComputesWithholding(std::string_view frequency) {
+  return frequency == "B" || frequency == "S" || frequency == "W" || frequency == "N";
+}
+
+// The federal or state line: the computed withholding for the check gross,
+// or, for standard pay, the fixed amount with its sign as stored.
+std::string WithholdingAmount(const PostingSession& s, std::string_view kind, MoneyCents fixed) {
+  const CurrentEmployee& e = s.employee;
+  std::string amount;
+  if (ComputesWithholding(e.payFrequency)) {
+    MoneyCents w = ComputeWithholding(kind, e.payFrequency, e.filingStatus, e.allowances, s.checkGross,
+                                      kind == "S" ? std::string_view(e.stateCode) : std::string_view());
+    amount = JournalAmountText(-w);
+  }
+  if (e.hasStandardPay) amount = FormatNumber("##.##", DoubleFromCents(fixed));
+  return amount;
+}
+
+}  // namespace
+
+const std::array<PayrollCode, 14>& PayrollCodes() {
+  static const std::array<PayrollCode, 14> codes = {{
+      {"GP", "GP=Gross Pay", PayrollAccount::GrossPay},
+      {"FI", "FI=Fica/Med", PayrollAccount::Fica},
+      {"FW", "FW=Fed WH", PayrollAccount::Federal},
+      {"SW", "SW=State WH", PayrollAccount::State},
+      {"CW", "CW=Local WH", PayrollAccount::None},
+      {"TP", "TP=Tips", PayrollAccount::NoAccount},
+      {"M1", "M1=Misc. Ded 1", PayrollAccount::None},
+      {"M2", "M2=Misc. Ded 2", PayrollAccount::None},
+      {"M3", "M3=Misc. Ded 3", PayrollAccount::None},
+      {"AE", "AE=Adv EI", PayrollAccount::None},
+      {"CC", "CC=Childcare", PayrollAccount::None},
+      {"K4", "K4=401K", PayrollAccount::None},
+      {"CA", "CA=Cafeteria Plan", PayrollAccount::None},
+      {"NT", "NT=Nontaxable", PayrollAccount::None},
+  }};
+  return codes;
+}
+
+std::vector<std::string> PayrollPickerTexts() {
+  std::vector<std::string> texts;
+  for (const PayrollCode& c : PayrollCodes()) texts.emplace_back(c.pickerText);
+  return texts;
+}
+
+std::string PayrollCodeFromPick(std::string_view picked) {
+  std::string code = ToUpperAscii(TrimLeftBlanks(picked).substr(0, 2));
+  return code.empty() ? "GP" : code;
+}
+
+std::string EmployeeCodeFromDescription(std::string_view description) {
+  std::string code = ToUpperAscii(TrimBlanks(description.substr(std::min<std::size_t>(1, description.size()), 6)));
+  std::size_t blank = code.find(' ');
+  if (blank != std::string::npos) code.resize(blank);
+  return code;
+}
+
+std::string PayrollCodeOfDescription(std::string_view description) {
+  if (description.size() <= kCodeStart) return "";
+  return std::string(description.substr(kCodeStart, 2));
+}
+
+std::string PayrollDescription(const CurrentEmployee& employee, std::string_view payrollCode) {
+  std::string head = "/" + TrimBlanks(employee.code) + " " + FixedText(employee.name, 30);
+  return FixedText(head, kNameEnd) + " " + std::string(payrollCode);
+}
+
+std::string PayrollAccountFor(const CurrentEmployee& employee, std::string_view payrollCode) {
+  const PayrollCode* code = FindCode(payrollCode);
+  return code ? AccountText(employee, code->account) : "";
+}
+
+PayrollLine BuildPayrollLine(const CurrentEmployee& employee, std::string_view payrollCode) {
+  PayrollLine line;
+  line.description = PayrollDescription(employee, payrollCode);
+  line.account = PayrollAccountFor(employee, payrollCode);
+  if (payrollCode == "GP" && employee.hasStandardPay)
+    line.amount = FormatNumber("#.00", DoubleFromCents(employee.standardGrossPay));
+  return line;
+}
+
+MoneyCents FicaWithholding(MoneyCents gross, MoneyCents yearToDate, const FicaRates& rates) {
+  const double r = rates.socialSecurityRate;
+  const MoneyCents base = CentsFromDouble(rates.socialSecurityWageBase);
+  double socialSecurity = r * static_cast<double>(gross);
+  if (yearToDate != 0 && gross + yearToDate > base) {
+    const MoneyCents belowBase = base - yearToDate;
+    socialSecurity = belowBase > 0 ? r * static_cast<double>(belowBase) : 0.0;
+  }
+  const double medicare = rates.medicareRate * static_cast<double>(gross);
+  return static_cast<MoneyCents>(RoundHalfEven(socialSecurity)) + static_cast<MoneyCents>(RoundHalfEven(medicare));
+}
+
+PayrollFollowUp PrefillPayrollFollowUp(const PostingSession& session, std::string_view postedDescription,
+                                       MoneyCents postedAmount) {
+  const CurrentEmployee& e = session.employee;
+  const std::string code = PayrollCodeOfDescription(postedDescription);
+  PayrollFollowUp next;
+  if (code == "GP") {
+    next.description = FollowUpDescription(postedDescription, "FI");
+    next.account = TrimBlanks(e.ficaAccount);
+    next.amount = JournalAmountText(-FicaWithholding(postedAmount, e.yearToDateGross, session.rates));
+  } else if (code == "FI") {
+    next.description = FollowUpDescription(postedDescription, "FW");
+    next.account = TrimBlanks(e.federalAccount);
+    next.amount = WithholdingAmount(session, "F", e.fixedFederal);
+  } else if (code == "FW") {
+    next.description = FollowUpDescription(postedDescription, "SW");
+    next.account = TrimBlanks(e.stateAccount);
+    next.amount = WithholdingAmount(session, "S", e.fixedState);
+  } else {
+    return next;
+  }
+  next.prepared = true;
+  return next;
+}

@@ -1,0 +1,97 @@
+#include "ui/posting_effects.h"
+
+#include "ledger/delete_insert.h"
+#include "ledger/post_transaction.h"
+#include "records/format_number.h"
+#include "ui/account_validation.h"
+#include "ui/list_view.h"
+
+namespace {
+
+const char* const kJournalFullPosted = "The journal is full (32,767 lines); the line was not posted.";
+const char* const kJournalFullInserted = "The journal is full (32,767 lines); the line was not inserted.";
+const char* const kStoreNotOpen = "The journal files are not open for writing; nothing was changed.";
+const char* const kWriteFailed = "The journal files could not be written; the change is not complete.";
+
+void ShowError(UiContext& ui, const char* text) { ui.window.MessageBox(text, "Error", kMbOk | kMbIconStop); }
+
+// Reports a status that stopped an operation; true when one was shown.
+bool ReportFailure(UiContext& ui, PostStatus status, const char* fullText) {
+  switch (status) {
+    case PostStatus::JournalFull: ShowError(ui, fullText); return true;
+    case PostStatus::StoreNotOpen: ShowError(ui, kStoreNotOpen); return true;
+    case PostStatus::WriteFailed: ShowError(ui, kWriteFailed); return true;
+    default: return false;
+  }
+}
+
+void ClearEntryLine(UiContext& ui) {
+  for (int id = kDateField; id <= kAmountField; ++id) ui.window.SetText(id, "");
+  ui.window.SetText(kInfoLine1, "");
+  ui.window.SetText(kInfoLine2, "");
+}
+
+void ShowFollowUp(UiContext& ui, const PostResult& r) {
+  ui.window.SetText(kJournalField, r.followUpJournal);
+  ui.window.SetText(kDateField, r.followUpDate);
+  ui.window.SetText(kReferenceField, r.followUpReference);
+  ui.window.SetText(kDescriptionField, r.followUp.description);
+  ui.window.SetText(kAccountField, r.followUp.account);
+  ui.window.SetText(kAmountField, r.followUp.amount);
+  std::string account = r.followUp.account;
+  ValidateAccountOnScreen(ui, account);
+}
+
+void RestoreEntryCaption(UiContext& ui) {
+  ui.window.Pause(200);
+  ui.window.SetText(kEntryCaption, "Add / Edit Postings");
+}
+
+}  // namespace
+
+void PostEntryLine(UiContext& ui) {
+  const PostResult r = PostTransaction(ui.session);
+  if (r.status == PostStatus::BadLineNumber) {
+    ui.window.MessageBox("Invalid Record Number", "Error", kMbOk);
+    return;
+  }
+  if (r.status == PostStatus::WriteFailed) ListRebuild(ui);
+  if (ReportFailure(ui, r.status, kJournalFullPosted)) {
+    ShowTotals(ui);
+    return;
+  }
+  for (int memo : r.memoLines) ListAppendLine(ui, memo);
+  if (r.replaced)
+    ListRebuild(ui);
+  else if (r.appended)
+    ListAppendLine(ui, r.line);
+  if (r.entryCleared) ClearEntryLine(ui);
+  ShowTotals(ui);
+  if (r.followUp.prepared) ShowFollowUp(ui, r);
+  if (r.resumeField != 0) ui.session.resumeField = r.resumeField;
+}
+
+void DeleteLineOnScreen(UiContext& ui, const std::string& lineNumberText) {
+  const LineChange c = DeletePostedLine(ui.session, lineNumberText);
+  if (c.status == PostStatus::BadLineNumber) return;
+  if (c.status == PostStatus::WriteFailed) ListRebuild(ui);
+  if (ReportFailure(ui, c.status, kJournalFullPosted)) {
+    ShowTotals(ui);
+    return;
+  }
+  ListRefreshFrom(ui, c.line, c.oldCount);
+  ShowTotals(ui);
+  ui.window.SetText(kRecordNumberField, FormatNumber("####", ui.session.recordCount + 1));
+}
+
+void InsertLineOnScreen(UiContext& ui, const std::string& position) {
+  const LineChange c = InsertPostedLine(ui.session, position);
+  if (c.status == PostStatus::BadLineNumber) {
+    ui.window.MessageBox("Invalid Record for Insert", "Error", kMbOk);
+  } else {
+    if (c.status == PostStatus::WriteFailed) ListRebuild(ui);
+    if (!ReportFailure(ui, c.status, kJournalFullInserted)) ListRefreshFrom(ui, c.line, c.oldCount);
+    ShowTotals(ui);
+  }
+  RestoreEntryCaption(ui);
+}
