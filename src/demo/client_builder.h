@@ -28,10 +28,10 @@ struct ClientSpec {
 
 // One account: the GLCOA record and its COA.NDX entry.
 struct AccountSpec {
-  std::string number;
-  std::string description;
+  std::string number{};
+  std::string description{};
   bool postable = true;        // "R" in character 1 of the codes
-  std::string codes;           // 27 characters; overrides postable when set
+  std::string codes{};           // 27 characters; overrides postable when set
   MoneyCents periodDebits = 0;
   MoneyCents periodCredits = 0;
   MoneyCents priorPeriodAdjustments = 0;
@@ -39,25 +39,25 @@ struct AccountSpec {
 };
 
 struct CustomerSpec {
-  std::string code;
-  std::string name;
+  std::string code{};
+  std::string name{};
   MoneyCents balance = 0;
-  std::string lastInvoiceDate;
-  std::string lastPaymentDate;
+  std::string lastInvoiceDate{};
+  std::string lastPaymentDate{};
 };
 
 struct PayeeSpec {
-  std::string code;
-  std::string name;
-  std::string account;
+  std::string code{};
+  std::string name{};
+  std::string account{};
   char defaultCode = '7';
   MoneyCents balance = 0;
 };
 
 struct EmployeeSpec {
-  std::string code;
-  std::string name;
-  std::string grossPayAccount, ficaAccount, federalAccount, stateAccount;
+  std::string code{};
+  std::string name{};
+  std::string grossPayAccount{}, ficaAccount{}, federalAccount{}, stateAccount{};
   char filingStatus = 'S';
   std::uint8_t allowancesByte = '0';
   char payFrequency = 'W';
@@ -71,7 +71,7 @@ struct EmployeeSpec {
 
 // One GLTRAN line; amount in cents.
 struct TransactionSpec {
-  std::string journal, date, reference, description, account;
+  std::string journal{}, date{}, reference{}, description{}, account{};
   MoneyCents amount = 0;
 };
 
@@ -118,6 +118,8 @@ class ClientBuilder {
   // Files of the working directory.
   static void WriteFicaRates(const std::string& socialSecurityRate, const std::string& wageBase,
                              const std::string& medicareRate);
+  // A new table file in the working directory (an empty list makes an
+  // empty file).
   static void WriteWithholdingTable(const std::string& fileName,
                                     const std::vector<WithholdingRecord>& records);
 
@@ -129,5 +131,6 @@ class ClientBuilder {
   int accounts_ = 0;
 };
 
-// Reads a whole file named by a suite path (empty when missing).
+// Reads a whole file named by a suite path (empty, and not created, when
+// missing).
 std::vector<std::uint8_t> ReadFileBytes(const std::string& suitePath);

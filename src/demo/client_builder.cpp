@@ -1,0 +1,241 @@
+#include "demo/client_builder.h"
+
+#include <sys/stat.h>
+
+#include "ledger/index_entry.h"
+#include "records/byte_order.h"
+#include "records/client_path.h"
+#include "records/fixed_text.h"
+#include "records/record_file.h"
+
+namespace {
+
+constexpr std::size_t kClientRecordSize = 151;
+constexpr std::size_t kFicaRecordSize = 40;
+
+// Appends one record to a client file and returns its record number.
+std::int64_t Append(const std::string& suitePath, std::size_t size, const std::uint8_t* bytes) {
+  RecordFile file;
+  file.Open(suitePath, size, ShareMode::Exclusive);
+  std::int64_t n = file.RecordCount() + 1;
+  file.Write(n, bytes);
+  return n;
+}
+
+void AppendIndexEntry(const std::string& suitePath, const std::string& key, std::int64_t recordNumber) {
+  IndexEntry entry{FixedText(key, 6), static_cast<std::int16_t>(recordNumber)};
+  Append(suitePath, IndexEntry::kSize, entry.Encode().data());
+}
+
+std::string AccountCodes(const AccountSpec& spec) {
+  if (!spec.codes.empty()) return FixedText(spec.codes, 27);
+  std::string codes(27, ' ');
+  codes[0] = spec.postable ? 'R' : 'H';
+  return codes;
+}
+
+CoaRecord AccountRecord(const AccountSpec& spec) {
+  CoaRecord r;
+  r.accountNumber = FixedText(spec.number, 6);
+  r.description = FixedText(spec.description, 30);
+  r.accountCodes = AccountCodes(spec);
+  r.periodDebits = spec.periodDebits;
+  r.periodCredits = spec.periodCredits;
+  r.priorPeriodAdjustments = spec.priorPeriodAdjustments;
+  r.balanceForward = spec.balanceForward;
+  return r;
+}
+
+}  // namespace
+
+ClientBuilder::ClientBuilder(std::string directory) : directory_(std::move(directory)) {
+  ::mkdir(directory_.c_str(), 0777);
+  RecordFile accounts;
+  accounts.Open(Path("GLCOA"), CoaRecord::kSize, ShareMode::AllowRead);
+  accounts_ = static_cast<int>(accounts.RecordCount());
+}
+
+std::string ClientBuilder::Path(const std::string& fileName) const { return SuitePath(directory_, fileName); }
+
+void ClientBuilder::WriteClient(const ClientSpec& spec) {
+  std::array<std::uint8_t, 2 * kClientRecordSize> bytes{};
+  std::uint8_t* r1 = bytes.data();
+  std::uint8_t* r2 = r1 + kClientRecordSize;
+  PutText(r1, 35, spec.name);
+  r1[112] = static_cast<std::uint8_t>(spec.payablesFlag);
+  r1[114] = static_cast<std::uint8_t>(spec.advancedPayrollFlag);
+  PutText(r1 + 120, 6, spec.periodEnd);
+  PutInt16(r1 + 126, spec.fiscalYearEnd);
+  PutText(r1 + 128, 6, spec.firstIncomeAccount);
+  r2[92] = static_cast<std::uint8_t>(spec.timeLogFlag);
+  RecordFile file;
+  file.Open(Path("CLIENT"), kClientRecordSize, ShareMode::Exclusive);
+  file.WriteRange(1, 2, bytes.data());
+}
+
+int ClientBuilder::AddAccount(const AccountSpec& spec) {
+  std::int64_t n = Append(Path("GLCOA"), CoaRecord::kSize, AccountRecord(spec).Encode().data());
+  AppendIndexEntry(Path("COA.NDX"), spec.number, n);
+  accounts_ = static_cast<int>(n);
+  return accounts_;
+}
+
+void ClientBuilder::AddAccounts(const std::vector<AccountSpec>& specs) {
+  if (specs.empty()) return;
+  RecordFile accounts, index;
+  accounts.Open(Path("GLCOA"), CoaRecord::kSize, ShareMode::AllowRead);
+  index.Open(Path("COA.NDX"), IndexEntry::kSize, ShareMode::Exclusive);
+  const std::int64_t first = accounts.RecordCount() + 1;
+  std::vector<std::uint8_t> records, entries;
+  records.reserve(specs.size() * CoaRecord::kSize);
+  entries.reserve(specs.size() * IndexEntry::kSize);
+  std::int64_t n = first;
+  for (const AccountSpec& spec : specs) {
+    auto r = AccountRecord(spec).Encode();
+    records.insert(records.end(), r.begin(), r.end());
+    auto e = IndexEntry{FixedText(spec.number, 6), static_cast<std::int16_t>(n++)}.Encode();
+    entries.insert(entries.end(), e.begin(), e.end());
+  }
+  const auto count = static_cast<std::int64_t>(specs.size());
+  accounts.WriteRange(first, count, records.data());
+  index.WriteRange(index.RecordCount() + 1, count, entries.data());
+  accounts_ = static_cast<int>(n - 1);
+}
+
+void ClientBuilder::AddSynonym(const std::string& code, const std::string& account) {
+  SynonymRecord s{FixedText(code, 6), FixedText(account, 6)};
+  Append(Path("SYNONYM.NDX"), SynonymRecord::kSize, s.Encode().data());
+}
+
+int ClientBuilder::AddCustomer(const CustomerSpec& spec) {
+  CustomerRecord r;
+  r.code = FixedText(spec.code, 6);
+  r.name = FixedText(spec.name, 30);
+  r.lastInvoiceDate = FixedText(spec.lastInvoiceDate, 6);
+  r.lastPaymentDate = FixedText(spec.lastPaymentDate, 6);
+  r.balance = spec.balance;
+  std::int64_t n = Append(Path("ARCUST.Fil"), CustomerRecord::kSize, r.Encode().data());
+  AppendIndexEntry(Path("ARCUST.IDX"), spec.code, n);
+  return static_cast<int>(n);
+}
+
+int ClientBuilder::AddPayee(const PayeeSpec& spec) {
+  PayeeRecord r;
+  r.code = FixedText(spec.code, 6);
+  r.name = FixedText(spec.name, 30);
+  r.account = FixedText(spec.account, 6);
+  r.defaultCode = spec.defaultCode;
+  r.balance = spec.balance;
+  std::int64_t n = Append(Path("PAYEE.Fil"), PayeeRecord::kSize, r.Encode().data());
+  AppendIndexEntry(Path("PAYEE.IDX"), spec.code, n);
+  return static_cast<int>(n);
+}
+
+int ClientBuilder::AddEmployee(const EmployeeSpec& spec) {
+  EmployeeRecord r;
+  r.code = FixedText(spec.code, 6);
+  r.name = FixedText(spec.name, 30);
+  r.grossPayAccount = FixedText(spec.grossPayAccount, 6);
+  r.ficaAccount = FixedText(spec.ficaAccount, 6);
+  r.federalAccount = FixedText(spec.federalAccount, 6);
+  r.stateAccount = FixedText(spec.stateAccount, 6);
+  r.filingStatus = std::string(1, spec.filingStatus);
+  r.allowancesByte = spec.allowancesByte;
+  r.standardGrossPay = spec.standardGrossPay;
+  r.fixedFederal = spec.fixedFederal;
+  r.fixedState = spec.fixedState;
+  r.periodToDate[0] = spec.periodToDateGross;
+  r.yearToDate[0] = spec.yearToDateGross;
+  r.payFrequency = std::string(1, spec.payFrequency);
+  r.stateCode = FixedText(spec.stateCode, 2);
+  std::int64_t n = Append(Path("EMPLOYEE.FIL"), EmployeeRecord::kSize, r.Encode().data());
+  AppendIndexEntry(Path("EMPLOYEE.IDX"), spec.code, n);
+  return static_cast<int>(n);
+}
+
+int ClientBuilder::AddInvoice(bool receivables, const std::string& code, const std::string& reference,
+                              const InvoiceRecord& invoice) {
+  InvoiceRecord r = invoice;
+  const std::string key = InvoiceIndexEntry::KeyOf(reference);
+  if (r.key.empty()) r.key = FixedText(code, 6) + key + "  ";
+  std::int64_t n = Append(Path(receivables ? "arinvi.fil" : "apinvi.fil"), InvoiceRecord::kSize,
+                          r.Encode().data());
+  InvoiceIndexEntry entry{key, static_cast<std::int32_t>(n)};
+  Append(Path(TrimRightBlanks(code) + (receivables ? ".Rdx" : ".pdx")), InvoiceIndexEntry::kSize,
+         entry.Encode().data());
+  return static_cast<int>(n);
+}
+
+void ClientBuilder::AddIndexEntry(const std::string& indexFile, const std::string& key,
+                                  std::int16_t recordNumber) {
+  AppendIndexEntry(Path(indexFile), key, recordNumber);
+}
+
+void ClientBuilder::WriteRecord(const std::string& fileName, std::size_t recordSize, std::int64_t n,
+                                const std::vector<std::uint8_t>& bytes) {
+  RecordFile file;
+  file.Open(Path(fileName), recordSize, ShareMode::Exclusive);
+  file.Write(n, bytes);
+}
+
+void ClientBuilder::AddTransactions(const std::vector<TransactionSpec>& lines) {
+  RecordFile transactions, control;
+  transactions.Open(Path("GLTRAN."), GlTranRecord::kSize, ShareMode::AllowRead);
+  control.Open(Path("GLTRAN.CTL"), GlTranControl::kSize, ShareMode::AllowRead);
+  std::array<std::uint8_t, GlTranControl::kSize> ctlBytes{};
+  control.Read(1, ctlBytes.data());
+  GlTranControl ctl = GlTranControl::Decode(ctlBytes.data());
+  MoneyCents total = CentsFromDouble(ctl.total);
+  for (const TransactionSpec& line : lines) {
+    GlTranRecord r;
+    r.journal = line.journal;
+    r.date = line.date;
+    r.reference = line.reference;
+    r.description = line.description;
+    r.account = line.account;
+    r.amount = DoubleFromCents(line.amount);
+    ++ctl.count;
+    transactions.Write(ctl.count, r.Encode().data());
+    std::string account = line.account;
+    if (TrimNulsAndBlanks(account) != "*") total += line.amount;
+  }
+  ctl.total = DoubleFromCents(total);
+  control.Write(1, ctl.Encode().data());
+}
+
+void ClientBuilder::WriteFicaRates(const std::string& socialSecurityRate, const std::string& wageBase,
+                                   const std::string& medicareRate) {
+  std::array<std::uint8_t, kFicaRecordSize> r{};
+  PutText(r.data(), 6, socialSecurityRate);
+  PutText(r.data() + 6, 6, "");
+  PutText(r.data() + 12, 8, wageBase);
+  PutText(r.data() + 20, 6, medicareRate);
+  PutText(r.data() + 26, 6, "");
+  PutText(r.data() + 32, 8, "0");
+  RecordFile file;
+  file.Open("FICA.RAT", kFicaRecordSize, ShareMode::Exclusive);
+  file.Write(1, r.data());
+}
+
+void ClientBuilder::WriteWithholdingTable(const std::string& fileName,
+                                          const std::vector<WithholdingRecord>& records) {
+  std::vector<std::uint8_t> bytes;
+  for (const WithholdingRecord& r : records) {
+    auto e = r.Encode();
+    bytes.insert(bytes.end(), e.begin(), e.end());
+  }
+  RecordFile file;
+  file.Open(fileName, WithholdingRecord::kSize, ShareMode::Exclusive);
+  file.WriteRange(1, static_cast<std::int64_t>(records.size()), bytes.data());
+}
+
+std::vector<std::uint8_t> ReadFileBytes(const std::string& suitePath) {
+  struct stat st;
+  std::string path = ResolveSuitePath(suitePath);
+  if (path.empty() || ::stat(path.c_str(), &st) != 0) return {};
+  RecordFile file;
+  if (!file.Open(suitePath, 1, ShareMode::AllowRead)) return {};
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(file.SizeBytes()));
+  if (!bytes.empty()) file.ReadRange(1, static_cast<std::int64_t>(bytes.size()), bytes.data());
+  return bytes;
+}

@@ -1,0 +1,156 @@
+#include "ledger/account_totals.h"
+
+#include <gtest/gtest.h>
+
+#include "ledger/chart.h"
+#include "records/packed_amount.h"
+#include "support/client_fixture.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+struct Totals {
+  MoneyCents debits, credits, adjustments;
+  bool operator==(const Totals&) const = default;
+};
+std::ostream& operator<<(std::ostream& os, const Totals& t) {
+  return os << "{" << t.debits << ", " << t.credits << ", " << t.adjustments << "}";
+}
+
+class AccountTotalsTest : public ::testing::Test {
+ protected:
+  AccountTotalsTest() : client("ACME") {
+    session.clientDirectory = "ACME";
+    client.AddAccount({"1000", "Cash", true, "", 0, 0, 0, 777});
+    client.AddAccount({"4010", "Sales", true, "", 10000, -5000, 300, 0});
+  }
+  ~AccountTotalsTest() override { session.CloseAllFiles(); }
+
+  std::vector<std::uint8_t> Record(int n) { return RecordBytes(client.Path("GLCOA"), CoaRecord::kSize, n); }
+  Totals TotalsOf(int n) {
+    std::vector<std::uint8_t> r = Record(n);
+    return {DecodePackedAmount(r.data() + 63), DecodePackedAmount(r.data() + 68), DecodePackedAmount(r.data() + 73)};
+  }
+
+  TempDir temp;
+  ClientFixture client;
+  PostingSession session;
+};
+
+TEST_F(AccountTotalsTest, PostingChoosesTheTotalByJournalSignAndReversal) {
+  struct Case {
+    const char* journal;
+    MoneyCents amount;
+    bool reversal;
+    Totals expected;  // change from {0, 0, 0}
+  } cases[] = {
+      {"GJ", 10000, false, {10000, 0, 0}},
+      {"GJ", -4000, false, {0, -4000, 0}},
+      {"GJ", 0, false, {0, 0, 0}},
+      {"PADJ", -2500, false, {0, 0, -2500}},
+      {"padj", 2500, true, {0, 0, 2500}},
+      // Taking back a debit arrives negated and leaves the debits; a credit
+      // taken back arrives positive and leaves the credits.
+      {"GJ", -10000, true, {-10000, 0, 0}},
+      {"GJ", 4000, true, {0, 4000, 0}},
+      {"GJ", 0, true, {0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    Totals before = TotalsOf(1);
+    UpdateAccountTotals(session, c.journal, "1000", c.amount, c.reversal);
+    Totals after = TotalsOf(1);
+    Totals delta{after.debits - before.debits, after.credits - before.credits,
+                 after.adjustments - before.adjustments};
+    EXPECT_EQ(delta, c.expected) << c.journal << " " << c.amount << " " << c.reversal;
+  }
+}
+
+TEST_F(AccountTotalsTest, ReplacingACreditByADebit) {
+  UpdateAccountTotals(session, "GJ", "4010", -4000, false);
+  UpdateAccountTotals(session, "GJ", "4010", 4000, true);
+  UpdateAccountTotals(session, "GJ", "4010", 6000, false);
+  EXPECT_EQ(TotalsOf(2), (Totals{16000, -5000, 300}));
+}
+
+TEST_F(AccountTotalsTest, NormalFormOfANegativeTotal) {
+  std::vector<std::uint8_t> r = Record(1);
+  EncodePackedAmount(r.data() + 68, -1234);
+  ASSERT_EQ(std::vector<std::uint8_t>(r.begin() + 68, r.begin() + 73),
+            (std::vector<std::uint8_t>{0xF3, 0xFF, 0xFF, 0xFF, 66}));
+  client.WriteRecord("GLCOA", CoaRecord::kSize, 1, r);
+  // A reversal of +0.50 goes to the credits: -12.34 + 0.50 = -11.84.
+  UpdateAccountTotals(session, "GJ", "1000", 50, true);
+  r = Record(1);
+  EXPECT_EQ(std::vector<std::uint8_t>(r.begin() + 68, r.begin() + 73),
+            (std::vector<std::uint8_t>{0xF4, 0xFF, 0xFF, 0xFF, 16}));
+}
+
+// Only the 15 bytes of the period totals may change; the rest belongs to
+// other modules (the balance forward included, even in a non-normal form).
+TEST_F(AccountTotalsTest, EveryOtherByteSurvives) {
+  std::vector<std::uint8_t> r = Record(1);
+  for (std::size_t i = 83; i < CoaRecord::kSize; ++i) r[i] = static_cast<std::uint8_t>(i * 7);
+  r[0] = 0;  // account number field not read by this program
+  r[82] = 150;  // hundredths above 99: not normal form
+  client.WriteRecord("GLCOA", CoaRecord::kSize, 1, r);
+  UpdateAccountTotals(session, "GJ", "1000", 12345, false);
+  TakeBackAccountTotals(session, "GJ", "1000", 345);
+  AddInsertedAccountTotals(session, "GJ", "1000", -99);
+  std::vector<std::uint8_t> after = Record(1);
+  for (std::size_t i = 0; i < CoaRecord::kSize; ++i)
+    if (i < 63 || i >= 78) {
+      EXPECT_EQ(after[i], r[i]) << "byte " << i;
+    }
+  EXPECT_EQ(TotalsOf(1), (Totals{12000, -99, 0}));
+}
+
+TEST_F(AccountTotalsTest, PostingUsesTheLastEntryDeleteAndInsertTheFirst) {
+  client.AddIndexEntry("COA.NDX", "1000", 2);
+  UpdateAccountTotals(session, "GJ", "1000", 100, false);
+  EXPECT_EQ(TotalsOf(2).debits, 10100);
+  EXPECT_EQ(TotalsOf(1).debits, 0);
+  TakeBackAccountTotals(session, "GJ", "1000", 100);
+  AddInsertedAccountTotals(session, "GJ", "1000", 300);
+  EXPECT_EQ(TotalsOf(1).debits, 200);
+  EXPECT_EQ(TotalsOf(2).debits, 10100);
+}
+
+TEST_F(AccountTotalsTest, DeleteAndInsertForms) {
+  // Delete compares the stored code exactly; insert compares it in capitals.
+  TakeBackAccountTotals(session, "PADJ", "4010", 300);
+  TakeBackAccountTotals(session, "padj", "4010", -500);
+  TakeBackAccountTotals(session, "GJ", " 4010 ", 1000);
+  EXPECT_EQ(TotalsOf(2), (Totals{9000, -4500, 0}));
+  AddInsertedAccountTotals(session, "padj", "4010", 70);
+  AddInsertedAccountTotals(session, "GJ", "4010", -30);
+  AddInsertedAccountTotals(session, "GJ", "4010", 0);
+  EXPECT_EQ(TotalsOf(2), (Totals{9000, -4530, 70}));
+}
+
+TEST_F(AccountTotalsTest, TakeBackRestoresEveryTotal) {
+  const std::vector<std::uint8_t> before = Record(2);
+  struct Line {
+    const char* journal;
+    MoneyCents amount;
+  } lines[] = {{"GJ", 12345}, {"GJ", -678}, {"PADJ", -2500}, {"CR", 0}};
+  for (const Line& l : lines) AddInsertedAccountTotals(session, l.journal, "4010", l.amount);
+  EXPECT_NE(Record(2), before);
+  for (const Line& l : lines) TakeBackAccountTotals(session, l.journal, "4010", l.amount);
+  EXPECT_EQ(Record(2), before);
+}
+
+TEST_F(AccountTotalsTest, StarAccountsAndUnknownAccountsChangeNothing) {
+  const std::vector<std::uint8_t> glcoa = ReadFileBytes(client.Path("GLCOA"));
+  client.AddIndexEntry("COA.NDX", "*", 1);
+  client.AddIndexEntry("COA.NDX", "10*", 1);
+  TakeBackAccountTotals(session, "GJ", "*", 100);
+  TakeBackAccountTotals(session, "GJ", "10*", 100);
+  AddInsertedAccountTotals(session, "GJ", "  *", 100);
+  AddInsertedAccountTotals(session, "GJ", "10*", 100);
+  UpdateAccountTotals(session, "GJ", "9999", 100, false);
+  TakeBackAccountTotals(session, "GJ", "9999", 100);
+  AddInsertedAccountTotals(session, "GJ", "9999", 100);
+  EXPECT_EQ(ReadFileBytes(client.Path("GLCOA")), glcoa);
+}
+
+}  // namespace
