@@ -1,6 +1,84 @@
 #include "ui/edit_flows.h"
 
-// Placeholder bodies until the edit flows land.
-void EditFlows::LoadSelectedForEditing() {}
-void EditFlows::DeleteRequest() {}
-void EditFlows::InsertCommand() {}
+#include <cmath>
+
+#include "records/fixed_text.h"
+#include "records/money.h"
+#include "records/numeric_text.h"
+#include "ui/dialog_ports.h"
+#include "ui/posting_effects.h"
+
+namespace {
+
+// The record number at the start of a list line, rounded to a whole number.
+int LineNumberAt(const std::string& line, std::size_t width) {
+  const double v = RoundHalfEven(NumericValue(line.substr(0, width)));
+  if (!(v > -1e9 && v < 1e9)) return 0;
+  return static_cast<int>(v);
+}
+
+bool IsEntryField(int id) { return id >= kRecordNumberField && id <= kAmountField; }
+
+}  // namespace
+
+void EditFlows::LoadSelectedForEditing() {
+  const std::string line = ui_.window.ListSelectedText();
+  if (line.empty()) return;
+  const int k = LineNumberAt(line, 4);
+  if (k <= 0) return;
+  entry_.LoadRecord(k, line.substr(0, 4));
+  // The list had the focus, so this raises its focus-lost notification and
+  // with it the delete question for the same line.
+  ui_.window.SetFocus(kRecordNumberField);
+}
+
+void EditFlows::DeleteRequest() {
+  PostingSession& s = ui_.session;
+  pendingLine_ = ui_.window.ListSelectedText();
+  if (pendingLine_.empty()) return;
+  // Taking the focus from the list runs this request again, nested, for the
+  // same line: that one asks and empties the pending line, so the question
+  // comes once per selection. The order of these steps is what keeps it so.
+  ui_.window.SetFocus(kDateField);
+  const int n = pendingLine_.empty() ? 0 : LineNumberAt(pendingLine_, 5);
+  const std::string number = PadLeft(std::to_string(n), 4);
+  if (n != 0 && n <= s.recordCount) {
+    const int answer = ui_.window.MessageBox("Delete record " + number + " ?", "Delete ?", kMbYesNo);
+    if (answer == kIdYes) {
+      DeleteLineOnScreen(ui_, number);
+      entry_.LinesChanged();
+    } else if (n >= 1 && n <= static_cast<int>(s.lines.size())) {
+      // Taking the line out and putting it back drops the selection.
+      ui_.window.ListRemoveAt(n - 1);
+      ui_.window.Pause(1);
+      ui_.window.ListAdd(s.Line(n).listLine);
+    }
+  }
+  pendingLine_.clear();
+  ui_.window.SetFocus(kDateField);
+}
+
+void EditFlows::InsertCommand() {
+  PostingSession& s = ui_.session;
+  if (!s.insertMode) {
+    AskTextRequest request;
+    request.title = "Insert Record Number";
+    request.prompt1 = "";
+    request.prompt2 = "Enter Record number to be inserted";
+    request.width = 130;
+    request.choices = {};
+    const std::string answer = ui_.dialogs.AskText(request);
+    const double value = NumericValue(answer);
+    if (StartsWithNumber(answer) && value >= 1 && value <= s.recordCount) {
+      s.insertMode = true;
+      s.insertPosition = answer;
+      s.entry[1].clear();
+      ui_.window.SetText(kRecordNumberField, "");
+      ui_.window.SetText(kEntryCaption, "Insert Record " + answer);
+    } else {
+      ui_.window.MessageBox("Invalid Record number for Insert", "Error", kMbOk);
+    }
+  }
+  const int resume = s.resumeField;
+  ui_.window.SetFocus(IsEntryField(resume) ? resume : kDateField);
+}

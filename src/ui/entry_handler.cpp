@@ -1,7 +1,451 @@
 #include "ui/entry_handler.h"
 
-// Placeholder bodies until the entry workflow lands.
-void EntryHandler::FieldChanged(int) {}
-bool EntryHandler::KeyDown(int, Key) { return false; }
-bool EntryHandler::KeyUp(int, Key) { return false; }
-void EntryHandler::Enter() {}
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "records/fixed_text.h"
+#include "records/format_number.h"
+#include "records/money.h"
+#include "records/numeric_text.h"
+#include "store/posted_lines.h"
+#include "ui/account_validation.h"
+#include "ui/amount_arithmetic.h"
+#include "ui/complete_date.h"
+#include "ui/selection_lists.h"
+
+namespace {
+
+constexpr int kMarkerOffset = 500;
+constexpr const char* kRecordNumberPrompt = "Enter Record number to edit";
+constexpr const char* kJournalPrompt = "Enter Journal Code (up to 4 characters)";
+constexpr const char* kReferencePrompt = "Enter Reference number (up to 5 characters)";
+constexpr const char* kDescriptionPrompt = "Enter Description of transaction";
+constexpr const char* kAccountPrompt = "Enter GL Account number for transaction";
+constexpr const char* kAmountPrompt = "Enter transaction amount";
+constexpr const char* kDefaultMark = " <Enter>=";
+constexpr const char* kEntryCaptionText = "Add / Edit Postings";
+
+int Marker(int field) { return field + kMarkerOffset; }
+
+// A stored text as a prompt may show it: NULs of a never-written field would
+// end the text on screen.
+std::string Shown(const std::string& text) { return NulsToBlanks(text); }
+
+std::string Trimmed(std::string text) { return TrimNulsAndBlanks(text); }
+
+// The journal codes that are always kept in capitals.
+bool IsAdjustmentJournal(const std::string& upper) {
+  return upper == "PADJ" || upper == "REVJ" || upper == "RECJ";
+}
+
+// The description is the list's prefix alone (or "/" etc. with blanks).
+bool IsPrefixAlone(const std::string& description, char prefix) {
+  return PadRight(ToUpperAscii(description), 4) == std::string(1, prefix) + "   ";
+}
+
+// The text a reference has to be written as to be incremented in the prompt.
+bool WrittenAsItsNumber(const std::string& reference) {
+  return !reference.empty() && PlainNumberText(NumericValue(reference)) == reference;
+}
+
+// A 16-bit record number from a text, rounded half to even.
+int RecordNumberOf(const std::string& text) {
+  double v = RoundHalfEven(NumericValue(text));
+  if (!(v == v)) v = 0;
+  return static_cast<int>(std::clamp(v, -32768.0, 32767.0));
+}
+
+// The code of a chosen list text: characters 3 to 8, blank-filled to 6.
+std::string ChosenCode(const std::string& chosen) {
+  return FixedText(chosen.size() > 2 ? chosen.substr(2, 6) : "", 6);
+}
+
+}  // namespace
+
+std::string PlainNumberText(double value) {
+  char buf[64];
+  if (std::fabs(value) < 1e15 && value == std::floor(value)) {
+    std::snprintf(buf, sizeof buf, "%.0f", value);
+  } else {
+    std::snprintf(buf, sizeof buf, "%.15g", value);
+  }
+  std::string s(buf);
+  if (s == "-0") s = "0";
+  return s;
+}
+
+// ---------------------------------------------------------------- helpers
+
+const PostedLine* EntryHandler::LastRecord() const {
+  const PostingSession& s = ui_.session;
+  if (s.recordCount < 1 || s.recordCount > static_cast<int>(s.lines.size())) return nullptr;
+  return &s.Line(s.recordCount);
+}
+
+const PostedLine* EntryHandler::RecordBefore() const {
+  const PostingSession& s = ui_.session;
+  const int n = s.recordNumber - 1;
+  if (n < 1 || n > s.recordCount || n > static_cast<int>(s.lines.size())) return nullptr;
+  return &s.Line(n);
+}
+
+bool EntryHandler::EntryIsNewLine() const {
+  return NumericValue(ui_.session.entry[1]) > ui_.session.recordCount;
+}
+
+void EntryHandler::HideAllMarkers() {
+  for (int field = kJournalField; field <= kAmountField; ++field) ui_.window.HideMarker(Marker(field));
+}
+
+// Sets a field from a copy: the change handling writes into session.entry,
+// which the text may point into.
+void EntryHandler::SetField(int id, const std::string& text) { ui_.window.SetText(id, std::string(text)); }
+
+void EntryHandler::SetPrompt(const std::string& text) { ui_.window.SetText(kPromptLine, text); }
+
+std::string EntryHandler::DatePrompt() const {
+  std::string p = "Enter Valid Date (mmddyy)";
+  if (const PostedLine* last = LastRecord()) p += kDefaultMark + Shown(last->date) + " (X=Exit Posting)";
+  return p;
+}
+
+std::string EntryHandler::ReferencePrompt() const {
+  const PostingSession& s = ui_.session;
+  std::string p = kReferencePrompt;
+  const PostedLine* last = LastRecord();
+  if (!last || NumericValue(s.entry[1]) != s.recordCount + 1) return p;
+  const std::string reference = Trimmed(last->reference);
+  if (s.referenceIncrement && WrittenAsItsNumber(reference))
+    return p + kDefaultMark + PlainNumberText(NumericValue(reference) + 1);
+  return p + kDefaultMark + Shown(reference);
+}
+
+std::string EntryHandler::DescriptionPrompt() const {
+  std::string p = kDescriptionPrompt;
+  const PostedLine* last = LastRecord();
+  if (last && ui_.session.entry[5].empty()) p += kDefaultMark + Shown(last->description);
+  return p;
+}
+
+std::string EntryHandler::AccountPrompt() const {
+  std::string p = kAccountPrompt;
+  if (const PostedLine* last = LastRecord()) p += kDefaultMark + Shown(last->account);
+  return p;
+}
+
+// ---------------------------------------------------------------- change handling
+
+void EntryHandler::FieldChanged(int id) {
+  PostingSession& s = ui_.session;
+  if (id < kRecordNumberField || id > kAmountField) return;
+  if (id == kRecordNumberField) {
+    s.currentField = id;
+    RecordNumberChanged();
+    return;
+  }
+  if (s.lastHandledField != 0 && s.lastHandledField != id) ui_.window.HideMarker(Marker(s.lastHandledField));
+  s.currentField = id;
+  s.lastHandledField = id;
+  switch (id) {
+    case kJournalField: JournalChanged(); break;
+    case kDateField: DateChanged(); break;
+    case kReferenceField: ReferenceChanged(); break;
+    case kDescriptionField: DescriptionChanged(); break;
+    case kAccountField: AccountChanged(); break;
+    case kAmountField: AmountChanged(); break;
+  }
+}
+
+void EntryHandler::RecordNumberChanged() {
+  PostingSession& s = ui_.session;
+  const int value = RecordNumberOf(ui_.window.Text(kRecordNumberField));
+  s.recordNumber = value;
+  s.entry[1] = std::to_string(value);
+  SetPrompt(kRecordNumberPrompt);
+  if (s.insertMode && value != 0) {
+    s.insertMode = false;
+    ui_.window.SetText(kEntryCaption, kEntryCaptionText);
+  }
+}
+
+void EntryHandler::JournalChanged() {
+  ui_.session.entry[2] = ui_.window.Text(kJournalField);
+  SetPrompt(kJournalPrompt);
+}
+
+void EntryHandler::DateChanged() {
+  ui_.session.entry[3] = ui_.window.Text(kDateField);
+  SetPrompt(DatePrompt());
+}
+
+void EntryHandler::ReferenceChanged() {
+  std::string kept;
+  for (char c : ui_.window.Text(kReferenceField)) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (u >= 32 && u <= 127) kept += c;
+  }
+  ui_.session.entry[4] = TrimBlanks(kept);
+  SetPrompt(ReferencePrompt());
+}
+
+void EntryHandler::DescriptionChanged() {
+  std::string t = TrimRightBlanks(ui_.window.Text(kDescriptionField));
+  if (!t.empty() && (t[0] == '.' || t[0] == '/' || t[0] == '$') && t.size() < 25) t = ToUpperAscii(t);
+  ui_.session.entry[5] = t;
+  SetPrompt(DescriptionPrompt());
+  CompleteDescription();
+}
+
+// The stored description becomes the newest posted description that starts
+// with it; the field keeps what was typed until Enter shows the completion.
+void EntryHandler::CompleteDescription() {
+  PostingSession& s = ui_.session;
+  if (!s.autoComplete) return;
+  const int line = FindCompletion(descriptions_, s, s.entry[5]);
+  if (line == 0) return;
+  const std::string& winner = s.Line(line).description;
+  SetPrompt(std::string(kDescriptionPrompt) + kDefaultMark + Shown(winner));
+  s.entry[5] = winner;
+}
+
+void EntryHandler::AccountChanged() {
+  ui_.session.entry[6] = ui_.window.Text(kAccountField);
+  SetPrompt(AccountPrompt());
+}
+
+void EntryHandler::AmountChanged() {
+  PostingSession& s = ui_.session;
+  const std::string t = ui_.window.Text(kAmountField);
+  if (t == "?") {
+    // The amount that brings the journal total back to zero; setting it
+    // runs this handling again with the figure.
+    RecomputeTotals(s);
+    ui_.window.SetText(kAmountField, FormatNumber("#.00", DoubleFromCents(-s.journalTotal)));
+    return;
+  }
+  s.entry[7] = StoredAmount(t);
+  SetPrompt(kAmountPrompt);
+}
+
+// ---------------------------------------------------------------- keys
+
+bool EntryHandler::KeyDown(int id, Key key) {
+  // X in the date field closes the window on the press; the letter still
+  // reaches the field.
+  if (id == kDateField && key == Key::X) ui_.window.Close();
+  return false;
+}
+
+bool EntryHandler::KeyUp(int id, Key key) {
+  switch (key) {
+    case Key::Tab:
+      return TabArrived(id);
+    case Key::Up:
+      return UpArrow(id);
+    case Key::F2:
+    case Key::F3:
+    case Key::F4:
+      if (id == kDescriptionField) ListKeyInDescription(key);
+      return false;
+    default:
+      return false;
+  }
+}
+
+// Tab has already moved the focus; the field it arrived in does the leaving
+// work of the field before it.
+bool EntryHandler::TabArrived(int id) {
+  switch (id) {
+    case kRecordNumberField: return TabIntoRecordNumber();
+    case kJournalField: return TabIntoJournal();
+    case kDateField: return TabIntoDate();
+    case kReferenceField: return TabIntoReference();
+    case kDescriptionField: return TabIntoDescription();
+    case kAccountField: return TabIntoAccount();
+    case kAmountField: return TabIntoAmount();
+    default: return false;
+  }
+}
+
+// From the amount: a non-zero amount completes the line as Enter would.
+bool EntryHandler::TabIntoRecordNumber() {
+  PostingSession& s = ui_.session;
+  if (NumericValue(s.entry[7]) == 0) return false;
+  ui_.window.SetFocus(kAmountField);
+  s.currentField = kAmountField;
+  s.resumeField = kAmountField;
+  Enter();
+  return true;
+}
+
+// From the record number: no record is loaded by Tab.
+bool EntryHandler::TabIntoJournal() {
+  HideAllMarkers();
+  return false;
+}
+
+bool EntryHandler::TabIntoDate() {
+  HideAllMarkers();
+  const std::string journal = ui_.session.entry[2];
+  const std::string upper = ToUpperAscii(journal);
+  if (IsAdjustmentJournal(upper) && journal != upper) {
+    SetField(kJournalField, upper);
+    ui_.window.SetFocus(kDateField);
+    return true;
+  }
+  return false;
+}
+
+bool EntryHandler::TabIntoReference() {
+  PostingSession& s = ui_.session;
+  HideAllMarkers();
+  if (Trimmed(s.entry[3]).empty()) {
+    if (const PostedLine* before = RecordBefore()) SetField(kDateField, before->date);
+  }
+  if (!CompleteDate(ui_, std::string(s.lineDefaults[3]))) {
+    ui_.window.MessageBox("Invalid Date", "User Error", kMbOk);
+    s.resumeField = kDateField;
+    ui_.window.SetFocus(kDateField);
+    return true;
+  }
+  SetPrompt(ReferencePrompt());
+  ui_.window.ShowMarker(Marker(kReferenceField));
+  s.currentField = kReferenceField;
+  ui_.window.SetFocus(kReferenceField);
+  return false;
+}
+
+bool EntryHandler::TabIntoDescription() {
+  PostingSession& s = ui_.session;
+  HideAllMarkers();
+  if (Trimmed(s.entry[4]).empty()) {
+    if (const PostedLine* before = RecordBefore()) SetField(kReferenceField, before->reference);
+  }
+  SetPrompt(DescriptionPrompt());
+  CompleteDescription();
+  ui_.window.ShowMarker(Marker(kDescriptionField));
+  s.currentField = kDescriptionField;
+  ui_.window.SetFocus(kDescriptionField);
+  return false;
+}
+
+bool EntryHandler::TabIntoAccount() {
+  PostingSession& s = ui_.session;
+  for (int field : {kJournalField, kDateField, kReferenceField, kDescriptionField, kAmountField})
+    ui_.window.HideMarker(Marker(field));
+  if (Trimmed(s.entry[5]).empty() && RecordBefore()) {
+    SetField(kDescriptionField, RecordBefore()->description);
+  } else {
+    const std::string code = ToUpperAscii(TrimBlanks(s.entry[5]));
+    if (code == "/ADD" || code == ".ADD" || code == "$ADD") {
+      // Started with Tab, the maintenance modules find our files open.
+      std::string directory = s.clientDirectory;
+      std::int16_t option = 0;
+      if (code == "/ADD") ui_.suite.EMPLOYEEMAINT(directory, option);
+      if (code == ".ADD") ui_.suite.PAYEEMAINT(directory, option);
+      if (code == "$ADD") ui_.suite.CUSTOMERMAINT(directory, option);
+      ui_.window.SetText(kDescriptionField, "/");
+      ui_.window.SetFocus(kDescriptionField);
+      return true;
+    }
+  }
+  SetPrompt(AccountPrompt());
+  ui_.window.HideMarker(Marker(kDescriptionField));
+  ui_.window.ShowMarker(Marker(kAccountField));
+  s.currentField = kAccountField;
+  ui_.window.SetFocus(kAccountField);
+  return false;
+}
+
+bool EntryHandler::TabIntoAmount() {
+  PostingSession& s = ui_.session;
+  HideAllMarkers();
+  if (Trimmed(s.entry[6]).empty() && RecordBefore()) {
+    // The default account is checked for its display only; what the check
+    // finds is not acted on here.
+    std::string account = RecordBefore()->account;
+    SetField(kAccountField, account);
+    ValidateAccountOnScreen(ui_, account);
+  } else if (ToUpperAscii(TrimBlanks(s.entry[6])) == "ADD") {
+    std::string directory = s.clientDirectory;
+    std::int16_t option = 0;
+    ui_.suite.COAMAINTENANCE(directory, option);
+    ui_.window.SetText(kAccountField, "");
+    ui_.window.SetFocus(kAccountField);
+    return true;
+  }
+  SetPrompt(kAmountPrompt);
+  ui_.window.HideMarker(Marker(kAccountField));
+  ui_.window.ShowMarker(Marker(kAmountField));
+  s.currentField = kAmountField;
+  return false;
+}
+
+// Up moves back one field; ResumeField is left one further back.
+bool EntryHandler::UpArrow(int id) {
+  PostingSession& s = ui_.session;
+  if (id <= kRecordNumberField || id > kAmountField) return false;
+  ui_.window.HideMarker(Marker(id));
+  if (id > kJournalField) ui_.window.ShowMarker(Marker(id - 1));
+  s.currentField = id - 1;
+  s.resumeField = id == kJournalField ? kRecordNumberField : id - 2;
+  ui_.window.SetFocus(id - 1);
+  return true;
+}
+
+// F2, F3 and F4 fetch an employee, payee or customer code into an empty
+// description (or one holding only the prefix).
+void EntryHandler::ListKeyInDescription(Key key) {
+  PostingSession& s = ui_.session;
+  const char prefix = key == Key::F2 ? '/' : key == Key::F3 ? '.' : '$';
+  const int kind = key == Key::F2 ? kEmployeeList : key == Key::F3 ? kPayeeList : kCustomerList;
+  std::string description = s.entry[5];
+  if (description.empty() || IsPrefixAlone(description, prefix)) {
+    const std::string chosen = ShowSelectionList(ui_, kind, s.currentField);
+    if (description.empty() && !chosen.empty()) description = std::string(1, prefix);
+    description = description.substr(0, 1) + ChosenCode(chosen) + std::string(17, ' ');
+  }
+  SetField(kDescriptionField, description);
+  ui_.window.SetFocus(kDescriptionField);
+  ui_.window.SetCursorToEnd(kDescriptionField);
+}
+
+// ---------------------------------------------------------------- loading
+
+void EntryHandler::LoadRecord(int k, const std::string& numberText) {
+  const PostingSession& s = ui_.session;
+  if (k < 1 || k > s.recordCount || k > static_cast<int>(s.lines.size())) return;
+  const PostedLine line = s.Line(k);
+  if (!numberText.empty()) SetField(kRecordNumberField, numberText);
+  SetField(kJournalField, line.journal);
+  SetField(kDateField, line.date);
+  SetField(kReferenceField, line.reference);
+  SetField(kDescriptionField, line.description);
+  SetField(kAccountField, line.account);
+  SetField(kAmountField, line.amountText);
+}
+
+void EntryHandler::ShowInitialState() {
+  PostingSession& s = ui_.session;
+  const PostedLine* last = LastRecord();
+  if (last) {
+    const std::string date = last->date;
+    s.recordNumber = s.recordCount + 1;
+    SetField(kRecordNumberField, std::to_string(s.recordNumber));
+    SetField(kJournalField, last->journal);
+    s.currentField = kDateField;
+    ui_.window.SetFocus(kDateField);
+    ui_.window.ShowMarker(Marker(kDateField));
+    SetPrompt("Enter Valid Date (mmddyy) <Enter>=" + Shown(date) + " (X=Exit posting)");
+  } else {
+    SetField(kRecordNumberField, "1");
+    s.recordNumber = 0;
+    s.currentField = kJournalField;
+    ui_.window.SetFocus(kJournalField);
+    ui_.window.ShowMarker(Marker(kJournalField));
+    SetPrompt(kJournalPrompt);
+  }
+}
+
+void ShowInitialEntryState(UiContext& ui) { EntryHandler(ui).ShowInitialState(); }

@@ -1,9 +1,20 @@
 #pragma once
+#include <string>
+
+#include "session/posting_session.h"
+#include "ui/description_completion.h"
 #include "ui/ports.h"
 #include "ui/ui_context.h"
 
 // The entry line: the change handling of fields 101-107, their keys, and the
 // Enter handling that completes and posts a line.
+//
+// The fields are the truth: every change of a field's text (typed, set by
+// the program, or a focus change) runs its change handling, which copies the
+// cleaned text into session.entry and moves the prompt, CurrentField and
+// the marker. The steps below change a field by setting its text and rely on
+// that re-entry, so they copy what they read from session.entry before they
+// set a field.
 class EntryHandler {
  public:
   explicit EntryHandler(UiContext& ui) : ui_(ui) {}
@@ -12,6 +23,79 @@ class EntryHandler {
   bool KeyUp(int id, Key key);     // true when consumed
   void Enter();                    // command 1
 
+  // The entry line as the window opens: the next record number and the last
+  // journal code, the date prompt and marker (the journal's when the
+  // journal is empty), and the focus in CurrentField.
+  void ShowInitialState();
+
+  // Fields 101-107 show posted line k (1 to count), which makes it the
+  // record being edited.
+  void LoadRecord(int k, const std::string& numberText);
+
+  // Lines were deleted, inserted or replaced: the description index is
+  // rebuilt at its next use.
+  void LinesChanged() { descriptions_.Invalidate(); }
+
  private:
+  // Change handling per field.
+  void RecordNumberChanged();
+  void JournalChanged();
+  void DateChanged();
+  void ReferenceChanged();
+  void DescriptionChanged();
+  void AccountChanged();
+  void AmountChanged();
+  void CompleteDescription();
+
+  // Prompts and the defaults they announce.
+  std::string DatePrompt() const;
+  std::string ReferencePrompt() const;
+  std::string DescriptionPrompt() const;
+  std::string AccountPrompt() const;
+  void SetPrompt(const std::string& text);
+
+  // Keys released in a field.
+  bool TabArrived(int id);
+  bool TabIntoJournal();
+  bool TabIntoDate();
+  bool TabIntoReference();
+  bool TabIntoDescription();
+  bool TabIntoAccount();
+  bool TabIntoAmount();
+  bool TabIntoRecordNumber();
+  bool UpArrow(int id);
+  void ListKeyInDescription(Key key);
+
+  // The steps of Enter, named by the field left.
+  void LeaveRecordNumber();
+  void LeaveJournal();
+  void LeaveDate();
+  void LeaveReference();
+  void LeaveDescription();
+  void LeaveAccount();
+  void LeaveAmount();
+  void ResetForNextLine();
+  void RunDescriptionMaintenance(bool payees);
+
+  // The last posted line and the one before the record number; nullptr
+  // when there is none.
+  const PostedLine* LastRecord() const;
+  const PostedLine* RecordBefore() const;
+  bool RecordsExist() const { return LastRecord() != nullptr; }
+  // The entry line's record number text reads above the count.
+  bool EntryIsNewLine() const;
+
+  void HideAllMarkers();
+  void SetField(int id, const std::string& text);
+
   UiContext& ui_;
+  DescriptionIndex descriptions_;
 };
+
+// The initial entry state for a window built from the session (the same as
+// EntryHandler::ShowInitialState, for callers that hold no handler).
+void ShowInitialEntryState(UiContext& ui);
+
+// The number as the reference default writes it: no blanks, no exponent,
+// no trailing zeros after a point ("100", "12.5", "-3").
+std::string PlainNumberText(double value);

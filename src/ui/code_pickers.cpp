@@ -1,0 +1,160 @@
+#include "ui/code_pickers.h"
+
+#include "ledger/payee_customer_lookup.h"
+#include "payroll/employee.h"
+#include "payroll/payroll_lines.h"
+#include "records/fixed_text.h"
+#include "records/numeric_text.h"
+#include "ui/payroll_dialog.h"
+#include "ui/selection_lists.h"
+
+namespace {
+
+// Cut or blank-filled to exactly width characters.
+std::string Fit(const std::string& text, std::size_t width) { return FixedText(text, width); }
+
+// The first character of an answer once leading blanks are gone.
+std::string FirstCharacter(const std::string& answer) {
+  std::string a = TrimLeftBlanks(answer);
+  return a.empty() ? "" : a.substr(0, 1);
+}
+
+// The record-number field says the line is a new one: a number above the
+// posted count, or, while inserting, blank or a single character that
+// reads as 0.
+bool EntryIsNewLine(const PostingSession& s) {
+  const std::string& number = s.entry[1];
+  if (NumericValue(number) > s.recordCount) return true;
+  if (number.empty()) return true;
+  return number.size() == 1 && NumericValue(number) == 0;
+}
+
+// The code of a chosen list text: characters 3 to 8, blank-filled to 6.
+std::string ChosenCode(const std::string& chosen) {
+  return Fit(chosen.size() > 2 ? chosen.substr(2, 6) : "", 6);
+}
+
+}  // namespace
+
+AskTextRequest PayeeCodeRequest(bool payablesOn) {
+  AskTextRequest r;
+  if (payablesOn) {
+    r.title = "Payee 1099 type (I,P,A,D)";
+    r.choices = {"I Invoice", "P Payment", "A Adjustment", "D Discount"};
+    r.slots = 5;
+  } else {
+    r.title = "Payee 1099 type (1-9)";
+    r.choices = {"7 Non-Employee compensation", "1 Rents", "2 Royalties", "3 Other income",
+                 "4 Fed. Inc. Tax", "5 Fishing boat proceeds", "6 Health care payments",
+                 "8 Substitute payments", "9 Direct sales"};
+    r.slots = 10;
+  }
+  r.prompt1 = "";
+  r.prompt2 = "Click the " + r.title;
+  r.width = 155;
+  r.choiceWidth = 105;
+  return r;
+}
+
+AskTextRequest InvoicingCodeRequest() {
+  AskTextRequest r;
+  r.title = "Invoicing Code:";
+  r.prompt1 = "Click the applicable Code";
+  r.prompt2 = "";
+  r.width = 120;
+  r.choiceWidth = 70;
+  r.slots = 5;
+  r.choices = {"I=Invoice", "P=Payment", "D=Discount", "A=Adjustment"};
+  return r;
+}
+
+AskTextRequest PayrollCodeRequest() {
+  AskTextRequest r;
+  r.title = "Payroll Pay code ";
+  r.prompt1 = "Click the Payroll Transaction type ";
+  r.prompt2 = "wanted";
+  r.width = 150;
+  r.choiceWidth = 105;
+  r.slots = 14;
+  r.choices = PayrollPickerTexts();
+  return r;
+}
+
+void CompletePayeeLine(UiContext& ui, std::string code) {
+  PostingSession& s = ui.session;
+  s.entry[5] = ToUpperAscii(s.entry[5]);
+  code = ToUpperAscii(code);
+  std::string d = s.entry[5] + "      ";
+
+  PayeeLookup payee = FindPayee(s, code);
+  if (payee.found) {
+    s.entry[6] = payee.account;
+    s.entry[5] = payee.description;
+    ui.window.SetText(kDescriptionField, payee.description);
+    ui.window.SetText(kAccountField, payee.account);
+    // Only the code was typed: the name takes the rest of the line.
+    if (TrimBlanks(d.size() > 8 ? d.substr(8, 15) : "").empty()) d = Fit("." + code + " " + payee.name, 25);
+  }
+  if (!EntryIsNewLine(s)) return;
+
+  std::string letter = FirstCharacter(ui.dialogs.AskText(PayeeCodeRequest(s.client.PayablesOn())));
+  if (letter.empty() || letter == "\r" || letter == " ") letter = "7";
+  s.entry[5] = Fit(d, 24) + letter;
+  ui.window.SetText(kDescriptionField, std::string(s.entry[5]));
+  s.currentField = kReferenceField;
+}
+
+void CompleteCustomerLine(UiContext& ui, const std::string& code) {
+  PostingSession& s = ui.session;
+  CustomerLookup customer = FindCustomer(s, code);
+  if (!customer.found) {
+    ui.window.MessageBox("Invalid Customer", code, kMbOk);
+    s.entry[5].clear();
+    s.resumeField = kDescriptionField;
+  } else {
+    std::string letter = ToUpperAscii(FirstCharacter(ui.dialogs.AskText(InvoicingCodeRequest())));
+    if (letter != "I" && letter != "P" && letter != "D" && letter != "A") letter = "I";
+    s.entry[5] = Fit(s.entry[5], 7) + Fit(customer.name, 16) + " " + letter;
+    s.resumeField = kAccountField;
+  }
+  ui.window.SetText(kDescriptionField, std::string(s.entry[5]));
+}
+
+PayrollEntry EnterPayrollLine(UiContext& ui) {
+  PostingSession& s = ui.session;
+  if (PadRight(ToUpperAscii(s.entry[5]), 4) == "/   ") {
+    std::string chosen = ShowSelectionList(ui, kEmployeeList, s.currentField);
+    ui.window.SetText(kDescriptionField, "/" + ChosenCode(chosen) + std::string(17, ' '));
+  }
+  OpenEmployeeFiles(s);
+  if (!LoadEmployee(s, EmployeeCodeFromDescription(s.entry[5]))) {
+    ui.window.MessageBox("Invalid Employee code", "Error", kMbOk);
+    s.resumeField = kDescriptionField;
+    return PayrollEntry::InvalidEmployee;
+  }
+  if (s.client.AdvancedPayrollOn()) {
+    HandOverToPayrollDialog(ui);
+    return PayrollEntry::HandedOver;
+  }
+  std::string code = PayrollCodeFromPick(ui.dialogs.AskText(PayrollCodeRequest()));
+  PayrollLine line = BuildPayrollLine(s.employee, code);
+  ui.window.SetText(kDescriptionField, line.description);
+  ui.window.SetText(kAccountField, line.account);
+  if (!line.amount.empty()) ui.window.SetText(kAmountField, line.amount);
+  return PayrollEntry::Built;
+}
+
+int HandOverToPayrollDialog(UiContext& ui) {
+  PostingSession& s = ui.session;
+  RunPayrollDialog(ui);
+  // Emptying the fields runs their change handling, which moves
+  // CurrentField; the entry line goes on where the dialog left it.
+  const int field = s.currentField;
+  s.resumeField = field;
+  ui.window.SetText(kDateField, "");
+  ui.window.SetText(kReferenceField, "");
+  ui.window.SetText(kDescriptionField, "");
+  s.currentField = field;
+  ui.window.SetFocus(field);
+  return field;
+}

@@ -1,0 +1,39 @@
+#pragma once
+#include <string>
+
+#include "ui/dialog_ports.h"
+#include "ui/ui_context.h"
+
+// The pick-or-type questions of payee, customer and payroll lines, and the
+// completion of those lines' descriptions.
+
+// The code letter of a payee line: the 1099 types, or the invoicing codes
+// when the client keeps payables.
+AskTextRequest PayeeCodeRequest(bool payablesOn);
+// The invoicing code of a customer line.
+AskTextRequest InvoicingCodeRequest();
+// The pay code of a payroll line (the fourteen payroll codes).
+AskTextRequest PayrollCodeRequest();
+
+// A payee line ("." and the code): looks the payee up (which puts its name
+// and default code letter into the description and its account into the
+// account field), then, for a new line, asks for the code letter that goes
+// into position 25.
+void CompletePayeeLine(UiContext& ui, std::string code);
+
+// A customer line ("$" and the code): an unknown customer is refused with
+// "Invalid Customer"; a known one gets its name and the invoicing code
+// asked for. Sets ResumeField to the account (known) or the description.
+void CompleteCustomerLine(UiContext& ui, const std::string& code);
+
+// A new line whose description starts with "/" (not "/ADD"): the employee
+// list when only "/" was typed, the employee looked up ("Invalid Employee
+// code" when missing), then either the advanced payroll dialog or the
+// pay-code picker and the payroll line's description, account and amount.
+enum class PayrollEntry { Built, InvalidEmployee, HandedOver };
+PayrollEntry EnterPayrollLine(UiContext& ui);
+
+// The advanced payroll dialog takes the whole check; afterwards the entry
+// line continues in the field where the dialog left CurrentField, with the
+// date, reference and description emptied. Returns that field.
+int HandOverToPayrollDialog(UiContext& ui);

@@ -1,0 +1,295 @@
+// Enter in an entry field: the step that finishes the field left, with its
+// defaults, checks and description codes, up to the posting of the line.
+
+#include <cstdint>
+
+#include "records/fixed_text.h"
+#include "records/format_number.h"
+#include "records/numeric_text.h"
+#include "store/journal_store.h"
+#include "ui/account_validation.h"
+#include "ui/code_pickers.h"
+#include "ui/complete_date.h"
+#include "ui/entry_handler.h"
+#include "ui/posting_effects.h"
+#include "ui/selection_lists.h"
+
+namespace {
+
+constexpr int kMarkerOffset = 500;
+int Marker(int field) { return field + kMarkerOffset; }
+
+std::string Trimmed(std::string text) { return TrimNulsAndBlanks(text); }
+
+constexpr const char* kAmountMask = "#########.##";
+
+// Cuts a code taken from a description before its first blank.
+std::string CutAtBlank(const std::string& text) { return text.substr(0, text.find(' ')); }
+
+// The code of a chosen list text: characters 3 to 8, blank-filled to 6.
+std::string ChosenCode(const std::string& chosen) {
+  return FixedText(chosen.size() > 2 ? chosen.substr(2, 6) : "", 6);
+}
+
+}  // namespace
+
+void EntryHandler::Enter() {
+  PostingSession& s = ui_.session;
+  const int field = s.currentField;
+  ui_.window.HideMarker(Marker(field));
+  s.resumeField = field + 1;
+  switch (field) {
+    case kRecordNumberField: LeaveRecordNumber(); break;
+    case kJournalField: LeaveJournal(); break;
+    case kDateField: LeaveDate(); break;
+    case kReferenceField: LeaveReference(); break;
+    case kDescriptionField: LeaveDescription(); break;
+    case kAccountField: LeaveAccount(); break;
+    case kAmountField: LeaveAmount(); break;
+    default: break;
+  }
+  // Every step, also one that stopped early, ends with the focus in
+  // ResumeField; a step keeps the user in place or sends them back by
+  // setting it.
+  ui_.window.SetFocus(s.resumeField);
+}
+
+// A number within the journal loads that line for editing; count + 1 is a
+// new line.
+void EntryHandler::LeaveRecordNumber() {
+  PostingSession& s = ui_.session;
+  const int n = s.recordNumber;
+  if (n < 1 || n > s.recordCount + 1) {
+    ui_.window.MessageBox("Invalid Record Number", "Error", kMbOk);
+    s.resumeField = kRecordNumberField;
+    return;
+  }
+  if (n <= s.recordCount) {
+    LoadRecord(n, "");
+    ui_.window.ShowMarker(Marker(kJournalField));
+  }
+}
+
+void EntryHandler::LeaveJournal() {
+  PostingSession& s = ui_.session;
+  const std::string journal = s.entry[2];
+  const std::string upper = ToUpperAscii(journal);
+  if ((upper == "PADJ" || upper == "REVJ" || upper == "RECJ") && journal != upper) {
+    SetField(kJournalField, upper);
+    s.resumeField = kDateField;
+    return;
+  }
+  ui_.window.ShowMarker(Marker(kDateField));
+}
+
+void EntryHandler::LeaveDate() {
+  PostingSession& s = ui_.session;
+  SetField(kDateField, s.entry[3]);
+  TrimNulsAndBlanks(s.entry[3]);
+  if (s.entry[3] == "X" || s.entry[3] == "x") {
+    ui_.window.Close();
+    return;
+  }
+  if (!s.entry[3].empty() && (s.entry[3][0] == 'D' || s.entry[3][0] == 'd')) {
+    s.entry[3] = "D";
+    // Ditto: date, reference and description of the line before.
+    if (const PostedLine* before = RecordBefore(); before && !s.insertMode) {
+      const PostedLine copy = *before;
+      s.lineDefaults[3] = copy.date;
+      s.lineDefaults[4] = copy.reference;
+      s.lineDefaults[5] = copy.description;
+      SetField(kDateField, copy.date);
+      SetField(kReferenceField, copy.reference);
+      SetField(kDescriptionField, copy.description);
+      s.resumeField = kDescriptionField;
+    }
+  }
+  if (s.lineDefaults[3].empty()) {
+    if (const PostedLine* before = RecordBefore()) {
+      s.lineDefaults[3] = before->date;
+      SetField(kDateField, s.lineDefaults[3]);
+    }
+  }
+  if (s.entry[3].empty() && !s.lineDefaults[3].empty()) {
+    s.entry[3] = s.lineDefaults[3];
+    SetField(kDateField, s.entry[3]);
+  }
+  if (!CompleteDate(ui_, std::string(s.lineDefaults[3]))) {
+    ui_.window.MessageBox("Invalid Date", "User Error", kMbOk);
+    s.resumeField = kDateField;
+    // The user stays in the date field, and so does its marker.
+    ui_.window.ShowMarker(Marker(kDateField));
+    return;
+  }
+  ui_.window.ShowMarker(Marker(kReferenceField));
+}
+
+// An empty reference takes the last one, plus one when it is a number and
+// the increment switch is on.
+void EntryHandler::LeaveReference() {
+  PostingSession& s = ui_.session;
+  if (s.entry[4].empty()) {
+    const std::string last = s.lineDefaults[4];
+    const double value = NumericValue(last);
+    if (value == 0 || !s.referenceIncrement)
+      SetField(kReferenceField, TrimBlanks(last));
+    else
+      SetField(kReferenceField, PlainNumberText(value + 1));
+  }
+  ui_.window.ShowMarker(Marker(kDescriptionField));
+}
+
+// The maintenance of payees or employees, started with Enter, finds all our
+// files closed; the journal store is opened again afterwards and the user
+// stays in the emptied description.
+void EntryHandler::RunDescriptionMaintenance(bool payees) {
+  PostingSession& s = ui_.session;
+  s.CloseAllFiles();
+  std::string directory = s.clientDirectory;
+  if (payees) {
+    std::int16_t launchCode = s.launchCode;
+    ui_.suite.PAYEEMAINT(directory, launchCode);
+  } else {
+    std::int16_t option = 0;
+    ui_.suite.EMPLOYEEMAINT(directory, option);
+  }
+  OpenJournalStore(s);
+  ui_.window.SetText(kDescriptionField, "");
+  s.resumeField = kDescriptionField;
+  // Until something is typed into the description, the next Enter repeats
+  // the reference step.
+  s.currentField = kReferenceField;
+}
+
+void EntryHandler::LeaveDescription() {
+  PostingSession& s = ui_.session;
+  ui_.window.SetText(kAccountField, "");
+  if (s.entry[5].empty()) s.entry[5] = s.lineDefaults[5];
+  SetField(kDescriptionField, s.entry[5]);
+
+  const std::string d = s.entry[5];
+  const bool newLine = EntryIsNewLine();
+  const bool coded = !d.empty() && d.size() <= 25;
+  bool handedOver = false;
+
+  if (coded && d[0] == '.' && newLine) {
+    if (ToUpperAscii(d.substr(0, 4)) == ".ADD") {
+      RunDescriptionMaintenance(true);
+      return;
+    }
+    if (PadRight(ToUpperAscii(d), 4) == ".   ") {
+      const std::string chosen = ShowSelectionList(ui_, kPayeeList, s.currentField);
+      SetField(kDescriptionField, "." + ChosenCode(chosen) + std::string(17, ' '));
+    }
+    CompletePayeeLine(ui_, CutAtBlank(s.entry[5].substr(1, 6)));
+  }
+  if (coded && d[0] == '/' && newLine) {
+    if (ToUpperAscii(d.substr(0, 4)) == "/ADD") {
+      RunDescriptionMaintenance(false);
+      return;
+    }
+    handedOver = EnterPayrollLine(ui_) == PayrollEntry::HandedOver;
+  }
+  if (coded && d[0] == '$') {
+    if (PadRight(ToUpperAscii(d), 4) == "$   ") {
+      const std::string chosen = ShowSelectionList(ui_, kCustomerList, s.currentField);
+      SetField(kDescriptionField, "$" + ChosenCode(chosen) + std::string(17, ' '));
+    }
+    const std::string& now = s.entry[5];
+    CompleteCustomerLine(ui_, TrimBlanks(CutAtBlank(now.size() > 1 ? now.substr(1) : "")));
+  }
+  // After the payroll dialog the entry line goes on in the field the dialog
+  // chose, so the marker goes there rather than under the account.
+  ui_.window.ShowMarker(Marker(handedOver ? s.resumeField : kAccountField));
+}
+
+void EntryHandler::LeaveAccount() {
+  PostingSession& s = ui_.session;
+  if (ToUpperAscii(TrimBlanks(s.entry[6])) == "ADD") {
+    // The chart maintenance needs only the chart and its index closed.
+    s.chart.accounts.Close();
+    s.chart.index.Close();
+    std::string directory = s.clientDirectory;
+    std::int16_t option = 0;
+    ui_.suite.COAMAINTENANCE(directory, option);
+    ui_.window.SetText(kAccountField, "");
+    s.resumeField = kAccountField;
+    // Until the account is typed into, the next Enter repeats the
+    // description step.
+    s.currentField = kDescriptionField;
+    return;
+  }
+  if (TrimBlanks(s.entry[6]).empty()) {
+    s.entry[6] = s.lineDefaults[6];
+    SetField(kAccountField, s.entry[6]);
+  }
+  std::string account = s.entry[6];
+  if (ValidateAccountOnScreen(ui_, account) != 0) {
+    ui_.window.MessageBox("Invaid Posting Account", account, kMbOk);
+    s.resumeField = kAccountField;
+    s.entry[6].clear();
+    s.lineDefaults[6].clear();
+    ui_.window.SetText(kAccountField, "");
+    ui_.window.SetFocus(kAccountField);
+  }
+  ui_.window.ShowMarker(Marker(kAmountField));
+}
+
+void EntryHandler::LeaveAmount() {
+  PostingSession& s = ui_.session;
+  s.carriedJournal = s.entry[2];
+  if (s.entry[7].find('.') == std::string::npos)
+    s.entry[7] = FormatNumber(kAmountMask, NumericValue(s.entry[7]) / 100.0);
+  if (s.signReversal && EntryIsNewLine()) s.entry[7] = FormatNumber(kAmountMask, -NumericValue(s.entry[7]));
+  SetField(kAmountField, s.entry[7]);
+
+  if (s.insertMode) {
+    const std::string& number = s.entry[1];
+    if (number.empty() || (number.size() == 1 && NumericValue(number) == 0)) {
+      InsertLineOnScreen(ui_, std::string(s.insertPosition));
+      LinesChanged();
+      ui_.window.SetText(kRecordNumberField, FormatNumber("####", s.recordCount + 1));
+      SetField(kJournalField, LastRecord() ? LastRecord()->journal : std::string());
+      for (int id = kDateField; id <= kAmountField; ++id) ui_.window.SetText(id, "");
+    } else {
+      ui_.window.MessageBox("Record Number field must be left blank when inserting a record",
+                            "Insert problem", kMbOk);
+    }
+    ResetForNextLine();
+    return;
+  }
+
+  // A line without journal, date or account is not posted; the user is
+  // sent to what is missing.
+  if (Trimmed(s.entry[2]).empty()) {
+    s.resumeField = kJournalField;
+    return;
+  }
+  if (s.entry[3].size() < 5) {
+    s.resumeField = kDateField;
+    return;
+  }
+  if (Trimmed(s.entry[6]).empty()) {
+    s.resumeField = kAccountField;
+    return;
+  }
+  const bool replacing = !EntryIsNewLine();
+  PostEntryLine(ui_);
+  if (replacing) LinesChanged();
+  ui_.window.SetText(kRecordNumberField, FormatNumber("####", s.recordCount + 1));
+  SetField(kJournalField, s.carriedJournal);
+  ResetForNextLine();
+}
+
+void EntryHandler::ResetForNextLine() {
+  PostingSession& s = ui_.session;
+  if (s.insertMode) ui_.window.SetText(kEntryCaption, "Add / Edit Postings");
+  s.insertMode = false;
+  s.insertPosition.clear();
+  if (s.resumeField > kAmountField) {
+    s.resumeField = kDateField;
+    s.entry[3].clear();
+  }
+  ui_.window.HideMarker(Marker(kAmountField));
+  ui_.window.ShowMarker(Marker(kDateField));
+}
