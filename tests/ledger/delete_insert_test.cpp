@@ -1,0 +1,222 @@
+#include "ledger/delete_insert.h"
+
+#include <gtest/gtest.h>
+
+#include "ledger/posting_fixture.h"
+#include "support/journal_files.h"
+
+namespace {
+
+class DeleteInsertTest : public PostingFixture {
+ protected:
+  // Posts lines through PostTransaction so that the chart and the
+  // subledgers hold their effects.
+  void Post(const std::string& journal, const std::string& reference, const std::string& description,
+            const std::string& account, const std::string& amount) {
+    SetNewEntry(journal, "112526", reference, description, account, amount);
+    ASSERT_EQ(PostTransaction(session).status, PostStatus::Stored);
+  }
+  void PostFive() {
+    OpenStore();
+    Post("GEN", "1", "One", "5000", "1.00");
+    Post("GEN", "2", "Two", "6000", "2.00");
+    Post("GEN", "3", "Three", "1000", "-3.00");
+    Post("GEN", "4", "Four", "4000", "4.00");
+    Post("GEN", "5", "Five", "5000", "5.00");
+  }
+  std::vector<std::string> Descriptions() const {
+    std::vector<std::string> out;
+    for (const PostedLine& l : session.lines) out.push_back(TrimRightBlanks(l.description));
+    return out;
+  }
+};
+
+// Line 3 moves to place 2 and is renumbered; the old third record stays in
+// the file beyond the count.
+TEST_F(DeleteInsertTest, DeletingMovesTheLaterLinesDown) {
+  OpenStore();
+  Post("GEN", "1", "One", "5000", "1.00");
+  Post("GEN", "2", "Two", "6000", "2.00");
+  Post("GEN", "3", "Three", "1000", "-3.00");
+  const auto third = RecordBytes(client.Path("GLTRAN."), GlTranRecord::kSize, 3);
+
+  const LineChange c = DeletePostedLine(session, "   2");
+  ASSERT_EQ(c.status, PostStatus::Stored);
+  EXPECT_EQ(c.line, 2);
+  EXPECT_EQ(c.oldCount, 3);
+  EXPECT_EQ(Control().count, 2);
+  EXPECT_EQ(CentsFromDouble(Control().total), -200);
+  EXPECT_EQ(session.recordCount, 2);
+  EXPECT_EQ(session.Line(2).listLine.substr(0, 6), "0002  ");
+  EXPECT_EQ(TrimRightBlanks(session.Line(2).description), "Three");
+  EXPECT_EQ(JournalBytes().size(), 3 * GlTranRecord::kSize);
+  EXPECT_EQ(RecordBytes(client.Path("GLTRAN."), GlTranRecord::kSize, 2), third);
+  EXPECT_EQ(RecordBytes(client.Path("GLTRAN."), GlTranRecord::kSize, 3), third);
+  EXPECT_EQ(Account(kRent).periodDebits, 0);
+  EXPECT_EQ(session.referenceTotal, -300);
+  ExpectMemoryMatchesFiles(true);
+
+  // The next append overwrites the stale copy.
+  Post("GEN", "4", "Four", "4000", "4.00");
+  EXPECT_EQ(TrimRightBlanks(Stored(3).description), "Four");
+}
+
+TEST_F(DeleteInsertTest, DeletingTheOnlyLineEmptiesTheJournal) {
+  OpenStore();
+  Post("GEN", "1", "Only", "5000", "12.50");
+  ASSERT_EQ(DeletePostedLine(session, "   1").status, PostStatus::Stored);
+  EXPECT_EQ(Control().count, 0);
+  EXPECT_EQ(Control().total, 0.0);
+  EXPECT_EQ(session.recordCount, 0);
+  EXPECT_TRUE(session.lines.empty());
+  EXPECT_EQ(session.journalTotal, 0);
+  EXPECT_EQ(session.referenceTotal, 0);
+  EXPECT_EQ(Account(kSupplies).periodDebits, 0);
+}
+
+TEST_F(DeleteInsertTest, DeletingOutsideTheJournalChangesNothing) {
+  OpenStore();
+  Post("GEN", "1", "One", "5000", "1.00");
+  Post("GEN", "2", "Two", "6000", "2.00");
+  const auto journal = JournalBytes();
+  const auto control = ControlBytes();
+  for (const char* n : {"   0", "   3", "  -1", "", "x"})
+    EXPECT_EQ(DeletePostedLine(session, n).status, PostStatus::BadLineNumber) << n;
+  EXPECT_EQ(JournalBytes(), journal);
+  EXPECT_EQ(ControlBytes(), control);
+  EXPECT_EQ(session.recordCount, 2);
+  EXPECT_EQ(Account(kSupplies).periodDebits, 100);
+}
+
+// What a delete takes back is what the posting applied: a receivables
+// invoice, a "padj" journal code typed in lower case, and nothing at all
+// for a memo line.
+TEST_F(DeleteInsertTest, DeletingTakesBackWhatWasPosted) {
+  client.AddCustomer({"SMITH", "Smith Hardware", 10000});
+  OpenStore();
+  Post("GEN", "1001", "$SMITH Shop fittings I", "1200", "-250.00");
+  Post("padj", "7", "Correction", "6000", "-25.00");
+  Post("GEN", "8", "Memo with amount", "*", "40.00");
+  EXPECT_EQ(Account(kRent).priorPeriodAdjustments, -2500);
+  EXPECT_EQ(CentsFromDouble(Control().total), -27500);
+
+  DeletePostedLine(session, "   3");
+  EXPECT_EQ(CentsFromDouble(Control().total), -27500);
+  DeletePostedLine(session, "   2");
+  EXPECT_EQ(Account(kRent).priorPeriodAdjustments, 0);
+  EXPECT_EQ(Account(kRent).periodCredits, 0);
+  EXPECT_EQ(Account(kRent).periodDebits, 0);
+  DeletePostedLine(session, "   1");
+  EXPECT_EQ(Invoice(true, 1).invoiced, 0);
+  EXPECT_EQ(Customer(1).balance, 10000);
+  EXPECT_EQ(Account(kReceivables).periodCredits, 0);
+  EXPECT_EQ(CentsFromDouble(Control().total), 0);
+}
+
+TEST_F(DeleteInsertTest, InsertingAtOneMovesEveryLineUp) {
+  PostFive();
+  SetEntry("0", "ADJ", "112626", "0", "Inserted", "6000", "9.99");
+  const LineChange c = InsertPostedLine(session, "1");
+  ASSERT_EQ(c.status, PostStatus::Stored);
+  EXPECT_EQ(c.line, 1);
+  EXPECT_EQ(c.oldCount, 5);
+  EXPECT_EQ(Control().count, 6);
+  EXPECT_EQ(CentsFromDouble(Control().total), 900 + 999);
+  EXPECT_EQ(Descriptions(), (std::vector<std::string>{"Inserted", "One", "Two", "Three", "Four", "Five"}));
+  const GlTranRecord first = Stored(1);
+  EXPECT_EQ(first.journal, "ADJ ");
+  EXPECT_EQ(first.date, "112626");
+  EXPECT_EQ(first.account, "6000  ");
+  EXPECT_EQ(TrimRightBlanks(Stored(6).description), "Five");
+  EXPECT_EQ(Account(kRent).periodDebits, 200 + 999);
+  EXPECT_EQ(session.Line(6).listLine.substr(0, 4), "0006");
+  ExpectMemoryMatchesFiles(true);
+}
+
+TEST_F(DeleteInsertTest, InsertingOutsideTheJournalIsRefused) {
+  PostFive();
+  const auto journal = JournalBytes();
+  const auto control = ControlBytes();
+  SetEntry("0", "ADJ", "112626", "0", "Refused", "6000", "1.00");
+  for (const char* position : {"6", "0", "-1", "", "ABC", "0.4"})
+    EXPECT_EQ(InsertPostedLine(session, position).status, PostStatus::BadLineNumber) << position;
+  EXPECT_EQ(JournalBytes(), journal);
+  EXPECT_EQ(ControlBytes(), control);
+  EXPECT_EQ(session.recordCount, 5);
+  EXPECT_EQ(Account(kRent).periodDebits, 200);
+}
+
+// The insert's reference total: the run at the end sharing the last line's
+// stored reference. Q, R, R (5, 10, 20) with R 30 inserted at 3 gives 60.
+TEST_F(DeleteInsertTest, InsertedReferenceTotalCountsTheLastRun) {
+  OpenStore();
+  Post("GEN", "Q", "Q line", "5000", "5.00");
+  Post("GEN", "R", "R line", "5000", "10.00");
+  Post("GEN", "R", "R line", "5000", "20.00");
+  SetEntry("0", "GEN", "112526", "R", "Inserted R", "5000", "30.00");
+  InsertPostedLine(session, "3");
+  EXPECT_EQ(session.referenceTotal, 6000);
+  EXPECT_EQ(Account(kSupplies).periodDebits, 6500);
+
+  // A memo line in the run adds nothing; a reference stored with a
+  // trailing blank differs from one without.
+  SetEntry("0", "GEN", "112526", "R", "Memo R", "*", "99.00");
+  InsertPostedLine(session, "2");
+  EXPECT_EQ(session.referenceTotal, 6000);
+}
+
+// An inserted line is stored as typed: no rounding of the amount, and a
+// memo line with a "$" description is never routed.
+TEST_F(DeleteInsertTest, InsertedLinesAreStoredAsTyped) {
+  client.AddCustomer({"SMITH", "Smith Hardware"});
+  PostFive();
+  SetEntry("0", "GEN", "112526", "77", "Tab\there", "5000", "10.005");
+  InsertPostedLine(session, "2");
+  EXPECT_EQ(Stored(2).amount, 10.005);
+  EXPECT_EQ(Stored(2).description, FixedText("Tab\there", 25));
+  EXPECT_EQ(session.Line(2).cents, CentsFromDouble(10.005));
+  EXPECT_EQ(CentsFromDouble(Control().total), 900 + CentsFromDouble(10.005));
+  ExpectMemoryMatchesFiles(true);
+
+  SetEntry("0", "GEN", "112526", "78", "$SMITH Memo only I", "*", "-50.00");
+  InsertPostedLine(session, "1");
+  EXPECT_TRUE(ReadFileBytes(client.Path("arinvi.fil")).empty());
+  EXPECT_EQ(Customer(1).balance, 0);
+  EXPECT_EQ(CentsFromDouble(Control().total), 900 + CentsFromDouble(10.005));
+
+  // Deleting the inserted line takes the same cents back out.
+  DeletePostedLine(session, "   3");
+  EXPECT_EQ(CentsFromDouble(Control().total), 900);
+  EXPECT_EQ(Account(kSupplies).periodDebits, 600);
+  ExpectMemoryMatchesFiles(true);
+}
+
+TEST_F(DeleteInsertTest, InsertingIntoAFullJournalIsRefused) {
+  GlTranControl control;
+  control.count = kMaxJournalLines;
+  WriteControlFile("ACME", control);
+  OpenStore();
+  SetEntry("0", "GEN", "112526", "1", "No room", "5000", "1.00");
+  EXPECT_EQ(InsertPostedLine(session, "1").status, PostStatus::JournalFull);
+  EXPECT_EQ(Control().count, kMaxJournalLines);
+  EXPECT_TRUE(JournalBytes().empty());
+}
+
+// Beyond 9,999 lines the line number takes five places; renumbering in
+// memory must still give what a reload gives.
+TEST_F(DeleteInsertTest, RenumberingAcrossTenThousandLinesMatchesAReload) {
+  std::vector<GlTranRecord> lines;
+  for (int i = 1; i <= 10001; ++i)
+    lines.push_back(Line("GEN", "112526", std::to_string(i % 7), "Line " + std::to_string(i), "5000", i % 5));
+  WriteJournalFiles("ACME", lines);
+  OpenStore();
+  ASSERT_EQ(DeletePostedLine(session, "   1").status, PostStatus::Stored);
+  ExpectMemoryMatchesFiles(true);
+  SetEntry("0", "GEN", "112526", "3", "Back in", "5000", "1.00");
+  ASSERT_EQ(InsertPostedLine(session, "1").status, PostStatus::Stored);
+  ExpectMemoryMatchesFiles(true);
+  EXPECT_EQ(session.Line(10001).listLine.substr(0, 7), "10001  ");
+  EXPECT_EQ(session.Line(9999).listLine.substr(0, 6), "9999  ");
+}
+
+}  // namespace
