@@ -68,3 +68,8 @@ std::string DirectoryOf(std::string_view path) {
   std::size_t slash = path.rfind('/');
   return slash == std::string_view::npos ? "" : std::string(path.substr(0, slash));
 }
+
+std::string ResolveClientDirectory(std::string_view clientDirectory) {
+  std::string directory = DirectoryOf(ResolveSuitePath(SuitePath(clientDirectory, "CLIENT")));
+  return directory.empty() ? "." : directory;
+}

@@ -18,5 +18,10 @@ bool IsSafeFileName(std::string_view name);
 // an empty text when the file name part is not a safe file name.
 std::string ResolveSuitePath(std::string_view suitePath);
 
+// The client directory as this file system names it, resolved the way
+// ResolveSuitePath resolves the directory of a client file ("." for the
+// working directory).
+std::string ResolveClientDirectory(std::string_view clientDirectory);
+
 // The directory part of a resolved path ("" for the working directory).
 std::string DirectoryOf(std::string_view path);

@@ -1,6 +1,7 @@
 #include "records/file_system.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -61,6 +62,21 @@ int FileSystem::SyncDirectory(const std::string& directory) {
   if (fd < 0) return -1;
   int rc = ::fsync(fd);
   ::close(fd);
+  return rc;
+}
+
+int FileSystem::SyncFileSystem(const std::string& directory) {
+  int fd = ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  int rc = ::syncfs(fd);
+  ::close(fd);
+  return rc;
+}
+
+int FileSystem::FLock(int fd, int operation) {
+  int rc;
+  do rc = ::flock(fd, operation);
+  while (rc < 0 && errno == EINTR);
   return rc;
 }
 

@@ -22,6 +22,11 @@ class FileSystem {
   virtual int Unlink(const std::string& path);
   virtual int Rename(const std::string& from, const std::string& to);
   virtual int SyncDirectory(const std::string& directory);
+  // syncfs() on the file system that holds directory: one call that makes
+  // every file of the client durable, however many an operation touched.
+  virtual int SyncFileSystem(const std::string& directory);
+  // flock() on a descriptor (LOCK_EX | LOCK_NB, LOCK_UN).
+  virtual int FLock(int fd, int operation);
 };
 
 // The file system in use; the POSIX one unless a test installed another.

@@ -5,10 +5,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <map>
 #include <utility>
 
+#include "records/change_journal.h"
 #include "records/client_path.h"
 #include "records/file_system.h"
 #include "records/money.h"
@@ -44,6 +46,10 @@ bool TakeLocks(FileSystem& fs, int fd, ShareMode share, bool readOnly) {
 
 }  // namespace
 
+bool IsRecordFileHeldOpen(std::uint64_t device, std::uint64_t inode) {
+  return Holders().count({device, inode}) > 0;
+}
+
 RecordFile::~RecordFile() { Close(); }
 
 RecordFile::RecordFile(RecordFile&& other) noexcept { *this = std::move(other); }
@@ -68,23 +74,33 @@ bool RecordFile::Open(std::string_view suitePath, std::size_t recordSize, ShareM
   recordSize_ = recordSize == 0 ? 1 : recordSize;
   path_ = ResolveSuitePath(suitePath);
   failed_ = true;
-  if (path_.empty()) return false;
+  FileTransaction* transaction = FileTransaction::Active();
+  // Inside an operation a file that cannot be opened fails the operation:
+  // going on with zeros would write wrong figures elsewhere.
+  auto refuse = [&](int error) {
+    if (transaction) transaction->NoteFailure(FileFailure::Action::Open, path_.empty() ? std::string(suitePath) : path_, error);
+    return false;
+  };
+  if (path_.empty()) return refuse(EINVAL);
   FileSystem& fs = CurrentFileSystem();
 
+  struct stat st;
+  bool existed = !transaction || ::stat(path_.c_str(), &st) == 0;
   int fd = fs.Open(path_, O_RDWR | O_CREAT, 0666);
   bool readOnly = false;
   if (fd < 0 && readOnlyFallback) {
     fd = fs.Open(path_, O_RDONLY, 0);
     readOnly = true;
   }
-  if (fd < 0) return false;
+  if (fd < 0) return refuse(errno);
 
-  struct stat st;
   if (::fstat(fd, &st) != 0) {
+    int error = errno;
     fs.Close(fd);
-    return false;
+    return refuse(error);
   }
   auto key = std::make_pair(static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino));
+  if (!existed) transaction->NoteCreated({key.first, key.second}, path_);
   auto& holders = Holders();
   auto it = holders.find(key);
   if (it == holders.end()) {
@@ -97,15 +113,17 @@ bool RecordFile::Open(std::string_view suitePath, std::size_t recordSize, ShareM
       locked = fd >= 0 && TakeLocks(fs, fd, share, true);
     }
     if (!locked) {
+      int error = errno;
       if (fd >= 0) fs.Close(fd);
-      return false;
+      return refuse(error);
     }
     // Close-on-exec like every other descriptor: a program started later
     // (editor, help viewer) must not inherit the lock and outlive our claim.
     int holder = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
     if (holder < 0) {
+      int error = errno;
       fs.Close(fd);
-      return false;
+      return refuse(error);
     }
     holders[key] = LockHolder{holder, 1};
   } else {
@@ -135,7 +153,12 @@ void RecordFile::Close() {
 std::int64_t RecordFile::SizeBytes() const {
   if (fd_ < 0) return 0;
   off_t size = CurrentFileSystem().FileSize(fd_);
-  return size < 0 ? 0 : static_cast<std::int64_t>(size);
+  std::int64_t disk = size < 0 ? 0 : static_cast<std::int64_t>(size);
+  if (FileTransaction* transaction = FileTransaction::Active()) {
+    if (size < 0) transaction->NoteFailure(FileFailure::Action::Read, path_, errno);
+    return transaction->LogicalSize({lockKeyDev_, lockKeyIno_}, disk);
+  }
+  return disk;
 }
 
 std::int64_t RecordFile::RecordCount() const {
@@ -155,19 +178,30 @@ bool RecordFile::ReadAt(std::int64_t offset, std::uint8_t* out, std::size_t leng
     if (n < 0) {
       std::memset(out, 0, length);
       failed_ = true;
+      if (FileTransaction* transaction = FileTransaction::Active())
+        transaction->NoteFailure(FileFailure::Action::Read, path_, errno);
       return false;
     }
     if (n == 0) break;  // past the end: the rest stays zero
     done += static_cast<std::size_t>(n);
   }
+  if (FileTransaction* transaction = FileTransaction::Active())
+    transaction->Overlay({lockKeyDev_, lockKeyIno_}, offset, out, length);
   failed_ = false;
   return true;
 }
 
 bool RecordFile::WriteAt(std::int64_t offset, const std::uint8_t* data, std::size_t length) {
+  FileTransaction* transaction = FileTransaction::Active();
   if (fd_ < 0 || readOnly_ || offset < 0) {
     failed_ = true;
+    if (transaction)
+      transaction->NoteFailure(FileFailure::Action::Write, path_, fd_ < 0 ? EBADF : readOnly_ ? EROFS : EINVAL);
     return false;
+  }
+  if (transaction) {
+    failed_ = !transaction->Stage({lockKeyDev_, lockKeyIno_}, path_, offset, data, length);
+    return !failed_;
   }
   std::size_t done = 0;
   while (done < length) {
@@ -241,6 +275,7 @@ bool RecordFile::WriteBytesAt(std::int64_t offset, const void* data, std::size_t
 
 bool RecordFile::Sync() {
   if (fd_ < 0) return false;
+  if (FileTransaction::Active()) return true;  // the commit makes it durable
   failed_ = CurrentFileSystem().FDataSync(fd_) != 0;
   return !failed_;
 }

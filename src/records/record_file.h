@@ -14,7 +14,8 @@ enum class ShareMode {
 // A random-access file of fixed-size records numbered from 1 with no header:
 // record n starts at byte (n - 1) * size. Every open is open-or-create.
 // Reading past the end gives zeros; a failed operation has no effect and is
-// remembered in LastFailed(). The sharing rule is kept with open-file-
+// remembered in LastFailed(). While a FileTransaction is open, writes are
+// kept by the transaction and reads and sizes see them. The sharing rule is kept with open-file-
 // description locks, so two processes get the refusals the suite expects
 // while opens of the same file inside this process never refuse each other.
 class RecordFile {
@@ -71,6 +72,9 @@ class RecordFile {
   std::string path_;
   std::uint64_t lockKeyDev_ = 0, lockKeyIno_ = 0;
 };
+
+// True while some RecordFile of this process has the file open.
+bool IsRecordFileHeldOpen(std::uint64_t device, std::uint64_t inode);
 
 // Opens, appends text to and closes a plain text file named by a suite path
 // (created when missing, opened exclusively). Returns false on failure.

@@ -1,0 +1,564 @@
+#include "records/change_journal.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "records/client_path.h"
+#include "records/file_system.h"
+#include "records/record_file.h"
+
+namespace {
+
+FileTransaction* g_active = nullptr;
+
+// Undo file layout, little-endian:
+//   "JPUNDO01"  u32 file count
+//   per file:   u16 name length, name, u8 created, i64 old size, u32 range count
+//   per range:  i64 offset, u32 length, the bytes
+//   "JPUNDEND"  u64 length of everything before this mark, u64 FNV-1a of it
+// The closing mark is written last; a file without it (or with a wrong
+// check) was cut short before it was synced, and nothing had changed yet.
+constexpr char kHeadMagic[8] = {'J', 'P', 'U', 'N', 'D', 'O', '0', '1'};
+constexpr char kTailMagic[8] = {'J', 'P', 'U', 'N', 'D', 'E', 'N', 'D'};
+constexpr std::size_t kTailSize = 24;
+// No client file comes near this; a larger figure is damage.
+constexpr std::int64_t kMaxFileSize = std::int64_t{1} << 40;
+
+std::uint64_t Fnv1a(const std::uint8_t* data, std::size_t size) {
+  std::uint64_t hash = 1469598103934665603ull;
+  for (std::size_t i = 0; i < size; ++i) {
+    hash ^= data[i];
+    hash *= 1099511628211ull;
+  }
+  return hash;
+}
+
+void PutUnsigned(std::vector<std::uint8_t>& out, std::uint64_t value, int width) {
+  for (int i = 0; i < width; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+}
+
+class Reader {
+ public:
+  Reader(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+  bool Unsigned(int width, std::uint64_t& value) {
+    if (size_ - at_ < static_cast<std::size_t>(width)) return false;
+    value = 0;
+    for (int i = 0; i < width; ++i) value |= std::uint64_t{data_[at_ + i]} << (8 * i);
+    at_ += static_cast<std::size_t>(width);
+    return true;
+  }
+  bool Bytes(std::size_t count, const std::uint8_t*& bytes) {
+    if (size_ - at_ < count) return false;
+    bytes = data_ + at_;
+    at_ += count;
+    return true;
+  }
+  bool AtEnd() const { return at_ == size_; }
+
+ private:
+  const std::uint8_t* data_;
+  std::size_t size_;
+  std::size_t at_ = 0;
+};
+
+bool DecodeBody(const std::uint8_t* data, std::size_t size, UndoPlan& plan) {
+  Reader in(data, size);
+  const std::uint8_t* magic;
+  std::uint64_t fileCount;
+  if (!in.Bytes(8, magic) || std::memcmp(magic, kHeadMagic, 8) != 0 || !in.Unsigned(4, fileCount)) return false;
+  for (std::uint64_t f = 0; f < fileCount; ++f) {
+    UndoPlan::File file;
+    std::uint64_t nameLength, created, oldSize, rangeCount;
+    const std::uint8_t* name;
+    if (!in.Unsigned(2, nameLength) || !in.Bytes(nameLength, name) || !in.Unsigned(1, created) ||
+        !in.Unsigned(8, oldSize) || !in.Unsigned(4, rangeCount))
+      return false;
+    file.name.assign(reinterpret_cast<const char*>(name), nameLength);
+    // Only plain names of files beside the undo file, never a way out.
+    if (!IsSafeFileName(file.name) || created > 1) return false;
+    file.created = created == 1;
+    file.oldSize = static_cast<std::int64_t>(oldSize);
+    if (oldSize > static_cast<std::uint64_t>(kMaxFileSize)) return false;
+    for (std::uint64_t r = 0; r < rangeCount; ++r) {
+      std::uint64_t offset, length;
+      const std::uint8_t* bytes;
+      if (!in.Unsigned(8, offset) || !in.Unsigned(4, length) || !in.Bytes(length, bytes)) return false;
+      // Before-images lie within the old size; the rest is cut off.
+      if (offset > oldSize || length > oldSize - offset) return false;
+      file.ranges.push_back({static_cast<std::int64_t>(offset), std::vector<std::uint8_t>(bytes, bytes + length)});
+    }
+    plan.files.push_back(std::move(file));
+  }
+  return in.AtEnd();
+}
+
+bool WriteAll(FileSystem& fs, int fd, const std::uint8_t* data, std::size_t length, std::int64_t offset) {
+  std::size_t done = 0;
+  while (done < length) {
+    ssize_t n = fs.PWrite(fd, data + done, length - done, static_cast<off_t>(offset + static_cast<std::int64_t>(done)));
+    if (n <= 0) {
+      if (n == 0) errno = EIO;
+      return false;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// Reads length bytes at offset; what lies past the end stays zero.
+bool ReadAll(FileSystem& fs, int fd, std::uint8_t* out, std::size_t length, std::int64_t offset) {
+  std::memset(out, 0, length);
+  std::size_t done = 0;
+  while (done < length) {
+    ssize_t n = fs.PRead(fd, out + done, length - done, static_cast<off_t>(offset + static_cast<std::int64_t>(done)));
+    if (n < 0) return false;
+    if (n == 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+std::string JoinPath(const std::string& directory, const std::string& name) {
+  return directory == "." ? name : directory + "/" + name;
+}
+
+bool KeyOf(const std::string& path, FileKey& key) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return false;
+  key = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+  return true;
+}
+
+// Puts every file of the plan back. A file the operation created is
+// removed; inside the running program it is only emptied while a record
+// file still holds it open (an empty file reads exactly like a missing one,
+// and removing it would leave that holder writing to a nameless file).
+// Returns false on the first failure, with errno set and failed naming the
+// file; playing the plan again later is safe.
+bool PlayBack(const std::string& directory, const UndoPlan& plan, bool keepHeldFiles, std::string& failed) {
+  FileSystem& fs = CurrentFileSystem();
+  for (const UndoPlan::File& file : plan.files) {
+    std::string path = JoinPath(directory, file.name);
+    failed = path;
+    FileKey key;
+    if (file.created && !(keepHeldFiles && KeyOf(path, key) && IsRecordFileHeldOpen(key.device, key.inode))) {
+      if (fs.Unlink(path) != 0 && errno != ENOENT) return false;
+      continue;
+    }
+    int fd = fs.Open(path, O_RDWR | O_CREAT, 0666);
+    if (fd < 0) return false;
+    bool ok = true;
+    for (const UndoPlan::Range& range : file.ranges)
+      if (!(ok = WriteAll(fs, fd, range.bytes.data(), range.bytes.size(), range.offset))) break;
+    std::int64_t oldSize = file.created ? 0 : file.oldSize;
+    if (ok) {
+      off_t size = fs.FileSize(fd);
+      ok = size >= 0 && (size <= oldSize || fs.Truncate(fd, static_cast<off_t>(oldSize)) == 0);
+    }
+    int saved = errno;
+    fs.Close(fd);
+    errno = saved;
+    if (!ok) return false;
+  }
+  failed.clear();
+  return true;
+}
+
+}  // namespace
+
+std::string FileFailure::Describe() const {
+  std::string reason = error != 0 ? std::string(" (") + std::strerror(error) + ")" : std::string();
+  switch (action) {
+    case Action::None:
+      return "";
+    case Action::Open:
+      return "The file " + file + " could not be opened" + reason + ".";
+    case Action::Read:
+      return "The file " + file + " could not be read" + reason + ".";
+    case Action::Write:
+      return "The file " + file + " could not be written" + reason + ".";
+    case Action::Save:
+      return "The changes could not be saved to disk" + reason + ".";
+    case Action::Journal:
+      return "The undo file " + file + " could not be written" + reason + ".";
+    case Action::Undo:
+      return "An earlier interrupted change to " + file + " could not be undone" + reason + ".";
+  }
+  return "";
+}
+
+std::vector<std::uint8_t> EncodeUndoPlan(const UndoPlan& plan) {
+  std::vector<std::uint8_t> out(kHeadMagic, kHeadMagic + 8);
+  PutUnsigned(out, plan.files.size(), 4);
+  for (const UndoPlan::File& file : plan.files) {
+    PutUnsigned(out, file.name.size(), 2);
+    out.insert(out.end(), file.name.begin(), file.name.end());
+    out.push_back(file.created ? 1 : 0);
+    PutUnsigned(out, static_cast<std::uint64_t>(file.oldSize), 8);
+    PutUnsigned(out, file.ranges.size(), 4);
+    for (const UndoPlan::Range& range : file.ranges) {
+      PutUnsigned(out, static_cast<std::uint64_t>(range.offset), 8);
+      PutUnsigned(out, range.bytes.size(), 4);
+      out.insert(out.end(), range.bytes.begin(), range.bytes.end());
+    }
+  }
+  std::uint64_t length = out.size();
+  std::uint64_t check = Fnv1a(out.data(), out.size());
+  out.insert(out.end(), kTailMagic, kTailMagic + 8);
+  PutUnsigned(out, length, 8);
+  PutUnsigned(out, check, 8);
+  return out;
+}
+
+bool DecodeUndoPlan(const std::uint8_t* data, std::size_t size, UndoPlan& plan) {
+  plan.files.clear();
+  if (size < kTailSize) return false;
+  const std::uint8_t* tail = data + size - kTailSize;
+  Reader trailer(tail + 8, 16);
+  std::uint64_t length, check;
+  trailer.Unsigned(8, length);
+  trailer.Unsigned(8, check);
+  if (std::memcmp(tail, kTailMagic, 8) != 0 || length != size - kTailSize || check != Fnv1a(data, length))
+    return false;
+  if (!DecodeBody(data, static_cast<std::size_t>(length), plan)) {
+    plan.files.clear();
+    return false;
+  }
+  return true;
+}
+
+RecoveryResult RecoverChangeJournal(const std::string& clientDirectory) {
+  FileSystem& fs = CurrentFileSystem();
+  std::string directory = ResolveClientDirectory(clientDirectory);
+  std::string path = JoinPath(directory, kChangeJournalName);
+  int fd = fs.Open(path, O_RDONLY, 0);
+  if (fd < 0) return errno == ENOENT ? RecoveryResult::NothingToDo : RecoveryResult::Failed;
+  off_t size = fs.FileSize(fd);
+  std::vector<std::uint8_t> bytes;
+  bool read = size >= 0 && size <= kMaxFileSize;
+  if (read) {
+    bytes.resize(static_cast<std::size_t>(size));
+    read = ReadAll(fs, fd, bytes.data(), bytes.size(), 0);
+  }
+  fs.Close(fd);
+  if (!read) return RecoveryResult::Failed;
+
+  UndoPlan plan;
+  if (!DecodeUndoPlan(bytes.data(), bytes.size(), plan)) {
+    // Cut short before its sync: the files were never touched.
+    fs.Unlink(path);
+    fs.SyncDirectory(directory);
+    return RecoveryResult::Discarded;
+  }
+  std::string failed;
+  if (!PlayBack(directory, plan, false, failed)) return RecoveryResult::Failed;
+  // The restored bytes must be on disk before the undo file goes.
+  if (fs.SyncFileSystem(directory) != 0) return RecoveryResult::Failed;
+  if (fs.Unlink(path) != 0 || fs.SyncDirectory(directory) != 0) return RecoveryResult::Failed;
+  return RecoveryResult::RolledBack;
+}
+
+FileTransaction::FileTransaction(const std::string& clientDirectory) {
+  if (g_active) {
+    outer_ = g_active;
+    return;
+  }
+  directory_ = ResolveClientDirectory(clientDirectory);
+  journalPath_ = JoinPath(directory_, kChangeJournalName);
+  if (!KeyOf(directory_, directoryKey_)) {
+    NoteFailure(FileFailure::Action::Open, directory_, errno);
+  } else if (struct stat st; ::stat(journalPath_.c_str(), &st) == 0) {
+    // An earlier change that could not be undone at once: finish that first,
+    // or a new undo file would overwrite the only way back.
+    if (RecoverChangeJournal(clientDirectory) == RecoveryResult::Failed)
+      NoteFailure(FileFailure::Action::Undo, directory_, errno);
+  }
+  g_active = this;
+}
+
+FileTransaction::~FileTransaction() {
+  if (!outer_ && !finished_) Abandon();
+}
+
+FileTransaction* FileTransaction::Active() { return g_active; }
+
+bool FileTransaction::Failed() const { return outer_ ? outer_->Failed() : static_cast<bool>(failure_); }
+
+const FileFailure& FileTransaction::Failure() const { return outer_ ? outer_->Failure() : failure_; }
+
+void FileTransaction::NoteFailure(FileFailure::Action action, const std::string& path, int error) {
+  if (outer_) return outer_->NoteFailure(action, path, error);
+  if (failure_) return;
+  failure_.action = action;
+  failure_.file = path;
+  failure_.error = error;
+}
+
+bool FileTransaction::InClientDirectory(const std::string& path) const {
+  std::string directory = DirectoryOf(path);
+  FileKey key;
+  return KeyOf(directory.empty() ? "." : directory, key) && key == directoryKey_;
+}
+
+void FileTransaction::NoteCreated(FileKey key, const std::string& path) {
+  if (files_.count(key) || !InClientDirectory(path)) return;
+  StagedFile& file = files_[key];
+  file.path = path;
+  file.name = path.substr(path.rfind('/') + 1);
+  file.created = true;
+}
+
+FileTransaction::StagedFile* FileTransaction::Touch(FileKey key, const std::string& path) {
+  auto it = files_.find(key);
+  if (it != files_.end() && it->second.fd >= 0) return &it->second;
+  if (it == files_.end()) {
+    // Everything an operation changes lives in the client directory, which
+    // is also the only place the undo file may name.
+    if (!InClientDirectory(path)) {
+      NoteFailure(FileFailure::Action::Write, path, EXDEV);
+      return nullptr;
+    }
+    it = files_.emplace(key, StagedFile{}).first;
+    it->second.path = path;
+    it->second.name = path.substr(path.rfind('/') + 1);
+  }
+  StagedFile& file = it->second;
+  FileSystem& fs = CurrentFileSystem();
+  // A descriptor of our own, opened afresh rather than duplicated: a
+  // duplicate would share the record file's open file description and keep
+  // its sharing locks alive after the record file closes, and the
+  // operation's own reopening of the file would then be refused.
+  file.fd = fs.Open(path, O_RDWR, 0);
+  struct stat st;
+  if (file.fd < 0 || ::fstat(file.fd, &st) != 0 || FileKey{static_cast<std::uint64_t>(st.st_dev),
+                                                           static_cast<std::uint64_t>(st.st_ino)} != key) {
+    NoteFailure(FileFailure::Action::Open, path, file.fd < 0 ? errno : ESTALE);
+    if (file.fd >= 0) fs.Close(file.fd);
+    file.fd = -1;
+    return nullptr;
+  }
+  off_t size = fs.FileSize(file.fd);
+  if (size < 0) {
+    NoteFailure(FileFailure::Action::Read, path, errno);
+    fs.Close(file.fd);
+    file.fd = -1;
+    return nullptr;
+  }
+  file.oldSize = file.size = size;
+  return &file;
+}
+
+bool FileTransaction::Stage(FileKey key, const std::string& path, std::int64_t offset,
+                            const std::uint8_t* data, std::size_t length) {
+  if (outer_) return outer_->Stage(key, path, offset, data, length);
+  StagedFile* file = Touch(key, path);
+  if (!file) return false;
+  std::int64_t end = offset + static_cast<std::int64_t>(length);
+  const std::int64_t page = static_cast<std::int64_t>(kPageSize);
+  for (std::int64_t number = offset / page; number * page < end; ++number) {
+    auto it = file->pages.find(number);
+    if (it == file->pages.end()) {
+      it = file->pages.emplace(number, Page{}).first;
+      std::int64_t start = number * page;
+      if (start < file->oldSize) {
+        std::size_t stored = static_cast<std::size_t>(std::min(page, file->oldSize - start));
+        if (!ReadAll(CurrentFileSystem(), file->fd, it->second.bytes.data(), stored, start)) {
+          NoteFailure(FileFailure::Action::Read, path, errno);
+          file->pages.erase(it);
+          return false;
+        }
+      }
+    }
+    Page& p = it->second;
+    std::int64_t from = std::max(offset, number * page), to = std::min(end, (number + 1) * page);
+    std::memcpy(p.bytes.data() + (from - number * page), data + (from - offset), static_cast<std::size_t>(to - from));
+    p.dirtyFrom = std::min<std::uint32_t>(p.dirtyFrom, static_cast<std::uint32_t>(from - number * page));
+    p.dirtyTo = std::max<std::uint32_t>(p.dirtyTo, static_cast<std::uint32_t>(to - number * page));
+  }
+  file->size = std::max(file->size, end);
+  return true;
+}
+
+void FileTransaction::Overlay(FileKey key, std::int64_t offset, std::uint8_t* out, std::size_t length) const {
+  if (outer_) return outer_->Overlay(key, offset, out, length);
+  auto f = files_.find(key);
+  if (f == files_.end()) return;
+  const std::int64_t page = static_cast<std::int64_t>(kPageSize);
+  std::int64_t end = offset + static_cast<std::int64_t>(length);
+  for (auto it = f->second.pages.lower_bound(offset / page); it != f->second.pages.end() && it->first * page < end;
+       ++it) {
+    std::int64_t from = std::max(offset, it->first * page), to = std::min(end, (it->first + 1) * page);
+    std::memcpy(out + (from - offset), it->second.bytes.data() + (from - it->first * page),
+                static_cast<std::size_t>(to - from));
+  }
+}
+
+std::int64_t FileTransaction::LogicalSize(FileKey key, std::int64_t diskSize) const {
+  if (outer_) return outer_->LogicalSize(key, diskSize);
+  auto f = files_.find(key);
+  return f == files_.end() || f->second.fd < 0 ? diskSize : f->second.size;
+}
+
+std::vector<FileTransaction::Span> FileTransaction::DirtySpans(const StagedFile& file) {
+  std::vector<Span> spans;
+  const std::int64_t page = static_cast<std::int64_t>(kPageSize);
+  for (const auto& [number, p] : file.pages) {
+    if (p.dirtyFrom >= p.dirtyTo) continue;
+    Span span{number * page + p.dirtyFrom, number * page + p.dirtyTo};
+    if (!spans.empty() && spans.back().to == span.from)
+      spans.back().to = span.to;
+    else
+      spans.push_back(span);
+  }
+  return spans;
+}
+
+std::vector<std::uint8_t> FileTransaction::StagedBytes(const StagedFile& file, Span span) {
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(span.to - span.from), 0);
+  const std::int64_t page = static_cast<std::int64_t>(kPageSize);
+  for (auto it = file.pages.lower_bound(span.from / page); it != file.pages.end() && it->first * page < span.to;
+       ++it) {
+    std::int64_t from = std::max(span.from, it->first * page), to = std::min(span.to, (it->first + 1) * page);
+    std::memcpy(bytes.data() + (from - span.from), it->second.bytes.data() + (from - it->first * page),
+                static_cast<std::size_t>(to - from));
+  }
+  return bytes;
+}
+
+bool FileTransaction::BuildPlan(UndoPlan& plan) {
+  FileSystem& fs = CurrentFileSystem();
+  for (const auto& [key, file] : files_) {
+    UndoPlan::File undo{file.name, file.created, file.oldSize, {}};
+    if (file.fd >= 0) {
+      for (Span span : DirtySpans(file)) {
+        if (span.from >= file.oldSize) continue;  // new bytes: cut off on undo
+        UndoPlan::Range range{span.from, std::vector<std::uint8_t>(
+                                             static_cast<std::size_t>(std::min(span.to, file.oldSize) - span.from))};
+        if (!ReadAll(fs, file.fd, range.bytes.data(), range.bytes.size(), span.from)) {
+          NoteFailure(FileFailure::Action::Read, file.path, errno);
+          return false;
+        }
+        undo.ranges.push_back(std::move(range));
+      }
+    }
+    plan.files.push_back(std::move(undo));
+  }
+  return true;
+}
+
+bool FileTransaction::WriteJournal(const UndoPlan& plan) {
+  FileSystem& fs = CurrentFileSystem();
+  std::vector<std::uint8_t> bytes = EncodeUndoPlan(plan);
+  int fd = fs.Open(journalPath_, O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  // fsync rather than fdatasync: the new name must be as durable as the
+  // contents before any client file is touched.
+  bool ok = fd >= 0 && WriteAll(fs, fd, bytes.data(), bytes.size(), 0) && fs.FSync(fd) == 0;
+  int saved = errno;
+  if (fd >= 0) fs.Close(fd);
+  if (!ok) {
+    NoteFailure(FileFailure::Action::Journal, journalPath_, saved);
+    fs.Unlink(journalPath_);
+  }
+  return ok;
+}
+
+bool FileTransaction::ApplyStaged() {
+  FileSystem& fs = CurrentFileSystem();
+  for (const auto& [key, file] : files_) {
+    if (file.fd < 0) continue;
+    for (Span span : DirtySpans(file)) {
+      std::vector<std::uint8_t> bytes = StagedBytes(file, span);
+      if (!WriteAll(fs, file.fd, bytes.data(), bytes.size(), span.from)) {
+        NoteFailure(FileFailure::Action::Write, file.path, errno);
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+void FileTransaction::Undo(const UndoPlan& plan, bool journalOnDisk) {
+  FileSystem& fs = CurrentFileSystem();
+  // The undo file must be on disk while the files are being put back, so a
+  // crash in the middle can finish the job at the next start-up.
+  if (!journalOnDisk) journalOnDisk = WriteJournal(plan);
+  std::string failed;
+  bool ok = PlayBack(directory_, plan, true, failed) && fs.SyncFileSystem(directory_) == 0;
+  if (ok && journalOnDisk) {
+    fs.Unlink(journalPath_);
+    fs.SyncDirectory(directory_);
+  }
+  // Otherwise the undo file stays and is played back by the next
+  // transaction or the next start-up.
+}
+
+void FileTransaction::DropCreatedFiles() {
+  FileSystem& fs = CurrentFileSystem();
+  for (const auto& [key, file] : files_)
+    if (file.created && !IsRecordFileHeldOpen(key.device, key.inode)) fs.Unlink(file.path);
+}
+
+void FileTransaction::Finish() {
+  for (auto& [key, file] : files_)
+    if (file.fd >= 0) CurrentFileSystem().Close(file.fd);
+  files_.clear();
+  finished_ = true;
+  if (g_active == this) g_active = nullptr;
+}
+
+void FileTransaction::Abandon() {
+  if (outer_ || finished_) return;
+  g_active = nullptr;
+  DropCreatedFiles();
+  Finish();
+}
+
+bool FileTransaction::Commit() {
+  if (outer_) return !outer_->Failed();
+  if (finished_) return !failure_;
+  g_active = nullptr;  // from here on the record files go straight to disk
+  FileSystem& fs = CurrentFileSystem();
+  UndoPlan plan;
+  if (failure_ || !BuildPlan(plan)) {
+    DropCreatedFiles();
+    Finish();
+    return false;
+  }
+  bool changes = std::any_of(files_.begin(), files_.end(), [](const auto& entry) {
+    return entry.second.fd >= 0 && (entry.second.size != entry.second.oldSize || !DirtySpans(entry.second).empty());
+  });
+  if (!changes) {  // nothing but reads (and perhaps empty new files)
+    Finish();
+    return true;
+  }
+  if (!WriteJournal(plan)) {
+    DropCreatedFiles();
+    Finish();
+    return false;
+  }
+  bool ok = ApplyStaged();
+  bool journalOnDisk = true;
+  if (ok && fs.SyncFileSystem(directory_) != 0) {
+    NoteFailure(FileFailure::Action::Save, directory_, errno);
+    ok = false;
+  }
+  if (ok && fs.Unlink(journalPath_) != 0) {
+    NoteFailure(FileFailure::Action::Save, journalPath_, errno);
+    ok = false;
+  }
+  if (ok && fs.SyncDirectory(directory_) != 0) {
+    // The removal of the undo file may not be on disk; until it is, the
+    // change is not safely made.
+    NoteFailure(FileFailure::Action::Save, directory_, errno);
+    ok = false;
+    journalOnDisk = false;
+  }
+  if (!ok) Undo(plan, journalOnDisk);
+  Finish();
+  return ok;
+}

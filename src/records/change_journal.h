@@ -1,0 +1,159 @@
+#pragma once
+#include <compare>
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+// All-or-nothing changes to the client's files.
+//
+// A posting touches several files (GLTRAN, GLTRAN.CTL, GLCOA, the invoice
+// and customer files); a crash or a full disk half way through would leave
+// them disagreeing. While a FileTransaction is open, every RecordFile write
+// is kept in memory instead (reads see the kept bytes, whichever RecordFile
+// reads them), so the operation itself cannot damage anything. Commit then
+// makes the change in three durable steps:
+//   1. the before-image of every byte range about to change, and each
+//      file's old size, go into the undo file POSTING.JNL in the client
+//      directory, which is synced;
+//   2. the changes are written and the client's file system is synced;
+//   3. the undo file is removed and the directory synced.
+// A crash before step 1 completes leaves the files untouched (an undo file
+// without its closing check is ignored); a crash after it leaves an undo
+// file that RecoverChangeJournal plays back at the next start-up. Any
+// failed open, read, write or sync during the operation or the commit puts
+// the files back as they were and reports what failed.
+
+// Name of the undo file inside the client directory.
+inline constexpr const char* kChangeJournalName = "POSTING.JNL";
+
+// The first thing that went wrong in an operation, for the user.
+struct FileFailure {
+  enum class Action {
+    None,
+    Open,     // a file could not be opened
+    Read,     // a file could not be read
+    Write,    // a change could not be written
+    Save,     // a sync to disk failed
+    Journal,  // the undo file could not be written
+    Undo,     // an earlier change could not be undone yet
+  };
+  Action action = Action::None;
+  std::string file;  // file name as on disk ("" when not about one file)
+  int error = 0;     // errno
+
+  explicit operator bool() const { return action != Action::None; }
+  // One plain sentence: "The file GLCOA could not be written (No space left
+  // on device)."
+  std::string Describe() const;
+};
+
+// Identity of a file while the operation runs: it may be closed and
+// reopened under another spelling of its name.
+struct FileKey {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  auto operator<=>(const FileKey&) const = default;
+};
+
+// The undo file's content: what to put back for each file.
+struct UndoPlan {
+  struct Range {
+    std::int64_t offset = 0;
+    std::vector<std::uint8_t> bytes;  // the bytes before the change
+  };
+  struct File {
+    std::string name;          // plain file name in the client directory
+    bool created = false;      // made by the operation: removed on undo
+    std::int64_t oldSize = 0;  // cut back to this size on undo
+    std::vector<Range> ranges;
+  };
+  std::vector<File> files;
+};
+
+// Encodes a plan with its closing check (magic, length and checksum).
+std::vector<std::uint8_t> EncodeUndoPlan(const UndoPlan& plan);
+// Decodes an undo file. False when it is incomplete, damaged or names a
+// file outside the client directory; plan is then left empty.
+bool DecodeUndoPlan(const std::uint8_t* data, std::size_t size, UndoPlan& plan);
+
+enum class RecoveryResult {
+  NothingToDo,  // no undo file
+  RolledBack,   // an interrupted change was undone
+  Discarded,    // an undo file from before step 1 completed: nothing had changed
+  Failed,       // the files could not be put back; the undo file stays
+};
+// Plays back a leftover undo file of the client directory. Call it with the
+// client lock held and before anything reads the client's files.
+RecoveryResult RecoverChangeJournal(const std::string& clientDirectory);
+
+class FileTransaction {
+ public:
+  // Starts keeping RecordFile writes in memory. When another transaction is
+  // already open this one joins it: its Commit only reports, and the outer
+  // one decides. A leftover undo file is played back first; when that fails
+  // the transaction starts failed.
+  explicit FileTransaction(const std::string& clientDirectory);
+  // Discards the kept changes when Commit was not called.
+  ~FileTransaction();
+  FileTransaction(const FileTransaction&) = delete;
+  FileTransaction& operator=(const FileTransaction&) = delete;
+
+  // Makes every kept change durable, or none of them. True on success.
+  bool Commit();
+  // Drops the kept changes; the files stay as they were.
+  void Abandon();
+
+  bool Failed() const;
+  const FileFailure& Failure() const;
+
+  // The transaction RecordFile must route its calls to, or nullptr.
+  static FileTransaction* Active();
+
+  // Calls from RecordFile while this transaction is active.
+  void NoteFailure(FileFailure::Action action, const std::string& path, int error);
+  void NoteCreated(FileKey key, const std::string& path);
+  bool Stage(FileKey key, const std::string& path, std::int64_t offset, const std::uint8_t* data,
+             std::size_t length);
+  void Overlay(FileKey key, std::int64_t offset, std::uint8_t* out, std::size_t length) const;
+  std::int64_t LogicalSize(FileKey key, std::int64_t diskSize) const;
+
+ private:
+  static constexpr std::size_t kPageSize = 4096;
+  struct Page {
+    std::vector<std::uint8_t> bytes = std::vector<std::uint8_t>(kPageSize, 0);
+    std::uint32_t dirtyFrom = kPageSize, dirtyTo = 0;
+  };
+  struct StagedFile {
+    std::string path;  // resolved path
+    std::string name;  // name inside the client directory
+    int fd = -1;       // our own descriptor, kept until the end
+    bool created = false;
+    std::int64_t oldSize = 0;
+    std::int64_t size = 0;
+    std::map<std::int64_t, Page> pages;  // page number -> current bytes
+  };
+  struct Span {
+    std::int64_t from, to;
+  };
+
+  bool InClientDirectory(const std::string& path) const;
+  StagedFile* Touch(FileKey key, const std::string& path);
+  static std::vector<Span> DirtySpans(const StagedFile& file);
+  static std::vector<std::uint8_t> StagedBytes(const StagedFile& file, Span span);
+  bool BuildPlan(UndoPlan& plan);
+  bool WriteJournal(const UndoPlan& plan);
+  bool ApplyStaged();
+  void Undo(const UndoPlan& plan, bool journalOnDisk);
+  void DropCreatedFiles();
+  void Finish();
+
+  FileTransaction* outer_ = nullptr;  // set when joined
+  bool finished_ = false;
+  std::string directory_;  // resolved client directory
+  std::string journalPath_;
+  FileKey directoryKey_;
+  FileFailure failure_;
+  std::map<FileKey, StagedFile> files_;
+};
