@@ -1,0 +1,34 @@
+#include "qt/dialogs/qt_dialogs.h"
+
+#include <QFile>
+
+#include "qt/dialogs/ask_text_dialog.h"
+#include "qt/dialogs/calculator_dialog.h"
+#include "qt/dialogs/help_viewer.h"
+#include "qt/dialogs/notes_editor.h"
+#include "qt/dialogs/selection_list_dialog.h"
+
+std::string QtDialogs::AskText(const AskTextRequest& request) {
+  AskTextDialog dialog(request);
+  dialog.exec();
+  return dialog.Answer();
+}
+
+int QtDialogs::ShowSelectionList(const SelectionListRequest& request) {
+  SelectionListDialog dialog(request);
+  dialog.exec();
+  return dialog.Chosen();
+}
+
+void QtDialogs::EditNotes(const std::string& path) { EditNotesFile(QFile::decodeName(path.c_str())); }
+
+void QtDialogs::ShowHelp(const std::string& topic) {
+  HelpViewerDialog viewer(topic);
+  viewer.exec();
+}
+
+std::string QtSuiteModules::CALCIT(std::int32_t&) {
+  CalculatorDialog dialog;
+  dialog.exec();
+  return dialog.Result();
+}

@@ -1,0 +1,26 @@
+#pragma once
+#include <string>
+
+#include "suite/suite_modules.h"
+// Qt's "slots" keyword macro would eat the request's field of that name.
+#pragma push_macro("slots")
+#undef slots
+#include "ui/dialog_ports.h"
+#pragma pop_macro("slots")
+
+// The nested dialogs of the Qt program. Each runs modally and returns when
+// the user has closed it.
+class QtDialogs : public DialogPorts {
+ public:
+  std::string AskText(const AskTextRequest& request) override;
+  int ShowSelectionList(const SelectionListRequest& request) override;
+  void EditNotes(const std::string& path) override;
+  void ShowHelp(const std::string& topic) override;
+};
+
+// The suite's modules with the popup calculator as a dialog of the program;
+// the other modules stay the suite's stand-ins.
+class QtSuiteModules : public SuiteModules {
+ public:
+  std::string CALCIT(std::int32_t& option) override;
+};

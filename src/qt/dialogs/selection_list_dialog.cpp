@@ -1,0 +1,107 @@
+#include "qt/dialogs/selection_list_dialog.h"
+
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QListWidget>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTextOption>
+
+#include "qt/dialogs/dialog_metrics.h"
+
+TabbedLabel::TabbedLabel(const QString& text, QWidget* parent) : QWidget(parent), text_(text) {}
+
+void TabbedLabel::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  QTextOption option(Qt::AlignLeft | Qt::AlignTop);
+  option.setWrapMode(QTextOption::NoWrap);
+  option.setTabStopDistance(8.0 * DialogMetrics::ForFont(font()).CharWidth());
+  painter.setPen(palette().color(QPalette::WindowText));
+  painter.drawText(QRectF(rect()), text_, option);
+}
+
+SelectionListDialog::SelectionListDialog(const SelectionListRequest& request, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+  setFont(DialogMetrics::DialogFont());
+  DialogMetrics du = DialogMetrics::ForFont(font());
+  setWindowTitle(QString::fromLatin1(request.title.c_str()));
+  setFixedSize(du.X(request.width), du.Y(request.height));
+
+  heading_ = new TabbedLabel(QString::fromLatin1(request.heading.c_str()), this);
+  heading_->setObjectName(QStringLiteral("599"));
+  heading_->setGeometry(du.Rect(5, 3, request.width, 10));
+
+  list_ = new QListWidget(this);
+  list_->setObjectName(QStringLiteral("601"));
+  list_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  list_->setFrameShape(QFrame::StyledPanel);
+  list_->setFrameShadow(QFrame::Sunken);
+  list_->setSortingEnabled(false);
+  list_->setSelectionMode(QAbstractItemView::SingleSelection);
+  list_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  // Only a list with a scroll range scrolls sideways (the chart, whose
+  // descriptions run past the list's edge).
+  list_->setHorizontalScrollBarPolicy(request.horizontalExtent > 0 ? Qt::ScrollBarAsNeeded
+                                                                    : Qt::ScrollBarAlwaysOff);
+  list_->setGeometry(du.Rect(5, 12, request.listWidth, request.listHeight));
+  for (const std::string& line : request.lines) list_->addItem(QString::fromLatin1(line.c_str()));
+  list_->setCurrentRow(-1);
+  list_->clearSelection();
+  connect(list_, &QListWidget::itemSelectionChanged, this, &SelectionListDialog::TrackSelection);
+  connect(list_, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
+    doubleClicked_ = list_->row(item);
+    selected_ = doubleClicked_;
+    accept();
+  });
+
+  for (const SelectionListButton& b : request.buttons) {
+    auto* button = new QPushButton(QString::fromLatin1(b.caption.c_str()), this);
+    button->setObjectName(QString::number(b.id));
+    button->setGeometry(du.Rect(b.x, request.buttonTop, 40, 14));
+    button->setAutoDefault(false);
+    if (b.id == 603) {
+      connect(button, &QPushButton::clicked, this, [this] {
+        selected_ = -1;
+        doubleClicked_ = -1;
+        accept();
+      });
+    } else {
+      connect(button, &QPushButton::clicked, this, [this] {
+        TrackSelection();
+        accept();
+      });
+    }
+  }
+
+  if (QScreen* screen = QGuiApplication::primaryScreen())
+    move(screen->geometry().topLeft() + QPoint(du.X(request.left), du.Y(request.top)));
+  list_->setFocus();
+}
+
+QPushButton* SelectionListDialog::Button(int id) const {
+  return findChild<QPushButton*>(QString::number(id));
+}
+
+void SelectionListDialog::TrackSelection() {
+  QList<QListWidgetItem*> items = list_->selectedItems();
+  selected_ = items.isEmpty() ? -1 : list_->row(items.front());
+}
+
+void SelectionListDialog::keyPressEvent(QKeyEvent* event) {
+  switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      if (auto* button = qobject_cast<QPushButton*>(focusWidget())) button->click();
+      event->accept();
+      return;
+    case Qt::Key_Escape:
+      event->accept();
+      return;
+    default:
+      QDialog::keyPressEvent(event);
+  }
+}
