@@ -3,7 +3,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "demo/demo_client.h"
+#include "ledger/chart.h"
+#include "ledger/subledger_records.h"
+#include "payroll/withholding.h"
 #include "records/fixed_text.h"
+#include "session/start_up.h"
+#include "store/gltran_record.h"
 #include "support/client_fixture.h"
 #include "support/temp_dir.h"
 
@@ -80,6 +86,73 @@ TEST_F(LookupTest, MissingFilesAreCreatedEmpty) {
     ASSERT_EQ(::stat((std::string("NEW/") + name).c_str(), &st), 0) << name;
     EXPECT_EQ(st.st_size, 0) << name;
   }
+}
+
+}  // namespace
+
+// The demonstration client must hang together: chart, synonyms, subledgers,
+// settings and posted lines written through the same codecs the program reads.
+namespace {
+
+TEST(DemoClient, IsConsistentAndComplete) {
+  TempDir temp;
+  ASSERT_TRUE(WriteDemoClient("DEMO"));
+  PostingSession session;
+  session.clientDirectory = "DEMO";
+  ReadClientSettings(session);
+  LoadFicaRates(session);
+  EXPECT_EQ(session.client.periodEnd, "113026");
+  EXPECT_EQ(session.client.periodInYear, 11);
+  EXPECT_EQ(session.client.firstIncomeAccount, "4000  ");
+  EXPECT_TRUE(session.client.PayablesOn());
+  EXPECT_FALSE(session.client.AdvancedPayrollOn());
+  EXPECT_TRUE(session.client.TimeLogOn());
+  EXPECT_DOUBLE_EQ(session.rates.socialSecurityRate, 0.062);
+  EXPECT_DOUBLE_EQ(session.rates.medicareRate, 0.0145);
+  EXPECT_DOUBLE_EQ(session.rates.socialSecurityWageBase, 168600);
+
+  AccountCheck cash = ValidateAccount(session, "CASH");
+  EXPECT_EQ(cash.status, 0);
+  EXPECT_EQ(cash.resolvedAccount, "1010  ");
+  // 25000.00 forward + 5000.00 investment + 500.00 payment.
+  EXPECT_EQ(cash.balance, 3050000);
+  EXPECT_EQ(ValidateAccount(session, "PC").resolvedAccount, "1030  ");
+  EXPECT_EQ(ValidateAccount(session, "PC").status, 0);
+  EXPECT_TRUE(ValidateAccount(session, "1000").nonPosting);
+  EXPECT_TRUE(ValidateAccount(session, "4000").nonPosting);
+
+  EXPECT_TRUE(FindCustomer(session, "ACME").found);
+  EXPECT_TRUE(FindCustomer(session, "DELTA").found);
+  PayeeLookup office = FindPayee(session, "OFFICE");
+  EXPECT_TRUE(office.found);
+  EXPECT_EQ(office.account, "6100  ");
+
+  // Every posted line reached the totals and the subledgers.
+  RecordFile control;
+  control.Open("DEMO\\GLTRAN.CTL", GlTranControl::kSize, ShareMode::AllowRead);
+  GlTranControl ctl = GlTranControl::Decode(control.Read(1).data());
+  EXPECT_EQ(ctl.count, 14);
+  EXPECT_DOUBLE_EQ(ctl.total, 0.0);  // a balanced journal
+  CustomerRecord acme = CustomerRecord::Decode(RecordBytes("DEMO\\ARCUST.Fil", CustomerRecord::kSize, 1).data());
+  EXPECT_EQ(acme.balance, 250000 + 125000 - 50000);
+  InvoiceRecord invoice = InvoiceRecord::Decode(RecordBytes("DEMO\\arinvi.fil", InvoiceRecord::kSize, 1).data());
+  EXPECT_EQ(invoice.invoiced, 125000);
+  EXPECT_EQ(invoice.paid, 50000);
+
+  // The employees' withholding tables are in the working directory.
+  for (const char* table : {"FEDS.tbl", "FEDM.tbl", "STATEKSS.tbl", "STATEKSM.tbl"})
+    EXPECT_FALSE(ReadFileBytes(table).empty()) << table;
+  EXPECT_GT(ComputeWithholding("F", "W", "S", 1, 120000), 0);
+  EXPECT_GT(ComputeWithholding("S", "B", "M", 2, 150000, "KS"), 0);
+  session.CloseAllFiles();
+}
+
+TEST(DemoClient, KeepsAnExistingRateFile) {
+  TempDir temp;
+  ClientBuilder::WriteFicaRates("7.0", "100000", "2.0");
+  const std::vector<std::uint8_t> rates = ReadFileBytes("FICA.RAT");
+  ASSERT_TRUE(WriteDemoClient("DEMO"));
+  EXPECT_EQ(ReadFileBytes("FICA.RAT"), rates);
 }
 
 }  // namespace
