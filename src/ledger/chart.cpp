@@ -36,6 +36,21 @@ bool ResolveSynonym(const std::vector<std::uint8_t>& synonyms, const std::string
   return false;
 }
 
+// The lookup over the index as read in one block.
+int FindInIndex(const std::vector<std::uint8_t>& index, const RecordFile& accounts, const std::string& account,
+                IndexMatch match) {
+  const std::string key = FixedText(account, IndexEntry::kKeyWidth);
+  int found = 0;
+  for (std::size_t off = 0; off + IndexEntry::kSize <= index.size(); off += IndexEntry::kSize) {
+    if (!KeyEquals(index.data() + off, key)) continue;
+    int n = IndexEntry::Decode(index.data() + off).recordNumber;
+    if (!IsMasterRecord(n, accounts)) continue;
+    found = n;
+    if (match == IndexMatch::First) break;
+  }
+  return found;
+}
+
 }  // namespace
 
 void OpenChartFiles(PostingSession& session, bool withSynonyms) {
@@ -48,17 +63,7 @@ void OpenChartFiles(PostingSession& session, bool withSynonyms) {
 }
 
 int FindAccountRecord(PostingSession& session, const std::string& account, IndexMatch match) {
-  const std::string key = FixedText(account, IndexEntry::kKeyWidth);
-  const std::vector<std::uint8_t> index = ReadAllRecords(session.chart.index);
-  int found = 0;
-  for (std::size_t off = 0; off + IndexEntry::kSize <= index.size(); off += IndexEntry::kSize) {
-    if (!KeyEquals(index.data() + off, key)) continue;
-    int n = IndexEntry::Decode(index.data() + off).recordNumber;
-    if (!IsMasterRecord(n, session.chart.accounts)) continue;
-    found = n;
-    if (match == IndexMatch::First) break;
-  }
-  return found;
+  return FindInIndex(ReadAllRecords(session.chart.index), session.chart.accounts, account, match);
 }
 
 CoaRecord ReadCoaRecord(PostingSession& session, int recordNumber) {
@@ -98,6 +103,9 @@ AccountCheck ValidateAccount(PostingSession& session, const std::string& account
   std::string key = FixedText(account, IndexEntry::kKeyWidth);
   std::string balanceText = account;
   std::set<std::string> tried;
+  // The files were just reopened; one read of each serves every step of
+  // this validation.
+  const std::vector<std::uint8_t> index = ReadAllRecords(session.chart.index);
   std::vector<std::uint8_t> synonyms;
   bool synonymsRead = false;
   int n = 0;
@@ -107,7 +115,7 @@ AccountCheck ValidateAccount(PostingSession& session, const std::string& account
       check.status = 1;
       return check;
     }
-    n = FindAccountRecord(session, key);
+    n = FindInIndex(index, session.chart.accounts, key, IndexMatch::First);
     if (n != 0) break;
     if (!synonymsRead) {
       synonyms = ReadAllRecords(session.chart.synonyms);
