@@ -1,0 +1,291 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "ledger/chart.h"
+#include "records/fixed_text.h"
+#include "ui/entry_test_harness.h"
+
+using namespace entry_test;
+
+namespace {
+
+class EntryFieldsTest : public EntryTest {
+ protected:
+  void StartWith(std::vector<TransactionSpec> lines) {
+    WriteClient();
+    client.AddTransactions(lines);
+    Start();
+  }
+};
+
+TEST_F(EntryFieldsTest, StartsInTheDateFieldOfTheNextLine) {
+  StartWith({Txn("GEN", "061524", "41", "Rent", "5000", 100), Txn("CD", "061624", "42", "Wages", "5100", 200)});
+  EXPECT_EQ(window.Text(kRecordNumberField), "3");
+  EXPECT_EQ(window.Text(kJournalField), "CD  ");
+  EXPECT_EQ(session.entry[2], "CD  ");
+  EXPECT_EQ(window.FocusedControl(), kDateField);
+  EXPECT_EQ(session.currentField, kDateField);
+  EXPECT_EQ(window.Markers(), std::set<int>{603});
+  EXPECT_EQ(Prompt(), "Enter Valid Date (mmddyy) <Enter>=061624 (X=Exit posting)");
+}
+
+TEST_F(EntryFieldsTest, EmptyJournalStartsInTheJournalField) {
+  StartWith({});
+  EXPECT_EQ(window.Text(kRecordNumberField), "1");
+  EXPECT_EQ(session.entry[1], "1");
+  EXPECT_EQ(window.FocusedControl(), kJournalField);
+  EXPECT_EQ(window.Markers(), std::set<int>{602});
+  EXPECT_EQ(Prompt(), "Enter Journal Code (up to 4 characters)");
+}
+
+// Each field's prompt and the default it announces from the last line.
+TEST_F(EntryFieldsTest, PromptsAnnounceTheLastLine) {
+  StartWith({Txn("GEN", "061524", "41", "Rent March", "5000", 100)});
+  // Once the date field is handled its own prompt replaces the start-up one.
+  window.SetText(kDateField, "");
+  EXPECT_EQ(Prompt(), "Enter Valid Date (mmddyy) <Enter>=061524 (X=Exit Posting)");
+  window.Click(kReferenceField);
+  EXPECT_EQ(Prompt(), "Enter Reference number (up to 5 characters) <Enter>=42");
+  window.Click(kDescriptionField);
+  EXPECT_EQ(Prompt(), "Enter Description of transaction <Enter>=" + FixedText("Rent March", 25));
+  window.Click(kAccountField);
+  EXPECT_EQ(Prompt(), "Enter GL Account number for transaction <Enter>=5000  ");
+  window.Click(kAmountField);
+  EXPECT_EQ(Prompt(), "Enter transaction amount");
+  window.Click(kRecordNumberField);
+  EXPECT_EQ(Prompt(), "Enter Record number to edit");
+  window.Click(kJournalField);
+  EXPECT_EQ(Prompt(), "Enter Journal Code (up to 4 characters)");
+}
+
+struct ReferenceCase {
+  std::string last;
+  bool increment;
+  std::string announced;
+};
+
+TEST_F(EntryFieldsTest, ReferenceAnnouncementFollowsTheIncrementRule) {
+  const ReferenceCase cases[] = {
+      {"99", true, "100"}, {"99", false, "99"}, {"0099", true, "0099"}, {"A99", true, "A99"}, {"12A", true, "12A"},
+  };
+  WriteClient();
+  for (const ReferenceCase& c : cases) {
+    client.AddTransactions({Txn("GEN", "061524", c.last, "Line", "5000", 100)});
+    StartSessionCore(session, "01DEMO", 1024, 768, 24, FixedClock);
+    PostingController controller(ui);
+    window.Attach(&controller);
+    controller.Entry().ShowInitialState();
+    session.referenceIncrement = c.increment;
+    window.Click(kReferenceField);
+    EXPECT_EQ(Prompt(), "Enter Reference number (up to 5 characters) <Enter>=" + c.announced) << c.last;
+    window.Attach(nullptr);
+    CloseJournalStore(session);
+  }
+}
+
+TEST_F(EntryFieldsTest, EditedLinesAnnounceNoReference) {
+  StartWith({Txn("GEN", "061524", "41", "Rent", "5000", 100)});
+  window.Replace(kRecordNumberField, "1");
+  window.Click(kReferenceField);
+  EXPECT_EQ(Prompt(), "Enter Reference number (up to 5 characters)");
+}
+
+TEST_F(EntryFieldsTest, ReferenceDropsControlCharactersAndBlanks) {
+  StartWith({});
+  window.SetText(kReferenceField, " 4\t2 ");
+  EXPECT_EQ(session.entry[4], "42");
+  EXPECT_EQ(window.Text(kReferenceField), " 4\t2 ");
+}
+
+// AutoComplete: the newest description starting with the typed text wins,
+// capitals and small letters differ, one character never completes.
+TEST_F(EntryFieldsTest, DescriptionCompletesFromTheNewestMatchingLine) {
+  StartWith({Txn("GEN", "061524", "1", "Rent February", "5000", 100),
+             Txn("GEN", "061524", "2", "Wages", "5100", 100),
+             Txn("GEN", "061524", "3", "Rent March", "5000", 100)});
+  window.Type(kDescriptionField, "Re");
+  EXPECT_EQ(session.entry[5], FixedText("Rent March", 25));
+  EXPECT_EQ(window.Text(kDescriptionField), "Re");
+  EXPECT_EQ(Prompt(), "Enter Description of transaction <Enter>=" + FixedText("Rent March", 25));
+  window.Type(kDescriptionField, "nt F");
+  EXPECT_EQ(session.entry[5], FixedText("Rent February", 25));
+  window.Replace(kDescriptionField, "rent");
+  EXPECT_EQ(session.entry[5], "rent");
+  window.Replace(kDescriptionField, "R");
+  EXPECT_EQ(session.entry[5], "R");
+  // Enter shows the completion in the field.
+  window.Replace(kDescriptionField, "Wa");
+  window.Enter();
+  EXPECT_EQ(window.Text(kDescriptionField), FixedText("Wages", 25));
+  EXPECT_EQ(session.entry[5], FixedText("Wages", 25));
+}
+
+TEST_F(EntryFieldsTest, CompletionSeesLinesPostedDuringTheRun) {
+  StartWith({Txn("GEN", "061524", "1", "Rent February", "5000", 100)});
+  TypeLine("061624", "2", "Rent April", "5000", "100");
+  ASSERT_EQ(StoredCount(), 2);
+  window.Type(kDescriptionField, "Rent");
+  EXPECT_EQ(session.entry[5], FixedText("Rent April", 25));
+  session.autoComplete = false;
+  window.Replace(kDescriptionField, "Rent");
+  EXPECT_EQ(session.entry[5], "Rent");
+}
+
+TEST_F(EntryFieldsTest, CodedDescriptionsAreStoredInCapitals) {
+  StartWith({});
+  window.Type(kDescriptionField, "/smith  ");
+  EXPECT_EQ(session.entry[5], "/SMITH");
+  window.Replace(kDescriptionField, "Smith");
+  EXPECT_EQ(session.entry[5], "Smith");
+  window.Replace(kDescriptionField, "$c100");
+  EXPECT_EQ(session.entry[5], "$C100");
+  // 25 characters and more are plain text.
+  const std::string longer = ".abcdefghijklmnopqrstuvwxy";
+  window.Replace(kDescriptionField, longer);
+  EXPECT_EQ(session.entry[5], longer);
+}
+
+TEST_F(EntryFieldsTest, TabFromAZeroAmountPostsNothing) {
+  StartWith({Txn("GEN", "061524", "1", "Rent", "5000", 100)});
+  window.Click(kAmountField);
+  window.Type(kAmountField, "0");
+  window.Press(Key::Tab);
+  EXPECT_EQ(window.FocusedControl(), kRecordNumberField);
+  EXPECT_EQ(StoredCount(), 1);
+}
+
+TEST_F(EntryFieldsTest, TabFromANonZeroAmountPostsTheLine) {
+  StartWith({Txn("GEN", "061524", "1", "Rent", "5000", 100)});
+  window.Type(kDateField, "17");
+  window.Press(Key::Tab);
+  window.Press(Key::Tab);  // empty reference: the one before, not incremented
+  window.Type(kDescriptionField, "Office");
+  window.Press(Key::Tab);
+  window.Press(Key::Tab);  // empty account: the one before
+  window.Type(kAmountField, "250");
+  window.Press(Key::Tab);
+  ASSERT_EQ(StoredCount(), 2);
+  GlTranRecord r = Stored(2);
+  EXPECT_EQ(r.journal, "GEN ");
+  EXPECT_EQ(r.date, "061724");
+  EXPECT_EQ(r.reference, "1    ");
+  EXPECT_EQ(r.description, FixedText("Office", 25));
+  EXPECT_EQ(r.account, "5000  ");
+  EXPECT_DOUBLE_EQ(r.amount, 2.50);
+  EXPECT_EQ(window.FocusedControl(), kDateField);
+  EXPECT_EQ(window.Text(kRecordNumberField), "   3");
+}
+
+TEST_F(EntryFieldsTest, TabRejectsAnInvalidDateAndStays) {
+  StartWith({Txn("GEN", "061524", "1", "Rent", "5000", 100)});
+  window.Type(kDateField, "0230");
+  window.Press(Key::Tab);
+  ASSERT_EQ(Messages().size(), 1u);
+  EXPECT_EQ(Messages()[0].text, "Invalid Date");
+  EXPECT_EQ(Messages()[0].title, "User Error");
+  EXPECT_EQ(window.FocusedControl(), kDateField);
+  EXPECT_EQ(session.resumeField, kDateField);
+  EXPECT_EQ(session.entry[3], "023024");
+}
+
+TEST_F(EntryFieldsTest, AddInTheAccountStartsTheChartMaintenance) {
+  StartWith({Txn("GEN", "061524", "1", "Rent", "5000", 100)});
+  // With Tab nothing is closed.
+  window.Type(kAccountField, "add");
+  window.Press(Key::Tab);
+  ASSERT_EQ(suite.calls.size(), 1u);
+  EXPECT_EQ(suite.calls[0].name, "COAMAINTENANCE");
+  EXPECT_EQ(suite.calls[0].option, 0);
+  EXPECT_EQ(window.Text(kAccountField), "");
+  EXPECT_EQ(window.FocusedControl(), kAccountField);
+  // With Enter the chart is closed around the call, the journal stays open.
+  window.Type(kAccountField, "ADD");
+  OpenChartFiles(session, true);
+  window.Enter();
+  ASSERT_EQ(suite.calls.size(), 2u);
+  EXPECT_FALSE(suite.calls[1].chartOpen);
+  EXPECT_TRUE(suite.calls[1].journalOpen);
+  EXPECT_EQ(window.Text(kAccountField), "");
+  EXPECT_EQ(window.FocusedControl(), kAccountField);
+  EXPECT_EQ(session.currentField, kDescriptionField);
+}
+
+TEST_F(EntryFieldsTest, XInTheDateClosesTheWindowAndPostsNothing) {
+  StartWith({Txn("GEN", "061524", "1", "Rent", "5000", 100)});
+  window.Type(kDescriptionField, "Typed but lost");
+  window.Type(kDateField, "x");
+  EXPECT_TRUE(window.Closed());
+  EXPECT_EQ(StoredCount(), 1);
+}
+
+TEST_F(EntryFieldsTest, XEnteredAsTheDateClosesTheWindow) {
+  StartWith({Txn("GEN", "061524", "1", "Rent", "5000", 100)});
+  window.SetText(kDateField, "X");
+  window.Enter();
+  EXPECT_TRUE(window.Closed());
+  EXPECT_EQ(StoredCount(), 1);
+}
+
+// Up goes back one field; ResumeField is left one further back.
+TEST_F(EntryFieldsTest, UpArrowMovesBackOneField) {
+  StartWith({Txn("GEN", "061524", "1", "Rent", "5000", 100)});
+  struct Step {
+    int from, to, resume, marker;
+  };
+  for (Step st : {Step{107, 106, 105, 606}, Step{106, 105, 104, 605}, Step{105, 104, 103, 604},
+                  Step{104, 103, 102, 603}, Step{103, 102, 101, 602}}) {
+    window.Click(st.from);
+    window.ShowMarker(st.from + 500);
+    window.Press(Key::Up);
+    EXPECT_EQ(window.FocusedControl(), st.to);
+    EXPECT_EQ(session.currentField, st.to);
+    EXPECT_EQ(session.resumeField, st.resume);
+    EXPECT_TRUE(window.MarkerShown(st.marker)) << st.from;
+    EXPECT_FALSE(window.MarkerShown(st.from + 500)) << st.from;
+  }
+  window.Press(Key::Up);
+  EXPECT_EQ(window.FocusedControl(), kRecordNumberField);
+  EXPECT_EQ(session.resumeField, kRecordNumberField);
+  EXPECT_TRUE(window.Markers().empty());
+}
+
+TEST_F(EntryFieldsTest, FunctionKeysFetchCodesIntoTheDescription) {
+  StartWith({});
+  client.AddCustomer({"C100", "MAIN STREET SUPPLY"});
+  window.Click(kDescriptionField);
+  dialogs.listAnswers.push_back(0);
+  window.Press(Key::F4);
+  ASSERT_EQ(dialogs.listsShown.size(), 1u);
+  EXPECT_EQ(dialogs.listsShown[0].kind, 66);
+  // The code is followed by blanks up to position 24, with the cursor after
+  // them, so the next key typed lands in position 25.
+  EXPECT_EQ(window.Text(kDescriptionField), "$C100" + std::string(19, ' '));
+  EXPECT_EQ(session.entry[5], "$C100");
+  // "/" alone with no choice stays "/".
+  window.Replace(kDescriptionField, "/");
+  window.Press(Key::F2);
+  EXPECT_EQ(dialogs.listsShown.size(), 2u);
+  EXPECT_EQ(TrimRightBlanks(window.Text(kDescriptionField)), "/");
+  // A typed description opens no list.
+  window.Replace(kDescriptionField, "Rent");
+  window.Press(Key::F3);
+  EXPECT_EQ(dialogs.listsShown.size(), 2u);
+  EXPECT_EQ(window.Text(kDescriptionField), "Rent");
+}
+
+TEST_F(EntryFieldsTest, EnterInTheJournalCapitalisesTheAdjustmentCodes) {
+  StartWith({});
+  window.Type(kJournalField, "padj");
+  window.Enter();
+  EXPECT_EQ(window.Text(kJournalField), "PADJ");
+  EXPECT_EQ(session.entry[2], "PADJ");
+  EXPECT_EQ(window.FocusedControl(), kDateField);
+  EXPECT_FALSE(window.MarkerShown(603));
+  window.Replace(kJournalField, "gen");
+  window.Enter();
+  EXPECT_EQ(session.entry[2], "gen");
+  EXPECT_TRUE(window.MarkerShown(603));
+}
+
+}  // namespace

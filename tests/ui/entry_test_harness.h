@@ -1,0 +1,141 @@
+#pragma once
+// A client, a started session and the real event handler behind the fake
+// window, for tests that type into the entry line like a user.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <ctime>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "records/fixed_text.h"
+#include "session/start_up.h"
+#include "store/gltran_record.h"
+#include "store/journal_store.h"
+#include "support/client_fixture.h"
+#include "support/fake_payroll_dialog.h"
+#include "support/fake_window.h"
+#include "support/temp_dir.h"
+#include "ui/list_view.h"
+#include "ui/posting_controller.h"
+
+namespace entry_test {
+
+inline std::tm FixedClock() {
+  std::tm t{};
+  t.tm_year = 124;
+  t.tm_mon = 5;
+  t.tm_mday = 15;
+  return t;
+}
+
+inline AccountSpec Account(std::string number, std::string description, bool postable = true) {
+  AccountSpec a;
+  a.number = std::move(number);
+  a.description = std::move(description);
+  a.postable = postable;
+  return a;
+}
+
+inline TransactionSpec Txn(std::string journal, std::string date, std::string reference,
+                           std::string description, std::string account, MoneyCents amount) {
+  return TransactionSpec{std::move(journal), std::move(date), std::move(reference),
+                         std::move(description), std::move(account), amount};
+}
+
+// The suite's modules, recording each call and whether the journal store
+// and the chart were open while it ran.
+class RecordingSuite : public SuiteModules {
+ public:
+  struct Call {
+    std::string name;
+    int option = 0;
+    bool journalOpen = false;
+    bool chartOpen = false;
+  };
+  explicit RecordingSuite(PostingSession& session) : session_(session) {}
+  void PAYEEMAINT(std::string&, std::int16_t& code) override { Record("PAYEEMAINT", code); }
+  void EMPLOYEEMAINT(std::string&, std::int16_t& option) override { Record("EMPLOYEEMAINT", option); }
+  void CUSTOMERMAINT(std::string&, std::int16_t& option) override { Record("CUSTOMERMAINT", option); }
+  void COAMAINTENANCE(std::string&, std::int16_t& option) override { Record("COAMAINTENANCE", option); }
+  std::vector<Call> calls;
+
+ private:
+  void Record(const char* name, int option) {
+    calls.push_back({name, option, session_.journal.transactions.IsOpen(), session_.chart.accounts.IsOpen()});
+  }
+  PostingSession& session_;
+};
+
+class EntryTest : public ::testing::Test {
+ protected:
+  TempDir temp;
+  ClientFixture client{"DEMO"};
+  PostingSession session;
+  FakeWindow window;
+  FakeDialogs dialogs;
+  RecordingSuite suite{session};
+  FakePayrollDialog payrollDialog;
+  UiContext ui{session, window, dialogs, suite, &payrollDialog};
+  std::unique_ptr<PostingController> controller;
+
+  // A client with a few accounts; the period ends 06/30/24.
+  void WriteClient(const std::string& periodEnd = "063024", char payables = 'N', char advanced = 'N') {
+    ClientSpec c;
+    c.periodEnd = periodEnd;
+    c.payablesFlag = payables;
+    c.advancedPayrollFlag = advanced;
+    c.timeLogFlag = 'N';
+    client.WriteClient(c);
+    client.AddAccounts({Account("1000", "CASH IN BANK"), Account("1200", "ACCOUNTS RECEIVABLE"),
+                        Account("2000", "ACCOUNTS PAYABLE"), Account("2100", "FICA PAYABLE"),
+                        Account("2110", "FEDERAL WH PAYABLE"), Account("2120", "STATE WH PAYABLE"),
+                        Account("3000", "TOTALS", false), Account("5000", "RENT EXPENSE"),
+                        Account("5100", "WAGES")});
+  }
+
+  // Starts the run as the program does and shows the first entry state.
+  void Start() {
+    StartSessionCore(session, "01DEMO", 1024, 768, 24, FixedClock);
+    controller = std::make_unique<PostingController>(ui);
+    window.Attach(controller.get());
+    ListRebuild(ui);
+    controller->Entry().ShowInitialState();
+  }
+
+  // n lines "GEN", 0601nn, reference n, "Line n", account 5000, n dollars.
+  void AddNumberedLines(int n) {
+    std::vector<TransactionSpec> lines;
+    for (int i = 1; i <= n; ++i)
+      lines.push_back(Txn("GEN", "0601" + std::string(i < 10 ? "0" : "") + std::to_string(i % 100),
+                          std::to_string(i), "Line " + std::to_string(i), "5000", i * 100));
+    client.AddTransactions(lines);
+  }
+
+  // Types a whole line: Enter after each field from the date on.
+  void TypeLine(const std::string& date, const std::string& reference, const std::string& description,
+                const std::string& account, const std::string& amount) {
+    for (const std::string* text : {&date, &reference, &description, &account, &amount}) {
+      const int id = window.FocusedControl();
+      if (!text->empty()) window.Replace(id, *text);
+      window.Enter();
+    }
+  }
+
+  // What the files hold.
+  GlTranRecord Stored(int n) {
+    std::vector<std::uint8_t> bytes = RecordBytes("DEMO\\GLTRAN.", GlTranRecord::kSize, n);
+    return GlTranRecord::Decode(bytes.data());
+  }
+  int StoredCount() {
+    std::vector<std::uint8_t> bytes = RecordBytes("DEMO\\GLTRAN.CTL", GlTranControl::kSize, 1);
+    return GlTranControl::Decode(bytes.data()).count;
+  }
+
+  std::string Prompt() const { return window.Text(kPromptLine); }
+  const std::vector<FakeWindow::Message>& Messages() const { return window.Messages(); }
+};
+
+}  // namespace entry_test
