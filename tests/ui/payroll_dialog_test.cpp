@@ -596,3 +596,36 @@ TEST_F(PayrollDialogTest, LiveComputationFollowsEveryKeystroke) {
 }
 
 }  // namespace
+
+namespace {
+
+// Enter in the description of a new payroll line opens the dialog when the
+// client has advanced payroll; after Done the user is in the journal field
+// of the next line.
+TEST_F(PayrollDialogTest, EnterInTheDescriptionRunsTheDialog) {
+  Start();
+  window.SetText(kRecordNumberField, FormatNumber("####", 1));
+  window.SetText(kJournalField, "PR");
+  window.SetText(kDateField, "120102");
+  window.SetText(kReferenceField, "1001");
+  window.Click(kDescriptionField);
+  window.Type(kDescriptionField, "/ab");
+  payroll.scripts.push_back([](FakePayrollDialog& d) {
+    d.Type(kPayGrossPay, "100");
+    return Result::Done;
+  });
+
+  window.Enter();
+
+  ASSERT_EQ(payroll.showings.size(), 1u);
+  EXPECT_EQ(payroll.showings[0].start.employeeName, "ALICE BAKER");
+  ASSERT_EQ(session.recordCount, 2);
+  ExpectPosted(1, {{Description(kAlice, "GP"), "5000", 10000},
+                   {Description(kAlice, "FI"), "2100", -765}});
+  EXPECT_EQ(window.FocusedControl(), kJournalField);
+  EXPECT_EQ(window.Text(kRecordNumberField), "   3");
+  for (int id : {kDateField, kReferenceField, kDescriptionField, kAccountField, kAmountField})
+    EXPECT_EQ(window.Text(id), "") << id;
+}
+
+}  // namespace
