@@ -1,5 +1,7 @@
 #include "session/start_up.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 
 #include "records/byte_order.h"
@@ -39,6 +41,12 @@ void TakeRecord1(ClientSettings& s, const std::vector<std::uint8_t>& r) {
 void PadToZone(std::string& text) {
   do text += ' ';
   while (text.size() % 14 != 0);
+}
+
+bool ClientDirectoryExists(const std::string& clientDirectory) {
+  std::string directory = DirectoryOf(ResolveSuitePath(SuitePath(clientDirectory, "GLTRAN.")));
+  struct stat st;
+  return ::stat(directory.empty() ? "." : directory.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 }  // namespace
@@ -147,6 +155,7 @@ StartStatus StartSessionCore(PostingSession& session, const std::string& argumen
 
   StartStatus status;
   status.journalWritable = OpenJournalStore(session);
+  status.clientDirectoryFound = ClientDirectoryExists(session.clientDirectory);
   session.screenWidth = screenWidth;
   session.screenHeight = screenHeight;
   session.screenDepth = screenDepth;

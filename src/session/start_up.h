@@ -43,6 +43,10 @@ bool WriteTimeLogLine(const PostingSession& session, TimeLogKind kind,
 
 struct StartStatus {
   bool journalWritable = false;  // GLTRAN and GLTRAN.CTL open for writing
+  // False when the client directory does not exist; a store that is not
+  // writable in an existing directory is held by another running session
+  // (or may not be written at all).
+  bool clientDirectoryFound = false;
 };
 
 // Start-up up to the window: session defaults, payroll rates, argument text,
