@@ -66,7 +66,8 @@ class PayrollDialogPort {
                                    PayrollDialogEvents& events) = 0;
 
   // Texts of the boxes and labels; still readable after Show returned, until
-  // the next Show. Setting a text box raises BoxNotified like typing does.
+  // the next Show. Setting a text box to a new text raises BoxNotified like
+  // typing does.
   virtual void SetText(int id, const std::string& text) = 0;
   virtual std::string Text(int id) const = 0;
   // Moves the focus to a box; the box raises BoxNotified.
