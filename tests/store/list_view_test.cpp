@@ -1,0 +1,158 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "store/posted_lines.h"
+#include "suite/suite_modules.h"
+#include "support/fake_window.h"
+#include "support/journal_files.h"
+#include "ui/list_view.h"
+#include "ui/ui_context.h"
+
+namespace {
+
+// Records every list change with the drawing state it was made in.
+class RecordingWindow : public FakeWindow {
+ public:
+  struct Change {
+    std::string what;
+    int position;
+    bool drawing;
+  };
+  void ListAdd(const std::string& line) override {
+    changes.push_back({"add", std::stoi(line.substr(0, 5)), drawing});
+    FakeWindow::ListAdd(line);
+  }
+  void ListRemoveAt(int position) override {
+    changes.push_back({"remove", position, drawing});
+    FakeWindow::ListRemoveAt(position);
+  }
+  void ListSetLines(const std::vector<std::string>& lines) override {
+    changes.push_back({"set", static_cast<int>(lines.size()), drawing});
+    FakeWindow::ListSetLines(lines);
+  }
+  void ListSetRedraw(bool on) override {
+    drawing = on;
+    FakeWindow::ListSetRedraw(on);
+  }
+  std::vector<Change> changes;
+  bool drawing = true;
+};
+
+class ListViewTest : public ::testing::Test {
+ protected:
+  PostingSession session;
+  RecordingWindow window;
+  FakeDialogs dialogs;
+  SuiteModules suite;
+  UiContext ui{session, window, dialogs, suite};
+
+  // Lines 1..count, told apart by their description; `tag` marks a version.
+  void Format(int count, const std::string& tag = "") {
+    session.lines.clear();
+    for (int n = 1; n <= count; ++n)
+      FormatPostedLine(session, n, Line("GJ", "010526", "R", tag + "Line " + std::to_string(n), "1000", n));
+    session.recordCount = count;
+  }
+  std::vector<std::string> Expected() const {
+    std::vector<std::string> out;
+    for (int n = 1; n <= session.recordCount; ++n) out.push_back(session.Line(n).listLine);
+    return out;
+  }
+};
+
+TEST_F(ListViewTest, TotalsInTheirMasks) {
+  ShowTotals(ui);
+  EXPECT_EQ(window.Text(kEntryCountLabel), "   0");
+  EXPECT_EQ(window.Text(kJournalTotalLabel), "         0.00");
+  EXPECT_EQ(window.Text(kReferenceTotalLabel), "         0.00");
+  session.recordCount = 15;
+  session.journalTotal = -123450;
+  session.referenceTotal = 100000000000;
+  ShowTotals(ui);
+  EXPECT_EQ(window.Text(kEntryCountLabel), "  15");
+  EXPECT_EQ(window.Text(kJournalTotalLabel), "    -1,234.50");
+  EXPECT_EQ(window.Text(kReferenceTotalLabel), "1,000,000,000.00");
+}
+
+TEST_F(ListViewTest, AppendScrollsToTheLastFourteen) {
+  struct Case {
+    int count, top;
+  } cases[] = {{1, 0}, {14, 0}, {15, 1}, {40, 26}};
+  for (auto& c : cases) {
+    Format(c.count);
+    window.ListClear();
+    for (int n = 1; n < c.count; ++n) window.ListAdd(session.Line(n).listLine);
+    ListAppendLine(ui, c.count);
+    EXPECT_EQ(window.List(), Expected());
+    // 0-based top: with 15 lines, lines 2 to 15 are visible.
+    EXPECT_EQ(window.ListTopIndex(), c.top) << c.count;
+  }
+}
+
+TEST_F(ListViewTest, RebuildShowsExactlyTheLinesWithDrawingSuspended) {
+  Format(6);
+  ListRebuild(ui);
+  Format(4, "new ");  // a shorter, changed journal
+  session.listScrolled = true;
+  window.changes.clear();
+  ListRebuild(ui);
+  EXPECT_EQ(window.List(), Expected());
+  ASSERT_EQ(window.changes.size(), 1u);
+  EXPECT_FALSE(window.changes[0].drawing);
+  EXPECT_TRUE(window.drawing);
+  EXPECT_FALSE(session.listScrolled);
+}
+
+TEST_F(ListViewTest, PartialRefreshAfterDeleteAndInsert) {
+  struct Case {
+    const char* name;
+    int n, oldCount, newCount;
+  } cases[] = {
+      {"delete 3 of 5", 3, 5, 4},
+      {"delete the last", 5, 5, 4},
+      {"delete the only", 1, 1, 0},
+      {"insert at 2 of 5", 2, 5, 6},
+      {"insert at 1 of 0", 1, 0, 1},
+  };
+  for (auto& c : cases) {
+    Format(c.oldCount);
+    ListRebuild(ui);
+    Format(c.newCount, "moved ");
+    for (int n = 1; n < c.n; ++n)  // lines before n did not change
+      FormatPostedLine(session, n, Line("GJ", "010526", "R", "Line " + std::to_string(n), "1000", n));
+    session.listScrolled = true;
+    window.changes.clear();
+    ListRefreshFrom(ui, c.n, c.oldCount);
+    EXPECT_EQ(window.List(), Expected()) << c.name;
+    EXPECT_FALSE(session.listScrolled);
+    EXPECT_TRUE(window.drawing);
+    // Entries n..old count removed from the last down, then n..new count added.
+    std::vector<std::string> order;
+    for (auto& change : window.changes) {
+      EXPECT_FALSE(change.drawing) << c.name;
+      order.push_back(change.what + " " + std::to_string(change.position));
+    }
+    std::vector<std::string> expected;
+    for (int p = c.oldCount - 1; p >= c.n - 1; --p) expected.push_back("remove " + std::to_string(p));
+    for (int n = c.n; n <= c.newCount; ++n) expected.push_back("add " + std::to_string(n));
+    EXPECT_EQ(order, expected) << c.name;
+  }
+}
+
+// Past line 9999 the number column no longer keeps the list in line
+// order, so a partial refresh by position would remove the wrong entries.
+TEST_F(ListViewTest, PastNineThousandNineHundredNinetyNineTheListIsRebuilt) {
+  Format(10001);
+  ListRebuild(ui);
+  Format(10000, "moved ");
+  ListRefreshFrom(ui, 9998, 10001);
+  std::vector<std::string> expected = Expected(), shown = window.List();
+  std::sort(expected.begin(), expected.end());
+  std::sort(shown.begin(), shown.end());
+  EXPECT_EQ(shown, expected);
+}
+
+}  // namespace
