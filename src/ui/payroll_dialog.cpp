@@ -193,7 +193,8 @@ std::vector<CheckLine> LinesOf(const CheckValues& v, const PayrollCheck& check) 
 // Posts the check's lines with consecutive record numbers from the entry
 // line's, each with the entry line's journal and date and the check number
 // as reference. The posting routine is told the lines come from here so it
-// pre-fills no follow-up line.
+// pre-fills no follow-up line. A line the journal refused (and reported)
+// ends the check there: the lines after it would only be refused in turn.
 void PostCheck(UiContext& ui, const CheckValues& v) {
   PostingSession& s = ui.session;
   const PayrollCheck check = ComputeFor(s, v.amounts);
@@ -212,7 +213,9 @@ void PostCheck(UiContext& ui, const CheckValues& v) {
     s.entry[5] = base + " " + line.code;
     s.entry[6] = line.account;
     s.entry[7] = line.amount;
+    const int before = s.recordCount;
     PostEntryLine(ui);
+    if (s.recordCount != before + 1) break;
   }
   s.postingFromPayrollDialog = false;
 }

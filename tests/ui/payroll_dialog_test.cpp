@@ -454,6 +454,23 @@ TEST_F(PayrollDialogTest, ZeroGrossPayPostsNothing) {
   ExpectEntryLineAfterDone();
 }
 
+// A journal that refuses the first line gets no further lines of the check,
+// so the refusal is reported once.
+TEST_F(PayrollDialogTest, RefusedLineEndsTheCheck) {
+  Start();
+  payroll.scripts.push_back([this](FakePayrollDialog& d) {
+    d.Type(kPayGrossPay, "100");
+    d.Type(kPayFederal, "-10");
+    CloseJournalStore(session);
+    return Result::Done;
+  });
+  EXPECT_EQ(Run("AB"), "1");
+  EXPECT_EQ(session.recordCount, 0);
+  ASSERT_EQ(window.Messages().size(), 1u);
+  EXPECT_EQ(window.Messages()[0].title, "Error");
+  EXPECT_FALSE(session.postingFromPayrollDialog);
+}
+
 TEST_F(PayrollDialogTest, CancelAndCloseButtonPostNothing) {
   Start();
   for (Result ending : {Result::Cancel, Result::Closed}) {
