@@ -112,6 +112,7 @@ bool WriteAll(FileSystem& fs, int fd, const std::uint8_t* data, std::size_t leng
 
 // Reads length bytes at offset; what lies past the end stays zero.
 bool ReadAll(FileSystem& fs, int fd, std::uint8_t* out, std::size_t length, std::int64_t offset) {
+  if (length == 0) return true;
   std::memset(out, 0, length);
   std::size_t done = 0;
   while (done < length) {
@@ -207,12 +208,16 @@ std::vector<std::uint8_t> EncodeUndoPlan(const UndoPlan& plan) {
       out.insert(out.end(), range.bytes.begin(), range.bytes.end());
     }
   }
-  std::uint64_t length = out.size();
-  std::uint64_t check = Fnv1a(out.data(), out.size());
-  out.insert(out.end(), kTailMagic, kTailMagic + 8);
-  PutUnsigned(out, length, 8);
-  PutUnsigned(out, check, 8);
-  return out;
+  return SealUndoFile(std::move(out));
+}
+
+std::vector<std::uint8_t> SealUndoFile(std::vector<std::uint8_t> body) {
+  std::uint64_t length = body.size();
+  std::uint64_t check = Fnv1a(body.data(), body.size());
+  body.insert(body.end(), kTailMagic, kTailMagic + 8);
+  PutUnsigned(body, length, 8);
+  PutUnsigned(body, check, 8);
+  return body;
 }
 
 bool DecodeUndoPlan(const std::uint8_t* data, std::size_t size, UndoPlan& plan) {

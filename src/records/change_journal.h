@@ -74,6 +74,8 @@ struct UndoPlan {
 
 // Encodes a plan with its closing check (magic, length and checksum).
 std::vector<std::uint8_t> EncodeUndoPlan(const UndoPlan& plan);
+// Adds the closing check to an undo file's body.
+std::vector<std::uint8_t> SealUndoFile(std::vector<std::uint8_t> body);
 // Decodes an undo file. False when it is incomplete, damaged or names a
 // file outside the client directory; plan is then left empty.
 bool DecodeUndoPlan(const std::uint8_t* data, std::size_t size, UndoPlan& plan);

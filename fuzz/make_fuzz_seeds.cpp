@@ -1,0 +1,103 @@
+// Writes the seed corpus of the fuzz targets from the demo client:
+//   make-fuzz-seeds <corpus directory>
+// records/          a few records of every type, as stored in the demo files
+// start_up/         the whole demo client, packed
+// selection_lists/  the same
+// undo_recovery/    undo files for changes to the demo client
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "demo/demo_client.h"
+#include "fuzz_client.h"
+#include "records/change_journal.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+namespace fs = std::filesystem;
+
+Bytes ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteSeed(const fs::path& directory, const std::string& name, const Bytes& bytes) {
+  fs::create_directories(directory);
+  std::ofstream out(directory / name, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Record type numbers of the records target, with the demo file that holds
+// records of that type and the record size.
+struct RecordSource {
+  int type;
+  const char* file;
+  std::size_t size;
+};
+constexpr RecordSource kSources[] = {
+    {0, "GLTRAN", 54},      {1, "GLTRAN.CTL", 39},  {2, "GLCOA", 213},        {3, "SYNONYM.NDX", 12},
+    {4, "COA.NDX", 8},      {5, "arinvi.fil", 191}, {6, "ACME.Rdx", 14},      {7, "ARCUST.Fil", 275},
+    {8, "PAYEE.Fil", 290},  {9, "EMPLOYEE.FIL", 332}, {10, "../FEDS.tbl", 24},
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: make-fuzz-seeds <corpus directory>\n");
+    return 2;
+  }
+  fs::path corpus = fs::absolute(argv[1]);
+  fuzz_client::EnterScratchDirectory();
+  if (!WriteDemoClient("DEMO")) return 1;
+
+  for (const RecordSource& source : kSources) {
+    Bytes bytes = ReadFile(fs::path("DEMO") / source.file);
+    for (std::size_t n = 0; n < 3 && (n + 1) * source.size <= bytes.size(); ++n) {
+      Bytes seed{static_cast<std::uint8_t>(source.type)};
+      seed.insert(seed.end(), bytes.begin() + static_cast<std::ptrdiff_t>(n * source.size),
+                  bytes.begin() + static_cast<std::ptrdiff_t>((n + 1) * source.size));
+      WriteSeed(corpus / "records", std::string(source.file).substr(std::string(source.file).rfind('/') + 1) + "-" +
+                                        std::to_string(n + 1), seed);
+    }
+  }
+
+  std::vector<fuzz_client::PackedFile> client;
+  for (const std::string& name : fuzz_client::FileNames()) {
+    fs::path path = name[0] == '/' ? fs::path(name.substr(1)) : fs::path("DEMO") / name;
+    if (fs::exists(path)) client.push_back({name, ReadFile(path)});
+  }
+  Bytes packed = fuzz_client::Pack(client);
+  WriteSeed(corpus / "start_up", "demo-client", packed);
+  WriteSeed(corpus / "selection_lists", "demo-client", packed);
+
+  // An undo file for a posting: the appended line, the control record, an
+  // account's totals and a new customer invoice index.
+  Bytes lines = ReadFile("DEMO/GLTRAN"), control = ReadFile("DEMO/GLTRAN.CTL"), chart = ReadFile("DEMO/GLCOA");
+  UndoPlan plan;
+  plan.files.push_back({"GLTRAN", false, static_cast<std::int64_t>(lines.size()), {}});
+  plan.files.push_back({"GLTRAN.CTL", false, static_cast<std::int64_t>(control.size()), {{0, control}}});
+  plan.files.push_back({"GLCOA", false, static_cast<std::int64_t>(chart.size()),
+                        {{213 + 63, Bytes(chart.begin() + 213 + 63, chart.begin() + 213 + 78)}}});
+  plan.files.push_back({"SMITH.Rdx", true, 0, {}});
+  Bytes sealed = EncodeUndoPlan(plan);
+  Bytes body(sealed.begin(), sealed.end() - 24);
+  std::vector<fuzz_client::PackedFile> touched;
+  for (const char* name : {"GLTRAN", "GLTRAN.CTL", "GLCOA"}) touched.push_back({name, ReadFile(fs::path("DEMO") / name)});
+  for (bool seal : {true, false}) {
+    const Bytes& journal = seal ? body : sealed;
+    Bytes seed{static_cast<std::uint8_t>(seal ? 1 : 0), static_cast<std::uint8_t>(journal.size()),
+               static_cast<std::uint8_t>(journal.size() >> 8)};
+    seed.insert(seed.end(), journal.begin(), journal.end());
+    Bytes rest = fuzz_client::Pack(touched);
+    seed.insert(seed.end(), rest.begin(), rest.end());
+    WriteSeed(corpus / "undo_recovery", seal ? "posting-body" : "posting-sealed", seed);
+  }
+  return 0;
+}
