@@ -101,6 +101,11 @@ void AskTextDialog::showEvent(QShowEvent* event) {
     frame.moveCenter(screen->availableGeometry().center());
     move(frame.topLeft());
   }
-  if (combo_) combo_->setFocus();
+  if (combo_) {
+    // Whole text selected with the start in view, as a fresh drop-down shows it.
+    combo_->setFocus();
+    int length = static_cast<int>(combo_->currentText().size());
+    combo_->lineEdit()->setSelection(length, -length);
+  }
   if (textBox_) textBox_->setFocus();
 }

@@ -1,0 +1,418 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "qt/dialogs/ask_text_dialog.h"
+#include "qt/dialogs/calculator_dialog.h"
+#include "qt/dialogs/dialog_metrics.h"
+#include "qt/dialogs/help_viewer.h"
+#include "qt/dialogs/notes_editor.h"
+#include "qt/dialogs/qt_dialogs.h"
+#include "qt/dialogs/selection_list_dialog.h"
+#include "support/client_fixture.h"
+#include "support/fake_window.h"
+#include "support/temp_dir.h"
+#include "ui/selection_lists.h"
+
+namespace {
+
+// Saves a picture of a dialog when JP_SCREENSHOT_DIR names a directory.
+void Screenshot(QWidget* w, const char* name) {
+  QString dir = qEnvironmentVariable("JP_SCREENSHOT_DIR");
+  if (dir.isEmpty()) return;
+  w->grab().save(QDir(dir).filePath(QString::fromLatin1(name) + ".png"));
+}
+
+// Runs f on the modal dialog of type T as soon as it is on screen. The
+// answer must close the dialog; a dialog still open after a few seconds is
+// closed by force so a failing test cannot hang.
+template <class T>
+void WhenShown(std::function<void(T*)> f) {
+  auto* timer = new QTimer;
+  auto started = std::make_shared<int>(0);
+  QObject::connect(timer, &QTimer::timeout, [timer, f, started] {
+    if (auto* d = qobject_cast<T*>(QApplication::activeModalWidget())) {
+      timer->stop();
+      timer->deleteLater();
+      f(d);
+      if (d->isVisible()) {
+        ADD_FAILURE() << "the answer left the dialog open";
+        d->done(0);
+      }
+    } else if (++*started > 500) {
+      timer->stop();
+      timer->deleteLater();
+      ADD_FAILURE() << "no dialog appeared";
+    }
+  });
+  timer->start(10);
+}
+
+// Qt's "slots" keyword macro would eat the request's field of that name.
+#pragma push_macro("slots")
+#undef slots
+AskTextRequest PayeeCodes() {
+  AskTextRequest r;
+  r.title = "Payee 1099 type (1-9)";
+  r.prompt2 = "Click the Payee 1099 type (1-9)";
+  r.width = 155;
+  r.choiceWidth = 105;
+  r.slots = 10;
+  r.choices = {"7 Non-Employee compensation", "1 Rents", "2 Royalties", "3 Other income",
+               "4 Fed. Inc. Tax", "5 Fishing boat proceeds", "6 Health care payments",
+               "8 Substitute payments", "9 Direct sales"};
+  return r;
+}
+#pragma pop_macro("slots")
+
+AskTextRequest InsertPosition() {
+  AskTextRequest r;
+  r.title = "Insert Record Number";
+  r.prompt2 = "Enter Record number to be inserted";
+  r.width = 130;
+  return r;
+}
+
+// ---- AskText ---------------------------------------------------------------
+
+TEST(AskTextDialogTest, DropDownLayoutAndEnterReturnsTheFirstChoiceInCapitals) {
+  QtDialogs dialogs;
+  WhenShown<AskTextDialog>([](AskTextDialog* d) {
+    DialogMetrics du = DialogMetrics::ForFont(d->font());
+    EXPECT_EQ(d->windowTitle(), "Payee 1099 type (1-9)");
+    EXPECT_EQ(d->size(), QSize(du.X(155), du.Y(60)));
+    EXPECT_EQ(d->Prompt()->objectName(), "703");
+    EXPECT_EQ(d->Prompt()->text(), " Click the Payee 1099 type (1-9)");
+    EXPECT_EQ(d->Prompt()->geometry(), du.Rect(5, 5, 145, 16));
+    // B = 155 / 3 = 52 (rounded); the button stands at (155 - 52) / 2 = 52.
+    EXPECT_EQ(d->OkButton()->geometry(), du.Rect(52, 20, 52, 14));
+    EXPECT_EQ(d->OkButton()->text(), "OK");
+    ASSERT_NE(d->Choices(), nullptr);
+    EXPECT_EQ(d->TextBox(), nullptr);
+    QComboBox* combo = d->Choices();
+    EXPECT_EQ(combo->objectName(), "701");
+    EXPECT_EQ(combo->geometry().topLeft(), du.Rect(25, 40, 105, 12).topLeft());
+    EXPECT_EQ(combo->width(), du.X(105));
+    EXPECT_EQ(combo->count(), 9);
+    EXPECT_EQ(combo->itemText(8), "9 Direct sales");  // given order, not sorted
+    EXPECT_EQ(combo->maxVisibleItems(), 10);
+    EXPECT_EQ(combo->currentText(), "7 Non-Employee compensation");
+    EXPECT_TRUE(combo->hasFocus() || combo->lineEdit()->hasFocus());
+    Screenshot(d, "ask_text_dropdown");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  });
+  EXPECT_EQ(dialogs.AskText(PayeeCodes()), "7 NON-EMPLOYEE COMPENSATION");
+}
+
+TEST(AskTextDialogTest, TypedAndPickedTextsAreKeptInCapitals) {
+  AskTextRequest customer;
+  customer.title = "Invoicing Code:";
+  customer.prompt1 = "Click the applicable Code";
+  customer.choices = {"I=Invoice", "P=Payment", "D=Discount", "A=Adjustment"};
+
+  struct Case {
+    std::function<void(QWidget*)> act;
+    std::string answer;
+  };
+  const Case cases[] = {
+      {[](QWidget* f) { QTest::keyClick(f, Qt::Key_Down); }, "P=PAYMENT"},
+      {[](QWidget* f) {
+         QTest::keyClick(f, Qt::Key_A, Qt::ControlModifier);
+         QTest::keyClicks(f, "x");  // not offered, and not completed from the list
+       },
+       "X"},
+      {[](QWidget* f) {
+         QTest::keyClick(f, Qt::Key_A, Qt::ControlModifier);
+         QTest::keyClicks(f, "d");
+       },
+       "D"},
+  };
+  for (const Case& c : cases) {
+    AskTextDialog d(customer);
+    d.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    c.act(focus);
+    EXPECT_EQ(d.Answer(), c.answer);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_FALSE(d.isVisible());
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+    EXPECT_EQ(d.Choices()->count(), 4);  // nothing typed was added to the list
+  }
+}
+
+TEST(AskTextDialogTest, TextBoxWhenTheFirstChoiceIsBlank) {
+  AskTextRequest blankFirst = InsertPosition();
+  blankFirst.choices = {"  ", "1"};
+  for (const AskTextRequest& request : {InsertPosition(), blankFirst}) {
+    AskTextDialog d(request);
+    d.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+    DialogMetrics du = DialogMetrics::ForFont(d.font());
+    EXPECT_EQ(d.Choices(), nullptr);
+    ASSERT_NE(d.TextBox(), nullptr);
+    EXPECT_EQ(d.TextBox()->objectName(), "711");
+    EXPECT_EQ(d.TextBox()->geometry(), du.Rect(45, 40, 40, 12));
+    // B = 130 / 3 = 43; x = (130 - 43) / 2 = 43.5, to even 44.
+    EXPECT_EQ(d.OkButton()->geometry(), du.Rect(44, 20, 43, 14));
+    EXPECT_TRUE(d.TextBox()->hasFocus());
+    EXPECT_EQ(d.TextBox()->text(), "");
+    EXPECT_EQ(d.Answer(), "");
+    Screenshot(&d, "ask_text_textbox");
+    QTest::keyClicks(d.TextBox(), "5a");
+    EXPECT_EQ(d.Answer(), "5A");
+    QTest::keyClick(d.TextBox(), Qt::Key_Escape);  // no Cancel: Esc does nothing
+    EXPECT_TRUE(d.isVisible());
+    QTest::mouseClick(d.OkButton(), Qt::LeftButton);
+    EXPECT_FALSE(d.isVisible());
+  }
+}
+
+TEST(AskTextDialogTest, ClosingTheWindowCountsAsOk) {
+  QtDialogs dialogs;
+  WhenShown<AskTextDialog>([](AskTextDialog* d) {
+    QTest::keyClicks(d->TextBox(), "12");
+    d->close();
+  });
+  EXPECT_EQ(dialogs.AskText(InsertPosition()), "12");
+}
+
+TEST(AskTextDialogTest, NarrowDialogKeepsAButtonOfTwentyUnits) {
+  AskTextRequest r = InsertPosition();
+  r.width = 45;
+  AskTextDialog d(r);
+  DialogMetrics du = DialogMetrics::ForFont(d.font());
+  // B = max(45 / 3, 20) = 20; x = (45 - 20) / 2 = 12.5, to even 12.
+  EXPECT_EQ(d.OkButton()->geometry(), du.Rect(12, 20, 20, 14));
+}
+
+// ---- Selection list --------------------------------------------------------
+
+std::vector<std::string> ChartLines() {
+  return {SelectionListLine("1000", "CASH IN BANK                  "),
+          SelectionListLine("4010", "SALES                         "),
+          SelectionListLine("5000", "COST OF GOODS SOLD            ")};
+}
+
+QPoint LineCentre(QListWidget* list, int row) {
+  return list->visualItemRect(list->item(row)).center();
+}
+
+// A double-click as the mouse makes it: a click, then the second press.
+void DoubleClickLine(QListWidget* list, int row) {
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, LineCentre(list, row));
+  QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, LineCentre(list, row));
+}
+
+TEST(SelectionListDialogTest, LayoutOfTheChartListInSelectMode) {
+  SelectionListRequest r = BuildSelectionListRequest(kChartList, ChartLines(), true);
+  SelectionListDialog d(r);
+  d.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+  DialogMetrics du = DialogMetrics::ForFont(d.font());
+  EXPECT_EQ(d.windowTitle(), "Chart of Accounts (select)");
+  EXPECT_EQ(d.size(), QSize(du.X(150), du.Y(74)));
+  EXPECT_FALSE(d.windowFlags() & Qt::WindowCloseButtonHint);
+  EXPECT_EQ(d.Heading()->Text(), "Number\t\tDesctiption");
+  EXPECT_EQ(d.Heading()->geometry(), du.Rect(5, 3, 150, 10));
+  EXPECT_EQ(d.List()->geometry(), du.Rect(5, 12, 140, 42));
+  EXPECT_EQ(d.List()->count(), 3);
+  EXPECT_EQ(d.List()->item(1)->text().toStdString(), ChartLines()[1]);
+  EXPECT_EQ(d.List()->horizontalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+  ASSERT_NE(d.Button(602), nullptr);
+  ASSERT_NE(d.Button(603), nullptr);
+  EXPECT_EQ(d.Button(602)->text(), "&OK");
+  EXPECT_EQ(d.Button(602)->geometry(), du.Rect(30, 58, 40, 14));
+  EXPECT_EQ(d.Button(603)->geometry(), du.Rect(75, 58, 40, 14));
+  EXPECT_TRUE(d.List()->selectedItems().isEmpty());
+  Screenshot(&d, "selection_list_chart");
+  d.Button(603)->click();
+}
+
+TEST(SelectionListDialogTest, ViewOnlySynonymListHasOnlyCancel) {
+  SelectionListRequest r = BuildSelectionListRequest(kSynonymList, {"CASH   1000  "}, false);
+  SelectionListDialog d(r);
+  DialogMetrics du = DialogMetrics::ForFont(d.font());
+  EXPECT_EQ(d.windowTitle(), "Synonyms view");
+  EXPECT_EQ(d.Button(602), nullptr);
+  ASSERT_NE(d.Button(603), nullptr);
+  EXPECT_EQ(d.Button(603)->geometry(), du.Rect(25, 114, 40, 14));
+  EXPECT_EQ(d.List()->geometry(), du.Rect(5, 12, 80, 104));
+  EXPECT_EQ(d.List()->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+  d.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+  Screenshot(&d, "selection_list_synonyms_view");
+}
+
+// Answers the list by keyboard and mouse and checks which line comes back.
+TEST(SelectionListDialogTest, ChoosingWithTheKeyboardAndMouse) {
+  struct Case {
+    const char* what;
+    std::function<void(SelectionListDialog*)> act;
+    int chosen;
+  };
+  const Case cases[] = {
+      {"click the first line, arrow down to the second, OK",
+       [](SelectionListDialog* d) {
+         QTest::mouseClick(d->List()->viewport(), Qt::LeftButton, {}, LineCentre(d->List(), 0));
+         QTest::keyClick(d->List(), Qt::Key_Down);
+         QTest::mouseClick(d->Button(602), Qt::LeftButton);
+       },
+       1},
+      {"double-click the third line",
+       [](SelectionListDialog* d) {
+         DoubleClickLine(d->List(), 2);
+       },
+       2},
+      {"select, then Cancel",
+       [](SelectionListDialog* d) {
+         QTest::mouseClick(d->List()->viewport(), Qt::LeftButton, {}, LineCentre(d->List(), 0));
+         QTest::mouseClick(d->Button(603), Qt::LeftButton);
+       },
+       -1},
+      {"OK with nothing selected",
+       [](SelectionListDialog* d) { QTest::mouseClick(d->Button(602), Qt::LeftButton); }, -1},
+      {"Enter and Esc in the list do nothing; Enter on the focused OK button",
+       [](SelectionListDialog* d) {
+         QTest::mouseClick(d->List()->viewport(), Qt::LeftButton, {}, LineCentre(d->List(), 0));
+         QTest::keyClick(d->List(), Qt::Key_Return);
+         QTest::keyClick(d->List(), Qt::Key_Escape);
+         EXPECT_TRUE(d->isVisible());
+         d->Button(602)->setFocus();
+         QTest::keyClick(d->Button(602), Qt::Key_Return);
+       },
+       0},
+  };
+  QtDialogs dialogs;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WhenShown<SelectionListDialog>(c.act);
+    EXPECT_EQ(dialogs.ShowSelectionList(BuildSelectionListRequest(kChartList, ChartLines(), true)),
+              c.chosen);
+  }
+}
+
+// The whole road: the list built from the client's files, shown for real,
+// answered with a double-click, and the code returned with its prefix.
+TEST(SelectionListDialogTest, AccountChosenFromTheRealListComesBackWithItsPrefix) {
+  TempDir temp;
+  ClientFixture client("DEMO");
+  AccountSpec cash, sales;
+  cash.number = "1000";
+  cash.description = "CASH IN BANK";
+  sales.number = "4010";
+  sales.description = "SALES";
+  client.AddAccount(cash);
+  client.AddAccount(sales);
+
+  PostingSession session;
+  session.clientDirectory = "DEMO";
+  FakeWindow window;
+  QtDialogs dialogs;
+  SuiteModules suite;
+  UiContext ui{session, window, dialogs, suite};
+  WhenShown<SelectionListDialog>([](SelectionListDialog* d) {
+    ASSERT_EQ(d->List()->count(), 2);
+    DoubleClickLine(d->List(), 1);
+  });
+  EXPECT_EQ(ShowSelectionList(ui, kChartList, 106), "-14010  ");
+}
+
+// ---- Notes editor, help and calculator -------------------------------------
+
+TEST(NotesEditorTest, OwnEditorSavesWithTheSuitesLineEnds) {
+  TempDir temp;
+  QFile("note.TXT").open(QIODevice::WriteOnly);  // created empty, as the command does
+  NotesEditorDialog editor("note.TXT");
+  editor.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+  QTest::keyClicks(editor.Editor(), "Call the bank");
+  QTest::keyClick(editor.Editor(), Qt::Key_Return);
+  QTest::keyClicks(editor.Editor(), "Accrue rent");
+  Screenshot(&editor, "notes_editor");
+  QTest::mouseClick(editor.SaveButton(), Qt::LeftButton);
+  QTest::mouseClick(editor.CloseButton(), Qt::LeftButton);
+  EXPECT_FALSE(editor.isVisible());
+  QFile saved("note.TXT");
+  ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+  EXPECT_EQ(saved.readAll(), QByteArray("Call the bank\r\nAccrue rent"));
+
+  NotesEditorDialog again("note.TXT");
+  EXPECT_EQ(again.Editor()->toPlainText(), "Call the bank\nAccrue rent");
+}
+
+// An external editor gets the file as one argument and the program waits
+// for it; nothing in the path is ever seen by a shell.
+TEST(NotesEditorTest, ExternalEditorIsStartedWithAnArgumentVectorAndWaitedFor) {
+  TempDir temp;
+  QFile source("typed notes");
+  ASSERT_TRUE(source.open(QIODevice::WriteOnly));
+  source.write("from the editor");
+  source.close();
+  const QString path = "note x;touch injected.TXT";
+  qputenv("JP_NOTES_EDITOR", "cp \"typed notes\"");
+  EditNotesFile(path);
+  qunsetenv("JP_NOTES_EDITOR");
+
+  QFile written(path);
+  ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+  EXPECT_EQ(written.readAll(), QByteArray("from the editor"));
+  EXPECT_FALSE(QFile::exists("injected.TXT"));
+}
+
+TEST(HelpViewerTest, ShowsTheProgramsHelpUntilClosed) {
+  QtDialogs dialogs;
+  WhenShown<HelpViewerDialog>([](HelpViewerDialog* d) {
+    QString page = d->Page()->toPlainText();
+    for (const char* topic : {".ADD", "/ADD", "$ADD", "ADD", "INSERTING A RECORD", "DELETING A RECORD",
+                              "EDITING A POSTED RECORD", "Up arrow", "F1"})
+      EXPECT_TRUE(page.contains(QString::fromLatin1(topic))) << topic;
+    EXPECT_TRUE(d->Page()->isReadOnly());
+    Screenshot(d, "help_viewer");
+    d->reject();
+  });
+  dialogs.ShowHelp("JournalPosting");
+}
+
+TEST(CalculatorDialogTest, EnterHandsBackTheValueOfTheSum) {
+  QtSuiteModules suite;
+  WhenShown<CalculatorDialog>([](CalculatorDialog* d) {
+    QTest::keyClicks(d->Expression(), "(100+25)/10");
+    EXPECT_EQ(d->Value()->text(), "= 12.50");
+    Screenshot(d, "calculator");
+    QTest::keyClick(d->Expression(), Qt::Key_Return);
+  });
+  std::int32_t option = 0;
+  EXPECT_EQ(suite.CALCIT(option), "12.50");
+}
+
+TEST(CalculatorDialogTest, UnfinishedSumStaysOpenAndCancelReturnsNothing) {
+  QtSuiteModules suite;
+  WhenShown<CalculatorDialog>([](CalculatorDialog* d) {
+    QTest::keyClicks(d->Expression(), "5/0");
+    EXPECT_EQ(d->Value()->text(), "Division by zero");
+    EXPECT_FALSE(d->OkButton()->isEnabled());
+    QTest::keyClick(d->Expression(), Qt::Key_Return);
+    EXPECT_TRUE(d->isVisible());
+    QTest::keyClick(d->Expression(), Qt::Key_Escape);
+  });
+  std::int32_t option = 0;
+  EXPECT_EQ(suite.CALCIT(option), "");
+}
+
+}  // namespace
