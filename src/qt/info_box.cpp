@@ -1,0 +1,118 @@
+#include "qt/info_box.h"
+
+#include <algorithm>
+
+#include <QDialog>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+
+#include "qt/dialog_units.h"
+#include "qt/resources.h"
+#include "ui/ports.h"
+
+namespace {
+
+QString FromText(const std::string& text) {
+  QString s = QString::fromLatin1(text);
+  s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  return s;
+}
+
+void CentreOnScreen(QWidget* widget) {
+  QScreen* screen = QGuiApplication::primaryScreen();
+  if (!screen) return;
+  QRect area = screen->availableGeometry();
+  widget->move(area.center() - QPoint(widget->width() / 2, widget->height() / 2));
+}
+
+}  // namespace
+
+int InfoBoxLines(const std::string& text) {
+  int breaks = 0;
+  for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at + 2)) ++breaks;
+  return std::max(breaks, 5);
+}
+
+QDialog* CreateInfoBox(const std::string& text, const std::string& title) {
+  auto* box = new QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                       Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                                       Qt::WindowMinimizeButtonHint | Qt::WindowStaysOnTopHint);
+  box->setWindowTitle(QString::fromLatin1(title));
+  box->setWindowIcon(ProgramIcon());
+  box->setFont(WindowFont());
+  const DialogUnits du(box->font());
+  const int n = InfoBoxLines(text);
+  box->setFixedSize(du.Size(200, 12 * n + 20));
+
+  auto* icon = new QLabel(box);
+  icon->setObjectName(QStringLiteral("id503"));
+  QPixmap pixmap = ProgramPixmap();
+  icon->setPixmap(pixmap);
+  icon->setGeometry(du.X(5), du.Y(10), pixmap.width(), pixmap.height());
+
+  auto* label = new QLabel(FromText(text), box);
+  label->setObjectName(QStringLiteral("id101"));
+  label->setTextFormat(Qt::PlainText);
+  label->setWordWrap(true);
+  label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  label->setGeometry(du.Rect(40, 10, 150, 12 * n));
+
+  auto* ok = new QPushButton(QStringLiteral("OK"), box);
+  ok->setObjectName(QStringLiteral("id201"));
+  ok->setGeometry(du.Rect(70, 12 * n - 5, 60, 20));
+  ok->setDefault(true);
+  QObject::connect(ok, &QPushButton::clicked, box, &QDialog::accept);
+
+  CentreOnScreen(box);
+  return box;
+}
+
+void ShowInfoBox(const std::string& text, int /*style*/, const std::string& title) {
+  QDialog* box = CreateInfoBox(text, title);
+  box->exec();
+  delete box;
+}
+
+int ShowMessageBox(QWidget* parent, const std::string& text, const std::string& title, int style) {
+  QMessageBox box(parent);
+  box.setWindowTitle(QString::fromLatin1(title));
+  box.setText(FromText(text));
+  box.setTextFormat(Qt::PlainText);
+  switch (style & 0xF0) {
+    case kMbIconStop: box.setIcon(QMessageBox::Critical); break;
+    case kMbIconQuestion: box.setIcon(QMessageBox::Question); break;
+    case kMbIconExclamation: box.setIcon(QMessageBox::Warning); break;
+    case kMbIconInformation: box.setIcon(QMessageBox::Information); break;
+    default: box.setIcon(QMessageBox::NoIcon); break;
+  }
+  switch (style & 0xF) {
+    case 1:  // OK and Cancel
+      box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+      break;
+    case 3:  // Yes, No and Cancel
+      box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+      break;
+    case kMbYesNo:
+      box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+      box.setDefaultButton(QMessageBox::Yes);
+      break;
+    default:
+      box.setStandardButtons(QMessageBox::Ok);
+      break;
+  }
+  box.exec();
+  switch (box.standardButton(box.clickedButton())) {
+    case QMessageBox::Yes: return kIdYes;
+    case QMessageBox::No: return kIdNo;
+    case QMessageBox::Cancel: return kIdCancel;
+    case QMessageBox::Ok: return kIdOk;
+    default:
+      // Closed without a button: the box's escape answer.
+      if ((style & 0xF) == kMbYesNo) return kIdNo;
+      if ((style & 0xF) == 1 || (style & 0xF) == 3) return kIdCancel;
+      return kIdOk;
+  }
+}

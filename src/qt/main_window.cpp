@@ -1,0 +1,654 @@
+#include "qt/main_window.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QScreen>
+#include <QStatusBar>
+#include <QThread>
+#include <QTimer>
+
+#include "qt/info_box.h"
+#include "qt/posted_list_model.h"
+#include "qt/posted_list_view.h"
+#include "qt/resources.h"
+#include "session/posting_session.h"
+#include "ui/help_texts.h"
+#include "ui/startup.h"
+
+namespace {
+
+bool IsEntryField(int id) { return id >= kRecordNumberField && id <= kAmountField; }
+
+QString Q(const std::string& text) { return QString::fromLatin1(text); }
+std::string S(const QString& text) { return text.toLatin1().toStdString(); }
+
+// The shapes the window is drawn with besides its labels and fields: frame
+// lines (rectangle outlines), filled rectangles, etched outlines and the
+// stretched picture strips.
+class Shape : public QWidget {
+ public:
+  enum Kind { Frame, Fill, Etched, Picture };
+  Shape(int id, Kind kind, QColor colour, QWidget* parent) : QWidget(parent), kind_(kind), colour_(colour) {
+    setObjectName(QStringLiteral("id%1").arg(id));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    if (kind_ == Picture) image_ = B3Bitmap();
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    const QRect r = rect();
+    switch (kind_) {
+      case Fill:
+        p.fillRect(r, colour_);
+        break;
+      case Frame:
+        p.setPen(colour_);
+        p.drawRect(r.adjusted(0, 0, -1, -1));
+        break;
+      case Etched:
+        // A sunken outline: a shadow line and a light line beside it.
+        p.setPen(palette().color(QPalette::Dark));
+        p.drawRect(r.adjusted(0, 0, -2, -2));
+        p.setPen(palette().color(QPalette::Light));
+        p.drawRect(r.adjusted(1, 1, -1, -1));
+        break;
+      case Picture:
+        // Stretched without smoothing, so the two rows stay two bands.
+        p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+        p.drawImage(r, image_);
+        break;
+    }
+  }
+
+ private:
+  Kind kind_;
+  QColor colour_;
+  QImage image_;
+};
+
+const QColor kBlack(0, 0, 0);
+const QColor kWhite(255, 255, 255);
+const QColor kDesktopGrey(128, 128, 128);
+
+struct MarkerPlace {
+  int id, x, width;
+};
+constexpr MarkerPlace kMarkers[] = {
+    {602, 40, 26}, {603, 70, 31}, {604, 105, 30}, {605, 140, 148}, {606, 292, 40}, {607, 336, 70},
+};
+
+int TypingLimitOf(int id) {
+  switch (id) {
+    case kJournalField: return 4;
+    case kDateField: return 7;
+    case kReferenceField: return 5;
+    case kDescriptionField: return 254;
+    case kAccountField: return 6;
+    default: return 0;  // record number and amount: no limit
+  }
+}
+
+Key KeyOf(const QKeyEvent* event) {
+  switch (event->key()) {
+    case Qt::Key_Tab: return Key::Tab;
+    case Qt::Key_Up: return Key::Up;
+    case Qt::Key_F1: return Key::F1;
+    case Qt::Key_F2: return Key::F2;
+    case Qt::Key_F3: return Key::F3;
+    case Qt::Key_F4: return Key::F4;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return Key::Enter;
+    case Qt::Key_Escape: return Key::Escape;
+    case Qt::Key_X:
+      // Ctrl+X stays the field's cut.
+      return (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) ? Key::Other : Key::X;
+    default: return Key::Other;
+  }
+}
+
+// Menu captions that are made from the item's status-bar text.
+QString CaptionFromStatus(int id) {
+  const std::string status = MenuStatusText(id);
+  switch (id) {
+    case 401:  // the ninth character, the mnemonic, then the rest
+      return status.size() > 9 ? Q(status.substr(8, 1) + "&" + status.substr(9)) : Q(status);
+    case 402: case 403: case 404: case 457: case 410: case 459:
+      return status.size() > 8 ? Q("&" + status.substr(8)) : Q(status);
+    default:
+      return Q("&" + status);
+  }
+}
+
+}  // namespace
+
+QtMainWindow::QtMainWindow(const PostingSession& session, QWidget* parent)
+    : QWidget(parent), units_(WindowFont()) {
+  setFont(WindowFont());
+  setWindowTitle(Q(MainWindowTitle(session.clientDirectory)));
+  setWindowIcon(ProgramIcon());
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowCloseButtonHint);
+
+  menuBar_ = new QMenuBar(this);
+  BuildMenus();
+  client_ = new QWidget(this);
+  client_->setObjectName(QStringLiteral("clientArea"));
+  const QSize clientSize = units_.Size(431, 300);
+  client_->setFixedSize(clientSize);
+  const int menuHeight = menuBar_->sizeHint().height();
+  menuBar_->setGeometry(0, 0, clientSize.width(), menuHeight);
+  client_->move(0, menuHeight);
+  setFixedSize(clientSize.width(), menuHeight + clientSize.height());
+
+  BuildControls(session.screenDepth > 8);
+}
+
+QtMainWindow::~QtMainWindow() = default;
+
+void QtMainWindow::Remember(int id, QWidget* widget) {
+  widget->setObjectName(QStringLiteral("id%1").arg(id));
+  controls_.emplace(id, widget);  // keeps the first of a repeated id
+}
+
+QLabel* QtMainWindow::AddLabel(int id, int x, int y, int w, int h, const char* text, Qt::Alignment align) {
+  auto* label = new QLabel(QString::fromLatin1(text), client_);
+  label->setTextFormat(Qt::PlainText);
+  label->setWordWrap(true);
+  label->setAlignment(align | Qt::AlignTop);
+  label->setGeometry(units_.Rect(x, y, w, h));
+  const bool blackOnTransparent = id == 22 || id == 23 || (id >= 25 && id <= 31) || (id >= 201 && id <= 212);
+  if (blackOnTransparent) {
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::WindowText, kBlack);
+    label->setPalette(pal);
+    label->setAutoFillBackground(false);
+  }
+  Remember(id, label);
+  return label;
+}
+
+void QtMainWindow::BuildControls(bool pictureStrips) {
+  auto shape = [this](int id, Shape::Kind kind, QColor colour, int x, int y, int w, int h) {
+    auto* s = new Shape(id, kind, colour, client_);
+    s->setGeometry(units_.Rect(x, y, w, h));
+    controls_.emplace(id, s);
+    return s;
+  };
+  const Qt::Alignment left = Qt::AlignLeft, centre = Qt::AlignHCenter, right = Qt::AlignRight;
+
+  if (pictureStrips) {
+    shape(21, Shape::Picture, {}, 11, 15, 395, 12);
+    shape(21, Shape::Picture, {}, 11, 188, 394, 12);
+  }
+  shape(15, Shape::Fill, kDesktopGrey, 2, 0, 420, 1);
+  shape(16, Shape::Fill, kDesktopGrey, 2, 0, 1, 259);
+  shape(17, Shape::Fill, kWhite, 3, 258, 420, 1);
+  shape(18, Shape::Fill, kWhite, 423, 1, 1, 258);
+  shape(19, Shape::Frame, kBlack, 10, 14, 1, 17);
+  shape(19, Shape::Frame, kBlack, 407, 14, 1, 17);
+  shape(19, Shape::Frame, kBlack, 10, 14, 396, 1);
+  AddLabel(22, 6, 4, 417, 10, "Current Period Postings for period ending: ", centre);
+  shape(23, Shape::Frame, kWhite, 11, 15, 394, 1);
+
+  model_ = new PostedListModel(this);
+  list_ = new PostedListView(model_, client_);
+  list_->setFont(ListFont());
+  list_->setGeometry(units_.Rect(10, 27, 408, 140));
+  // The list scrolls sideways over 808 pixels.
+  model_->SetRowSize(QSize(808, QFontMetrics(list_->font()).height() + 2));
+  controls_.emplace(kPostedList, list_);
+  connect(list_, &PostedListView::focusGained, this,
+          [this](Qt::FocusReason reason) { FocusGainedBySystem(kPostedList, reason); });
+  connect(list_, &PostedListView::lineDoubleClicked, this,
+          [this] { Deliver([this] { events_->Command(kPostedList, kListDoubleClick); }); });
+  connect(list_, &PostedListView::rightButtonReleased, this,
+          [this] { Deliver([this] { events_->ListContextMenu(); }); });
+  connect(list_, &PostedListView::windowKeyPressed, this, [this](int key) { WindowKey(key); });
+
+  AddLabel(25, 12, 17, 24, 10, "Record", left);
+  AddLabel(26, 44, 17, 23, 10, "Journal", left);
+  AddLabel(27, 78, 17, 20, 10, "Date", left);
+  AddLabel(28, 109, 17, 33, 10, "Reference", left);
+  AddLabel(29, 145, 17, 140, 10, "Description", centre);
+  AddLabel(30, 294, 17, 30, 10, "Account", left);
+  AddLabel(31, 361, 17, 40, 10, "Amount", left);
+  shape(32, Shape::Frame, kBlack, 40, 14, 1, 14);
+  shape(33, Shape::Frame, kBlack, 70, 14, 1, 14);
+  shape(34, Shape::Frame, kBlack, 107, 14, 1, 14);
+  shape(35, Shape::Frame, kBlack, 144, 14, 1, 14);
+  shape(36, Shape::Frame, kBlack, 288, 14, 1, 14);
+  shape(37, Shape::Frame, kBlack, 327, 14, 1, 14);
+  shape(40, Shape::Frame, kBlack, 10, 187, 396, 1);
+  shape(41, Shape::Etched, {}, 10, 188, 1, 12);
+  shape(41, Shape::Etched, {}, 405, 188, 1, 12);
+
+  struct FieldPlace {
+    int id, x, w;
+  };
+  constexpr FieldPlace fields[] = {{101, 10, 26}, {102, 40, 26},  {103, 67, 37}, {104, 105, 34},
+                                   {105, 140, 148}, {106, 292, 40}, {107, 336, 70}};
+  const QFont lineDraw = LineDrawFont();
+  for (const FieldPlace& f : fields) {
+    auto* field = new EntryField(f.id, TypingLimitOf(f.id), this, client_);
+    field->setGeometry(units_.Rect(f.x, 200, f.w, 12));
+    if (f.id == kRecordNumberField) {
+      QPalette pal = field->palette();
+      pal.setColor(QPalette::Text, QColor(255, 0, 0));
+      pal.setColor(QPalette::Base, QColor(255, 255, 0));
+      field->setPalette(pal);
+    } else {
+      field->setFont(lineDraw);
+    }
+    controls_.emplace(f.id, field);
+  }
+
+  AddLabel(201, 10, 190, 26, 10, "Record", centre);
+  AddLabel(202, 40, 190, 26, 10, "Journal", centre);
+  AddLabel(203, 70, 190, 31, 10, "Date", centre);
+  AddLabel(204, 106, 190, 32, 10, "Reference", centre);
+  AddLabel(205, 140, 190, 148, 10, "Description", centre);
+  AddLabel(206, 293, 190, 40, 10, "Account", centre);
+  AddLabel(207, 338, 190, 68, 10, "Amount", centre);
+  AddLabel(38, 15, 177, 80, 10, "Add / Edit Postings", centre);
+  AddLabel(210, 10, 220, 60, 10, "Number of Entries", left);
+  AddLabel(211, 10, 230, 50, 10, "Journal Total", left);
+  AddLabel(212, 10, 240, 50, 10, "Reference Total", left);
+  AddLabel(213, 92, 220, 40, 10, "", right);
+  AddLabel(214, 62, 230, 70, 10, "", right);
+  AddLabel(215, 62, 240, 70, 10, "", right);
+  AddLabel(216, 140, 225, 275, 10, "", centre);
+  AddLabel(217, 140, 235, 275, 10, "", centre);
+  AddLabel(219, 10, 248, 410, 10,
+           "AutoComplete descriptions enabled - Sign of Amount will not be Reversed - Reference will be "
+           "Incremented",
+           centre);
+  QLabel* prompt = AddLabel(218, 10, 165, 400, 10, "", centre);
+  prompt->setFont(PromptFont());
+
+  statusBar_ = new QStatusBar(client_);
+  statusBar_->setObjectName(QStringLiteral("id200"));
+  statusBar_->setSizeGripEnabled(false);
+  statusText_ = new QLabel(statusBar_);
+  statusText_->setTextFormat(Qt::PlainText);
+  statusBar_->addWidget(statusText_, 1);
+  const int barHeight = statusBar_->sizeHint().height();
+  statusBar_->setGeometry(0, client_->height() - barHeight, client_->width(), barHeight);
+  controls_.emplace(kStatusBar, statusBar_);
+}
+
+QMenu* QtMainWindow::AddMenu(const char* title, const std::vector<std::pair<const char*, int>>& items) {
+  QMenu* menu = menuBar_->addMenu(QString::fromLatin1(title));
+  for (const auto& [caption, id] : items) {
+    if (id == 0) {
+      menu->addSeparator();
+      continue;
+    }
+    const int commandId = id;
+    QAction* action = menu->addAction(caption ? QString::fromLatin1(caption) : CaptionFromStatus(id));
+    action->setData(commandId);
+    action->setObjectName(QStringLiteral("menu%1").arg(commandId));
+    connect(action, &QAction::triggered, this,
+            [this, commandId] { Deliver([this, commandId] { events_->Command(commandId, 0); }); });
+  }
+  connect(menu, &QMenu::hovered, this, [this](QAction* action) {
+    const int id = action->data().toInt();
+    Deliver([this, id] { events_->MenuHighlighted(id); });
+  });
+  connect(menu, &QMenu::aboutToHide, this, [this] { Deliver([this] { events_->MenuHighlighted(0); }); });
+  return menu;
+}
+
+void QtMainWindow::BuildMenus() {
+  // A null caption is made from the item's status-bar text; id 0 is a
+  // separator.
+  AddMenu("&File", {{nullptr, 401},
+                    {nullptr, 402},
+                    {nullptr, 403},
+                    {nullptr, 404},
+                    {"C&ustomer File", 405},
+                    {nullptr, 0},
+                    {"&Journal Notes", 407},
+                    {nullptr, 0},
+                    {"Print &Journal", 465},
+                    {"Print &Ledger", 466},
+                    {nullptr, 0},
+                    {"Update Employees", 469},
+                    {nullptr, 0},
+                    {"&Close", 429}});
+  AddMenu("&Edit", {{"&Insert Record", 409},
+                    {nullptr, 0},
+                    {"Increment Reference On/Off", 411},
+                    {nullptr, 412},
+                    {nullptr, 460},
+                    {nullptr, 0},
+                    {"&Popup Calculator", 406}});
+  AddMenu("&Help", {{"&Contents - Processing", 455},
+                    {nullptr, 457},
+                    {nullptr, 410},
+                    {nullptr, 459},
+                    {nullptr, 467},
+                    {"&Keys", 470},
+                    {nullptr, 0},
+                    {"&About", 456}});
+  // A popup title highlighted in the bar shows no item text.
+  connect(menuBar_, &QMenuBar::hovered, this, [this](QAction*) {
+    Deliver([this] { events_->MenuHighlighted(0); });
+  });
+}
+
+QWidget* QtMainWindow::Control(int id) const {
+  auto it = controls_.find(id);
+  if (it != controls_.end()) return it->second;
+  auto marker = markers_.find(id);
+  return marker == markers_.end() ? nullptr : marker->second;
+}
+
+EntryField* QtMainWindow::Field(int id) const {
+  return IsEntryField(id) ? static_cast<EntryField*>(controls_.at(id)) : nullptr;
+}
+
+// ---- events ----------------------------------------------------------------
+
+template <class F>
+void QtMainWindow::Deliver(F handle) {
+  if (closed_) return;
+  ++depth_;
+  if (events_) {
+    events_->AnyEvent();
+    handle();
+  }
+  --depth_;
+  if (depth_ == 0) FinishEvent();
+}
+
+void QtMainWindow::FinishEvent() {
+  if (!closeRequested_ || closed_) return;
+  closed_ = true;
+  if (events_) events_->WindowClosed();
+  if (!inCloseEvent_) QWidget::close();
+  emit closed();
+}
+
+void QtMainWindow::Close() {
+  closeRequested_ = true;
+  if (depth_ == 0) FinishEvent();
+}
+
+void QtMainWindow::closeEvent(QCloseEvent* event) {
+  if (closed_) {
+    event->accept();
+    return;
+  }
+  closeRequested_ = true;
+  if (depth_ > 0) {
+    // Closes when the event in progress is finished.
+    event->ignore();
+    return;
+  }
+  inCloseEvent_ = true;
+  Deliver([] {});
+  inCloseEvent_ = false;
+  event->accept();
+}
+
+void QtMainWindow::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (shownOnce_) return;
+  shownOnce_ = true;
+  if (QScreen* screen = QGuiApplication::primaryScreen()) {
+    QRect area = screen->availableGeometry();
+    move(area.center() - QPoint(frameGeometry().width() / 2, frameGeometry().height() / 2));
+  }
+  // Showing the window is the handler's first event.
+  QTimer::singleShot(0, this, [this] { Deliver([] {}); });
+}
+
+void QtMainWindow::keyPressEvent(QKeyEvent* event) {
+  switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Escape:
+    case Qt::Key_F1:
+      WindowKey(event->key());
+      return;
+    default:
+      QWidget::keyPressEvent(event);
+  }
+}
+
+void QtMainWindow::WindowKey(int qtKey) {
+  switch (qtKey) {
+    case Qt::Key_Tab:
+      TabFrom(focus_, true);
+      break;
+    case Qt::Key_Backtab:
+      TabFrom(focus_, false);
+      break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      Deliver([this] { events_->Command(1, 0); });
+      break;
+    case Qt::Key_Escape:
+      Deliver([this] { events_->Command(2, 0); });
+      break;
+    case Qt::Key_F1:
+      Deliver([this] { events_->HelpKey(); });
+      break;
+  }
+}
+
+void QtMainWindow::TabFrom(int id, bool forward) {
+  bool consumed = false;
+  if (forward && IsEntryField(id)) Deliver([&] { consumed = events_->KeyDown(id, Key::Tab); });
+  if (closed_ || consumed) return;
+  int next;
+  if (forward) next = IsEntryField(id) ? (id == kAmountField ? kRecordNumberField : id + 1) : kRecordNumberField;
+  else next = IsEntryField(id) ? (id == kRecordNumberField ? kAmountField : id - 1) : kAmountField;
+  backtabPending_ = !forward;
+  Deliver([&] { SetFocus(next); });
+  // Arriving by Tab selects the field's text, as dialogs do.
+  if (!closed_ && focus_ == next) Field(next)->selectAll();
+}
+
+bool QtMainWindow::EntryKeyPressed(int id, QKeyEvent* event) {
+  if (closed_) return true;
+  switch (event->key()) {
+    case Qt::Key_Tab:
+      TabFrom(id, true);
+      return true;
+    case Qt::Key_Backtab:
+      TabFrom(id, false);
+      return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Escape:
+    case Qt::Key_F1:
+      WindowKey(event->key());
+      return true;
+    default:
+      break;
+  }
+  const Key key = KeyOf(event);
+  bool consumed = false;
+  Deliver([&] { consumed = events_->KeyDown(id, key); });
+  // X in the date field may have closed the window; the field is gone.
+  return consumed || closed_;
+}
+
+bool QtMainWindow::EntryKeyReleased(int id, QKeyEvent* event) {
+  if (closed_ || event->isAutoRepeat()) return true;
+  switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Escape:
+    case Qt::Key_F1:
+    case Qt::Key_Backtab:
+      return true;
+    case Qt::Key_Tab:
+      // Shift+Tab moves back without the leaving work of a Tab.
+      if (backtabPending_) {
+        backtabPending_ = false;
+        return true;
+      }
+      Deliver([&] { events_->KeyUp(id, Key::Tab); });
+      return true;
+    default:
+      break;
+  }
+  const Key key = KeyOf(event);
+  if (key == Key::X) return false;  // X acts on its press only
+  bool consumed = false;
+  Deliver([&] { consumed = events_->KeyUp(id, key); });
+  return consumed || closed_;
+}
+
+void QtMainWindow::EntryEdited(int id) {
+  Deliver([this, id] { events_->FieldChanged(id); });
+}
+
+void QtMainWindow::EntryFocusGained(int id, Qt::FocusReason reason) { FocusGainedBySystem(id, reason); }
+
+void QtMainWindow::FocusGainedBySystem(int id, Qt::FocusReason reason) {
+  if (applyingFocus_ || closed_ || id == focus_) return;
+  if (reason == Qt::MouseFocusReason || reason == Qt::OtherFocusReason || reason == Qt::ShortcutFocusReason ||
+      focus_ == 0) {
+    // The user put the focus there (a click): the same notifications as
+    // when the program moves it.
+    Deliver([this, id] { SetFocus(id); });
+    return;
+  }
+  // The window system moved it (the window came back to the front, a menu
+  // or popup closed): the focus belongs where the program last put it.
+  QTimer::singleShot(0, this, [this] {
+    if (!closed_) ApplyQtFocus(focus_);
+  });
+}
+
+void QtMainWindow::ApplyQtFocus(int id) {
+  QWidget* widget = Control(id);
+  if (!widget || widget->hasFocus()) return;
+  applyingFocus_ = true;
+  widget->setFocus(Qt::OtherFocusReason);
+  applyingFocus_ = false;
+}
+
+// ---- the port ----------------------------------------------------------------
+
+void QtMainWindow::SetText(int id, const std::string& text) {
+  if (IsEntryField(id)) {
+    Field(id)->setText(Q(text));
+    if (events_) events_->FieldChanged(id);
+    return;
+  }
+  if (id == kStatusBar) {
+    SetStatusText(text);
+    return;
+  }
+  if (auto* label = qobject_cast<QLabel*>(Control(id))) {
+    label->setText(Q(text));
+    return;
+  }
+  otherTexts_[id] = text;
+}
+
+std::string QtMainWindow::Text(int id) const {
+  if (IsEntryField(id)) return S(Field(id)->text());
+  if (id == kStatusBar) return S(statusText_->text());
+  if (auto* label = qobject_cast<QLabel*>(Control(id))) return S(label->text());
+  auto it = otherTexts_.find(id);
+  return it == otherTexts_.end() ? std::string() : it->second;
+}
+
+void QtMainWindow::SetFocus(int id) {
+  const int old = focus_;
+  ApplyQtFocus(id);
+  if (old == id) return;
+  focus_ = id;
+  if (!events_) return;
+  if (old == kPostedList) events_->Command(kPostedList, kListFocusLost);
+  if (IsEntryField(old)) events_->FieldChanged(old);
+  if (IsEntryField(id) && focus_ == id) events_->FieldChanged(id);
+}
+
+void QtMainWindow::SetCursorToEnd(int id) {
+  if (EntryField* field = Field(id)) field->setCursorPosition(static_cast<int>(field->text().size()));
+}
+
+void QtMainWindow::ShowMarker(int markerId) {
+  auto it = markers_.find(markerId);
+  if (it == markers_.end()) {
+    const MarkerPlace* place = nullptr;
+    for (const MarkerPlace& m : kMarkers)
+      if (m.id == markerId) place = &m;
+    if (!place) return;
+    auto* marker = new Shape(markerId, Shape::Frame, kBlack, client_);
+    marker->setGeometry(units_.Rect(place->x, 212, place->width, 2));
+    it = markers_.emplace(markerId, marker).first;
+  }
+  it->second->show();
+  it->second->raise();
+}
+
+void QtMainWindow::HideMarker(int markerId) {
+  auto it = markers_.find(markerId);
+  if (it != markers_.end()) it->second->hide();
+}
+
+bool QtMainWindow::MarkerShown(int markerId) const {
+  auto it = markers_.find(markerId);
+  return it != markers_.end() && !it->second->isHidden();
+}
+
+void QtMainWindow::ListAdd(const std::string& line) { model_->Add(line); }
+void QtMainWindow::ListRemoveAt(int position) { model_->RemoveAt(position); }
+void QtMainWindow::ListClear() { model_->Clear(); }
+void QtMainWindow::ListSetLines(const std::vector<std::string>& lines) { model_->SetLines(lines); }
+int QtMainWindow::ListCount() const { return model_->Count(); }
+
+std::string QtMainWindow::ListLine(int position) const {
+  if (position < 0 || position >= model_->Count()) return "";
+  return model_->Line(position);
+}
+
+std::string QtMainWindow::ListSelectedText() const {
+  const QModelIndexList rows = list_->selectionModel()->selectedIndexes();
+  return rows.isEmpty() ? std::string() : ListLine(rows.front().row());
+}
+
+void QtMainWindow::ListSetTopIndex(int position) { list_->SetTopIndex(position); }
+int QtMainWindow::ListTopIndex() const { return list_->TopIndex(); }
+
+void QtMainWindow::ListSetRedraw(bool on) {
+  list_->setUpdatesEnabled(on);
+  if (on) list_->viewport()->update();
+}
+
+void QtMainWindow::SetStatusText(const std::string& text) { statusText_->setText(Q(text)); }
+
+int QtMainWindow::MessageBox(const std::string& text, const std::string& title, int style) {
+  return ShowMessageBox(isVisible() ? this : nullptr, text, title, style);
+}
+
+void QtMainWindow::ShowInfoBox(const std::string& text, int style, const std::string& title) {
+  ::ShowInfoBox(text, style, title);
+}
+
+void QtMainWindow::Pause(int milliseconds) {
+  // Painted, but no input taken while the pause lasts.
+  repaint();
+  QElapsedTimer timer;
+  timer.start();
+  while (timer.elapsed() < milliseconds) {
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    const qint64 left = milliseconds - timer.elapsed();
+    if (left > 0) QThread::msleep(static_cast<unsigned long>(std::min<qint64>(left, 10)));
+  }
+}

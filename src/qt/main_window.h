@@ -1,0 +1,125 @@
+#pragma once
+#include <QWidget>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "qt/dialog_units.h"
+#include "qt/entry_field.h"
+#include "ui/ports.h"
+
+class QLabel;
+class QMenu;
+class QMenuBar;
+class QStatusBar;
+class PostedListModel;
+class PostedListView;
+struct PostingSession;
+
+// The main window: the posted-records list, the entry line, the totals, the
+// prompt, information and switches lines, the menu bar and the status bar,
+// placed in dialog units of the window font. It implements the window port
+// with the same event semantics as the test window: setting an entry
+// field's text runs its change handling at once, a focus move runs the old
+// field's then the new field's handling before SetFocus returns, keys other
+// than X act on release, and every event starts with AnyEvent.
+class QtMainWindow : public QWidget, public MainWindowPort, private EntryFieldHost {
+  Q_OBJECT
+ public:
+  // Builds the window for the session's client: title, every control with
+  // its static text, the picture strips only when the display has more than
+  // 8 bits per pixel (session.screenDepth).
+  explicit QtMainWindow(const PostingSession& session, QWidget* parent = nullptr);
+  ~QtMainWindow() override;
+
+  void Attach(WindowEvents* events) { events_ = events; }
+
+  // Controls by id (the first one created for ids that occur twice), for
+  // tests and for the dialogs that place themselves by the window.
+  QWidget* Control(int id) const;
+  const DialogUnits& Units() const { return units_; }
+  QWidget* ClientArea() const { return client_; }
+  QMenuBar* MenuBar() const { return menuBar_; }
+  PostedListView* ListView() const { return list_; }
+  bool IsClosed() const { return closed_; }
+
+  // MainWindowPort
+  void SetText(int id, const std::string& text) override;
+  std::string Text(int id) const override;
+  void SetFocus(int id) override;
+  int FocusedControl() const override { return focus_; }
+  void SetCursorToEnd(int id) override;
+  void ShowMarker(int markerId) override;
+  void HideMarker(int markerId) override;
+  bool MarkerShown(int markerId) const override;
+  void ListAdd(const std::string& line) override;
+  void ListRemoveAt(int position) override;
+  void ListClear() override;
+  void ListSetLines(const std::vector<std::string>& lines) override;
+  int ListCount() const override;
+  std::string ListLine(int position) const override;
+  std::string ListSelectedText() const override;
+  void ListSetTopIndex(int position) override;
+  int ListTopIndex() const override;
+  void ListSetRedraw(bool on) override;
+  void SetStatusText(const std::string& text) override;
+  int MessageBox(const std::string& text, const std::string& title, int style) override;
+  void ShowInfoBox(const std::string& text, int style, const std::string& title) override;
+  void Close() override;
+  void Pause(int milliseconds) override;
+
+ signals:
+  // The window has closed and the handler has been told; the run ends.
+  void closed();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  // EntryFieldHost
+  bool EntryKeyPressed(int id, QKeyEvent* event) override;
+  bool EntryKeyReleased(int id, QKeyEvent* event) override;
+  void EntryEdited(int id) override;
+  void EntryFocusGained(int id, Qt::FocusReason reason) override;
+
+  void BuildControls(bool pictureStrips);
+  void BuildMenus();
+  QMenu* AddMenu(const char* title, const std::vector<std::pair<const char*, int>>& items);
+  QLabel* AddLabel(int id, int x, int y, int w, int h, const char* text, Qt::Alignment align);
+  void Remember(int id, QWidget* widget);
+
+  // Runs one event: AnyEvent first, then the event; closes the window when
+  // it was asked to close and this was the outermost event.
+  template <class F>
+  void Deliver(F handle);
+  void FinishEvent();
+  void WindowKey(int qtKey);
+  void TabFrom(int id, bool forward);
+  void FocusGainedBySystem(int id, Qt::FocusReason reason);
+  void ApplyQtFocus(int id);
+  EntryField* Field(int id) const;
+
+  WindowEvents* events_ = nullptr;
+  DialogUnits units_;
+  QMenuBar* menuBar_ = nullptr;
+  QWidget* client_ = nullptr;
+  QStatusBar* statusBar_ = nullptr;
+  QLabel* statusText_ = nullptr;
+  PostedListModel* model_ = nullptr;
+  PostedListView* list_ = nullptr;
+  std::map<int, QWidget*> controls_;
+  std::map<int, QWidget*> markers_;
+  std::map<int, std::string> otherTexts_;
+
+  int focus_ = 0;           // the control the logic last gave the focus
+  int depth_ = 0;           // events being delivered (nested dialogs nest)
+  bool applyingFocus_ = false;
+  bool closeRequested_ = false;
+  bool closed_ = false;
+  bool inCloseEvent_ = false;
+  bool shownOnce_ = false;
+  bool backtabPending_ = false;  // the Tab release that ends a Shift+Tab
+};

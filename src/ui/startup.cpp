@@ -1,0 +1,79 @@
+#include "ui/startup.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "records/format_number.h"
+#include "ui/list_view.h"
+#include "ui/ui_context.h"
+
+namespace {
+
+// The lines the session holds for records 1 to the count.
+int LoadedCount(const PostingSession& s) {
+  return std::clamp(s.recordCount, 0, static_cast<int>(s.lines.size()));
+}
+
+std::string Piece(const std::string& text, std::size_t from, std::size_t length) {
+  return from < text.size() ? text.substr(from, length) : std::string();
+}
+
+}  // namespace
+
+std::string MainWindowTitle(const std::string& clientDirectory) {
+  std::size_t first = clientDirectory.find_first_not_of(' ');
+  std::size_t last = clientDirectory.find_last_not_of(' ');
+  std::string trimmed = first == std::string::npos ? "" : clientDirectory.substr(first, last - first + 1);
+  return "Journal Posting (" + trimmed + ")";
+}
+
+std::string PeriodHeading(const std::string& periodEnd) {
+  return "Current Period Postings for period ending: " + Piece(periodEnd, 0, 2) + "/" + Piece(periodEnd, 2, 2) +
+         "/" + Piece(periodEnd, 4, 2);
+}
+
+std::string FirstRecordNumberText(int recordCount) {
+  if (recordCount <= 0) return "1";
+  return FormatNumber("####", recordCount + 1);
+}
+
+void ShowStartUpContents(UiContext& ui) {
+  PostingSession& s = ui.session;
+  MainWindowPort& w = ui.window;
+  w.SetText(kHeading, PeriodHeading(s.client.periodEnd));
+
+  const int count = LoadedCount(s);
+  std::vector<std::string> lines;
+  lines.reserve(static_cast<std::size_t>(count));
+  for (int n = 1; n <= count; ++n) lines.push_back(s.Line(n).listLine);
+  w.ListSetRedraw(false);
+  w.ListSetLines(lines);
+  w.ListSetRedraw(true);
+
+  ShowTotals(ui);
+  w.SetText(kRecordNumberField, FirstRecordNumberText(s.recordCount));
+  w.SetText(kJournalField, s.recordCount > 0 ? s.carriedJournal : std::string());
+}
+
+void SetInitialEntryState(UiContext& ui) {
+  PostingSession& s = ui.session;
+  MainWindowPort& w = ui.window;
+  const int count = LoadedCount(s);
+  s.entry = EntryFields{};
+  if (count > 0) {
+    const PostedLine& last = s.Line(count);
+    s.recordNumber = s.recordCount + 1;
+    s.entry[1] = std::to_string(s.recordNumber);
+    s.entry[2] = last.journal;
+    w.SetText(kPromptLine, "Enter Valid Date (mmddyy) <Enter>=" + last.date + " (X=Exit posting)");
+    w.ShowMarker(kDateField + 500);
+    s.currentField = kDateField;
+  } else {
+    s.recordNumber = 0;
+    s.entry[1] = "1";
+    w.SetText(kPromptLine, "Enter Journal Code (up to 4 characters)");
+    w.ShowMarker(kJournalField + 500);
+    s.currentField = kJournalField;
+  }
+  w.SetFocus(s.currentField);
+}
