@@ -48,6 +48,8 @@ void WhenShown(std::function<void(T*)> f) {
     if (auto* d = qobject_cast<T*>(QApplication::activeModalWidget())) {
       timer->stop();
       timer->deleteLater();
+      // Keys go to the focus widget, which exists once the window is active.
+      EXPECT_TRUE(QTest::qWaitForWindowActive(d));
       f(d);
       if (d->isVisible()) {
         ADD_FAILURE() << "the answer left the dialog open";
@@ -144,7 +146,7 @@ TEST(AskTextDialogTest, TypedAndPickedTextsAreKeptInCapitals) {
   for (const Case& c : cases) {
     AskTextDialog d(customer);
     d.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
     QWidget* focus = QApplication::focusWidget();
     ASSERT_NE(focus, nullptr);
     c.act(focus);
@@ -162,7 +164,7 @@ TEST(AskTextDialogTest, TextBoxWhenTheFirstChoiceIsBlank) {
   for (const AskTextRequest& request : {InsertPosition(), blankFirst}) {
     AskTextDialog d(request);
     d.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
     DialogMetrics du = DialogMetrics::ForFont(d.font());
     EXPECT_EQ(d.Choices(), nullptr);
     ASSERT_NE(d.TextBox(), nullptr);
@@ -223,7 +225,7 @@ TEST(SelectionListDialogTest, LayoutOfTheChartListInSelectMode) {
   SelectionListRequest r = BuildSelectionListRequest(kChartList, ChartLines(), true);
   SelectionListDialog d(r);
   d.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
   DialogMetrics du = DialogMetrics::ForFont(d.font());
   EXPECT_EQ(d.windowTitle(), "Chart of Accounts (select)");
   EXPECT_EQ(d.size(), QSize(du.X(150), du.Y(74)));
@@ -255,7 +257,7 @@ TEST(SelectionListDialogTest, ViewOnlySynonymListHasOnlyCancel) {
   EXPECT_EQ(d.List()->geometry(), du.Rect(5, 12, 80, 104));
   EXPECT_EQ(d.List()->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
   d.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
   Screenshot(&d, "selection_list_synonyms_view");
 }
 
@@ -340,7 +342,7 @@ TEST(NotesEditorTest, OwnEditorSavesWithTheSuitesLineEnds) {
   QFile("note.TXT").open(QIODevice::WriteOnly);  // created empty, as the command does
   NotesEditorDialog editor("note.TXT");
   editor.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&editor));
   QTest::keyClicks(editor.Editor(), "Call the bank");
   QTest::keyClick(editor.Editor(), Qt::Key_Return);
   QTest::keyClicks(editor.Editor(), "Accrue rent");
