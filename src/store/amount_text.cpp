@@ -70,13 +70,20 @@ std::string ColumnAmountText(double amount) {
 }
 
 void AppendLineNumber(std::string& out, int n) {
-  if (n < 0 || n > 9999) {
+  if (n < 0) {
     out += FormatNumber("0000", n);
     return;
   }
-  char digits[4] = {static_cast<char>('0' + n / 1000), static_cast<char>('0' + n / 100 % 10),
-                    static_cast<char>('0' + n / 10 % 10), static_cast<char>('0' + n % 10)};
-  out.append(digits, 4);
+  // Four digits with leading zeros; a larger number is written in full.
+  char digits[16];
+  char* end = digits + sizeof digits;
+  char* p = end;
+  do {
+    *--p = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n > 0);
+  while (end - p < 4) *--p = '0';
+  out.append(p, static_cast<std::size_t>(end - p));
 }
 
 std::string PlainAmountText(MoneyCents cents) {

@@ -1,0 +1,98 @@
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "store/journal_store.h"
+#include "store/posted_lines.h"
+#include "support/journal_files.h"
+
+namespace {
+
+// A client directory holding a journal of `lines` lines, made once per size
+// and removed when the program ends.
+class BenchJournal {
+ public:
+  explicit BenchJournal(int lines) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "jp-bench-XXXXXX").string();
+    root_ = ::mkdtemp(pattern.data()) ? pattern : std::string();
+    client_ = root_ + "/DEMO";
+    std::vector<GlTranRecord> records;
+    records.reserve(static_cast<std::size_t>(lines));
+    const char* accounts[] = {"1000", "2000", "5000", "6100", "*"};
+    for (int n = 1; n <= lines; ++n)
+      records.push_back(Line("GJ", "013126", std::to_string(n / 3 % 100000), "Posting number " + std::to_string(n),
+                             accounts[n % 5], static_cast<double>((n * 7919) % 2000001 - 1000000) / 100));
+    WriteJournalFiles(client_, records);
+  }
+  ~BenchJournal() {
+    std::error_code ec;
+    std::filesystem::remove_all(root_, ec);
+  }
+  const std::string& Client() const { return client_; }
+  std::string GlTranFile() const { return client_ + "/GLTRAN"; }
+
+ private:
+  std::string root_, client_;
+};
+
+BenchJournal& Journal(int lines) {
+  static std::map<int, std::unique_ptr<BenchJournal>> journals;
+  auto& j = journals[lines];
+  if (!j) j = std::make_unique<BenchJournal>(lines);
+  return *j;
+}
+
+// The baseline: the same GLTRAN bytes read in one call from an open file.
+void BM_RawReadGlTran(benchmark::State& state) {
+  const int lines = static_cast<int>(state.range(0));
+  int fd = ::open(Journal(lines).GlTranFile().c_str(), O_RDONLY);
+  std::vector<char> buffer(static_cast<std::size_t>(lines) * GlTranRecord::kSize);
+  for (auto _ : state) {
+    ssize_t n = ::pread(fd, buffer.data(), buffer.size(), 0);
+    benchmark::DoNotOptimize(n);
+    benchmark::DoNotOptimize(buffer.data());
+  }
+  ::close(fd);
+  state.SetItemsProcessed(state.iterations() * lines);
+}
+
+// Loading and formatting every posted line into an empty session, as at
+// start-up and after a delete.
+void BM_LoadPostedLines(benchmark::State& state) {
+  const int lines = static_cast<int>(state.range(0));
+  PostingSession session;
+  session.clientDirectory = Journal(lines).Client();
+  if (!OpenJournalStore(session) || session.recordCount != lines) state.SkipWithError("journal not opened");
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::vector<PostedLine>().swap(session.lines);
+    state.ResumeTiming();
+    LoadPostedLines(session);
+    benchmark::DoNotOptimize(session.lines.data());
+  }
+  state.SetItemsProcessed(state.iterations() * lines);
+}
+
+void BM_RecomputeTotals(benchmark::State& state) {
+  const int lines = static_cast<int>(state.range(0));
+  PostingSession session;
+  session.clientDirectory = Journal(lines).Client();
+  OpenJournalStore(session);
+  for (auto _ : state) {
+    RecomputeTotals(session);
+    benchmark::DoNotOptimize(session.referenceTotal);
+  }
+}
+
+BENCHMARK(BM_RawReadGlTran)->Arg(3276)->Arg(32767)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LoadPostedLines)->Arg(3276)->Arg(32767)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RecomputeTotals)->Arg(3276)->Arg(32767)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
