@@ -105,12 +105,11 @@ class EntryTest : public ::testing::Test {
     controller->Entry().ShowInitialState();
   }
 
-  // n lines "GEN", 0601nn, reference n, "Line n", account 5000, n dollars.
+  // n lines "GEN", 060124, reference n, "Line n", account 5000, n dollars.
   void AddNumberedLines(int n) {
     std::vector<TransactionSpec> lines;
     for (int i = 1; i <= n; ++i)
-      lines.push_back(Txn("GEN", "0601" + std::string(i < 10 ? "0" : "") + std::to_string(i % 100),
-                          std::to_string(i), "Line " + std::to_string(i), "5000", i * 100));
+      lines.push_back(Txn("GEN", "060124", std::to_string(i), "Line " + std::to_string(i), "5000", i * 100));
     client.AddTransactions(lines);
   }
 
