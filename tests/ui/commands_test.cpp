@@ -245,6 +245,45 @@ TEST_F(ControllerTest, EscCloseAndCommand501CloseTheWindow) {
   EXPECT_TRUE(window.Closed());
 }
 
+// ---- Hand-over points ------------------------------------------------------
+
+// The list's events, the insert command, Enter and the field commands reach
+// the entry workflow.
+TEST_F(ControllerTest, ListEventsInsertAndEnterAreHandedOver) {
+  Start(20);
+  // Right-click loads the record; the focus leaving the list asks once.
+  window.SelectListLine(6);
+  window.RightClickList();
+  EXPECT_EQ(window.Text(101), "0007");
+  EXPECT_EQ(window.Text(105), session.Line(7).description);
+  ASSERT_EQ(window.Messages().size(), 1u);
+  EXPECT_EQ(window.Messages()[0].text, "Delete record    7 ?");
+
+  // A double-click asks about its own line, once.
+  window.DoubleClickListLine(11);
+  ASSERT_EQ(window.Messages().size(), 2u);
+  EXPECT_EQ(window.Messages()[1].text, "Delete record   12 ?");
+  EXPECT_EQ(session.recordCount, 20);  // answered No
+
+  dialogs.askAnswers.push_back("5");
+  session.resumeField = 0;
+  window.MenuCommand(409);
+  ASSERT_EQ(dialogs.asked.size(), 1u);
+  EXPECT_EQ(dialogs.asked[0].title, "Insert Record Number");
+  EXPECT_TRUE(session.insertMode);
+  EXPECT_EQ(window.FocusedControl(), 103);
+  EXPECT_EQ(session.resumeField, 0);
+}
+
+TEST_F(ControllerTest, EnterAndFieldCommandsReachTheEntryLine) {
+  window.Type(102, "GJ");
+  window.Enter();  // leaves the journal field for the date
+  EXPECT_EQ(window.FocusedControl(), 103);
+  EXPECT_EQ(session.currentField, 103);
+  controller.Command(104, 0);
+  EXPECT_EQ(session.currentField, 104);
+}
+
 // ---- Help and information boxes -------------------------------------------
 
 TEST_F(ControllerTest, InfoBoxesShowTheirTitlesAndTexts) {
@@ -543,14 +582,16 @@ TEST_F(ListCommandTest, ChosenCodesGoIntoTheirFields) {
   EXPECT_TRUE(dialogs.listAnswers.empty());
 }
 
-// The menu's account and employee picks also store the code in the entry line.
-TEST_F(ListCommandTest, AccountAndEmployeePicksStoreTheSameText) {
+// The picks reach the entry line too: the account as shown, the employee's
+// description as the change handling stores it once the focus has left it.
+TEST_F(ListCommandTest, PickedCodesReachTheEntryLine) {
   InField(106);
   window.MenuCommand(401);
   EXPECT_EQ(session.entry[6], "4010  ");
   InField(105);
   window.MenuCommand(402);
-  EXPECT_EQ(session.entry[5], "/E2    ");
+  EXPECT_EQ(session.entry[5], "/E2");
+  EXPECT_EQ(window.FocusedControl(), 103);
 }
 
 TEST_F(ListCommandTest, ViewOnlyListsChangeNoField) {
