@@ -1,7 +1,7 @@
 #include "ledger/chart.h"
 
+#include <algorithm>
 #include <cstring>
-#include <set>
 
 #include "records/client_path.h"
 #include "records/fixed_text.h"
@@ -9,9 +9,7 @@
 
 namespace {
 
-bool KeyEquals(const std::uint8_t* entry, const std::string& key6) {
-  return std::memcmp(entry, key6.data(), IndexEntry::kKeyWidth) == 0;
-}
+constexpr std::int64_t kIndexEntriesPerChunk = 4096;
 
 // Byte-by-byte order in which a proper prefix is the smaller text.
 bool ByteLess(const std::string& a, const std::string& b) {
@@ -36,21 +34,6 @@ bool ResolveSynonym(const std::vector<std::uint8_t>& synonyms, const std::string
   return false;
 }
 
-// The lookup over the index as read in one block.
-int FindInIndex(const std::vector<std::uint8_t>& index, const RecordFile& accounts, const std::string& account,
-                IndexMatch match) {
-  const std::string key = FixedText(account, IndexEntry::kKeyWidth);
-  int found = 0;
-  for (std::size_t off = 0; off + IndexEntry::kSize <= index.size(); off += IndexEntry::kSize) {
-    if (!KeyEquals(index.data() + off, key)) continue;
-    int n = IndexEntry::Decode(index.data() + off).recordNumber;
-    if (!IsMasterRecord(n, accounts)) continue;
-    found = n;
-    if (match == IndexMatch::First) break;
-  }
-  return found;
-}
-
 }  // namespace
 
 void OpenChartFiles(PostingSession& session, bool withSynonyms) {
@@ -63,7 +46,8 @@ void OpenChartFiles(PostingSession& session, bool withSynonyms) {
 }
 
 int FindAccountRecord(PostingSession& session, const std::string& account, IndexMatch match) {
-  return FindInIndex(ReadAllRecords(session.chart.index), session.chart.accounts, account, match);
+  return FindKeyInIndexFile(session.chart.index, FixedText(account, IndexEntry::kKeyWidth), match,
+                            session.chart.accounts.RecordCount());
 }
 
 CoaRecord ReadCoaRecord(PostingSession& session, int recordNumber) {
@@ -100,38 +84,46 @@ AccountCheck ValidateAccount(PostingSession& session, const std::string& account
     return check;
   }
 
-  std::string key = FixedText(account, IndexEntry::kKeyWidth);
-  std::string balanceText = account;
-  std::set<std::string> tried;
-  // The files were just reopened; one read of each serves every step of
-  // this validation.
-  const std::vector<std::uint8_t> index = ReadAllRecords(session.chart.index);
-  std::vector<std::uint8_t> synonyms;
-  bool synonymsRead = false;
-  int n = 0;
-  for (;;) {
-    // A cycle of synonyms ends once every code in it has been tried.
-    if (!tried.insert(key).second) {
-      check.status = 1;
-      return check;
+  // Where a synonym leads does not depend on the index, so the chain of
+  // keys is worked out first (each code once: a cycle ends it) and the index
+  // is read once for all of them. The first key of the chain found in the
+  // index is the one the step-by-step lookup would have stopped at.
+  const std::vector<std::uint8_t> synonyms = ReadAllRecords(session.chart.synonyms);
+  std::vector<std::string> chain{FixedText(account, IndexEntry::kKeyWidth)};
+  std::string cycleKey;
+  for (std::string next; ResolveSynonym(synonyms, chain.back(), &next);) {
+    if (std::find(chain.begin(), chain.end(), next) != chain.end()) {
+      cycleKey = next;
+      break;
     }
-    n = FindInIndex(index, session.chart.accounts, key, IndexMatch::First);
-    if (n != 0) break;
-    if (!synonymsRead) {
-      synonyms = ReadAllRecords(session.chart.synonyms);
-      synonymsRead = true;
-    }
-    std::string target;
-    if (!ResolveSynonym(synonyms, key, &target)) {
-      check.status = 1;
-      return check;
-    }
-    key = target;
-    balanceText = target;
-    check.synonymResolved = true;
-    check.resolutions.push_back(target);
-    check.resolvedAccount = target;
+    chain.push_back(next);
   }
+
+  const std::int64_t accounts = session.chart.accounts.RecordCount();
+  std::vector<int> found(chain.size(), 0);
+  ChunkReader chunks(session.chart.index, kIndexEntriesPerChunk);
+  while (found[0] == 0 && chunks.Next()) {
+    for (std::size_t i = 0; i < chain.size(); ++i)
+      if (found[i] == 0)
+        found[i] = FindKeyInIndex(chunks.data(), static_cast<std::size_t>(chunks.count()), chain[i],
+                                  IndexMatch::First, accounts);
+  }
+  std::size_t hit = 0;
+  while (hit < chain.size() && found[hit] == 0) ++hit;
+
+  // Each synonym followed replaced the account text, up to the hit or, when
+  // none was found, to the end of the chain (and round the cycle once more).
+  const std::size_t followed = hit < chain.size() ? hit : chain.size() - 1;
+  check.resolutions.assign(chain.begin() + 1, chain.begin() + 1 + static_cast<long>(followed));
+  if (hit == chain.size() && !cycleKey.empty()) check.resolutions.push_back(cycleKey);
+  check.synonymResolved = !check.resolutions.empty();
+  if (check.synonymResolved) check.resolvedAccount = check.resolutions.back();
+  if (hit == chain.size()) {
+    check.status = 1;
+    return check;
+  }
+  const int n = found[hit];
+  const std::string balanceText = hit == 0 ? account : chain[hit];
 
   CoaRecord record = ReadCoaRecord(session, n);
   check.recordNumber = n;

@@ -14,9 +14,6 @@
 // so changes made by the maintenance module are seen; they then stay open.
 void OpenChartFiles(PostingSession& session, bool withSynonyms);
 
-// Which of several entries with the same key counts.
-enum class IndexMatch { First, Last };
-
 // The record number of the first (or last) COA.NDX entry whose 6 key bytes
 // equal the account text cut or blank-filled to 6 characters (case and
 // leading blanks matter), or 0 when none does. Entries whose record number

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "ledger/index_entry.h"
 #include "ledger/subledger_records.h"
 #include "records/client_path.h"
@@ -50,14 +54,40 @@ bool IsBlank(const std::string& s) {
   return std::all_of(s.begin(), s.end(), [](char c) { return c == ' '; });
 }
 
+// Position of the first of count 14-byte entries whose 10 reference bytes
+// equal key; count when none. The fast path compares 16 bytes from the start
+// of each entry (its 10 key bytes count) and leaves the last entry, whose 16
+// bytes would run past the chunk, to the plain compare.
+std::int64_t MatchInvoiceKey(const std::uint8_t* p, std::int64_t count, const std::string& key,
+                             std::int64_t from) {
+  std::int64_t i = from;
+#if defined(__SSE2__)
+  std::uint8_t keyBytes[16] = {};
+  std::memcpy(keyBytes, key.data(), 10);
+  const __m128i k = _mm_loadu_si128(reinterpret_cast<const __m128i*>(keyBytes));
+  for (; i + 1 < count; ++i) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i * InvoiceIndexEntry::kSize));
+    if ((_mm_movemask_epi8(_mm_cmpeq_epi8(v, k)) & 0x3FF) == 0x3FF) return i;
+  }
+#endif
+  for (; i < count; ++i)
+    if (std::memcmp(p + i * InvoiceIndexEntry::kSize, key.data(), 10) == 0) return i;
+  return count;
+}
+
 // The record number of the first entry of the invoice index whose key
 // equals key and that names a record of the invoice file; 0 when none.
 int FindInvoice(RecordFile& index, const RecordFile& invoices, const std::string& key) {
-  const std::vector<std::uint8_t> bytes = ReadAllRecords(index);
-  for (std::size_t off = 0; off + InvoiceIndexEntry::kSize <= bytes.size(); off += InvoiceIndexEntry::kSize) {
-    if (std::memcmp(bytes.data() + off, key.data(), 10) != 0) continue;
-    int n = InvoiceIndexEntry::Decode(bytes.data() + off).recordNumber;
-    if (IsMasterRecord(n, invoices)) return n;
+  constexpr std::int64_t kEntriesPerChunk = 2048;
+  const std::int64_t invoiceCount = invoices.RecordCount();
+  ChunkReader chunks(index, kEntriesPerChunk);
+  while (chunks.Next()) {
+    const std::uint8_t* p = chunks.data();
+    for (std::int64_t i = MatchInvoiceKey(p, chunks.count(), key, 0); i < chunks.count();
+         i = MatchInvoiceKey(p, chunks.count(), key, i + 1)) {
+      int n = InvoiceIndexEntry::Decode(p + i * InvoiceIndexEntry::kSize).recordNumber;
+      if (n >= 1 && n <= invoiceCount) return n;
+    }
   }
   return 0;
 }
@@ -189,9 +219,9 @@ void UpdatePayables(PostingSession& session, const std::string& reference, const
 
 int FindIndexedRecord(RecordFile& index, const std::string& code) {
   const std::string key = FixedText(code, IndexEntry::kKeyWidth);
-  const std::vector<std::uint8_t> bytes = ReadAllRecords(index);
-  const std::int64_t n = static_cast<std::int64_t>(bytes.size() / IndexEntry::kSize);
-  auto entry = [&](std::int64_t k) { return bytes.data() + (k - 1) * IndexEntry::kSize; };
+  const RecordBlock bytes(index);
+  const std::int64_t n = bytes.count();
+  auto entry = [&](std::int64_t k) { return bytes.Record(k); };
   auto recordAt = [&](std::int64_t k) { return static_cast<int>(IndexEntry::Decode(entry(k)).recordNumber); };
   auto scan = [&](std::int64_t from, std::int64_t to) {
     for (std::int64_t k = from; k <= to; ++k)
