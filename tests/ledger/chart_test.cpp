@@ -61,6 +61,29 @@ TEST_F(ChartTest, EntriesOutsideTheMasterFileAreIgnored) {
   EXPECT_EQ(ValidateAccount(session, "4000").status, 1);
 }
 
+// Large charts are read in pieces; matches on either side of a piece
+// boundary and at the very end must be found, first or last as asked.
+TEST_F(ChartTest, LookupAcrossALargeIndex) {
+  std::vector<AccountSpec> accounts;
+  for (int k = 1; k <= 9001; ++k) {
+    AccountSpec a;
+    a.number = std::to_string(100000 + k);
+    a.description = "Account";
+    accounts.push_back(a);
+  }
+  accounts[4096].number = accounts[4095].number;  // one key twice, across the boundary
+  client.AddAccounts(accounts);
+  OpenChartFiles(session, false);
+  for (int k : {1, 2, 4095, 4098, 8192, 8193, 9000, 9001})
+    EXPECT_EQ(FindAccountRecord(session, std::to_string(100000 + k)), k) << k;
+  EXPECT_EQ(FindAccountRecord(session, "104096", IndexMatch::First), 4096);
+  EXPECT_EQ(FindAccountRecord(session, "104096", IndexMatch::Last), 4097);
+  EXPECT_EQ(FindAccountRecord(session, "104097"), 0);
+  AccountCheck last = ValidateAccount(session, "109001");
+  EXPECT_EQ(last.status, 0);
+  EXPECT_EQ(last.recordNumber, 9001);
+}
+
 TEST(PostableRule, OnlyCapitalRInCharacterOneOrTwelve) {
   struct Case {
     std::string codes;
@@ -124,6 +147,7 @@ TEST_F(ChartTest, SynonymCases) {
   client.AddSynonym("LOOPA", "LOOPB");
   client.AddSynonym("LOOPB", "LOOPA");
   client.AddSynonym("SELF", "SELF");
+  client.AddSynonym("1010", "1030");  // an account number is never taken as a synonym
   struct Case {
     const char* text;
     int status;
@@ -135,6 +159,7 @@ TEST_F(ChartTest, SynonymCases) {
       {"DEAD", 1, {"9999  "}},
       {"LOOPA", 1, {"LOOPB ", "LOOPA "}},
       {"SELF", 1, {"SELF  "}},
+      {"1010", 0, {}},
       {"cash", 1, {}},
       {"NOSUCH", 1, {}},
   };

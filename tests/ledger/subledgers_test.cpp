@@ -123,6 +123,25 @@ TEST_F(SubledgerTest, NewInvoiceNumberFollowsTheRoundedFileSize) {
   EXPECT_EQ(Invoice(true, 1).description, FixedText("Older invoice", 30));
 }
 
+// A long invoice index is read in pieces; the reference must be found at
+// either side of a piece boundary and as the very last entry.
+TEST_F(SubledgerTest, InvoiceFoundAnywhereInALongIndex) {
+  const int count = 4099;
+  Bytes rdx, invoices(static_cast<std::size_t>(count) * InvoiceRecord::kSize, 0);
+  for (int k = 1; k <= count; ++k) {
+    auto e = InvoiceIndexEntry{InvoiceIndexEntry::KeyOf(std::to_string(k)), k}.Encode();
+    rdx.insert(rdx.end(), e.begin(), e.end());
+  }
+  client.WriteRecord("SMITH.Rdx", rdx.size(), 1, rdx);
+  client.WriteRecord("arinvi.fil", invoices.size(), 1, invoices);
+  for (int k : {1, 2, 2047, 2048, 2049, 4096, 4097, 4098, 4099}) {
+    UpdateReceivables(session, std::to_string(k), "SMITH I", "I", -k, "111226");
+    EXPECT_EQ(Invoice(true, k).invoiced, k) << k;
+  }
+  EXPECT_EQ(Size("SMITH.Rdx"), rdx.size());
+  EXPECT_EQ(Size("arinvi.fil"), invoices.size());
+}
+
 TEST_F(SubledgerTest, InvoicingCodesChangeTheirAmounts) {
   struct Case {
     bool receivables;
