@@ -18,7 +18,7 @@
 
 #include "qt/dialogs/ask_text_dialog.h"
 #include "qt/dialogs/calculator_dialog.h"
-#include "qt/dialogs/dialog_metrics.h"
+#include "qt/dialog_units.h"
 #include "qt/dialogs/help_viewer.h"
 #include "qt/dialogs/notes_editor.h"
 #include "qt/dialogs/qt_dialogs.h"
@@ -94,7 +94,7 @@ AskTextRequest InsertPosition() {
 TEST(AskTextDialogTest, DropDownLayoutAndEnterReturnsTheFirstChoiceInCapitals) {
   QtDialogs dialogs;
   WhenShown<AskTextDialog>([](AskTextDialog* d) {
-    DialogMetrics du = DialogMetrics::ForFont(d->font());
+    DialogUnits du(d->font());
     EXPECT_EQ(d->windowTitle(), "Payee 1099 type (1-9)");
     EXPECT_EQ(d->size(), QSize(du.X(155), du.Y(60)));
     EXPECT_EQ(d->Prompt()->objectName(), "703");
@@ -165,7 +165,7 @@ TEST(AskTextDialogTest, TextBoxWhenTheFirstChoiceIsBlank) {
     AskTextDialog d(request);
     d.show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
-    DialogMetrics du = DialogMetrics::ForFont(d.font());
+    DialogUnits du(d.font());
     EXPECT_EQ(d.Choices(), nullptr);
     ASSERT_NE(d.TextBox(), nullptr);
     EXPECT_EQ(d.TextBox()->objectName(), "711");
@@ -198,7 +198,7 @@ TEST(AskTextDialogTest, NarrowDialogKeepsAButtonOfTwentyUnits) {
   AskTextRequest r = InsertPosition();
   r.width = 45;
   AskTextDialog d(r);
-  DialogMetrics du = DialogMetrics::ForFont(d.font());
+  DialogUnits du(d.font());
   // B = max(45 / 3, 20) = 20; x = (45 - 20) / 2 = 12.5, to even 12.
   EXPECT_EQ(d.OkButton()->geometry(), du.Rect(12, 20, 20, 14));
 }
@@ -226,7 +226,7 @@ TEST(SelectionListDialogTest, LayoutOfTheChartListInSelectMode) {
   SelectionListDialog d(r);
   d.show();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
-  DialogMetrics du = DialogMetrics::ForFont(d.font());
+  DialogUnits du(d.font());
   EXPECT_EQ(d.windowTitle(), "Chart of Accounts (select)");
   EXPECT_EQ(d.size(), QSize(du.X(150), du.Y(74)));
   EXPECT_FALSE(d.windowFlags() & Qt::WindowCloseButtonHint);
@@ -249,7 +249,7 @@ TEST(SelectionListDialogTest, LayoutOfTheChartListInSelectMode) {
 TEST(SelectionListDialogTest, ViewOnlySynonymListHasOnlyCancel) {
   SelectionListRequest r = BuildSelectionListRequest(kSynonymList, {"CASH   1000  "}, false);
   SelectionListDialog d(r);
-  DialogMetrics du = DialogMetrics::ForFont(d.font());
+  DialogUnits du(d.font());
   EXPECT_EQ(d.windowTitle(), "Synonyms view");
   EXPECT_EQ(d.Button(602), nullptr);
   ASSERT_NE(d.Button(603), nullptr);

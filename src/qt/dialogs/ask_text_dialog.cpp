@@ -9,7 +9,7 @@
 #include <QScreen>
 #include <algorithm>
 
-#include "qt/dialogs/dialog_metrics.h"
+#include "qt/dialog_units.h"
 #include "records/fixed_text.h"
 #include "records/money.h"
 
@@ -31,8 +31,8 @@ bool FirstChoiceBlank(const AskTextRequest& r) {
 AskTextDialog::AskTextDialog(const AskTextRequest& request, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint) {
-  setFont(DialogMetrics::DialogFont());
-  DialogMetrics du = DialogMetrics::ForFont(font());
+  setFont(WindowFont());
+  DialogUnits du(font());
   const int w = request.width;
   setWindowTitle(QString::fromLatin1(request.title.c_str()));
   setFixedSize(du.X(w), du.Y(60));

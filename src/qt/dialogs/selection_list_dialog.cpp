@@ -11,7 +11,7 @@
 #include <QScrollBar>
 #include <QTextOption>
 
-#include "qt/dialogs/dialog_metrics.h"
+#include "qt/dialog_units.h"
 
 TabbedLabel::TabbedLabel(const QString& text, QWidget* parent) : QWidget(parent), text_(text) {}
 
@@ -19,15 +19,15 @@ void TabbedLabel::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   QTextOption option(Qt::AlignLeft | Qt::AlignTop);
   option.setWrapMode(QTextOption::NoWrap);
-  option.setTabStopDistance(8.0 * DialogMetrics::ForFont(font()).CharWidth());
+  option.setTabStopDistance(8.0 * DialogUnits(font()).BaseX());
   painter.setPen(palette().color(QPalette::WindowText));
   painter.drawText(QRectF(rect()), text_, option);
 }
 
 SelectionListDialog::SelectionListDialog(const SelectionListRequest& request, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
-  setFont(DialogMetrics::DialogFont());
-  DialogMetrics du = DialogMetrics::ForFont(font());
+  setFont(WindowFont());
+  DialogUnits du(font());
   setWindowTitle(QString::fromLatin1(request.title.c_str()));
   setFixedSize(du.X(request.width), du.Y(request.height));
 
@@ -37,7 +37,7 @@ SelectionListDialog::SelectionListDialog(const SelectionListRequest& request, QW
 
   list_ = new QListWidget(this);
   list_->setObjectName(QStringLiteral("601"));
-  list_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  list_->setFont(ListFont());
   list_->setFrameShape(QFrame::StyledPanel);
   list_->setFrameShadow(QFrame::Sunken);
   list_->setSortingEnabled(false);
