@@ -246,7 +246,8 @@ void EntryHandler::LeaveAmount() {
   if (s.insertMode) {
     const std::string& number = s.entry[1];
     if (number.empty() || (number.size() == 1 && NumericValue(number) == 0)) {
-      InsertLineOnScreen(ui_, std::string(s.insertPosition));
+      // Not inserted (a file failed): insert mode and the typed line stay.
+      if (!InsertLineOnScreen(ui_, std::string(s.insertPosition))) return;
       LinesChanged();
       ui_.window.SetText(kRecordNumberField, FormatNumber("####", s.recordCount + 1));
       SetField(kJournalField, LastRecord() ? LastRecord()->journal : std::string());
@@ -274,7 +275,8 @@ void EntryHandler::LeaveAmount() {
     return;
   }
   const bool replacing = !EntryIsNewLine();
-  PostEntryLine(ui_);
+  // Not posted (a file failed): the entry line stays as typed for another try.
+  if (!PostEntryLine(ui_)) return;
   if (replacing) LinesChanged();
   ui_.window.SetText(kRecordNumberField, FormatNumber("####", s.recordCount + 1));
   SetField(kJournalField, s.carriedJournal);

@@ -1,5 +1,6 @@
 #include "ui/posting_effects.h"
 
+#include "ledger/all_or_nothing.h"
 #include "ledger/delete_insert.h"
 #include "ledger/post_transaction.h"
 #include "records/format_number.h"
@@ -42,6 +43,11 @@ void ShowFollowUp(UiContext& ui, const PostResult& r) {
   ValidateAccountOnScreen(ui, account);
 }
 
+void ShowChangeNotMade(UiContext& ui, const char* notDone, const FileFailure& failure, bool entryKept) {
+  ui.window.MessageBox(ChangeNotMadeMessage(notDone, failure, entryKept), kChangeNotMadeTitle,
+                       kMbOk | kMbIconStop);
+}
+
 void RestoreEntryCaption(UiContext& ui) {
   ui.window.Pause(200);
   ui.window.SetText(kEntryCaption, "Add / Edit Postings");
@@ -49,16 +55,21 @@ void RestoreEntryCaption(UiContext& ui) {
 
 }  // namespace
 
-void PostEntryLine(UiContext& ui) {
-  const PostResult r = PostTransaction(ui.session);
+bool PostEntryLine(UiContext& ui) {
+  FileFailure failure;
+  const PostResult r = PostTransactionAllOrNothing(ui.session, failure);
+  if (failure) {
+    ShowChangeNotMade(ui, "The line was not posted.", failure, true);
+    return false;
+  }
   if (r.status == PostStatus::BadLineNumber) {
     ui.window.MessageBox("Invalid Record Number", "Error", kMbOk);
-    return;
+    return true;
   }
   if (r.status == PostStatus::WriteFailed) ListRebuild(ui);
   if (ReportFailure(ui, r.status, kJournalFullPosted)) {
     ShowTotals(ui);
-    return;
+    return true;
   }
   for (int memo : r.memoLines) ListAppendLine(ui, memo);
   if (r.replaced)
@@ -69,23 +80,36 @@ void PostEntryLine(UiContext& ui) {
   ShowTotals(ui);
   if (r.followUp.prepared) ShowFollowUp(ui, r);
   if (r.resumeField != 0) ui.session.resumeField = r.resumeField;
+  return true;
 }
 
-void DeleteLineOnScreen(UiContext& ui, const std::string& lineNumberText) {
-  const LineChange c = DeletePostedLine(ui.session, lineNumberText);
-  if (c.status == PostStatus::BadLineNumber) return;
+bool DeleteLineOnScreen(UiContext& ui, const std::string& lineNumberText) {
+  FileFailure failure;
+  const LineChange c = DeletePostedLineAllOrNothing(ui.session, lineNumberText, failure);
+  if (failure) {
+    ShowChangeNotMade(ui, "The line was not deleted.", failure, false);
+    return false;
+  }
+  if (c.status == PostStatus::BadLineNumber) return true;
   if (c.status == PostStatus::WriteFailed) ListRebuild(ui);
   if (ReportFailure(ui, c.status, kJournalFullPosted)) {
     ShowTotals(ui);
-    return;
+    return true;
   }
   ListRefreshFrom(ui, c.line, c.oldCount);
   ShowTotals(ui);
   ui.window.SetText(kRecordNumberField, FormatNumber("####", ui.session.recordCount + 1));
+  return true;
 }
 
-void InsertLineOnScreen(UiContext& ui, const std::string& position) {
-  const LineChange c = InsertPostedLine(ui.session, position);
+bool InsertLineOnScreen(UiContext& ui, const std::string& position) {
+  FileFailure failure;
+  const LineChange c = InsertPostedLineAllOrNothing(ui.session, position, failure);
+  if (failure) {
+    // Insert mode and the typed line stay, so Enter can try again.
+    ShowChangeNotMade(ui, "The line was not inserted.", failure, true);
+    return false;
+  }
   if (c.status == PostStatus::BadLineNumber) {
     ui.window.MessageBox("Invalid Record for Insert", "Error", kMbOk);
   } else {
@@ -94,4 +118,5 @@ void InsertLineOnScreen(UiContext& ui, const std::string& position) {
     ShowTotals(ui);
   }
   RestoreEntryCaption(ui);
+  return true;
 }

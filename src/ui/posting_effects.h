@@ -12,14 +12,19 @@
 // payroll line, fills the follow-up line into fields 102-107 and validates
 // its account. A line that could not be posted keeps the entry line and is
 // reported in a message box.
-void PostEntryLine(UiContext& ui);
+//
+// Each change is all-or-nothing. All three return false when a file could
+// not be opened, read, written or synced: the change was not made at all,
+// the client's files and the session are as before, a message box said
+// what failed, and the caller must leave the entry line as typed.
+bool PostEntryLine(UiContext& ui);
 
 // Deletes the line numbered by the text and refreshes the list from it,
 // shows the totals and puts count + 1 into the line-number field.
-void DeleteLineOnScreen(UiContext& ui, const std::string& lineNumberText);
+bool DeleteLineOnScreen(UiContext& ui, const std::string& lineNumberText);
 
 // Inserts the entry line before the position typed, refreshes the list from
 // it and shows the totals; a bad position gets "Invalid Record for Insert".
 // Either way the entry caption shows "Add / Edit Postings" again after a
 // short pause.
-void InsertLineOnScreen(UiContext& ui, const std::string& position);
+bool InsertLineOnScreen(UiContext& ui, const std::string& position);
