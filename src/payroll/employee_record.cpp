@@ -11,8 +11,11 @@ void DecodeTotals(const std::uint8_t* p, std::array<MoneyCents, 9>& totals) {
   for (std::size_t i = 0; i < totals.size(); ++i) totals[i] = DecodePackedAmount(p + 5 * i);
 }
 
+// The totals belong to the employee update; a field is rewritten only when
+// its value changed, so its stored form survives otherwise.
 void EncodeTotals(std::uint8_t* p, const std::array<MoneyCents, 9>& totals) {
-  for (std::size_t i = 0; i < totals.size(); ++i) EncodePackedAmount(p + 5 * i, totals[i]);
+  for (std::size_t i = 0; i < totals.size(); ++i)
+    if (DecodePackedAmount(p + 5 * i) != totals[i]) EncodePackedAmount(p + 5 * i, totals[i]);
 }
 
 // Three stored blanks read as zero; keep them unless the value changed.

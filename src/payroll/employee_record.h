@@ -17,8 +17,9 @@
 // 277 45 nine year-to-date totals (PackedAmounts; the first is gross pay)
 // 327  1 pay frequency code  328 2 state code
 // Everything else belongs to the suite's employee maintenance. Encode
-// overlays the fields and leaves every other byte as read; a ShortAmount is
-// only rewritten when its value changed, so three stored blanks survive.
+// overlays the fields and leaves every other byte as read; an amount is only
+// rewritten when its value changed, so three stored blanks or a total in a
+// form other than the normal one survive.
 struct EmployeeRecord {
   static constexpr std::size_t kSize = 332;
   std::array<std::uint8_t, kSize> raw{};
