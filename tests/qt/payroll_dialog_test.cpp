@@ -1,0 +1,178 @@
+#include "qt/payroll_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <ctime>
+#include <functional>
+
+#include "payroll/employee.h"
+#include "qt/dialog_units.h"
+#include "records/fixed_text.h"
+#include "records/format_number.h"
+#include "session/start_up.h"
+#include "store/journal_store.h"
+#include "support/client_fixture.h"
+#include "support/temp_dir.h"
+// Qt's "slots" keyword macro would eat a request field of that name.
+#pragma push_macro("slots")
+#undef slots
+#include "support/fake_window.h"
+#include "ui/payroll_dialog.h"
+#include "ui/posting_controller.h"
+#pragma pop_macro("slots")
+
+namespace {
+
+std::tm FixedClock() {
+  std::tm t{};
+  t.tm_year = 126;
+  t.tm_mday = 1;
+  return t;
+}
+
+// Runs act on the payroll dialog once it is up and has the focus; a dialog
+// still open after ten seconds is closed so that a failure cannot hang.
+void WhenShown(std::function<void(PayrollDialogWindow*)> act) {
+  auto* poll = new QTimer;
+  poll->setInterval(10);
+  QObject::connect(poll, &QTimer::timeout, [poll, act] {
+    auto* dialog = qobject_cast<PayrollDialogWindow*>(QApplication::activeModalWidget());
+    if (!dialog || !dialog->isVisible()) return;
+    poll->stop();
+    poll->deleteLater();
+    dialog->activateWindow();
+    if (!QTest::qWaitForWindowActive(dialog)) ADD_FAILURE() << "the dialog never became active";
+    act(dialog);
+  });
+  poll->start();
+  QTimer::singleShot(10000, [] {
+    if (QWidget* w = QApplication::activeModalWidget()) w->close();
+  });
+}
+
+class QtPayrollDialogTest : public ::testing::Test {
+ protected:
+  TempDir temp;
+  ClientFixture client{"DEMO"};
+  PostingSession session;
+  FakeWindow window;
+  FakeDialogs dialogs;
+  SuiteModules suite;
+  QtPayrollDialog payroll;
+  UiContext ui{session, window, dialogs, suite, &payroll};
+  PostingController controller{ui};
+
+  void SetUp() override {
+    ClientSpec spec;
+    spec.advancedPayrollFlag = 'Y';
+    client.WriteClient(spec);
+    ClientFixture::WriteFicaRates("6.2", "168600", "1.45");
+    client.AddAccounts({{.number = "2100", .description = "FICA PAYABLE"},
+                        {.number = "2110", .description = "FEDERAL WITHHOLDING"},
+                        {.number = "2120", .description = "STATE WITHHOLDING"},
+                        {.number = "5000", .description = "WAGES"}});
+    client.AddEmployee({.code = "AB",
+                        .name = "ALICE BAKER",
+                        .grossPayAccount = "5000",
+                        .ficaAccount = "2100",
+                        .federalAccount = "2110",
+                        .stateAccount = "2120"});
+    StartSessionCore(session, "01DEMO", 1024, 768, 24, FixedClock);
+    window.Attach(&controller);
+    window.SetText(kRecordNumberField, FormatNumber("####", 1));
+    window.SetText(kJournalField, "PR");
+    window.SetText(kDateField, "120102");
+    window.SetText(kReferenceField, "1001");
+    window.SetText(kDescriptionField, "/AB");
+    ASSERT_TRUE(LoadEmployee(session, "AB"));
+  }
+};
+
+// The real dialog driven by keys: Enter walks the boxes, typing updates the
+// FICA and net check at once, and Done posts what was typed.
+TEST_F(QtPayrollDialogTest, KeysFillTheCheckAndDonePostsIt) {
+  WhenShown([](PayrollDialogWindow* d) {
+    DialogUnits du(WindowFont());
+    EXPECT_EQ(d->windowTitle(), QStringLiteral("Advanced Payroll Dialog (DEMO)"));
+    EXPECT_EQ(d->size(), du.Size(270, 220));
+    EXPECT_EQ(d->Box(kPayGrossPay)->geometry(), du.Rect(120, 57, 60, 12));
+    EXPECT_EQ(d->Label(kPayEmployeeName)->text(), QStringLiteral("ALICE BAKER"));
+    EXPECT_EQ(d->Label(108)->text(), QStringLiteral("Federal W/H       "));
+    EXPECT_NE(d->findChild<QLabel*>(QStringLiteral("picture21")), nullptr);
+    EXPECT_EQ(d->Label(101)->palette().color(QPalette::WindowText), QColor(Qt::white));
+    EXPECT_EQ(d->Label(kPayNetCheck)->palette().color(QPalette::Window), QColor(68, 68, 128));
+    EXPECT_TRUE(d->DoneButton()->isEnabled());
+    EXPECT_EQ(QApplication::focusWidget(), d->Box(kPayCheckNumber));
+    EXPECT_EQ(d->Box(kPayCheckNumber)->text(), QStringLiteral("1001"));
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), d->Box(kPayGrossPay));
+    QTest::keyClicks(QApplication::focusWidget(), "1000.00");
+    EXPECT_EQ(d->Box(kPayFica)->text(), QStringLiteral("-76.50"));
+    EXPECT_EQ(d->Label(kPayNetCheck)->text(), QStringLiteral("923.50"));
+
+    // The gross pay account is filled, so Enter skips it.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), d->Box(kPayTips));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter);
+    EXPECT_EQ(QApplication::focusWidget(), d->Box(kPayFederal));
+    QTest::keyClicks(QApplication::focusWidget(), "-120.00");
+    EXPECT_EQ(d->Label(kPayNetCheck)->text(), QStringLiteral("803.50"));
+
+    // Tab follows the layout, and the FICA box is not a stop.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), d->Box(kPayFederalAccount));
+
+    QByteArray shot = qgetenv("PAYROLL_DIALOG_SCREENSHOT");
+    if (!shot.isEmpty()) d->grab().save(QString::fromLocal8Bit(shot));
+
+    QTest::mouseClick(d->DoneButton(), Qt::LeftButton);
+  });
+
+  EXPECT_EQ(RunPayrollDialog(ui), "1");
+
+  ASSERT_EQ(session.recordCount, 3);
+  const std::string base = FixedText("/AB ALICE BAKER", 22);
+  struct Expected {
+    std::string description, account;
+    MoneyCents cents;
+  };
+  const Expected lines[] = {{base + " GP", "5000  ", 100000},
+                            {base + " FI", "2100  ", -7650},
+                            {base + " FW", "2110  ", -12000}};
+  for (int n = 1; n <= 3; ++n) {
+    GlTranRecord r = ReadTransaction(session, n);
+    EXPECT_EQ(r.description, lines[n - 1].description);
+    EXPECT_EQ(r.account, lines[n - 1].account);
+    EXPECT_EQ(CentsFromDouble(r.amount), lines[n - 1].cents);
+    EXPECT_EQ(r.reference, "1001 ");
+  }
+  EXPECT_EQ(window.Text(kRecordNumberField), "   4");
+}
+
+// Esc and the close button end the dialog like Cancel: nothing is posted.
+// On an 8-bit display the dialog has neither the picture nor the colours.
+TEST_F(QtPayrollDialogTest, EscapeAndCloseButtonCancel) {
+  session.screenDepth = 8;
+  for (bool escape : {true, false}) {
+    WhenShown([escape](PayrollDialogWindow* d) {
+      EXPECT_EQ(d->findChild<QLabel*>(QStringLiteral("picture21")), nullptr);
+      EXPECT_NE(d->Label(101)->palette().color(QPalette::WindowText), QColor(Qt::white));
+      QTest::keyClicks(d->Box(kPayGrossPay), "50");
+      if (escape) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+      else d->close();
+    });
+    EXPECT_EQ(RunPayrollDialog(ui), "0");
+    EXPECT_EQ(payroll.Window()->Result(), PayrollDialogResult::Closed);
+    EXPECT_EQ(session.recordCount, 0);
+    EXPECT_EQ(session.currentField, kDateField);
+  }
+}
+
+}  // namespace
