@@ -37,24 +37,35 @@ std::tm FixedClock() {
 }
 
 // Runs act on the payroll dialog once it is up and has the focus; a dialog
-// still open after ten seconds is closed so that a failure cannot hang.
-void WhenShown(std::function<void(PayrollDialogWindow*)> act) {
-  auto* poll = new QTimer;
-  poll->setInterval(10);
-  QObject::connect(poll, &QTimer::timeout, [poll, act] {
-    auto* dialog = qobject_cast<PayrollDialogWindow*>(QApplication::activeModalWidget());
-    if (!dialog || !dialog->isVisible()) return;
-    poll->stop();
-    poll->deleteLater();
-    dialog->activateWindow();
-    if (!QTest::qWaitForWindowActive(dialog)) ADD_FAILURE() << "the dialog never became active";
-    act(dialog);
-  });
-  poll->start();
-  QTimer::singleShot(10000, [] {
-    if (QWidget* w = QApplication::activeModalWidget()) w->close();
-  });
-}
+// still open after ten seconds is closed so that a failure cannot hang. The
+// timers die with the object, so they never reach another test's dialog.
+class WhenShown {
+ public:
+  explicit WhenShown(std::function<void(PayrollDialogWindow*)> act) : act_(std::move(act)) {
+    poll_.setInterval(10);
+    QObject::connect(&poll_, &QTimer::timeout, [this] {
+      auto* dialog = qobject_cast<PayrollDialogWindow*>(QApplication::activeModalWidget());
+      if (!dialog || !dialog->isVisible()) return;
+      poll_.stop();
+      dialog->activateWindow();
+      if (!QTest::qWaitForWindowActive(dialog)) ADD_FAILURE() << "the dialog never became active";
+      act_(dialog);
+    });
+    poll_.start();
+    safety_.setSingleShot(true);
+    QObject::connect(&safety_, &QTimer::timeout, [] {
+      ADD_FAILURE() << "the dialog was still open";
+      if (auto* w = qobject_cast<PayrollDialogWindow*>(QApplication::activeModalWidget()))
+        w->close();
+    });
+    safety_.start(10000);
+  }
+
+ private:
+  std::function<void(PayrollDialogWindow*)> act_;
+  QTimer poll_;
+  QTimer safety_;
+};
 
 class QtPayrollDialogTest : public ::testing::Test {
  protected:
@@ -97,7 +108,7 @@ class QtPayrollDialogTest : public ::testing::Test {
 // The real dialog driven by keys: Enter walks the boxes, typing updates the
 // FICA and net check at once, and Done posts what was typed.
 TEST_F(QtPayrollDialogTest, KeysFillTheCheckAndDonePostsIt) {
-  WhenShown([](PayrollDialogWindow* d) {
+  WhenShown script([](PayrollDialogWindow* d) {
     DialogUnits du(WindowFont());
     EXPECT_EQ(d->windowTitle(), QStringLiteral("Advanced Payroll Dialog (DEMO)"));
     EXPECT_EQ(d->size(), du.Size(270, 220));
@@ -161,7 +172,7 @@ TEST_F(QtPayrollDialogTest, KeysFillTheCheckAndDonePostsIt) {
 TEST_F(QtPayrollDialogTest, EscapeAndCloseButtonCancel) {
   session.screenDepth = 8;
   for (bool escape : {true, false}) {
-    WhenShown([escape](PayrollDialogWindow* d) {
+    WhenShown script([escape](PayrollDialogWindow* d) {
       EXPECT_EQ(d->findChild<QLabel*>(QStringLiteral("picture21")), nullptr);
       EXPECT_NE(d->Label(101)->palette().color(QPalette::WindowText), QColor(Qt::white));
       QTest::keyClicks(d->Box(kPayGrossPay), "50");
