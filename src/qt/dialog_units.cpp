@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QStringList>
 
 namespace {
@@ -61,6 +62,15 @@ QFont LineDrawFont() {
   return FixedPitch(chosen);
 }
 
-QFont ListFont() { return FixedPitch(12); }
+QFont ListFont() {
+  // The column titles above the list stand about 5.5 horizontal units of
+  // the window font apart per character of a list line; widen the cell to
+  // that so the columns sit under their titles.
+  QFont font = FixedPitch(13);
+  const double cell = 5.5 * DialogUnits(WindowFont()).BaseX() / 4.0;
+  const double extra = cell - QFontMetricsF(font).horizontalAdvance(QLatin1Char('0'));
+  if (extra > 0) font.setLetterSpacing(QFont::AbsoluteSpacing, extra);
+  return font;
+}
 
 QFont PromptFont() { return FixedPitch(12); }

@@ -1,35 +1,48 @@
 #include "qt/entry_field.h"
 
+#include <algorithm>
+
 #include <QKeyEvent>
 #include <QValidator>
 
-namespace {
-
 // Refuses an edit that makes the text longer than the limit. A text that is
 // already longer (the program may set one) can still be shortened or edited
-// in place, but not made longer.
+// in place, but not made longer. While it validates, the field already holds
+// the proposed text, so the length before the edit is kept here. A text the
+// program sets is always valid: the field would otherwise stop refusing.
 class TypingLimitValidator : public QValidator {
  public:
-  TypingLimitValidator(int limit, QLineEdit* field) : QValidator(field), limit_(limit), field_(field) {}
-
-  State validate(QString& input, int&) const override {
-    if (input.size() <= limit_ || input.size() <= field_->text().size()) return Acceptable;
-    return Invalid;
+  TypingLimitValidator(int limit, QLineEdit* field) : QValidator(field), limit_(limit) {
+    connect(field, &QLineEdit::textChanged, this, [this](const QString& text) { before_ = text.size(); });
   }
 
- private:
-  int limit_;
-  QLineEdit* field_;
-};
+  State validate(QString& input, int&) const override {
+    if (programText_) return Acceptable;
+    return input.size() <= std::max(limit_, before_) ? Acceptable : Invalid;
+  }
 
-}  // namespace
+  bool programText_ = false;
+
+ private:
+  qsizetype limit_;
+  qsizetype before_ = 0;
+};
 
 EntryField::EntryField(int id, int typingLimit, EntryFieldHost* host, QWidget* parent)
     : QLineEdit(parent), id_(id), typingLimit_(typingLimit), host_(host) {
   setObjectName(QStringLiteral("id%1").arg(id));
   setFocusPolicy(Qt::StrongFocus);
-  if (typingLimit_ > 0) setValidator(new TypingLimitValidator(typingLimit_, this));
+  if (typingLimit_ > 0) {
+    limit_ = new TypingLimitValidator(typingLimit_, this);
+    setValidator(limit_);
+  }
   connect(this, &QLineEdit::textEdited, this, [this] { host_->EntryEdited(id_); });
+}
+
+void EntryField::SetProgramText(const QString& text) {
+  if (limit_) limit_->programText_ = true;
+  setText(text);
+  if (limit_) limit_->programText_ = false;
 }
 
 bool EntryField::event(QEvent* event) {

@@ -2,6 +2,7 @@
 #include <QLineEdit>
 
 class QKeyEvent;
+class TypingLimitValidator;
 
 // What an entry field reports to the window that owns it. The window turns
 // these into the program's own events.
@@ -28,6 +29,8 @@ class EntryField : public QLineEdit {
 
   int Id() const { return id_; }
   int TypingLimit() const { return typingLimit_; }  // 0: none
+  // Sets the text as the program does: never cut, never refused.
+  void SetProgramText(const QString& text);
 
  protected:
   bool event(QEvent* event) override;
@@ -39,4 +42,5 @@ class EntryField : public QLineEdit {
   int id_;
   int typingLimit_;
   EntryFieldHost* host_;
+  TypingLimitValidator* limit_ = nullptr;
 };

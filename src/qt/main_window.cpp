@@ -203,7 +203,7 @@ void QtMainWindow::BuildControls(bool pictureStrips) {
   list_->setFont(ListFont());
   list_->setGeometry(units_.Rect(10, 27, 408, 140));
   // The list scrolls sideways over 808 pixels.
-  model_->SetRowSize(QSize(808, QFontMetrics(list_->font()).height() + 2));
+  model_->SetRowSize(QSize(808, QFontMetrics(list_->font()).height() + 1));
   controls_.emplace(kPostedList, list_);
   connect(list_, &PostedListView::focusGained, this,
           [this](Qt::FocusReason reason) { FocusGainedBySystem(kPostedList, reason); });
@@ -544,7 +544,7 @@ void QtMainWindow::ApplyQtFocus(int id) {
 
 void QtMainWindow::SetText(int id, const std::string& text) {
   if (IsEntryField(id)) {
-    Field(id)->setText(Q(text));
+    Field(id)->SetProgramText(Q(text));
     if (events_) events_->FieldChanged(id);
     return;
   }

@@ -1,0 +1,121 @@
+// The program's entry: the argument text, start-up, the main window's run
+// and shutdown.
+
+// The logic's headers come before Qt's: Qt defines "slots" as a macro.
+#include "session/start_up.h"
+#include "ui/posting_controller.h"
+#include "ui/startup.h"
+#include "ui/ui_context.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QScreen>
+#include <cstdio>
+#include <string>
+
+#include "qt/dialogs/qt_dialogs.h"
+#include "qt/main_window.h"
+#include "qt/payroll_dialog.h"
+#include "qt/resources.h"
+
+namespace {
+
+constexpr const char* kVersion = "1.0.0";
+
+constexpr const char* kUsage =
+    "Usage: journal-posting [CCDIRECTORY]\n"
+    "\n"
+    "Posts the general-ledger transactions of one client's current period.\n"
+    "\n"
+    "The argument text is everything after the program name, arguments joined\n"
+    "with single blanks. Its first two characters are the launch code, the\n"
+    "rest is the client's data directory, relative to the working directory\n"
+    "(DEMO when none is given). Example: journal-posting 01ACME\n"
+    "\n"
+    "  --help      show this text and exit\n"
+    "  --version   show the program's version and exit\n";
+
+// The platform hands the arguments over split; the program takes them as
+// one text again.
+std::string ArgumentText(int argc, char** argv) {
+  std::string text;
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) text += ' ';
+    text += argv[i];
+  }
+  return text;
+}
+
+std::string Trimmed(const std::string& s) {
+  std::size_t first = s.find_first_not_of(' ');
+  if (first == std::string::npos) return "";
+  return s.substr(first, s.find_last_not_of(' ') - first + 1);
+}
+
+// Start-up could not get the journal store for writing: say why and end
+// without touching the client.
+void ReportUnwritableClient(const PostingSession& session, const StartStatus& status) {
+  const QString client = QString::fromLatin1(Trimmed(session.clientDirectory));
+  QString text =
+      status.clientDirectoryFound
+          ? QStringLiteral("The journal of client %1 is open in another Journal Posting session, or its "
+                           "files cannot be written.\n\nClose the other session and start again.")
+                .arg(client)
+          : QStringLiteral("The client directory %1 was not found.").arg(client);
+  QMessageBox box(QMessageBox::Warning, QStringLiteral("Journal Posting"), text, QMessageBox::Ok);
+  box.setWindowIcon(ProgramIcon());
+  box.exec();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // These two must work without a display.
+  const std::string early = ArgumentText(argc, argv);
+  if (early == "--help") {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (early == "--version") {
+    std::printf("journal-posting %s\n", kVersion);
+    return 0;
+  }
+
+  QApplication app(argc, argv);
+  QApplication::setWindowIcon(ProgramIcon());
+  // Qt has taken its own options (-platform and the like) out of argv.
+  const std::string argumentText = ArgumentText(argc, argv);
+
+  int width = 1024, height = 768, depth = 24;
+  if (QScreen* screen = QGuiApplication::primaryScreen()) {
+    width = screen->geometry().width();
+    height = screen->geometry().height();
+    depth = screen->depth();
+  }
+
+  PostingSession session;
+  const StartStatus status = StartSessionCore(session, argumentText, width, height, depth);
+  if (!status.journalWritable) {
+    EndSessionCore(session);  // closes what was opened; writes nothing
+    ReportUnwritableClient(session, status);
+    return 1;
+  }
+
+  QtMainWindow window(session);
+  QtDialogs dialogs;
+  QtSuiteModules suite;
+  QtPayrollDialog payrollDialog(&window);
+  UiContext ui{session, window, dialogs, suite, &payrollDialog};
+  PostingController controller(ui);
+  window.Attach(&controller);
+  ShowStartUpContents(ui);
+  SetInitialEntryState(ui);
+
+  // Closing the window ends the run; nothing typed and not posted is kept.
+  QObject::connect(&window, &QtMainWindow::closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+  window.show();
+  app.exec();
+  window.Attach(nullptr);
+  EndSessionCore(session);
+  return 0;
+}
