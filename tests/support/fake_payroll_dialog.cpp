@@ -3,8 +3,9 @@
 #include <gtest/gtest.h>
 
 bool FakePayrollDialog::IsTextBox(int id) {
-  return id == kPayFica || id == kPayDeductionNumber || (id >= kPayCheckNumber && id <= kPayStateAccount) ||
-         id == kPayDeduction || id == kPayDeductionAccount;
+  return id == kPayFica || id == kPayDeductionNumber ||
+         (id >= kPayCheckNumber && id <= kPayStateAccount) || id == kPayDeduction ||
+         id == kPayDeductionAccount;
 }
 
 void FakePayrollDialog::Notify(int id) {

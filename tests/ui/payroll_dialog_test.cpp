@@ -502,7 +502,8 @@ TEST_F(PayrollDialogTest, WageBaseUsesTheFileYearToDate) {
                       .federalAccount = "2110",
                       .stateAccount = "2120",
                       .yearToDateGross = 16800000});
-  client.AddTransactions({{"PR", "120102", "900", Description("/EF EVA FORD", "GP"), "5000", 60000}});
+  client.AddTransactions(
+      {{"PR", "120102", "900", Description("/EF EVA FORD", "GP"), "5000", 60000}});
   Start();
   payroll.scripts.push_back([](FakePayrollDialog& d) {
     d.Type(kPayGrossPay, "1000");
