@@ -63,6 +63,21 @@ void BM_RawReadGlTran(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * lines);
 }
 
+// The same bytes read one line at a time through the store.
+void BM_ReadTransactionEach(benchmark::State& state) {
+  const int lines = static_cast<int>(state.range(0));
+  PostingSession session;
+  session.clientDirectory = Journal(lines).Client();
+  if (!OpenJournalStore(session)) state.SkipWithError("journal not opened");
+  for (auto _ : state) {
+    for (int n = 1; n <= lines; ++n) {
+      GlTranRecord r = ReadTransaction(session, n);
+      benchmark::DoNotOptimize(r.amount);
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * lines);
+}
+
 // Loading and formatting every posted line into an empty session, as at
 // start-up and after a delete.
 void BM_LoadPostedLines(benchmark::State& state) {
@@ -92,6 +107,7 @@ void BM_RecomputeTotals(benchmark::State& state) {
 }
 
 BENCHMARK(BM_RawReadGlTran)->Arg(3276)->Arg(32767)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReadTransactionEach)->Arg(3276)->Arg(32767)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LoadPostedLines)->Arg(3276)->Arg(32767)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RecomputeTotals)->Arg(3276)->Arg(32767)->Unit(benchmark::kMicrosecond);
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
+#include <cstring>
 
 #include "records/format_number.h"
 
@@ -13,25 +13,29 @@ namespace {
 // digit form; below 1e9 that form is within 5e-5 of a cent of the value, so
 // the plain product agrees with it unless the cents fall within 1e-3 of a
 // half. Those (and anything large or not finite) go the long way.
-bool FastCents(double amount, std::int64_t* cents) {
+bool FastCents(double amount, std::uint64_t* cents) {
   if (!std::isfinite(amount)) return false;
   double scaled = std::fabs(amount) * 100.0;
   if (scaled >= 1e11) return false;
-  double whole = std::floor(scaled);
+  double whole = static_cast<double>(static_cast<std::uint64_t>(scaled));  // floor: scaled >= 0
   double fraction = scaled - whole;
   if (std::fabs(fraction - 0.5) < 1e-3) return false;
-  *cents = static_cast<std::int64_t>(whole) + (fraction > 0.5 ? 1 : 0);
+  *cents = static_cast<std::uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);
   return true;
 }
 
-// Writes digits of cents as "[-]int.dd" into the end of buf, right to left,
-// with a comma every three integer digits when grouped. Returns the start.
-char* WriteCents(char* end, std::int64_t cents, bool negative, bool grouped) {
+// Writes "[-]int.dd" right-aligned in `width` blanks, with a comma every
+// three integer digits when grouped. Returns the length (at least width).
+std::size_t WriteMasked(char* out, double amount, std::size_t width, bool grouped) {
+  std::uint64_t cents;
+  if (!FastCents(amount, &cents)) return 0;
+  char buf[kShortTextRoom];
+  char* end = buf + sizeof buf;
   char* p = end;
   *--p = static_cast<char>('0' + cents % 10);
-  *--p = static_cast<char>('0' + (cents / 10) % 10);
+  *--p = static_cast<char>('0' + cents / 10 % 10);
   *--p = '.';
-  std::int64_t whole = cents / 100;
+  auto whole = static_cast<std::uint32_t>(cents / 100);  // below 1e9
   int digits = 0;
   do {
     if (grouped && digits > 0 && digits % 3 == 0) *--p = ',';
@@ -39,41 +43,27 @@ char* WriteCents(char* end, std::int64_t cents, bool negative, bool grouped) {
     whole /= 10;
     ++digits;
   } while (whole > 0);
-  if (negative) *--p = '-';
-  return p;
+  if (amount < 0 && cents != 0) *--p = '-';
+  auto length = static_cast<std::size_t>(end - p);
+  std::size_t pad = length < width ? width - length : 0;
+  std::memset(out, ' ', pad);
+  std::memcpy(out + pad, p, length);
+  return pad + length;
 }
 
-void AppendMasked(std::string& out, double amount, const char* mask, std::size_t width, bool grouped) {
-  std::int64_t cents;
-  if (!FastCents(amount, &cents)) {
-    out += FormatNumber(mask, amount);
-    return;
-  }
-  char buf[32];
-  char* end = buf + sizeof buf;
-  char* start = WriteCents(end, cents, amount < 0 && cents != 0, grouped);
-  std::size_t length = static_cast<std::size_t>(end - start);
-  if (length < width) out.append(width - length, ' ');
-  out.append(start, length);
+void AppendOrFormat(std::string& out, std::size_t length, const char* text, const char* mask, double value) {
+  if (length > 0) out.append(text, length);
+  else out += FormatNumber(mask, value);
 }
 
 }  // namespace
 
-void AppendListAmount(std::string& out, double amount) {
-  AppendMasked(out, amount, "###,###,###.##", 14, true);
-}
+std::size_t WriteListAmount(char* out, double amount) { return WriteMasked(out, amount, 14, true); }
 
-std::string ColumnAmountText(double amount) {
-  std::string out;
-  AppendMasked(out, amount, "#########.##", 12, false);
-  return out;
-}
+std::size_t WriteColumnAmount(char* out, double amount) { return WriteMasked(out, amount, 12, false); }
 
-void AppendLineNumber(std::string& out, int n) {
-  if (n < 0) {
-    out += FormatNumber("0000", n);
-    return;
-  }
+std::size_t WriteLineNumber(char* out, int n) {
+  if (n < 0) return 0;
   // Four digits with leading zeros; a larger number is written in full.
   char digits[16];
   char* end = digits + sizeof digits;
@@ -83,7 +73,26 @@ void AppendLineNumber(std::string& out, int n) {
     n /= 10;
   } while (n > 0);
   while (end - p < 4) *--p = '0';
-  out.append(p, static_cast<std::size_t>(end - p));
+  auto length = static_cast<std::size_t>(end - p);
+  std::memcpy(out, p, length);
+  return length;
+}
+
+void AppendListAmount(std::string& out, double amount) {
+  char text[kShortTextRoom];
+  AppendOrFormat(out, WriteListAmount(text, amount), text, "###,###,###.##", amount);
+}
+
+std::string ColumnAmountText(double amount) {
+  char text[kShortTextRoom];
+  std::string out;
+  AppendOrFormat(out, WriteColumnAmount(text, amount), text, "#########.##", amount);
+  return out;
+}
+
+void AppendLineNumber(std::string& out, int n) {
+  char text[kShortTextRoom];
+  AppendOrFormat(out, WriteLineNumber(text, n), text, "0000", n);
 }
 
 std::string PlainAmountText(MoneyCents cents) {

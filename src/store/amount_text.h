@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <string>
 
 #include "records/money.h"
@@ -13,6 +14,15 @@ void AppendListAmount(std::string& out, double amount);
 std::string ColumnAmountText(double amount);
 // The line number column: "0000".
 void AppendLineNumber(std::string& out, int n);
+
+// The short paths on their own, writing into a caller's buffer of at least
+// kShortTextRoom characters and returning the length; 0 when the value needs
+// FormatNumber (negative line numbers, amounts of a billion or more, not
+// finite, or within a hair of a half cent).
+constexpr std::size_t kShortTextRoom = 32;
+std::size_t WriteListAmount(char* out, double amount);
+std::size_t WriteColumnAmount(char* out, double amount);
+std::size_t WriteLineNumber(char* out, int n);
 
 // Cents as plain decimal text, no mask and no padding: "-12.34", "10",
 // "0.5", "-0.05".

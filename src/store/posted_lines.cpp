@@ -1,9 +1,11 @@
 #include "store/posted_lines.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <utility>
 
+#include "records/byte_order.h"
 #include "records/fixed_text.h"
 #include "store/amount_text.h"
 #include "store/journal_store.h"
@@ -20,25 +22,90 @@ MoneyCents AddCents(MoneyCents a, MoneyCents b) {
   return b > 0 ? std::numeric_limits<MoneyCents>::max() : std::numeric_limits<MoneyCents>::min();
 }
 
-// Appends a stored field to the list line. A never-written field holds NULs,
-// which would end the text in the list box; they are shown as blanks.
-void AppendField(std::string& out, const std::string& field) {
-  std::size_t start = out.size();
-  out += field;
-  std::replace(out.begin() + static_cast<std::ptrdiff_t>(start), out.end(), '\0', ' ');
+// GLTRAN field offsets and widths.
+struct Field {
+  std::size_t offset, width;
+};
+constexpr Field kJournal{0, 4}, kDate{4, 6}, kReference{10, 5}, kDescription{15, 25}, kAccount{40, 6};
+constexpr std::size_t kAmountOffset = 46;
+
+std::string_view FieldOf(const std::uint8_t* record, Field f) {
+  return {reinterpret_cast<const char*>(record) + f.offset, f.width};
 }
 
-// Fills line n from record; the texts are moved out of the record.
-void FillPostedLine(PostedLine& line, int n, GlTranRecord&& record, int screenWidth) {
-  line.listLine = PostedListLine(n, record, screenWidth);
-  line.amount = record.amount;
-  line.cents = CentsFromDouble(record.amount);
-  line.amountText = ColumnAmountText(record.amount);
-  line.journal = std::move(record.journal);
-  line.date = std::move(record.date);
-  line.reference = std::move(record.reference);
-  line.description = std::move(record.description);
-  line.account = std::move(record.account);
+// The list line built in place: line number, the fields and the amount,
+// 4 + 2 + 4 + 1 + 6 + 1 + 5 + 2 + 25 + 2 + 6 + 1 + 14 characters, with room
+// for a long line number or amount.
+class LineText {
+ public:
+  void Put(std::string_view text) {
+    std::memcpy(text_ + size_, text.data(), text.size());
+    size_ += text.size();
+  }
+  // A never-written field holds NULs, which would end the text in the list
+  // box; they are shown as blanks.
+  void PutField(const std::uint8_t* record, Field f) {
+    for (std::size_t i = 0; i < f.width; ++i) {
+      char c = static_cast<char>(record[f.offset + i]);
+      text_[size_ + i] = c == '\0' ? ' ' : c;
+    }
+    size_ += f.width;
+  }
+  // Appends what a short-path writer produced; false when it declined.
+  template <class Writer, class Value>
+  bool PutShort(Writer write, Value value) {
+    std::size_t length = write(text_ + size_, value);
+    size_ += length;
+    return length > 0;
+  }
+  std::string_view Text() const { return {text_, size_}; }
+
+ private:
+  char text_[128];
+  std::size_t size_ = 0;
+};
+
+void FillListLine(std::string& line, int n, const std::uint8_t* record, int screenWidth) {
+  const bool wide = screenWidth > 800;
+  const double amount = GetDouble(record + kAmountOffset);
+  LineText text;
+  bool numbered = text.PutShort(WriteLineNumber, n);
+  text.Put("  ");
+  text.PutField(record, kJournal);
+  text.Put(" ");
+  text.PutField(record, kDate);
+  text.Put(" ");
+  text.PutField(record, kReference);
+  text.Put("  ");
+  text.PutField(record, kDescription);
+  text.Put(wide ? " " : "  ");
+  text.PutField(record, kAccount);
+  if (!wide) text.Put(" ");
+  bool amountWritten = text.PutShort(WriteListAmount, amount);
+  if (numbered && amountWritten) {
+    line.assign(text.Text());  // keeps the line's storage on a reload
+    return;
+  }
+  line.clear();
+  if (!numbered) AppendLineNumber(line, n);
+  line.append(text.Text());
+  if (!amountWritten) AppendListAmount(line, amount);
+}
+
+// Fills line n from its 54 stored bytes: the columns hold the texts exactly
+// as stored.
+void FillPostedLine(PostedLine& line, int n, const std::uint8_t* record, int screenWidth) {
+  FillListLine(line.listLine, n, record, screenWidth);
+  line.amount = GetDouble(record + kAmountOffset);
+  line.cents = CentsFromDouble(line.amount);
+  char amount[kShortTextRoom];
+  if (std::size_t length = WriteColumnAmount(amount, line.amount)) line.amountText.assign(amount, length);
+  else line.amountText = ColumnAmountText(line.amount);
+  line.journal.assign(FieldOf(record, kJournal));
+  line.date.assign(FieldOf(record, kDate));
+  line.reference.assign(FieldOf(record, kReference));
+  line.description.assign(FieldOf(record, kDescription));
+  line.account.assign(FieldOf(record, kAccount));
 }
 
 void TakeDefaults(PostingSession& session, const PostedLine& line) {
@@ -63,41 +130,38 @@ std::vector<std::uint8_t> ReadAllLines(PostingSession& session, int count) {
 }  // namespace
 
 bool IsMemoAccount(std::string_view account) {
-  std::string text(account);
-  return TrimNulsAndBlanks(text) == "*";
+  // NULs from both ends first, then blanks, as TrimNulsAndBlanks does.
+  auto strip = [](std::string_view s, char c) {
+    while (!s.empty() && s.front() == c) s.remove_prefix(1);
+    while (!s.empty() && s.back() == c) s.remove_suffix(1);
+    return s;
+  };
+  return strip(strip(account, '\0'), ' ') == "*";
 }
 
 void ReferenceTotaller::Add(std::string_view reference, std::string_view account, MoneyCents cents) {
-  std::string current = TrimBlanks(NulsToBlanks(reference));
-  if (!IsMemoAccount(account)) total_ = current == previous_ ? AddCents(total_, cents) : cents;
-  previous_ = std::move(current);
+  // NULs count as blanks; blanks are trimmed from both ends.
+  auto isBlank = [](char c) { return c == ' ' || c == '\0'; };
+  while (!reference.empty() && isBlank(reference.front())) reference.remove_prefix(1);
+  while (!reference.empty() && isBlank(reference.back())) reference.remove_suffix(1);
+  current_.assign(reference);
+  std::replace(current_.begin(), current_.end(), '\0', ' ');
+  if (!IsMemoAccount(account)) total_ = current_ == previous_ ? AddCents(total_, cents) : cents;
+  std::swap(current_, previous_);
 }
 
 std::string PostedListLine(int n, const GlTranRecord& record, int screenWidth) {
-  const bool wide = screenWidth > 800;
-  std::string out;
-  out.reserve(80);
-  AppendLineNumber(out, n);
-  out += "  ";
-  AppendField(out, record.journal);
-  out += ' ';
-  AppendField(out, record.date);
-  out += ' ';
-  AppendField(out, record.reference);
-  out += "  ";
-  AppendField(out, record.description);
-  out += wide ? " " : "  ";
-  AppendField(out, record.account);
-  if (!wide) out += ' ';
-  AppendListAmount(out, record.amount);
-  return out;
+  std::string line;
+  FillListLine(line, n, record.Encode().data(), screenWidth);
+  return line;
 }
 
 void FormatPostedLine(PostingSession& session, int n, const GlTranRecord& record) {
   if (n < 1) return;
   if (session.lines.size() < static_cast<std::size_t>(n)) session.lines.resize(static_cast<std::size_t>(n));
   PostedLine& line = session.lines[static_cast<std::size_t>(n - 1)];
-  FillPostedLine(line, n, GlTranRecord(record), session.screenWidth);
+  // Taken as it is stored: texts cut or blank-filled to their widths.
+  FillPostedLine(line, n, record.Encode().data(), session.screenWidth);
   TakeDefaults(session, line);
 }
 
@@ -108,8 +172,7 @@ void LoadPostedLines(PostingSession& session) {
   ReferenceTotaller reference;
   for (int i = 0; i < count; ++i) {
     PostedLine& line = session.lines[static_cast<std::size_t>(i)];
-    FillPostedLine(line, i + 1, GlTranRecord::Decode(block.data() + i * GlTranRecord::kSize),
-                   session.screenWidth);
+    FillPostedLine(line, i + 1, block.data() + i * GlTranRecord::kSize, session.screenWidth);
     reference.Add(line.reference, line.account, line.cents);
   }
   if (count > 0) TakeDefaults(session, session.lines.back());
@@ -122,10 +185,11 @@ void RecomputeTotals(PostingSession& session) {
   JournalTotals totals;
   ReferenceTotaller reference;
   for (int i = 0; i < count; ++i) {
-    GlTranRecord record = GlTranRecord::Decode(block.data() + i * GlTranRecord::kSize);
-    MoneyCents cents = CentsFromDouble(record.amount);
-    if (!IsMemoAccount(record.account)) totals.journal = AddCents(totals.journal, cents);
-    reference.Add(record.reference, record.account, cents);
+    const std::uint8_t* record = block.data() + i * GlTranRecord::kSize;
+    MoneyCents cents = CentsFromDouble(GetDouble(record + kAmountOffset));
+    std::string_view account = FieldOf(record, kAccount);
+    if (!IsMemoAccount(account)) totals.journal = AddCents(totals.journal, cents);
+    reference.Add(FieldOf(record, kReference), account, cents);
   }
   session.journalTotal = totals.journal;
   session.referenceTotal = reference.Total();

@@ -20,6 +20,7 @@ class ReferenceTotaller {
 
  private:
   std::string previous_;  // the first line is compared with an empty reference
+  std::string current_;
   MoneyCents total_ = 0;
 };
 

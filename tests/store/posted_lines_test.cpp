@@ -60,9 +60,12 @@ TEST(FormatPostedLine, ColumnsDefaultsAndCarriedJournal) {
   EXPECT_EQ(s.lineDefaults[6], "*     ");
   EXPECT_EQ(s.lineDefaults[7], "-1234.5");
   EXPECT_EQ(s.carriedJournal, "PADJ");
-  FormatPostedLine(s, 1, Line("GJ", "010126", "1", "x", "1000", 2));
+  // A record just written is taken as it is stored: cut or blank-filled.
+  FormatPostedLine(s, 1, Line("GJ", "010126", "1", "A description of thirty chars!", "1000", 2));
   EXPECT_EQ(s.lines.size(), 3u);
-  EXPECT_EQ(s.carriedJournal, "GJ");
+  EXPECT_EQ(s.carriedJournal, "GJ  ");
+  EXPECT_EQ(s.Line(1).description, "A description of thirty c");
+  EXPECT_EQ(s.lineDefaults[4], "1    ");
 }
 
 TEST(PlainAmountText, NoMaskNoPadding) {
