@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "qt/dialogs/ask_text_dialog.h"
+#include "qt/main_window.h"
 #include "qt/dialogs/calculator_dialog.h"
 #include "qt/dialog_units.h"
 #include "qt/dialogs/help_viewer.h"
@@ -25,8 +26,11 @@
 #include "qt/dialogs/selection_list_dialog.h"
 #include "support/client_fixture.h"
 #include "support/fake_window.h"
+#include "session/start_up.h"
 #include "support/temp_dir.h"
+#include "ui/posting_controller.h"
 #include "ui/selection_lists.h"
+#include "ui/startup.h"
 
 namespace {
 
@@ -415,6 +419,59 @@ TEST(CalculatorDialogTest, UnfinishedSumStaysOpenAndCancelReturnsNothing) {
   });
   std::int32_t option = 0;
   EXPECT_EQ(suite.CALCIT(option), "");
+}
+
+// ---- In the program's window -----------------------------------------------
+
+// F1 in the account field of the real window opens the chart for choosing;
+// the double-clicked account lands in the field and the focus stays there.
+TEST(ProgramDialogsTest, HelpKeyInTheAccountFieldPicksFromTheChart) {
+  TempDir temp;
+  ClientFixture client("DEMO");
+  ClientSpec settings;
+  settings.timeLogFlag = 'N';
+  client.WriteClient(settings);
+  AccountSpec cash, sales;
+  cash.number = "1000";
+  cash.description = "CASH IN BANK";
+  sales.number = "4010";
+  sales.description = "SALES";
+  client.AddAccount(cash);
+  client.AddAccount(sales);
+
+  PostingSession session;
+  ASSERT_TRUE(StartSessionCore(session, "01DEMO", 1024, 768, 24).journalWritable);
+  {
+    QtMainWindow window(session);
+    QtDialogs dialogs;
+    QtSuiteModules suite;
+    UiContext ui{session, window, dialogs, suite};
+    PostingController controller(ui);
+    window.Attach(&controller);
+    ShowStartUpContents(ui);
+    SetInitialEntryState(ui);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    window.SetFocus(106);
+    ASSERT_EQ(session.currentField, 106);
+    WhenShown<SelectionListDialog>([](SelectionListDialog* d) {
+      EXPECT_EQ(d->windowTitle(), "Chart of Accounts (select)");
+      Screenshot(d, "selection_list_from_f1");
+      DoubleClickLine(d->List(), 1);
+    });
+    QTest::keyClick(window.Control(106), Qt::Key_F1);
+    EXPECT_EQ(window.Text(106), "4010  ");
+    EXPECT_EQ(window.FocusedControl(), 106);
+
+    // F1 elsewhere opens the program's help.
+    window.SetFocus(104);
+    WhenShown<HelpViewerDialog>([](HelpViewerDialog* d) { d->reject(); });
+    QTest::keyClick(window.Control(104), Qt::Key_F1);
+    EXPECT_EQ(window.FocusedControl(), 103);  // rule A: ResumeField was not set
+    window.Attach(nullptr);
+  }
+  EndSessionCore(session);
 }
 
 }  // namespace
