@@ -45,8 +45,7 @@ void EditFlows::DeleteRequest() {
   if (n != 0 && n <= s.recordCount) {
     const int answer = ui_.window.MessageBox("Delete record " + number + " ?", "Delete ?", kMbYesNo);
     if (answer == kIdYes) {
-      DeleteLineOnScreen(ui_, number);
-      entry_.LinesChanged();
+      if (DeleteLineOnScreen(ui_, number)) entry_.LinesChanged();
     } else if (n >= 1 && n <= static_cast<int>(s.lines.size())) {
       // Taking the line out and putting it back drops the selection.
       ui_.window.ListRemoveAt(n - 1);

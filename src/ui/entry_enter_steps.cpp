@@ -247,7 +247,10 @@ void EntryHandler::LeaveAmount() {
     const std::string& number = s.entry[1];
     if (number.empty() || (number.size() == 1 && NumericValue(number) == 0)) {
       // Not inserted (a file failed): insert mode and the typed line stay.
-      if (!InsertLineOnScreen(ui_, std::string(s.insertPosition))) return;
+      if (!InsertLineOnScreen(ui_, std::string(s.insertPosition))) {
+        KeepLineAfterFailedWrite();
+        return;
+      }
       LinesChanged();
       ui_.window.SetText(kRecordNumberField, FormatNumber("####", s.recordCount + 1));
       SetField(kJournalField, LastRecord() ? LastRecord()->journal : std::string());
@@ -276,11 +279,21 @@ void EntryHandler::LeaveAmount() {
   }
   const bool replacing = !EntryIsNewLine();
   // Not posted (a file failed): the entry line stays as typed for another try.
-  if (!PostEntryLine(ui_)) return;
+  if (!PostEntryLine(ui_)) {
+    KeepLineAfterFailedWrite();
+    return;
+  }
   if (replacing) LinesChanged();
   ui_.window.SetText(kRecordNumberField, FormatNumber("####", s.recordCount + 1));
   SetField(kJournalField, s.carriedJournal);
   ResetForNextLine();
+}
+
+// The files could not be changed and nothing was written: the typed line
+// (and insert mode) stay, and the user is left in the amount to try again.
+void EntryHandler::KeepLineAfterFailedWrite() {
+  ui_.session.resumeField = kAmountField;
+  ui_.window.ShowMarker(Marker(kAmountField));
 }
 
 void EntryHandler::ResetForNextLine() {

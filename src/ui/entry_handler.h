@@ -75,6 +75,7 @@ class EntryHandler {
   void LeaveAccount();
   void LeaveAmount();
   void ResetForNextLine();
+  void KeepLineAfterFailedWrite();
   void RunDescriptionMaintenance(bool payees);
 
   // The last posted line and the one before the record number; nullptr

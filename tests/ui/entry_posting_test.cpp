@@ -2,7 +2,10 @@
 
 #include <string>
 
+#include <cerrno>
+
 #include "records/fixed_text.h"
+#include "support/faulty_file_system.h"
 #include "ui/entry_test_harness.h"
 
 using namespace entry_test;
@@ -245,6 +248,34 @@ TEST_F(EntryPostingTest, AddInTheDescriptionStartsPayeeMaintenanceWithFilesClose
   window.Click(kDateField);
   TypeLine("18", "1", "After maintenance", "5000", "100");
   EXPECT_EQ(StoredCount(), 4);
+}
+
+// A journal that cannot be written keeps the typed line for another try.
+TEST_F(EntryPostingTest, FailedWriteKeepsTheTypedLine) {
+  StartWithThree();
+  window.Type(kDateField, "18");
+  window.Enter();
+  window.Type(kReferenceField, "77");
+  window.Enter();
+  window.Type(kDescriptionField, "Office chair");
+  window.Enter();
+  window.Type(kAccountField, "5000");
+  window.Enter();
+  window.Type(kAmountField, "1234");
+  {
+    FaultyFileSystem disk;
+    disk.FailNth(FsCall::Write, 1, ENOSPC, true);
+    window.Enter();
+  }
+  EXPECT_EQ(StoredCount(), 3);
+  EXPECT_FALSE(Messages().empty());
+  EXPECT_EQ(window.FocusedControl(), kAmountField);
+  EXPECT_EQ(window.Text(kDescriptionField), "Office chair");
+  EXPECT_EQ(session.entry[6], "5000");
+  window.Enter();
+  ASSERT_EQ(StoredCount(), 4);
+  EXPECT_EQ(Stored(4).description, FixedText("Office chair", 25));
+  EXPECT_DOUBLE_EQ(Stored(4).amount, 12.34);
 }
 
 }  // namespace
