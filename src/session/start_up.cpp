@@ -140,6 +140,9 @@ bool WriteTimeLogLine(const PostingSession& session, TimeLogKind kind, const Loc
 StartStatus StartSessionCore(PostingSession& session, const std::string& argumentText, int screenWidth,
                              int screenHeight, int screenDepth, const LocalClock& clock) {
   session.lines.clear();
+  session.recordCount = 0;
+  session.journalTotal = 0;
+  session.referenceTotal = 0;
   session.entry = EntryFields{};
   session.lineDefaults = EntryFields{};
   session.autoComplete = true;

@@ -44,14 +44,16 @@ bool OpenJournalStore(PostingSession& session) {
                                     ShareMode::AllowRead);
   if (!lines || !control) {
     // Holding one of the pair alone would let a posting raise the count
-    // without storing its line (or the reverse); keep neither.
+    // without storing its line (or the reverse); keep neither, and keep the
+    // count and total the session had.
     CloseJournalStore(session);
+    return false;
   }
   GlTranControl record = ReadControl(session);
   // A negative count means no lines.
   session.recordCount = std::max<int>(record.count, 0);
   session.journalTotal = CentsFromDouble(record.total);
-  return lines && control;
+  return true;
 }
 
 void CloseJournalStore(PostingSession& session) {

@@ -15,10 +15,11 @@ std::string ControlPath(const std::string& clientDirectory);  // DIR\GLTRAN.CTL
 
 // Closes the two files if open, then opens both read-write (others may only
 // read while they are open), creating each when missing. Sets the session's
-// record count and journal total from control record 1. Returns false when
-// either file could not be opened for writing, for example because another
-// running session holds it; the count and total are then still taken from
-// whatever could be read.
+// record count and journal total from control record 1 (a negative count
+// counts as 0). Returns false when either file could not be opened for
+// writing, for example because another running session holds it; both are
+// then left closed (reads give zeros, writes do nothing) and the session's
+// count and total keep their values.
 bool OpenJournalStore(PostingSession& session);
 // Closes both files.
 void CloseJournalStore(PostingSession& session);

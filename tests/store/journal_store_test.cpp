@@ -198,7 +198,13 @@ TEST_F(JournalStoreTest, AnotherRunningSessionIsRefused) {
   ASSERT_EQ(::read(ready[0], &opened, 1), 1);
   EXPECT_EQ(opened, 'Y');
   std::vector<std::uint8_t> before = FileBytes("DEMO/GLTRAN.CTL");
+  session.recordCount = 3;  // what the session had before the refused reopen
+  session.journalTotal = 125;
   EXPECT_FALSE(OpenJournalStore(session));
+  EXPECT_EQ(session.recordCount, 3);
+  EXPECT_EQ(session.journalTotal, 125);
+  EXPECT_FALSE(session.journal.transactions.IsOpen());
+  EXPECT_FALSE(session.journal.control.IsOpen());
   EXPECT_FALSE(WriteControl(session, GlTranControl{}));
   EXPECT_FALSE(WriteTransaction(session, 1, Line("X", "010526", "1", "x", "1000", 1)));
   EXPECT_EQ(FileBytes("DEMO/GLTRAN.CTL"), before);
