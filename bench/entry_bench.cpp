@@ -19,6 +19,7 @@
 #include "support/temp_dir.h"
 #include "ui/list_view.h"
 #include "ui/posting_controller.h"
+#include "ui/startup.h"
 
 namespace {
 
@@ -55,8 +56,8 @@ struct EntryClient {
     StartSessionCore(session, "01" + dir, 1024, 768, 24, BenchClock);
     controller = std::make_unique<PostingController>(ui);
     window.Attach(controller.get());
-    ListRebuild(ui);
-    controller->Entry().ShowInitialState();
+    ShowStartUpContents(ui);
+    SetInitialEntryState(ui);
   }
   ~EntryClient() {
     window.Attach(nullptr);

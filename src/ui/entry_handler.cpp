@@ -425,27 +425,3 @@ void EntryHandler::LoadRecord(int k, const std::string& numberText) {
   SetField(kAccountField, line.account);
   SetField(kAmountField, line.amountText);
 }
-
-void EntryHandler::ShowInitialState() {
-  PostingSession& s = ui_.session;
-  const PostedLine* last = LastRecord();
-  if (last) {
-    const std::string date = last->date;
-    s.recordNumber = s.recordCount + 1;
-    SetField(kRecordNumberField, std::to_string(s.recordNumber));
-    SetField(kJournalField, last->journal);
-    s.currentField = kDateField;
-    ui_.window.SetFocus(kDateField);
-    ui_.window.ShowMarker(Marker(kDateField));
-    SetPrompt("Enter Valid Date (mmddyy) <Enter>=" + Shown(date) + " (X=Exit posting)");
-  } else {
-    SetField(kRecordNumberField, "1");
-    s.recordNumber = 0;
-    s.currentField = kJournalField;
-    ui_.window.SetFocus(kJournalField);
-    ui_.window.ShowMarker(Marker(kJournalField));
-    SetPrompt(kJournalPrompt);
-  }
-}
-
-void ShowInitialEntryState(UiContext& ui) { EntryHandler(ui).ShowInitialState(); }

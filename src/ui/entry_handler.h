@@ -23,11 +23,6 @@ class EntryHandler {
   bool KeyUp(int id, Key key);     // true when consumed
   void Enter();                    // command 1
 
-  // The entry line as the window opens: the next record number and the last
-  // journal code, the date prompt and marker (the journal's when the
-  // journal is empty), and the focus in CurrentField.
-  void ShowInitialState();
-
   // Fields 101-107 show posted line k (1 to count), which makes it the
   // record being edited.
   void LoadRecord(int k, const std::string& numberText);
@@ -92,10 +87,6 @@ class EntryHandler {
   UiContext& ui_;
   DescriptionIndex descriptions_;
 };
-
-// The initial entry state for a window built from the session (the same as
-// EntryHandler::ShowInitialState, for callers that hold no handler).
-void ShowInitialEntryState(UiContext& ui);
 
 // The number as the reference default writes it: no blanks, no exponent,
 // no trailing zeros after a point ("100", "12.5", "-3").

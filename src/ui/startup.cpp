@@ -75,5 +75,9 @@ void SetInitialEntryState(UiContext& ui) {
     w.ShowMarker(kJournalField + 500);
     s.currentField = kJournalField;
   }
+  // The focus runs the field's change handling, which writes its own
+  // prompt; the start-up prompt goes up after it.
+  const std::string prompt = w.Text(kPromptLine);
   w.SetFocus(s.currentField);
+  w.SetText(kPromptLine, prompt);
 }

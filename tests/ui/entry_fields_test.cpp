@@ -5,6 +5,7 @@
 #include "ledger/chart.h"
 #include "records/fixed_text.h"
 #include "ui/entry_test_harness.h"
+#include "ui/startup.h"
 
 using namespace entry_test;
 
@@ -21,7 +22,8 @@ class EntryFieldsTest : public EntryTest {
 
 TEST_F(EntryFieldsTest, StartsInTheDateFieldOfTheNextLine) {
   StartWith({Txn("GEN", "061524", "41", "Rent", "5000", 100), Txn("CD", "061624", "42", "Wages", "5100", 200)});
-  EXPECT_EQ(window.Text(kRecordNumberField), "3");
+  EXPECT_EQ(window.Text(kRecordNumberField), "   3");
+  EXPECT_EQ(session.entry[1], "3");
   EXPECT_EQ(window.Text(kJournalField), "CD  ");
   EXPECT_EQ(session.entry[2], "CD  ");
   EXPECT_EQ(window.FocusedControl(), kDateField);
@@ -75,7 +77,8 @@ TEST_F(EntryFieldsTest, ReferenceAnnouncementFollowsTheIncrementRule) {
     StartSessionCore(session, "01DEMO", 1024, 768, 24, FixedClock);
     PostingController controller(ui);
     window.Attach(&controller);
-    controller.Entry().ShowInitialState();
+    ShowStartUpContents(ui);
+    SetInitialEntryState(ui);
     session.referenceIncrement = c.increment;
     window.Click(kReferenceField);
     EXPECT_EQ(Prompt(), "Enter Reference number (up to 5 characters) <Enter>=" + c.announced) << c.last;

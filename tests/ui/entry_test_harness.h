@@ -20,6 +20,7 @@
 #include "support/temp_dir.h"
 #include "ui/list_view.h"
 #include "ui/posting_controller.h"
+#include "ui/startup.h"
 
 namespace entry_test {
 
@@ -101,8 +102,8 @@ class EntryTest : public ::testing::Test {
     StartSessionCore(session, "01DEMO", 1024, 768, 24, FixedClock);
     controller = std::make_unique<PostingController>(ui);
     window.Attach(controller.get());
-    ListRebuild(ui);
-    controller->Entry().ShowInitialState();
+    ShowStartUpContents(ui);
+    SetInitialEntryState(ui);
   }
 
   // n lines "GEN", 060124, reference n, "Line n", account 5000, n dollars.
