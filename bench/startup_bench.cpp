@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -70,32 +71,105 @@ class InClients {
   std::filesystem::path previous_;
 };
 
+// What the program does between the end of the core start-up and showing
+// the window: build it, attach the handler, fill it, set the entry state.
+std::unique_ptr<QtMainWindow> BuildWindow(UiContext*& ui, PostingSession& session, FakeDialogs& dialogs,
+                                          SuiteModules& suite, std::unique_ptr<PostingController>& controller) {
+  auto window = std::make_unique<QtMainWindow>(session);
+  ui = new UiContext{session, *window, dialogs, suite};
+  controller = std::make_unique<PostingController>(*ui);
+  window->Attach(controller.get());
+  ShowStartUpContents(*ui);
+  SetInitialEntryState(*ui);
+  return window;
+}
+
+// The whole start-up: core steps and the window. Tearing down is not timed.
 void StartUpToWindow(benchmark::State& state, const std::string& argumentText) {
   EnsureApplication();
   InClients here;
   for (auto _ : state) {
-    PostingSession session;
-    StartSessionCore(session, argumentText, 1024, 768, 24);
-    auto window = std::make_unique<QtMainWindow>(session);
+    auto session = std::make_unique<PostingSession>();
+    StartSessionCore(*session, argumentText, 1024, 768, 24);
     FakeDialogs dialogs;
     SuiteModules suite;
-    UiContext ui{session, *window, dialogs, suite};
-    PostingController controller(ui);
-    window->Attach(&controller);
-    ShowStartUpContents(ui);
-    SetInitialEntryState(ui);
+    UiContext* ui = nullptr;
+    std::unique_ptr<PostingController> controller;
+    auto window = BuildWindow(ui, *session, dialogs, suite, controller);
     benchmark::DoNotOptimize(window->ListCount());
+    state.PauseTiming();
     window->Attach(nullptr);
     window.reset();
-    EndSessionCore(session);
+    controller.reset();
+    delete ui;
+    EndSessionCore(*session);
+    session.reset();
+    state.ResumeTiming();
   }
 }
 
-void BM_StartUpWindowEmptyClient(benchmark::State& state) { StartUpToWindow(state, "01EMPTY"); }
-void BM_StartUpWindow32767Lines(benchmark::State& state) { StartUpToWindow(state, "01FULL"); }
+// The window's share alone, over a session loaded once.
+void WindowOnly(benchmark::State& state, const std::string& argumentText) {
+  EnsureApplication();
+  InClients here;
+  PostingSession session;
+  StartSessionCore(session, argumentText, 1024, 768, 24);
+  for (auto _ : state) {
+    FakeDialogs dialogs;
+    SuiteModules suite;
+    UiContext* ui = nullptr;
+    std::unique_ptr<PostingController> controller;
+    auto window = BuildWindow(ui, session, dialogs, suite, controller);
+    benchmark::DoNotOptimize(window->ListCount());
+    state.PauseTiming();
+    window->Attach(nullptr);
+    window.reset();
+    controller.reset();
+    delete ui;
+    state.ResumeTiming();
+  }
+  EndSessionCore(session);
+}
 
-BENCHMARK(BM_StartUpWindowEmptyClient)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_StartUpWindow32767Lines)->Unit(benchmark::kMillisecond);
+// The core steps alone, for the share of the window in the whole.
+void CoreOnly(benchmark::State& state, const std::string& argumentText) {
+  InClients here;
+  for (auto _ : state) {
+    auto session = std::make_unique<PostingSession>();
+    StartSessionCore(*session, argumentText, 1024, 768, 24);
+    benchmark::DoNotOptimize(session->lines.size());
+    state.PauseTiming();
+    EndSessionCore(*session);
+    session.reset();
+    state.ResumeTiming();
+  }
+}
+
+// Baseline for the core's part: the same journal's bytes read raw.
+void RawJournalRead(benchmark::State& state, const std::string& directory) {
+  InClients here;
+  for (auto _ : state) {
+    std::FILE* f = std::fopen((directory + "/GLTRAN").c_str(), "rb");
+    std::vector<char> bytes(static_cast<std::size_t>(kFullJournal) * 54 + 1);
+    std::size_t got = f ? std::fread(bytes.data(), 1, bytes.size(), f) : 0;
+    if (f) std::fclose(f);
+    benchmark::DoNotOptimize(got);
+  }
+}
+
+void BM_StartUpToWindowEmptyClient(benchmark::State& state) { StartUpToWindow(state, "01EMPTY"); }
+void BM_StartUpToWindow32767Lines(benchmark::State& state) { StartUpToWindow(state, "01FULL"); }
+void BM_WindowOnlyEmptyClient(benchmark::State& state) { WindowOnly(state, "01EMPTY"); }
+void BM_WindowOnly32767Lines(benchmark::State& state) { WindowOnly(state, "01FULL"); }
+void BM_CoreStartUp32767Lines(benchmark::State& state) { CoreOnly(state, "01FULL"); }
+void BM_RawJournalRead32767Lines(benchmark::State& state) { RawJournalRead(state, "FULL"); }
+
+BENCHMARK(BM_StartUpToWindowEmptyClient)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartUpToWindow32767Lines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WindowOnlyEmptyClient)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WindowOnly32767Lines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CoreStartUp32767Lines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawJournalRead32767Lines)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

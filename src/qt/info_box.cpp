@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QDialog>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMessageBox>
@@ -26,6 +27,24 @@ void CentreOnScreen(QWidget* widget) {
   if (!screen) return;
   QRect area = screen->availableGeometry();
   widget->move(area.center() - QPoint(widget->width() / 2, widget->height() / 2));
+}
+
+// The help texts were broken into lines for a narrower face than ours; when
+// a line would wrap in the window font, the condensed cut of the same
+// family is taken if it keeps every line whole.
+QFont TextFont(const QFont& windowFont, const QString& text, int width) {
+  auto fits = [&](const QFont& font) {
+    QFontMetrics metrics(font);
+    for (const QString& line : text.split(QLatin1Char('\n')))
+      if (metrics.horizontalAdvance(line) > width) return false;
+    return true;
+  };
+  if (fits(windowFont)) return windowFont;
+  QFont condensed = windowFont;
+  condensed.setFamilies({QStringLiteral("DejaVu Sans Condensed"), QStringLiteral("Liberation Sans Narrow"),
+                         QStringLiteral("Arial Narrow")});
+  condensed.setStretch(QFont::SemiCondensed);
+  return fits(condensed) ? condensed : windowFont;
 }
 
 }  // namespace
@@ -59,6 +78,7 @@ QDialog* CreateInfoBox(const std::string& text, const std::string& title) {
   label->setWordWrap(true);
   label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   label->setGeometry(du.Rect(40, 10, 150, 12 * n));
+  label->setFont(TextFont(box->font(), label->text(), label->width()));
 
   auto* ok = new QPushButton(QStringLiteral("OK"), box);
   ok->setObjectName(QStringLiteral("id201"));

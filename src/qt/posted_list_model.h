@@ -29,6 +29,8 @@ class PostedListModel : public QAbstractListModel {
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   QVariant data(const QModelIndex& index, int role) const override;
 
+  // Sorts into list order, keeping equal lines in their order.
+  static void SortLines(std::vector<std::string>& lines);
   // Case-blind order of the list (ASCII letters fold to small letters,
   // as strcasecmp does).
   static bool Less(const std::string& a, const std::string& b);

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <sstream>
+#include <strings.h>
 
 #include "demo/client_builder.h"
 #include "demo/demo_client.h"
@@ -768,4 +769,24 @@ TEST(MainWindowPicture, DemoClientScreenshot) {
                   .save(QString(out) + ".keys.png"));
   EndSessionCore(session);
   w.Close();
+}
+
+TEST(PostedList, SortsRunsIntoCaseBlindOrderStably) {
+  // Record order past line 9999 is two ascending runs; any order must come
+  // out as a stable case-blind sort would leave it.
+  std::vector<std::vector<std::string>> cases = {
+      {},
+      {"0001 a"},
+      {"9998  x", "9999  x", "10000 x", "10001 x"},
+      {"b", "A", "a", "B", "c", "C", "a"},
+      {"5", "4", "3", "2", "1"},
+      {"x_", "xa", "xZ", "x["},
+  };
+  for (auto lines : cases) {
+    std::vector<std::string> expected = lines;
+    std::stable_sort(expected.begin(), expected.end(),
+                     [](const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) < 0; });
+    PostedListModel::SortLines(lines);
+    EXPECT_EQ(lines, expected);
+  }
 }
