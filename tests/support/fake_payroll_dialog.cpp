@@ -22,7 +22,7 @@ PayrollDialogResult FakePayrollDialog::Show(const PayrollDialogStart& start,
   texts_[kPayFicaAccount] = start.ficaAccount;
   texts_[kPayFederalAccount] = start.federalAccount;
   texts_[kPayStateAccount] = start.stateAccount;
-  texts_[kPayDeductionNumber] = "1";
+  texts_[kPayDeductionNumber] = std::string(1, '1');  // a literal trips a false -Wrestrict in GCC 12
   doneEnabled_ = false;
   focus_ = kPayCheckNumber;
   events_ = &events;
