@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr std::int64_t kIndexEntriesPerChunk = 4096;
+constexpr std::int64_t kIndexEntriesPerChunk = 16384;
 
 // Byte-by-byte order in which a proper prefix is the smaller text.
 bool ByteLess(const std::string& a, const std::string& b) {
@@ -102,12 +102,9 @@ AccountCheck ValidateAccount(PostingSession& session, const std::string& account
   const std::int64_t accounts = session.chart.accounts.RecordCount();
   std::vector<int> found(chain.size(), 0);
   ChunkReader chunks(session.chart.index, kIndexEntriesPerChunk);
-  while (found[0] == 0 && chunks.Next()) {
-    for (std::size_t i = 0; i < chain.size(); ++i)
-      if (found[i] == 0)
-        found[i] = FindKeyInIndex(chunks.data(), static_cast<std::size_t>(chunks.count()), chain[i],
-                                  IndexMatch::First, accounts);
-  }
+  while (found[0] == 0 && chunks.Next())
+    FindKeysInIndex(chunks.data(), static_cast<std::size_t>(chunks.count()), chain, IndexMatch::First, accounts,
+                    found);
   std::size_t hit = 0;
   while (hit < chain.size() && found[hit] == 0) ++hit;
 

@@ -44,50 +44,79 @@ RecordBlock::RecordBlock(RecordFile& file)
 
 namespace {
 
-// Looks at entry i after the fast test found its key equal.
-bool TakeEntry(const std::uint8_t* p, std::size_t i, std::int64_t masterCount, int* found) {
-  int n = GetInt16(p + i * IndexEntry::kSize + 6);
-  if (n < 1 || n > masterCount) return false;
-  *found = n;
-  return true;
+// An entry as one 8-byte word; assembled with memcpy, so any byte order works.
+std::uint64_t Word(const std::uint8_t* p) {
+  std::uint64_t w;
+  std::memcpy(&w, p, 8);
+  return w;
+}
+
+// The key as a word with zero record-number bytes, and the mask that clears
+// the record number of an entry word.
+std::uint64_t KeyWord(std::string_view key6) {
+  std::uint8_t bytes[8] = {};
+  std::memcpy(bytes, key6.data(), key6.size() < 6 ? key6.size() : 6);
+  return Word(bytes);
+}
+const std::uint8_t kKeyMaskBytes[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0};
+
+struct KeySearch {
+  const std::uint8_t* entries;
+  std::int64_t masterCount;
+  bool first;
+  std::uint64_t mask = Word(kKeyMaskBytes);
+
+  // Entries [from, to) against one key; false once a first match is taken.
+  bool Scan(std::size_t from, std::size_t to, std::uint64_t key, int* found) const {
+    for (std::size_t i = from; i < to; ++i) {
+      const std::uint8_t* e = entries + i * IndexEntry::kSize;
+      if ((Word(e) & mask) != key) continue;
+      int n = GetInt16(e + 6);
+      if (n < 1 || n > masterCount) continue;
+      *found = n;
+      if (first) return false;
+    }
+    return true;
+  }
+};
+
+// Entries [0, count) against one key: eight entries at a time, the byte
+// differences of each entry's key part are summed (psadbw), and only a block
+// where some sum is zero is looked at entry by entry.
+void FindOneKey(const KeySearch& search, std::size_t count, std::uint64_t key, int* found) {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i keyMask = _mm_set_epi8(0, 0, -1, -1, -1, -1, -1, -1, 0, 0, -1, -1, -1, -1, -1, -1);
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i k = _mm_set1_epi64x(static_cast<long long>(key));
+  auto sums = [&](const __m128i* q) {
+    return _mm_sad_epu8(_mm_and_si128(_mm_xor_si128(_mm_loadu_si128(q), k), keyMask), zero);
+  };
+  for (; i + 8 <= count; i += 8) {
+    const __m128i* q = reinterpret_cast<const __m128i*>(search.entries + i * IndexEntry::kSize);
+    const __m128i least = _mm_min_epi16(_mm_min_epi16(sums(q), sums(q + 1)), _mm_min_epi16(sums(q + 2), sums(q + 3)));
+    if ((_mm_movemask_epi8(_mm_cmpeq_epi16(least, zero)) & 0x0303) == 0) continue;
+    if (!search.Scan(i, i + 8, key, found)) return;
+  }
+#endif
+  search.Scan(i, count, key, found);
 }
 
 }  // namespace
 
+void FindKeysInIndex(const std::uint8_t* entries, std::size_t count, const std::vector<std::string>& keys6,
+                     IndexMatch match, std::int64_t masterCount, std::vector<int>& found) {
+  const KeySearch search{entries, masterCount, match == IndexMatch::First};
+  found.resize(keys6.size(), 0);
+  for (std::size_t j = 0; j < keys6.size(); ++j)
+    if (!(search.first && found[j] != 0)) FindOneKey(search, count, KeyWord(keys6[j]), &found[j]);
+}
+
 int FindKeyInIndex(const std::uint8_t* entries, std::size_t count, std::string_view key6, IndexMatch match,
                    std::int64_t masterCount) {
-  // Each entry is compared as one 8-byte word whose record-number bytes are
-  // forced equal; the words are assembled with memcpy, so any byte order works.
-  std::uint8_t keyBytes[8] = {0, 0, 0, 0, 0, 0, 0xFF, 0xFF};
-  std::memcpy(keyBytes, key6.data(), key6.size() < 6 ? key6.size() : 6);
-  const std::uint8_t* p = entries;
-  const bool first = match == IndexMatch::First;
-  int found = 0;
-  std::size_t i = 0;
-#if defined(__SSE2__)
-  // Two entries per 16-byte compare; a match shows as 8 set mask bits.
-  const __m128i rn = _mm_set_epi8(-1, -1, 0, 0, 0, 0, 0, 0, -1, -1, 0, 0, 0, 0, 0, 0);
-  std::uint64_t k64;
-  std::memcpy(&k64, keyBytes, 8);
-  const __m128i keys = _mm_set1_epi64x(static_cast<long long>(k64));
-  for (; i + 2 <= count; i += 2) {
-    __m128i v = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i * IndexEntry::kSize)), rn);
-    int m = _mm_movemask_epi8(_mm_cmpeq_epi8(v, keys));
-    if ((m & 0x00FF) == 0x00FF && TakeEntry(p, i, masterCount, &found) && first) return found;
-    if ((m & 0xFF00) == 0xFF00 && TakeEntry(p, i + 1, masterCount, &found) && first) return found;
-  }
-#endif
-  std::uint64_t key, mask;
-  const std::uint8_t maskBytes[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0};
-  keyBytes[6] = keyBytes[7] = 0;
-  std::memcpy(&key, keyBytes, 8);
-  std::memcpy(&mask, maskBytes, 8);
-  for (; i < count; ++i) {
-    std::uint64_t word;
-    std::memcpy(&word, p + i * IndexEntry::kSize, 8);
-    if ((word & mask) == key && TakeEntry(p, i, masterCount, &found) && first) return found;
-  }
-  return found;
+  std::vector<int> found;
+  FindKeysInIndex(entries, count, {std::string(key6)}, match, masterCount, found);
+  return found[0];
 }
 
 ChunkReader::ChunkReader(RecordFile& file, std::int64_t recordsPerChunk)
@@ -109,7 +138,7 @@ bool ChunkReader::Next() {
 }
 
 int FindKeyInIndexFile(RecordFile& index, std::string_view key6, IndexMatch match, std::int64_t masterCount) {
-  constexpr std::int64_t kEntriesPerChunk = 4096;
+  constexpr std::int64_t kEntriesPerChunk = 16384;
   ChunkReader chunks(index, kEntriesPerChunk);
   int found = 0;
   while (chunks.Next()) {

@@ -74,6 +74,12 @@ enum class IndexMatch { First, Last };
 int FindKeyInIndex(const std::uint8_t* entries, std::size_t count, std::string_view key6, IndexMatch match,
                    std::int64_t masterCount);
 
+// Several keys in one pass over the entries: found[i] (resized to the number
+// of keys) receives the record number for keys6[i]; in First mode a key
+// already found is not looked for again.
+void FindKeysInIndex(const std::uint8_t* entries, std::size_t count, const std::vector<std::string>& keys6,
+                     IndexMatch match, std::int64_t masterCount, std::vector<int>& found);
+
 // The same over a whole index file, read in chunks.
 int FindKeyInIndexFile(RecordFile& index, std::string_view key6, IndexMatch match, std::int64_t masterCount);
 

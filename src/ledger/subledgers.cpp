@@ -78,7 +78,7 @@ std::int64_t MatchInvoiceKey(const std::uint8_t* p, std::int64_t count, const st
 // The record number of the first entry of the invoice index whose key
 // equals key and that names a record of the invoice file; 0 when none.
 int FindInvoice(RecordFile& index, const RecordFile& invoices, const std::string& key) {
-  constexpr std::int64_t kEntriesPerChunk = 2048;
+  constexpr std::int64_t kEntriesPerChunk = 8192;
   const std::int64_t invoiceCount = invoices.RecordCount();
   ChunkReader chunks(index, kEntriesPerChunk);
   while (chunks.Next()) {
