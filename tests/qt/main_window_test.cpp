@@ -790,3 +790,110 @@ TEST(PostedList, SortsRunsIntoCaseBlindOrderStably) {
     EXPECT_EQ(lines, expected);
   }
 }
+
+// ---- the program's own handler in the real window ----------------------------
+
+namespace {
+
+// The demo client started as the program starts it. A message box that
+// shows up is answered with its default button and recorded, so a test
+// never hangs on one.
+struct DemoProgram {
+  TempDir dir;
+  PostingSession session;
+  std::unique_ptr<QtMainWindow> window;
+  FakeDialogs dialogs;
+  SuiteModules suite;
+  std::unique_ptr<UiContext> ui;
+  std::unique_ptr<PostingController> controller;
+  QTimer watchdog;
+  std::vector<std::string> boxes;
+
+  DemoProgram() {
+    EXPECT_TRUE(WriteDemoClient("DEMO"));
+    EXPECT_TRUE(StartSessionCore(session, "01DEMO", 1024, 768, 24).journalWritable);
+    window = std::make_unique<QtMainWindow>(session);
+    ui = std::make_unique<UiContext>(UiContext{session, *window, dialogs, suite});
+    controller = std::make_unique<PostingController>(*ui);
+    window->Attach(controller.get());
+    ShowStartUpContents(*ui);
+    SetInitialEntryState(*ui);
+    QObject::connect(&watchdog, &QTimer::timeout, [this] {
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        boxes.push_back(box->text().toStdString());
+        box->defaultButton() ? box->defaultButton()->click() : box->reject();
+      }
+    });
+    watchdog.start(20);
+  }
+  ~DemoProgram() {
+    watchdog.stop();
+    window->Attach(nullptr);
+    EndSessionCore(session);
+  }
+  QWidget* field(int id) { return window->Control(id); }
+  // Types into the focused field and presses a key there, as a user would.
+  void Type(const char* text) { QTest::keyClicks(field(window->FocusedControl()), text); }
+  void Press(Qt::Key key) {
+    QWidget* from = field(window->FocusedControl());
+    QTest::keyPress(from, key);
+    QTest::keyRelease(field(window->FocusedControl()), key);
+  }
+};
+
+}  // namespace
+
+TEST(ProgramInTheWindow, TypedLineIsPostedWithEnter) {
+  DemoProgram p;
+  const int before = p.session.recordCount;
+  ASSERT_GT(before, 0);
+  EXPECT_EQ(p.window->FocusedControl(), 103);
+  p.Type("1130");
+  p.Press(Qt::Key_Return);
+  p.Type("555");
+  p.Press(Qt::Key_Return);
+  p.Type("Window test line");
+  p.Press(Qt::Key_Return);
+  p.Type("1010");
+  p.Press(Qt::Key_Return);
+  p.Type("1234");
+  p.Press(Qt::Key_Return);
+
+  EXPECT_EQ(p.boxes, std::vector<std::string>{});
+  EXPECT_EQ(p.session.recordCount, before + 1);
+  ASSERT_EQ(p.window->ListCount(), before + 1);
+  EXPECT_NE(p.window->ListLine(before).find("Window test line"), std::string::npos) << p.window->ListLine(before);
+  EXPECT_NE(p.window->ListLine(before).find("12.34"), std::string::npos) << p.window->ListLine(before);
+  EXPECT_EQ(p.window->Text(213), FormatNumber("####", before + 1));
+  // Ready for the next line: the next record number and the date field.
+  EXPECT_EQ(p.window->Text(101), FormatNumber("####", before + 2));
+  EXPECT_EQ(p.window->FocusedControl(), 103);
+  EXPECT_EQ(p.window->Text(105), "");
+}
+
+TEST(ProgramInTheWindow, TabFromAZeroAmountPostsNothing) {
+  DemoProgram p;
+  const int before = p.session.recordCount;
+  p.window->SetFocus(107);
+  p.Press(Qt::Key_Tab);
+  EXPECT_EQ(p.window->FocusedControl(), 101);
+  EXPECT_EQ(p.session.recordCount, before);
+  EXPECT_EQ(p.boxes, std::vector<std::string>{});
+}
+
+TEST(ProgramInTheWindow, XInTheDateFieldEndsTheRunWithoutPosting) {
+  DemoProgram p;
+  const int before = p.session.recordCount;
+  p.window->show();
+  int closed = 0;
+  QObject::connect(p.window.get(), &QtMainWindow::closed, [&] { ++closed; });
+  p.window->SetFocus(104);
+  p.Type("77");
+  p.window->SetFocus(103);
+  p.Type("x");
+  EXPECT_TRUE(p.window->IsClosed());
+  EXPECT_FALSE(p.window->isVisible());
+  EXPECT_EQ(closed, 1);
+  EXPECT_EQ(p.session.recordCount, before);
+  EXPECT_EQ(p.window->ListCount(), before);
+}
