@@ -64,24 +64,27 @@ TEST_F(ChartTest, EntriesOutsideTheMasterFileAreIgnored) {
 // Large charts are read in pieces; matches on either side of a piece
 // boundary and at the very end must be found, first or last as asked.
 TEST_F(ChartTest, LookupAcrossALargeIndex) {
+  const int count = 16390;
   std::vector<AccountSpec> accounts;
-  for (int k = 1; k <= 9001; ++k) {
+  for (int k = 1; k <= count; ++k) {
     AccountSpec a;
     a.number = std::to_string(100000 + k);
     a.description = "Account";
     accounts.push_back(a);
   }
-  accounts[4096].number = accounts[4095].number;  // one key twice, across the boundary
+  accounts[16384].number = accounts[16383].number;  // one key twice, across the boundary
+  accounts[9].number = accounts[8].number;          // and twice inside one block of entries
   client.AddAccounts(accounts);
   OpenChartFiles(session, false);
-  for (int k : {1, 2, 4095, 4098, 8192, 8193, 9000, 9001})
+  for (int k : {1, 2, 7, 8, 9, 16383, 16384, 16386, 16389, 16390})
     EXPECT_EQ(FindAccountRecord(session, std::to_string(100000 + k)), k) << k;
-  EXPECT_EQ(FindAccountRecord(session, "104096", IndexMatch::First), 4096);
-  EXPECT_EQ(FindAccountRecord(session, "104096", IndexMatch::Last), 4097);
-  EXPECT_EQ(FindAccountRecord(session, "104097"), 0);
-  AccountCheck last = ValidateAccount(session, "109001");
+  EXPECT_EQ(FindAccountRecord(session, "116384", IndexMatch::First), 16384);
+  EXPECT_EQ(FindAccountRecord(session, "116384", IndexMatch::Last), 16385);
+  EXPECT_EQ(FindAccountRecord(session, "100009", IndexMatch::Last), 10);
+  EXPECT_EQ(FindAccountRecord(session, "116385"), 0);
+  AccountCheck last = ValidateAccount(session, "116390");
   EXPECT_EQ(last.status, 0);
-  EXPECT_EQ(last.recordNumber, 9001);
+  EXPECT_EQ(last.recordNumber, count);
 }
 
 TEST(PostableRule, OnlyCapitalRInCharacterOneOrTwelve) {

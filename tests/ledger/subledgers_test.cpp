@@ -126,7 +126,7 @@ TEST_F(SubledgerTest, NewInvoiceNumberFollowsTheRoundedFileSize) {
 // A long invoice index is read in pieces; the reference must be found at
 // either side of a piece boundary and as the very last entry.
 TEST_F(SubledgerTest, InvoiceFoundAnywhereInALongIndex) {
-  const int count = 4099;
+  const int count = 8195;
   Bytes rdx, invoices(static_cast<std::size_t>(count) * InvoiceRecord::kSize, 0);
   for (int k = 1; k <= count; ++k) {
     auto e = InvoiceIndexEntry{InvoiceIndexEntry::KeyOf(std::to_string(k)), k}.Encode();
@@ -134,7 +134,7 @@ TEST_F(SubledgerTest, InvoiceFoundAnywhereInALongIndex) {
   }
   client.WriteRecord("SMITH.Rdx", rdx.size(), 1, rdx);
   client.WriteRecord("arinvi.fil", invoices.size(), 1, invoices);
-  for (int k : {1, 2, 2047, 2048, 2049, 4096, 4097, 4098, 4099}) {
+  for (int k : {1, 2, 3, 8191, 8192, 8193, 8194, 8195}) {
     UpdateReceivables(session, std::to_string(k), "SMITH I", "I", -k, "111226");
     EXPECT_EQ(Invoice(true, k).invoiced, k) << k;
   }
