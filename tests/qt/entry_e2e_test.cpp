@@ -1,0 +1,316 @@
+// Whole jobs from the keyboard on the real main window, wired as the program
+// wires it, driven by key and mouse events; the client's files are checked
+// afterwards. Set JP_SCREENSHOTS to a directory to keep a picture after each
+// flow.
+
+// The logic's headers come before Qt's: Qt defines "slots" as a macro.
+#include "session/start_up.h"
+#include "store/gltran_record.h"
+#include "support/client_fixture.h"
+#include "support/temp_dir.h"
+#include "ui/posting_controller.h"
+#include "ui/startup.h"
+#include "ui/ui_context.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <cstdlib>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+
+#include "qt/dialogs/ask_text_dialog.h"
+#include "qt/dialogs/qt_dialogs.h"
+#include "qt/main_window.h"
+#include "qt/payroll_dialog.h"
+#include "qt/posted_list_view.h"
+#include "records/fixed_text.h"
+
+namespace {
+
+std::string Padded(const std::string& text, std::size_t width) { return FixedText(text, width); }
+
+// A client with a chart, one employee and numbered lines, started the way
+// the program starts it.
+struct E2EClient {
+  TempDir dir;
+  PostingSession session;
+
+  explicit E2EClient(int lines) {
+    ClientFixture client("E2E");
+    ClientSpec spec;
+    spec.periodEnd = "063024";
+    spec.timeLogFlag = 'N';
+    spec.payablesFlag = 'N';
+    client.WriteClient(spec);
+    client.AddAccounts({{"1000", "CASH IN BANK"}, {"2100", "FICA PAYABLE"}, {"2110", "FEDERAL WH PAYABLE"},
+                        {"2120", "STATE WH PAYABLE"}, {"5000", "RENT EXPENSE"}, {"5100", "WAGES"}});
+    EmployeeSpec e;
+    e.code = "SMITH";
+    e.name = "JOHN SMITH";
+    e.grossPayAccount = "5100";
+    e.ficaAccount = "2100";
+    e.federalAccount = "2110";
+    e.stateAccount = "2120";
+    e.payFrequency = 'M';
+    client.AddEmployee(e);
+    ClientFixture::WriteFicaRates("6.2", "100000", "1.45");
+    std::vector<TransactionSpec> specs;
+    for (int k = 1; k <= lines; ++k)
+      specs.push_back({"GEN", "061524", std::to_string(k), "Line " + std::to_string(k), "5000", k * 100});
+    client.AddTransactions(specs);
+    StartSessionCore(session, "01E2E", 1024, 768, 24);
+  }
+  ~E2EClient() { EndSessionCore(session); }
+
+  GlTranRecord Stored(int n) {
+    std::vector<std::uint8_t> bytes = RecordBytes("E2E\\GLTRAN.", GlTranRecord::kSize, n);
+    return GlTranRecord::Decode(bytes.data());
+  }
+  int StoredCount() {
+    std::vector<std::uint8_t> bytes = RecordBytes("E2E\\GLTRAN.CTL", GlTranControl::kSize, 1);
+    return GlTranControl::Decode(bytes.data()).count;
+  }
+};
+
+// Runs `act` on the next modal dialog of type T as soon as it is up; with
+// `every`, on each one until the returned timer is deleted.
+template <class T>
+QTimer* WhenModal(std::function<void(T*)> act, bool every = false) {
+  auto* timer = new QTimer;
+  timer->setInterval(10);
+  QObject::connect(timer, &QTimer::timeout, [timer, act, every] {
+    if (auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget())) {
+      if (!every) {
+        timer->stop();
+        timer->deleteLater();
+      }
+      act(dialog);
+    }
+  });
+  timer->start();
+  return timer;
+}
+
+class EntryEndToEnd : public ::testing::Test {
+ protected:
+  std::unique_ptr<E2EClient> client;
+  std::unique_ptr<QtMainWindow> window;
+  QtDialogs dialogs;
+  QtSuiteModules suite;
+  std::unique_ptr<QtPayrollDialog> payrollDialog;
+  std::unique_ptr<UiContext> ui;
+  std::unique_ptr<PostingController> controller;
+
+  void StartWith(int lines) {
+    client = std::make_unique<E2EClient>(lines);
+    window = std::make_unique<QtMainWindow>(client->session);
+    payrollDialog = std::make_unique<QtPayrollDialog>(window.get());
+    ui = std::make_unique<UiContext>(UiContext{client->session, *window, dialogs, suite, payrollDialog.get()});
+    controller = std::make_unique<PostingController>(*ui);
+    window->Attach(controller.get());
+    ShowStartUpContents(*ui);
+    SetInitialEntryState(*ui);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  }
+  void TearDown() override {
+    if (window) {
+      window->Attach(nullptr);
+      window->close();
+    }
+  }
+
+  QWidget* Field(int id) { return window->Control(id); }
+  // After a nested dialog the window takes the keyboard back once it is
+  // active again.
+  void Settle() {
+    window->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  }
+  // Keys go where the focus is, as for a user.
+  QWidget* Focused() {
+    QWidget* w = QApplication::focusWidget();
+    EXPECT_EQ(w, Field(window->FocusedControl()));
+    return w;
+  }
+  void Type(const char* text) { QTest::keyClicks(Focused(), text); }
+  void Key(Qt::Key key) { QTest::keyClick(Focused(), key); }
+  void Enter() { Key(Qt::Key_Return); }
+  void TypeAndEnter(const char* text) {
+    Type(text);
+    Enter();
+  }
+  // Selects what the focused field holds so that typing replaces it.
+  void SelectAll() { QTest::keyClick(Focused(), Qt::Key_A, Qt::ControlModifier); }
+
+  QAction* MenuAction(int id) {
+    for (QAction* title : window->MenuBar()->actions())
+      if (title->menu())
+        for (QAction* a : title->menu()->actions())
+          if (a->data().toInt() == id) return a;
+    return nullptr;
+  }
+
+  QPoint ListRowCenter(int row) {
+    auto* view = window->ListView();
+    view->scrollTo(view->model()->index(row, 0));
+    return view->visualRect(view->model()->index(row, 0)).center();
+  }
+
+  void Screenshot(const char* name) {
+    const char* dirName = std::getenv("JP_SCREENSHOTS");
+    if (!dirName) return;
+    QTest::qWait(20);
+    EXPECT_TRUE(window->grab().save(QString::fromLatin1(dirName) + "/" + name + ".png"));
+  }
+};
+
+TEST_F(EntryEndToEnd, NewLineTypedFromTheDateToTheAmountIsPosted) {
+  StartWith(3);
+  ASSERT_EQ(window->FocusedControl(), kDateField);
+  TypeAndEnter("18");
+  EXPECT_EQ(window->Text(kDateField), "061824");
+  TypeAndEnter("77");
+  TypeAndEnter("Office chair");
+  TypeAndEnter("5000");
+  EXPECT_NE(window->Text(kInfoLine1).find("RENT EXPENSE"), std::string::npos);
+  TypeAndEnter("1234");
+
+  ASSERT_EQ(client->StoredCount(), 4);
+  GlTranRecord r = client->Stored(4);
+  EXPECT_EQ(r.journal, "GEN ");
+  EXPECT_EQ(r.date, "061824");
+  EXPECT_EQ(r.reference, "77   ");
+  EXPECT_EQ(r.description, Padded("Office chair", 25));
+  EXPECT_EQ(r.account, "5000  ");
+  EXPECT_DOUBLE_EQ(r.amount, 12.34);
+  EXPECT_EQ(window->ListCount(), 4);
+  EXPECT_EQ(window->Text(kRecordNumberField), "   5");
+  EXPECT_EQ(window->Text(kAmountField), "");
+  EXPECT_EQ(window->FocusedControl(), kDateField);
+  EXPECT_EQ(QApplication::focusWidget(), Field(kDateField));
+  Screenshot("entry-new-line");
+}
+
+TEST_F(EntryEndToEnd, RecordLoadedByNumberIsChangedAndRewritten) {
+  StartWith(3);
+  QTest::mouseClick(Field(kRecordNumberField), Qt::LeftButton);
+  SelectAll();
+  TypeAndEnter("2");
+  EXPECT_EQ(window->FocusedControl(), kJournalField);
+  EXPECT_EQ(window->Text(kDescriptionField), Padded("Line 2", 25));
+  for (int i = 0; i < 4; ++i) Enter();  // journal, date, reference, description
+  ASSERT_EQ(window->FocusedControl(), kAccountField);
+  TypeAndEnter("5100");
+  SelectAll();
+  TypeAndEnter("999");
+  ASSERT_EQ(client->StoredCount(), 3);
+  GlTranRecord r = client->Stored(2);
+  EXPECT_EQ(r.description, Padded("Line 2", 25));
+  EXPECT_EQ(r.account, "5100  ");
+  EXPECT_DOUBLE_EQ(r.amount, 9.99);
+  EXPECT_EQ(client->Stored(3).description, Padded("Line 3", 25));
+  EXPECT_EQ(window->Text(kRecordNumberField), "   4");
+  Screenshot("entry-rewritten");
+}
+
+TEST_F(EntryEndToEnd, DoubleClickDeleteAnsweredYes) {
+  StartWith(20);
+  int questions = 0;
+  std::string question;
+  // Every box is answered and counted, so a second question would show.
+  std::unique_ptr<QTimer> answering(WhenModal<QMessageBox>(
+      [&](QMessageBox* box) {
+        question = box->text().toStdString();
+        box->button(++questions == 1 ? QMessageBox::Yes : QMessageBox::No)->click();
+      },
+      true));
+  auto* view = window->ListView();
+  QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, ListRowCenter(11));
+  QTest::qWait(50);
+  EXPECT_EQ(questions, 1);
+  EXPECT_EQ(question, "Delete record   12 ?");
+  ASSERT_EQ(client->StoredCount(), 19);
+  EXPECT_EQ(client->Stored(12).description, Padded("Line 13", 25));
+  EXPECT_EQ(window->ListCount(), 19);
+  EXPECT_EQ(window->Text(kRecordNumberField), "  20");
+  EXPECT_EQ(window->FocusedControl(), kDateField);
+  Screenshot("entry-deleted");
+}
+
+TEST_F(EntryEndToEnd, LineInsertedBeforeRecordFive) {
+  StartWith(20);
+  WhenModal<AskTextDialog>([](AskTextDialog* d) {
+    QTest::keyClicks(d->TextBox(), "5");
+    QTest::keyClick(d->TextBox(), Qt::Key_Return);
+  });
+  QAction* insert = MenuAction(409);
+  ASSERT_NE(insert, nullptr);
+  insert->trigger();
+  Settle();
+  EXPECT_EQ(window->Text(kEntryCaption), "Insert Record 5");
+  ASSERT_EQ(window->FocusedControl(), kDateField);
+  TypeAndEnter("0610");
+  TypeAndEnter("500");
+  TypeAndEnter("Inserted line");
+  TypeAndEnter("5100");
+  Screenshot("entry-insert-mode");
+  TypeAndEnter("5555");
+  ASSERT_EQ(client->StoredCount(), 21);
+  EXPECT_EQ(client->Stored(5).description, Padded("Inserted line", 25));
+  EXPECT_EQ(client->Stored(5).date, "061024");
+  EXPECT_DOUBLE_EQ(client->Stored(5).amount, 55.55);
+  EXPECT_EQ(client->Stored(6).description, Padded("Line 5", 25));
+  EXPECT_EQ(client->Stored(21).description, Padded("Line 20", 25));
+  EXPECT_EQ(window->Text(kEntryCaption), "Add / Edit Postings");
+  EXPECT_EQ(window->ListCount(), 21);
+  Screenshot("entry-inserted");
+}
+
+TEST_F(EntryEndToEnd, PayrollGrossPayLineAndItsFicaLine) {
+  StartWith(3);
+  TypeAndEnter("20");
+  TypeAndEnter("900");
+  std::string title;
+  WhenModal<AskTextDialog>([&](AskTextDialog* d) {
+    title = d->windowTitle().toStdString();
+    QTest::keyClick(d, Qt::Key_Return);  // the first choice: gross pay
+  });
+  TypeAndEnter("/smith");
+  Settle();
+  EXPECT_EQ(title, "Payroll Pay code ");
+  EXPECT_EQ(window->Text(kDescriptionField), Padded("/SMITH JOHN SMITH", 22) + " GP");
+  ASSERT_EQ(window->FocusedControl(), kAccountField);
+  EXPECT_EQ(window->Text(kAccountField), "5100");
+  Enter();
+  TypeAndEnter("100000");
+  ASSERT_EQ(client->StoredCount(), 4);
+  EXPECT_EQ(client->Stored(4).description, Padded("/SMITH JOHN SMITH", 22) + " GP");
+  EXPECT_DOUBLE_EQ(client->Stored(4).amount, 1000.00);
+
+  // The FICA line waits, pre-filled, in the account field.
+  ASSERT_EQ(window->FocusedControl(), kAccountField);
+  EXPECT_EQ(window->Text(kDescriptionField), Padded("/SMITH JOHN SMITH", 22) + " FI");
+  Screenshot("entry-payroll-fica");
+  Enter();
+  Enter();
+  ASSERT_EQ(client->StoredCount(), 5);
+  GlTranRecord fica = client->Stored(5);
+  EXPECT_EQ(fica.description, Padded("/SMITH JOHN SMITH", 22) + " FI");
+  EXPECT_EQ(fica.account, "2100  ");
+  EXPECT_EQ(fica.date, "062024");
+  EXPECT_EQ(fica.reference, "900  ");
+  EXPECT_DOUBLE_EQ(fica.amount, -76.50);
+  Screenshot("entry-payroll-posted");
+}
+
+}  // namespace
