@@ -1,5 +1,4 @@
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -36,7 +35,6 @@ class BenchJournal {
     std::filesystem::remove_all(root_, ec);
   }
   const std::string& Client() const { return client_; }
-  std::string GlTranFile() const { return client_ + "/GLTRAN"; }
 
  private:
   std::string root_, client_;
@@ -49,17 +47,18 @@ BenchJournal& Journal(int lines) {
   return *j;
 }
 
-// The baseline: the same GLTRAN bytes read in one call from an open file.
+// The baseline: the same GLTRAN bytes read in one call from the open file.
 void BM_RawReadGlTran(benchmark::State& state) {
   const int lines = static_cast<int>(state.range(0));
-  int fd = ::open(Journal(lines).GlTranFile().c_str(), O_RDONLY);
-  std::vector<char> buffer(static_cast<std::size_t>(lines) * GlTranRecord::kSize);
+  RecordFile file;
+  if (!file.Open(JournalPath(Journal(lines).Client()), GlTranRecord::kSize, ShareMode::AllowRead))
+    state.SkipWithError("journal not opened");
+  std::vector<std::uint8_t> buffer(static_cast<std::size_t>(lines) * GlTranRecord::kSize);
   for (auto _ : state) {
-    ssize_t n = ::pread(fd, buffer.data(), buffer.size(), 0);
-    benchmark::DoNotOptimize(n);
+    bool read = file.ReadRange(1, lines, buffer.data());
+    benchmark::DoNotOptimize(read);
     benchmark::DoNotOptimize(buffer.data());
   }
-  ::close(fd);
   state.SetItemsProcessed(state.iterations() * lines);
 }
 
