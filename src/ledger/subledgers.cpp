@@ -54,10 +54,12 @@ bool IsBlank(const std::string& s) {
   return std::all_of(s.begin(), s.end(), [](char c) { return c == ' '; });
 }
 
-// Position of the first of count 14-byte entries whose 10 reference bytes
-// equal key; count when none. The fast path compares 16 bytes from the start
-// of each entry (its 10 key bytes count) and leaves the last entry, whose 16
-// bytes would run past the chunk, to the plain compare.
+// Position of the first of count 14-byte entries, from from on, whose 10
+// reference bytes equal key; count when none. The fast path loads 16 bytes
+// from the start of each entry, four entries a step, sums the byte
+// differences of the 10 key bytes (psadbw) and looks closer only where a sum
+// is zero; the last entry, whose 16 bytes would run past the chunk, is left
+// to the plain compare.
 std::int64_t MatchInvoiceKey(const std::uint8_t* p, std::int64_t count, const std::string& key,
                              std::int64_t from) {
   std::int64_t i = from;
@@ -65,9 +67,19 @@ std::int64_t MatchInvoiceKey(const std::uint8_t* p, std::int64_t count, const st
   std::uint8_t keyBytes[16] = {};
   std::memcpy(keyBytes, key.data(), 10);
   const __m128i k = _mm_loadu_si128(reinterpret_cast<const __m128i*>(keyBytes));
-  for (; i + 1 < count; ++i) {
-    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i * InvoiceIndexEntry::kSize));
-    if ((_mm_movemask_epi8(_mm_cmpeq_epi8(v, k)) & 0x3FF) == 0x3FF) return i;
+  const __m128i keyMask = _mm_set_epi8(0, 0, 0, 0, 0, 0, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+  const __m128i zero = _mm_setzero_si128();
+  auto sums = [&](std::int64_t e) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + e * InvoiceIndexEntry::kSize));
+    return _mm_sad_epu8(_mm_and_si128(_mm_xor_si128(v, k), keyMask), zero);
+  };
+  // One entry's two half sums added, for two entries side by side.
+  auto totals = [](__m128i a, __m128i b) { return _mm_add_epi64(_mm_unpacklo_epi64(a, b), _mm_unpackhi_epi64(a, b)); };
+  for (; i + 4 < count; i += 4) {
+    const __m128i least = _mm_min_epi16(totals(sums(i), sums(i + 1)), totals(sums(i + 2), sums(i + 3)));
+    if ((_mm_movemask_epi8(_mm_cmpeq_epi16(least, zero)) & 0x0303) == 0) continue;
+    for (std::int64_t e = i; e < i + 4; ++e)
+      if (std::memcmp(p + e * InvoiceIndexEntry::kSize, key.data(), 10) == 0) return e;
   }
 #endif
   for (; i < count; ++i)
