@@ -382,6 +382,8 @@ void QtMainWindow::Close() {
   if (depth_ == 0) FinishEvent();
 }
 
+// The close box and Alt+F4 arrive here. (There is no screen-saver request
+// to refuse on this platform; nothing else of the system menu reaches us.)
 void QtMainWindow::closeEvent(QCloseEvent* event) {
   if (closed_) {
     event->accept();
@@ -409,6 +411,10 @@ void QtMainWindow::showEvent(QShowEvent* event) {
   }
   // Showing the window is the handler's first event.
   QTimer::singleShot(0, this, [this] { Deliver([] {}); });
+}
+
+void QtMainWindow::PostFocusMessage(int id) {
+  QTimer::singleShot(0, this, [this, id] { Deliver([this, id] { events_->FocusMessage(id); }); });
 }
 
 void QtMainWindow::keyPressEvent(QKeyEvent* event) {

@@ -43,6 +43,9 @@ class QtMainWindow : public QWidget, public MainWindowPort, private EntryFieldHo
   QMenuBar* MenuBar() const { return menuBar_; }
   PostedListView* ListView() const { return list_; }
   bool IsClosed() const { return closed_; }
+  // The suite's other modules may ask the window to move its focus to a
+  // control; delivered as an event of its own.
+  void PostFocusMessage(int id);
 
   // MainWindowPort
   void SetText(int id, const std::string& text) override;

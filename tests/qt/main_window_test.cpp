@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QLabel>
@@ -631,6 +632,23 @@ TEST_F(Semantics, ListMouseEvents) {
   EXPECT_EQ(events.Take(), "* C24/5 F105");
   EXPECT_EQ(w.FocusedControl(), 105);
   w.Close();
+}
+
+TEST_F(Semantics, PauseWaitsWithTheWindowAliveAndFocusMessageIsAnEvent) {
+  // The window keeps painting and its timers run while it waits.
+  bool fired = false;
+  QTimer::singleShot(5, [&] { fired = true; });
+  QElapsedTimer timer;
+  timer.start();
+  w.Pause(30);
+  EXPECT_GE(timer.elapsed(), 30);
+  EXPECT_TRUE(fired);
+  EXPECT_EQ(events.Take(), "");
+
+  w.PostFocusMessage(106);
+  EXPECT_EQ(events.Take(), "");  // not before the window gets to it
+  QCoreApplication::processEvents();
+  EXPECT_EQ(events.Take(), "* M106");
 }
 
 // ---- the posted-records list -------------------------------------------------
