@@ -51,10 +51,10 @@ std::uint64_t Word(const std::uint8_t* p) {
   return w;
 }
 
-// The key as a word with zero record-number bytes, and the mask that clears
-// the record number of an entry word.
+// The key (blank-filled to 6) as a word with zero record-number bytes, and
+// the mask that clears the record number of an entry word.
 std::uint64_t KeyWord(std::string_view key6) {
-  std::uint8_t bytes[8] = {};
+  std::uint8_t bytes[8] = {' ', ' ', ' ', ' ', ' ', ' ', 0, 0};
   std::memcpy(bytes, key6.data(), key6.size() < 6 ? key6.size() : 6);
   return Word(bytes);
 }
