@@ -2,16 +2,15 @@
 
 #include <cerrno>
 #include <utility>
+#include <vector>
 
 #include "store/journal_store.h"
-#include "store/posted_lines.h"
 
 namespace {
 
-// What an operation may change in memory. The lines themselves are not
-// copied (a full journal holds 32,767 of them): after an undo the files are
-// as before, and the lines are read back from them.
+// What an operation may change in memory.
 struct SessionBefore {
+  std::vector<PostedLine> lines;
   int recordCount;
   MoneyCents journalTotal, referenceTotal;
   EntryFields entry, lineDefaults;
@@ -23,7 +22,8 @@ struct SessionBefore {
   MoneyCents checkGross, federalCarried;
 
   explicit SessionBefore(const PostingSession& s)
-      : recordCount(s.recordCount),
+      : lines(s.lines),
+        recordCount(s.recordCount),
         journalTotal(s.journalTotal),
         referenceTotal(s.referenceTotal),
         entry(s.entry),
@@ -40,8 +40,8 @@ struct SessionBefore {
   void PutBack(PostingSession& s) const {
     // A failed reopen inside the operation may have left the store closed.
     if (!s.journal.transactions.IsOpen() || !s.journal.control.IsOpen()) OpenJournalStore(s);
+    s.lines = lines;
     s.recordCount = recordCount;
-    LoadPostedLines(s);
     s.journalTotal = journalTotal;
     s.referenceTotal = referenceTotal;
     s.entry = entry;
@@ -98,8 +98,10 @@ LineChange InsertPostedLineAllOrNothing(PostingSession& session, const std::stri
 }
 
 std::string ChangeNotMadeMessage(std::string_view notDone, const FileFailure& failure, bool entryKept) {
-  std::string text = std::string(notDone) + "\n\n" + failure.Describe() +
-                     "\n\nNothing was changed in the client's files.";
+  std::string text = std::string(notDone) + "\n\n" + failure.Describe() + "\n\n";
+  text += failure.undoPending ? "The client's files could not be put back yet; they will be put back before "
+                                "the next change, or when the client is opened again."
+                              : "Nothing was changed in the client's files.";
   if (entryKept) text += " The entry line still holds what you typed.";
   return text;
 }

@@ -13,7 +13,9 @@
 // of them is. When an open, read, write or sync fails, the client's files
 // and the session (count, totals, lines in memory, entry line, defaults,
 // insert mode, payroll carry-overs) are exactly as they were before the
-// call, failure says what failed, and the result's status is WriteFailed.
+// call (the files, when the disk still fails, as soon as the undo file is
+// played back: see FileFailure::undoPending), failure says what failed, and
+// the result's status is WriteFailed.
 // Without a failure, failure is left empty and the engine's own result
 // comes back unchanged.
 PostResult PostTransactionAllOrNothing(PostingSession& session, FileFailure& failure);

@@ -500,6 +500,7 @@ void FileTransaction::Undo(const UndoPlan& plan, bool journalOnDisk) {
   }
   // Otherwise the undo file stays and is played back by the next
   // transaction or the next start-up.
+  if (!ok) failure_.undoPending = true;
 }
 
 void FileTransaction::DropCreatedFiles() {

@@ -42,6 +42,10 @@ struct FileFailure {
   Action action = Action::None;
   std::string file;  // file name as on disk ("" when not about one file)
   int error = 0;     // errno
+  // The files could not be put back at once (the disk still fails); the
+  // undo file stays and is played back before the next change or at the
+  // next start-up.
+  bool undoPending = false;
 
   explicit operator bool() const { return action != Action::None; }
   // One plain sentence: "The file GLCOA could not be written (No space left

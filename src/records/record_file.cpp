@@ -59,6 +59,7 @@ RecordFile& RecordFile::operator=(RecordFile&& other) noexcept {
     Close();
     fd_ = std::exchange(other.fd_, -1);
     readOnly_ = other.readOnly_;
+    readOnlyReason_ = other.readOnlyReason_;
     failed_ = other.failed_;
     recordSize_ = other.recordSize_;
     path_ = std::move(other.path_);
@@ -88,11 +89,13 @@ bool RecordFile::Open(std::string_view suitePath, std::size_t recordSize, ShareM
   bool existed = !transaction || ::stat(path_.c_str(), &st) == 0;
   int fd = fs.Open(path_, O_RDWR | O_CREAT, 0666);
   bool readOnly = false;
+  // Why read-write access was refused: what a later write reports.
+  int refusal = fd < 0 ? errno : 0;
   if (fd < 0 && readOnlyFallback) {
     fd = fs.Open(path_, O_RDONLY, 0);
     readOnly = true;
   }
-  if (fd < 0) return refuse(errno);
+  if (fd < 0) return refuse(refusal);
 
   if (::fstat(fd, &st) != 0) {
     int error = errno;
@@ -107,6 +110,7 @@ bool RecordFile::Open(std::string_view suitePath, std::size_t recordSize, ShareM
     bool locked = TakeLocks(fs, fd, share, readOnly);
     if (!locked && !readOnly && readOnlyFallback) {
       // Read-write refused by another process: fall back to reading only.
+      refusal = errno;
       fs.Close(fd);
       fd = fs.Open(path_, O_RDONLY, 0);
       readOnly = true;
@@ -131,6 +135,7 @@ bool RecordFile::Open(std::string_view suitePath, std::size_t recordSize, ShareM
   }
   fd_ = fd;
   readOnly_ = readOnly;
+  readOnlyReason_ = refusal != 0 ? refusal : EROFS;
   lockKeyDev_ = key.first;
   lockKeyIno_ = key.second;
   failed_ = false;
@@ -196,7 +201,7 @@ bool RecordFile::WriteAt(std::int64_t offset, const std::uint8_t* data, std::siz
   if (fd_ < 0 || readOnly_ || offset < 0) {
     failed_ = true;
     if (transaction)
-      transaction->NoteFailure(FileFailure::Action::Write, path_, fd_ < 0 ? EBADF : readOnly_ ? EROFS : EINVAL);
+      transaction->NoteFailure(FileFailure::Action::Write, path_, fd_ < 0 ? EBADF : readOnly_ ? readOnlyReason_ : EINVAL);
     return false;
   }
   if (transaction) {

@@ -67,6 +67,7 @@ class RecordFile {
 
   int fd_ = -1;
   bool readOnly_ = false;
+  int readOnlyReason_ = 0;  // errno of the refused read-write open
   bool failed_ = false;
   std::size_t recordSize_ = 1;
   std::string path_;

@@ -1,0 +1,217 @@
+// Every file-system call a posting, a rewrite, a delete or an insert makes
+// on the demo client is failed in turn: the failure is reported, the
+// session is as before, and once the client is opened again the books are
+// exactly as before the operation.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "book_files.h"
+#include "demo/demo_client.h"
+#include "ledger/all_or_nothing.h"
+#include "records/change_journal.h"
+#include "session/start_up.h"
+#include "support/faulty_file_system.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+std::tm FixedClock() {
+  std::tm t{};
+  t.tm_year = 126;
+  t.tm_mon = 10;
+  t.tm_mday = 30;
+  return t;
+}
+
+// The demo client's files and the working directory's rate and table
+// files, taken once and written into each fresh directory.
+struct DemoFiles {
+  books::Snapshot client, working;
+};
+
+const DemoFiles& Demo() {
+  static const DemoFiles files = [] {
+    TempDir dir;
+    EXPECT_TRUE(WriteDemoClient("DEMO"));
+    return DemoFiles{books::Take("DEMO"), books::Take(".")};
+  }();
+  return files;
+}
+
+void WriteDemo() {
+  books::Restore(".", Demo().working);
+  books::Restore("DEMO", Demo().client);
+}
+
+// The books as the suite sees them; the time log only ever grows with
+// each start and end of a session.
+books::Snapshot Books() {
+  books::Snapshot snapshot = books::Take("DEMO");
+  snapshot.erase("TIMESLIP");
+  return snapshot;
+}
+
+void Start(PostingSession& session) {
+  ASSERT_NE(RecoverChangeJournal("DEMO"), RecoveryResult::Failed);
+  StartStatus status = StartSessionCore(session, "01DEMO", 1024, 768, 24, FixedClock);
+  ASSERT_TRUE(status.journalWritable);
+}
+
+void Entry(PostingSession& s, std::vector<std::string> texts) {
+  for (int i = 1; i <= 7; ++i) s.entry[i] = texts[static_cast<std::size_t>(i - 1)];
+}
+
+struct Operation {
+  const char* name;
+  std::function<void(PostingSession&)> prepare;            // the entry line as typed
+  std::function<bool(PostingSession&, FileFailure&)> run;  // true when made
+};
+
+bool Post(PostingSession& s, FileFailure& failure) {
+  PostResult r = PostTransactionAllOrNothing(s, failure);
+  return !failure && r.status == PostStatus::Stored;
+}
+
+const std::vector<Operation>& Operations() {
+  static const std::vector<Operation> operations = {
+      {"posting", [](PostingSession& s) { Entry(s, {"15", "GJ", "113026", "R900", "Rent for November", "6010", "1100.00"}); },
+       Post},
+      {"posting with a memo split",
+       [](PostingSession& s) {
+         Entry(s, {"15", "GJ", "113026", "R901", "Rent for November and December paid ahead", "6010", "2200.00"});
+       },
+       Post},
+      {"receivables posting to a new invoice",
+       [](PostingSession& s) { Entry(s, {"15", "SJ", "113026", "2050", "$BAKER Bakery order I", "1200", "-300.00"}); },
+       Post},
+      {"receivables payment on an invoice",
+       [](PostingSession& s) { Entry(s, {"15", "CR", "113026", "2045", "$ACME Second payment P", "1010", "-200.00"}); },
+       Post},
+      {"rewrite of a receivables line",
+       [](PostingSession& s) { Entry(s, {"4", "SJ", "110526", "2045", "$ACME Corrected invoice I", "4020", "-1300.00"}); },
+       Post},
+      {"delete", [](PostingSession&) {},
+       [](PostingSession& s, FileFailure& f) {
+         LineChange c = DeletePostedLineAllOrNothing(s, "   5", f);
+         return !f && c.status == PostStatus::Stored;
+       }},
+      {"insert",
+       [](PostingSession& s) {
+         Entry(s, {"", "GJ", "110126", "1000", "$CARSON Opening invoice I", "1200", "75.25"});
+         s.insertMode = true;
+         s.insertPosition = "2";
+       },
+       [](PostingSession& s, FileFailure& f) {
+         LineChange c = InsertPostedLineAllOrNothing(s, "2", f);
+         return !f && c.status == PostStatus::Stored;
+       }},
+  };
+  return operations;
+}
+
+// What the session holds that an operation may change.
+struct SessionView {
+  int count;
+  MoneyCents journalTotal, referenceTotal;
+  std::vector<std::string> lines;
+  std::array<std::string, 8> entry;
+  bool insertMode;
+
+  explicit SessionView(const PostingSession& s)
+      : count(s.recordCount),
+        journalTotal(s.journalTotal),
+        referenceTotal(s.referenceTotal),
+        entry(s.entry.text),
+        insertMode(s.insertMode) {
+    for (const PostedLine& line : s.lines) lines.push_back(line.listLine);
+  }
+  bool operator==(const SessionView&) const = default;
+};
+
+struct Fault {
+  FsCall kind;
+  int error;
+  bool persistent;
+};
+
+TEST(OperationFaults, EveryFailedCallIsReportedAndTheBooksStayAsBefore) {
+  const Fault faults[] = {
+      {FsCall::Open, EACCES, false}, {FsCall::Read, EIO, false},   {FsCall::Write, ENOSPC, false},
+      {FsCall::Write, ENOSPC, true}, {FsCall::Sync, EIO, false},   {FsCall::Sync, EIO, true},
+      {FsCall::Unlink, EIO, false},  {FsCall::Size, EIO, false},   {FsCall::Lock, ENOLCK, false},
+  };
+  int tried = 0, absorbed = 0;
+  for (const Operation& operation : Operations()) {
+    SCOPED_TRACE(operation.name);
+    // A clean run: how many calls of each kind the operation makes, and the
+    // books it leaves.
+    std::array<int, static_cast<int>(FsCall::kCount)> calls{};
+    books::Snapshot after;
+    {
+      TempDir dir;
+      WriteDemo();
+      books::Snapshot before = Books();
+      PostingSession session;
+      Start(session);
+      operation.prepare(session);
+      FaultyFileSystem fs;
+      FileFailure failure;
+      ASSERT_TRUE(operation.run(session, failure)) << failure.Describe();
+      for (int k = 0; k < static_cast<int>(FsCall::kCount); ++k) calls[k] = fs.Count(static_cast<FsCall>(k));
+      EXPECT_EQ(fs.Count(FsCall::Sync), 3) << "syncs per operation";
+      after = Books();
+      EXPECT_NE(after, before);
+    }
+    for (const Fault& fault : faults) {
+      for (int n = 1; n <= calls[static_cast<int>(fault.kind)]; ++n) {
+        SCOPED_TRACE(std::string(FsCallName(fault.kind)) + " call " + std::to_string(n) +
+                     (fault.persistent ? " and every later one" : ""));
+        TempDir dir;
+        WriteDemo();
+        books::Snapshot before = Books();
+        bool made;
+        {
+          PostingSession session;
+          Start(session);
+          operation.prepare(session);
+          const SessionView was(session);
+          FileFailure failure;
+          {
+            FaultyFileSystem fs;
+            fs.FailNth(fault.kind, n, fault.error, fault.persistent);
+            made = operation.run(session, failure);
+            ASSERT_TRUE(fs.Fired());
+          }
+          if (made) {
+            // Only a refused read-write open (or its lock) of a file the
+            // operation just reads can be absorbed: it falls back to reading.
+            EXPECT_TRUE(fault.kind == FsCall::Open || fault.kind == FsCall::Lock);
+            ++absorbed;
+          } else {
+            ASSERT_TRUE(failure);
+            EXPECT_NE(failure.Describe().find(std::strerror(fault.error)), std::string::npos)
+                << failure.Describe();
+            EXPECT_TRUE(SessionView(session) == was) << "the session must be as before";
+          }
+          EndSessionCore(session, FixedClock);
+        }
+        PostingSession reopened;
+        Start(reopened);
+        EXPECT_EQ(Books(), made ? after : before);
+        EndSessionCore(reopened, FixedClock);
+        ++tried;
+      }
+    }
+  }
+  std::printf("fault points tried over the posting operations: %d (%d absorbed by a read-only open)\n", tried,
+              absorbed);
+  EXPECT_GT(tried, 100);
+}
+
+}  // namespace
