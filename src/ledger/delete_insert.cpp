@@ -21,16 +21,32 @@ bool HoldsStar(const std::string& account) {
   return TrimNulsAndBlanks(text).find('*') != std::string::npos;
 }
 
-// A line that moved from place oldN to newN differs from its former list
-// line only in the line number in front, so only that is rewritten.
-void Renumber(PostedLine& line, int oldN, int newN, int screenWidth) {
-  std::string oldPrefix, newPrefix;
-  AppendLineNumber(oldPrefix, oldN);
-  AppendLineNumber(newPrefix, newN);
-  if (line.listLine.compare(0, oldPrefix.size(), oldPrefix) == 0)
-    line.listLine.replace(0, oldPrefix.size(), newPrefix);
-  else
-    line.listLine = PostedListLine(newN, RecordOfLine(line), screenWidth);
+// Digits of the line-number column: four with leading zeros, more when the
+// number needs them.
+int NumberWidth(int n) {
+  int width = 4;
+  for (int limit = 10000; n >= limit && width < 10; limit *= 10) ++width;
+  return width;
+}
+
+// A line that moved from place `from` to place n differs from its former
+// list line only in the line number in front, so only that is rewritten,
+// in place while the number keeps its width.
+void Renumber(PostedLine& line, int from, int n, int screenWidth) {
+  const std::size_t width = static_cast<std::size_t>(NumberWidth(n));
+  const std::size_t oldWidth = static_cast<std::size_t>(NumberWidth(from));
+  std::string& text = line.listLine;
+  if (text.size() <= oldWidth || text[oldWidth] != ' ') {
+    text = PostedListLine(n, RecordOfLine(line), screenWidth);
+    return;
+  }
+  if (width != oldWidth) {
+    std::string number;
+    AppendLineNumber(number, n);
+    text.replace(0, oldWidth, number);
+    return;
+  }
+  for (std::size_t i = width; i-- > 0; n /= 10) text[i] = static_cast<char>('0' + n % 10);
 }
 
 // The defaults of the entry line follow the last line, as after a reload.
@@ -45,7 +61,7 @@ MoneyCents InsertedReferenceTotal(const std::vector<PostedLine>& lines) {
   if (lines.empty()) return total;
   const std::string& last = lines.back().reference;
   for (auto it = lines.rbegin(); it != lines.rend() && it->reference == last; ++it)
-    if (!IsMemoAccount(it->account)) total += it->cents;
+    if (it->account.find('*') == std::string::npos || !IsMemoAccount(it->account)) total += it->cents;
   return total;
 }
 
@@ -99,8 +115,13 @@ LineChange DeletePostedLine(PostingSession& s, const std::string& lineNumberText
   s.recordCount = count - 1;
 
   if (static_cast<int>(s.lines.size()) == count) {
-    s.lines.erase(s.lines.begin() + (n - 1));
-    for (int i = n; i <= s.recordCount; ++i) Renumber(s.lines[static_cast<std::size_t>(i - 1)], i + 1, i, s.screenWidth);
+    // Each later line moves down one place and is renumbered in the same pass.
+    std::vector<PostedLine>& lines = s.lines;
+    for (int i = n; i < count; ++i) {
+      lines[static_cast<std::size_t>(i - 1)] = std::move(lines[static_cast<std::size_t>(i)]);
+      Renumber(lines[static_cast<std::size_t>(i - 1)], i + 1, i, s.screenWidth);
+    }
+    lines.pop_back();
     TakeDefaultsFromLastLine(s);
   } else {
     LoadPostedLines(s);
@@ -149,11 +170,19 @@ LineChange InsertPostedLine(PostingSession& s, const std::string& positionText) 
 
   AddInsertedAccountTotals(s, stored.journal, stored.account, cents);
 
-  s.lines.insert(s.lines.begin() + (n - 1), PostedLine());
+  // Each line from n on moves up one place and is renumbered in the same pass.
+  std::vector<PostedLine>& lines = s.lines;
+  lines.emplace_back();
+  for (int i = count + 1; i > n; --i) {
+    lines[static_cast<std::size_t>(i - 1)] = std::move(lines[static_cast<std::size_t>(i - 2)]);
+    Renumber(lines[static_cast<std::size_t>(i - 1)], i - 1, i, s.screenWidth);
+  }
+  lines[static_cast<std::size_t>(n - 1)] = PostedLine();
   FormatPostedLine(s, n, stored);
-  for (int i = n + 1; i <= s.recordCount; ++i) Renumber(s.lines[static_cast<std::size_t>(i - 1)], i - 1, i, s.screenWidth);
   TakeDefaultsFromLastLine(s);
   s.referenceTotal = InsertedReferenceTotal(s.lines);
+  s.insertRuleCount = s.recordCount;
+  s.insertRuleTotal = s.referenceTotal;
 
   RouteToSubledgers(s, stored, cents);
   s.insertMode = false;

@@ -24,6 +24,38 @@ std::string TrimmedAccount(const std::string& account) {
   return TrimNulsAndBlanks(text);
 }
 
+// Memo test and reference comparison of the totals rule, with the common
+// cases decided on the stored bytes: an account without "*" is no memo
+// line, and two identical stored references are the same reference.
+bool IsMemoLine(const PostedLine& line) {
+  return line.account.find('*') != std::string::npos && IsMemoAccount(line.account);
+}
+
+bool SameReference(const std::string& a, const std::string& b) {
+  return a == b || TrimBlanks(NulsToBlanks(a)) == TrimBlanks(NulsToBlanks(b));
+}
+
+const std::string& ReferenceBefore(const std::vector<PostedLine>& lines, int n) {
+  static const std::string kNone;  // the first line is compared with an empty reference
+  return n > 1 ? lines[static_cast<std::size_t>(n - 2)].reference : kNone;
+}
+
+// The reference total of the lines as they stand, by the rule of the totals
+// display: the figure shown, unless an insert put its own figure there.
+MoneyCents GroupReferenceTotal(const PostingSession& s) {
+  const bool insertFigure = s.insertRuleCount == s.recordCount && s.insertRuleTotal == s.referenceTotal;
+  return insertFigure ? TrailingReferenceTotal(s.lines, s.recordCount) : s.referenceTotal;
+}
+
+// The same total once line n has been appended, from the total of lines 1
+// to n - 1: a line with the reference of the line before it adds to the
+// group, any other starts a new one; a memo line changes nothing.
+MoneyCents AppendToGroup(MoneyCents total, const std::vector<PostedLine>& lines, int n) {
+  const PostedLine& line = lines[static_cast<std::size_t>(n - 1)];
+  if (IsMemoLine(line)) return total;
+  return SameReference(line.reference, ReferenceBefore(lines, n)) ? total + line.cents : line.cents;
+}
+
 // Characters below 32 and DEL would break the fixed columns of the list and
 // the reports; they are stored as blanks.
 std::string BlankControlCharacters(std::string text) {
@@ -73,12 +105,13 @@ void PostNewLine(PostingSession& s, const GlTranRecord& stored, MoneyCents cents
 }
 
 // Steps that follow every call that got past the line-number checks, stored
-// or not: the entry line is emptied, the reference total recomputed and the
-// payroll follow-up prepared.
-void Finish(PostingSession& s, PostResult& r, const GlTranRecord* stored, MoneyCents cents) {
+// or not: the entry line is emptied, the reference total of the lines as
+// they now stand is shown and the payroll follow-up prepared.
+void Finish(PostingSession& s, PostResult& r, const GlTranRecord* stored, MoneyCents cents,
+            MoneyCents referenceTotal) {
   for (int i = 3; i <= 7; ++i) s.entry[i].clear();
   r.entryCleared = true;
-  s.referenceTotal = TrailingReferenceTotal(s.lines, s.recordCount);
+  s.referenceTotal = referenceTotal;
 
   const bool payrollLast = stored && r.line == s.recordCount && !stored->description.empty() &&
                            stored->description[0] == '/';
@@ -156,16 +189,13 @@ void RouteToSubledgers(PostingSession& session, const GlTranRecord& stored, Mone
 
 MoneyCents TrailingReferenceTotal(const std::vector<PostedLine>& lines, int count) {
   const int n = std::min(static_cast<int>(lines.size()), std::max(count, 0));
-  auto referenceOf = [&](int line) {
-    return line < 1 ? std::string() : TrimBlanks(NulsToBlanks(lines[static_cast<std::size_t>(line - 1)].reference));
-  };
   MoneyCents total = 0;
   for (int line = n; line >= 1; --line) {
     const PostedLine& l = lines[static_cast<std::size_t>(line - 1)];
-    if (IsMemoAccount(l.account)) continue;
+    if (IsMemoLine(l)) continue;
     total += l.cents;
     // A line whose reference differs from the one before it started the group.
-    if (referenceOf(line) != referenceOf(line - 1)) break;
+    if (!SameReference(l.reference, ReferenceBefore(lines, line))) break;
   }
   return total;
 }
@@ -175,7 +205,7 @@ PostResult PostTransaction(PostingSession& s) {
   EntryFields& e = s.entry;
   if (!PreconditionsHold(e)) {
     r.status = PostStatus::NotStored;
-    Finish(s, r, nullptr, 0);
+    Finish(s, r, nullptr, 0, GroupReferenceTotal(s));
     return r;
   }
   if (!JournalWritable(s)) {
@@ -194,6 +224,9 @@ PostResult PostTransaction(PostingSession& s) {
     return r;
   }
 
+  // The reference total follows each appended line; an edit can change any
+  // line of the last group, so it is worked out again.
+  MoneyCents referenceTotal = GroupReferenceTotal(s);
   const bool append = n == count + 1;
   const MoneyCents cents = CentsFromDouble(NumericValue(e[7]));
   const std::string reference = NulsToBlanks(e[4]);
@@ -217,6 +250,7 @@ PostResult PostTransaction(PostingSession& s) {
     if (!WriteTransaction(s, n, stored) || !WriteControl(s, control)) return Failed(s, r);
     s.recordCount = n;
     FormatPostedLine(s, n, stored);
+    referenceTotal = AppendToGroup(referenceTotal, s.lines, n);
     r.memoLines.push_back(n);
     ++n;
   }
@@ -246,11 +280,12 @@ PostResult PostTransaction(PostingSession& s) {
   if (!WriteTransaction(s, n, stored)) return Failed(s, r);
 
   FormatPostedLine(s, n, stored);
+  referenceTotal = append ? AppendToGroup(referenceTotal, s.lines, n) : TrailingReferenceTotal(s.lines, s.recordCount);
   r.line = n;
   r.appended = append;
   r.replaced = replacing;
   PostNewLine(s, stored, cents);
   r.status = PostStatus::Stored;
-  Finish(s, r, &stored, cents);
+  Finish(s, r, &stored, cents, referenceTotal);
   return r;
 }

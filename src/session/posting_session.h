@@ -95,6 +95,11 @@ struct PostingSession {
   int recordCount = 0;  // from the control record, 16-bit in the file
   MoneyCents journalTotal = 0;
   MoneyCents referenceTotal = 0;
+  // An insert shows a reference total of its own rule. While referenceTotal
+  // still holds that figure for that count, a posting recomputes the last
+  // group instead of adding to the total shown.
+  int insertRuleCount = -1;
+  MoneyCents insertRuleTotal = 0;
   std::vector<PostedLine> lines;  // line n at lines[n - 1]
 
   // Display.
