@@ -785,8 +785,22 @@ TEST(MainWindowPicture, DemoClientScreenshot) {
   EXPECT_TRUE(std::unique_ptr<QDialog>(CreateInfoBox(KeysHelpText(), kKeysHelpTitle))
                   ->grab()
                   .save(QString(out) + ".keys.png"));
+  QMenu* file = w.MenuBar()->actions()[0]->menu();
+  file->popup(w.mapToGlobal(QPoint(0, w.MenuBar()->height())));
+  QTest::qWait(50);
+  EXPECT_TRUE(file->grab().save(QString(out) + ".file-menu.png"));
+  file->hide();
   EndSessionCore(session);
   w.Close();
+
+  // An empty client on an 8-bit display: no strips, the marker under the
+  // journal code.
+  Client empty("NEW", 0, "093002", 800, 8);
+  Program p(empty);
+  p.window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&p.window));
+  EXPECT_TRUE(p.window.grab().save(QString(out) + ".empty.png"));
+  p.window.Close();
 }
 
 TEST(PostedList, SortsRunsIntoCaseBlindOrderStably) {
