@@ -139,6 +139,23 @@ void BM_RawReceivablesIndexRead(benchmark::State& state) {
 }
 BENCHMARK(BM_RawReceivablesIndexRead);
 
+// The same bytes through the record layer (open-or-create, case-blind name
+// lookup, sharing locks), the part of the update that is not its own work.
+void BM_RecordFileReceivablesIndexRead(benchmark::State& state) {
+  BenchClient& client = Client();
+  const std::vector<std::string> paths = {"BIG\\" + client.lastCustomer + ".Rdx", "BIG\\ARCUST.IDX"};
+  std::vector<std::uint8_t> buffer(1 << 20);
+  for (auto _ : state) {
+    for (const std::string& path : paths) {
+      RecordFile file;
+      file.Open(path, 1, ShareMode::Exclusive, true);
+      file.ReadRange(1, file.RecordCount(), buffer.data());
+    }
+    benchmark::DoNotOptimize(buffer.data());
+  }
+}
+BENCHMARK(BM_RecordFileReceivablesIndexRead);
+
 // A payment on the last invoice of the last customer: a full scan of the
 // customer's invoice index and a halving search of ARCUST.IDX.
 void BM_UpdateReceivablesLastInvoice(benchmark::State& state) {
