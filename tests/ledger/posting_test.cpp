@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ledger/delete_insert.h"
 #include "ledger/posting_fixture.h"
 #include "payroll/employee.h"
 #include "records/format_number.h"
@@ -300,6 +301,41 @@ TEST_F(PostingTest, ReferenceTotalMatchesTheFile) {
     EXPECT_EQ(session.journalTotal, fresh.journalTotal);
   }
   EXPECT_EQ(session.referenceTotal, 300 + CentsFromDouble(0.015));
+}
+
+// After an insert the total shown follows the insert's own rule; the next
+// posting must go back to the rule of the totals display, not add to it.
+TEST_F(PostingTest, PostingAfterAnInsertRecomputesTheReferenceTotal) {
+  OpenStore();
+  SetNewEntry("GEN", "112526", "R", "R line", "5000", "5.00");
+  PostTransaction(session);
+  SetNewEntry("GEN", "112526", "R", "R line", "5000", "7.00");
+  PostTransaction(session);
+  SetNewEntry("GEN", "112526", "Q", "Memo Q", "*", "0");
+  PostTransaction(session);
+  EXPECT_EQ(session.referenceTotal, 1200);
+
+  SetEntry("0", "GEN", "112526", "A", "Inserted first", "6000", "1.00");
+  ASSERT_EQ(InsertPostedLine(session, "1").status, PostStatus::Stored);
+  EXPECT_EQ(session.referenceTotal, 0);  // the run of "Q" at the end is the memo line
+
+  auto expectFileTotal = [&](const char* after) {
+    PostingSession fresh;
+    fresh.clientDirectory = "ACME";
+    OpenJournalStore(fresh);
+    RecomputeTotals(fresh);
+    EXPECT_EQ(session.referenceTotal, fresh.referenceTotal) << after;
+  };
+  SetNewEntry("GEN", "11252", "Q", "Not stored", "5000", "1.00");
+  PostTransaction(session);
+  expectFileTotal("a line that was not stored");
+
+  SetEntry("0", "GEN", "112526", "A", "Inserted again", "6000", "1.00");
+  InsertPostedLine(session, "1");
+  SetNewEntry("GEN", "112526", "Q", "Q line", "5000", "3.00");
+  PostTransaction(session);
+  expectFileTotal("an append");
+  EXPECT_EQ(session.referenceTotal, 1500);
 }
 
 TEST(TrailingReferenceTotal, AgreesWithTheForwardRule) {
