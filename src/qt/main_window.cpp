@@ -615,8 +615,16 @@ bool QtMainWindow::MarkerShown(int markerId) const {
 
 void QtMainWindow::ListAdd(const std::string& line) { model_->Add(line); }
 void QtMainWindow::ListRemoveAt(int position) { model_->RemoveAt(position); }
-void QtMainWindow::ListClear() { model_->Clear(); }
-void QtMainWindow::ListSetLines(const std::vector<std::string>& lines) { model_->SetLines(lines); }
+// A new fill starts with the first line at the top, as an emptied list does.
+void QtMainWindow::ListClear() {
+  model_->Clear();
+  list_->SetTopIndex(0);
+}
+
+void QtMainWindow::ListSetLines(const std::vector<std::string>& lines) {
+  model_->SetLines(lines);
+  list_->SetTopIndex(0);
+}
 int QtMainWindow::ListCount() const { return model_->Count(); }
 
 std::string QtMainWindow::ListLine(int position) const {

@@ -45,12 +45,16 @@ PostedListView::PostedListView(PostedListModel* model, QWidget* parent) : QListV
 }
 
 void PostedListView::SetTopIndex(int position) {
-  doItemsLayout();
+  // The scroll range is only right once a pending layout has run.
+  executeDelayedItemsLayout();
   QScrollBar* bar = verticalScrollBar();
   bar->setValue(std::clamp(position, bar->minimum(), bar->maximum()));
 }
 
-int PostedListView::TopIndex() const { return verticalScrollBar()->value(); }
+int PostedListView::TopIndex() const {
+  const_cast<PostedListView*>(this)->executeDelayedItemsLayout();
+  return verticalScrollBar()->value();
+}
 
 bool PostedListView::event(QEvent* event) {
   if (event->type() == QEvent::KeyPress) {

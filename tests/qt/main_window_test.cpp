@@ -698,6 +698,13 @@ TEST(PostedList, ScrollsToATopLineAndSideways) {
   EXPECT_GT(w.ListTopIndex(), 30);
   auto* view = static_cast<PostedListView*>(w.Control(24));
   EXPECT_EQ(view->horizontalScrollBar()->maximum(), 808 - view->viewport()->width());
+  // A new fill starts at the top again, like clearing does.
+  w.ListSetTopIndex(20);
+  w.ListSetLines(lines);
+  EXPECT_EQ(w.ListTopIndex(), 0);
+  w.ListSetTopIndex(20);
+  w.ListClear();
+  EXPECT_EQ(w.ListTopIndex(), 0);
   w.Close();
 }
 
