@@ -160,21 +160,13 @@ void UpdateMaster(const Subledger& ledger, const PostingSession& session, const 
   master.Close();
 }
 
-void UpdateSubledger(const Subledger& ledger, PostingSession& session, const std::string& reference,
-                     std::string text, const std::string& invoicingCode, MoneyCents amount,
-                     const std::string& date) {
-  if (!ledger.receivables) text.erase(std::remove(text.begin(), text.end(), '\0'), text.end());
-  const std::string code = CodeOf(text);
-  const std::string indexName = TrimRightBlanks(code) + ledger.indexExtension;
-  // The code becomes a file name: it must stay one name inside the client
-  // directory.
-  std::string trimmedCode = TrimBlanks(code);
-  if (!IsSafeFileName(indexName) || trimmedCode == "." || trimmedCode == "..") return;
+bool Writable(const RecordFile& file) { return file.IsOpen() && !file.IsReadOnly(); }
 
-  RecordFile index, invoices;
-  OpenSubledgerFile(index, session, indexName, InvoiceIndexEntry::kSize);
-  OpenSubledgerFile(invoices, session, ledger.invoiceFile, InvoiceRecord::kSize);
-
+// Steps 2 to 9 on the invoice of the reference: found or made, amounts by
+// invoicing code c, description and date, then written back.
+void UpdateInvoice(const Subledger& ledger, RecordFile& index, RecordFile& invoices, const std::string& reference,
+                   const std::string& text, const std::string& code, char c, MoneyCents amount,
+                   const std::string& date) {
   const std::string key = InvoiceIndexEntry::KeyOf(reference);
   int n = FindInvoice(index, invoices, key);
   InvoiceRecord invoice;
@@ -184,10 +176,9 @@ void UpdateSubledger(const Subledger& ledger, PostingSession& session, const std
     n = static_cast<int>(invoices.RecordCount() + 1);
     InvoiceIndexEntry entry{key, n};
     index.Write(index.RecordCount() + 1, entry.Encode().data());
-    invoice = InvoiceRecord::Decode(invoice.raw.data());
+    invoice = InvoiceRecord::Decode(invoice.raw.data());  // 191 zero bytes
   }
 
-  char c = IsBlank(invoicingCode) ? (text.empty() ? ' ' : text.back()) : invoicingCode[0];
   invoice.key = code + key + "  ";
   std::string candidate = ReplacedCandidate(c, CandidateDescription(text), date);
   ApplyToInvoice(ledger, c, amount, invoice);
@@ -199,6 +190,28 @@ void UpdateSubledger(const Subledger& ledger, PostingSession& session, const std
   if (ledger.receivables) invoice.field74 = invoice.field77 = "  1";
 
   invoices.Write(n, invoice.Encode().data());
+}
+
+void UpdateSubledger(const Subledger& ledger, PostingSession& session, const std::string& reference,
+                     std::string text, const std::string& invoicingCode, MoneyCents amount,
+                     const std::string& date) {
+  if (!ledger.receivables) text.erase(std::remove(text.begin(), text.end(), '\0'), text.end());
+  const std::string code = CodeOf(text);
+  const std::string indexName = TrimRightBlanks(code) + ledger.indexExtension;
+  // The code becomes a file name: it must stay one name inside the client
+  // directory.
+  std::string trimmedCode = TrimBlanks(code);
+  if (!IsSafeFileName(indexName) || trimmedCode == "." || trimmedCode == "..") return;
+  const char c = IsBlank(invoicingCode) ? (text.empty() ? ' ' : text.back()) : invoicingCode[0];
+
+  RecordFile index, invoices;
+  OpenSubledgerFile(index, session, indexName, InvoiceIndexEntry::kSize);
+  OpenSubledgerFile(invoices, session, ledger.invoiceFile, InvoiceRecord::kSize);
+  // With either file held by another program the invoice cannot be written;
+  // an index entry made now would point at a record number guessed from a
+  // file that could not be read, possibly another customer's invoice.
+  if (Writable(index) && Writable(invoices))
+    UpdateInvoice(ledger, index, invoices, reference, text, code, c, amount, date);
   index.Close();
   invoices.Close();
 

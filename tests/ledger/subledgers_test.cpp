@@ -1,6 +1,8 @@
 #include "ledger/subledgers.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <set>
@@ -271,6 +273,78 @@ TEST_F(SubledgerTest, MasterEntryOutsideTheFileIsNotFound) {
   UpdateReceivables(session, "1", "ZED I", "I", 100, "111226");
   EXPECT_EQ(ReadFileBytes(client.Path("ARCUST.Fil")), customers);
   EXPECT_EQ(Invoice(true, 1).invoiced, -100);
+}
+
+// Another program holds a file exclusively while this process posts.
+class HeldElsewhere {
+ public:
+  explicit HeldElsewhere(const std::string& suitePath) {
+    int ready[2], release[2];
+    if (::pipe(ready) != 0 || ::pipe(release) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      RecordFile held;
+      char byte = held.Open(suitePath, 1, ShareMode::Exclusive) ? 'y' : 'n';
+      (void)!::write(ready[1], &byte, 1);
+      (void)!::read(release[0], &byte, 1);
+      ::_exit(0);
+    }
+    char byte = 'n';
+    (void)!::read(ready[0], &byte, 1);
+    held_ = byte == 'y';
+    release_ = release[1];
+    ::close(ready[0]);
+    ::close(ready[1]);
+    ::close(release[0]);
+  }
+  ~HeldElsewhere() {
+    if (pid_ <= 0) return;
+    char byte = 'x';
+    (void)!::write(release_, &byte, 1);
+    ::close(release_);
+    ::waitpid(pid_, nullptr, 0);
+  }
+  bool Held() const { return held_; }
+
+ private:
+  pid_t pid_ = -1;
+  int release_ = -1;
+  bool held_ = false;
+};
+
+// A posting made while the invoice file is held elsewhere must not leave an
+// index entry that points at a record it could not read (here another
+// customer's invoice); the customer's balance is still kept.
+TEST_F(SubledgerTest, HeldInvoiceFileLeavesTheInvoicesAlone) {
+  InvoiceRecord baker;
+  baker.description = FixedText("Baker's invoice", 30);
+  client.AddInvoice(true, "BAKER", "1", baker);
+  const Bytes invoices = ReadFileBytes(client.Path("arinvi.fil"));
+  {
+    HeldElsewhere held(client.Path("arinvi.fil"));
+    ASSERT_TRUE(held.Held());
+    UpdateReceivables(session, "12", "SMITH I", "I", -5000, "111226");
+  }
+  EXPECT_EQ(ReadFileBytes(client.Path("arinvi.fil")), invoices);
+  EXPECT_EQ(Size("SMITH.Rdx"), 0u);
+  EXPECT_EQ(Customer(2).balance, 15000);
+
+  UpdateReceivables(session, "12", "SMITH I", "I", -5000, "111226");
+  EXPECT_EQ(InvoiceIndexEntry::Decode(ReadFileBytes(client.Path("SMITH.Rdx")).data()).recordNumber, 2);
+  EXPECT_EQ(Invoice(true, 1).description, FixedText("Baker's invoice", 30));
+  EXPECT_EQ(Invoice(true, 2).invoiced, 5000);
+}
+
+// A customer file held elsewhere: the invoice is posted, the balance is not.
+TEST_F(SubledgerTest, HeldCustomerFileIsNotWritten) {
+  const Bytes customers = ReadFileBytes(client.Path("ARCUST.Fil"));
+  {
+    HeldElsewhere held(client.Path("ARCUST.Fil"));
+    ASSERT_TRUE(held.Held());
+    UpdateReceivables(session, "12", "SMITH I", "I", -5000, "111226");
+  }
+  EXPECT_EQ(ReadFileBytes(client.Path("ARCUST.Fil")), customers);
+  EXPECT_EQ(Invoice(true, 1).invoiced, 5000);
 }
 
 std::set<std::string> FilesUnder(const std::string& root) {
