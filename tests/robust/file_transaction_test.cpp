@@ -290,6 +290,65 @@ TEST(FileTransaction, ACrashAtAnyCallLeavesAllOrNothing) {
   EXPECT_GT(after, 0);
 }
 
+// The recovery itself is cut short before each of its calls in turn (a
+// second crash while the first one is being cleaned up): the next recovery
+// still brings back exactly the books from before the interrupted change.
+TEST(RecoverChangeJournal, ACrashDuringRecoveryIsRecoveredNextTime) {
+  // An interrupted commit: the undo file is on disk and the changes half
+  // written.
+  auto interrupted = [] {
+    MakeClient();
+    pid_t child = ::fork();
+    if (child == 0) {
+      FaultyFileSystem fs;
+      FileTransaction transaction(kClient);
+      ChangeEverything();
+      fs.Reset();
+      fs.CrashAtCall(9);  // the undo file is synced, two of the changes are written
+      transaction.Commit();
+      _exit(1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  };
+  int calls;
+  Snapshot original;
+  {
+    TempDir dir;
+    MakeClient();
+    original = Books();
+    std::filesystem::remove_all(kClient);
+    ASSERT_TRUE(interrupted());
+    ASSERT_TRUE(std::filesystem::exists("CL/POSTING.JNL"));
+    Snapshot halfWay = Books();
+    halfWay.erase("POSTING.JNL");
+    ASSERT_NE(halfWay, original);
+    ASSERT_NE(halfWay, ChangedBooks());
+    FaultyFileSystem fs;
+    ASSERT_EQ(RecoverChangeJournal(kClient), RecoveryResult::RolledBack);
+    calls = fs.TotalCount();
+    EXPECT_EQ(Books(), original);
+  }
+  for (int n = 1; n <= calls; ++n) {
+    SCOPED_TRACE("recovery cut short at call " + std::to_string(n));
+    TempDir dir;
+    ASSERT_TRUE(interrupted());
+    pid_t child = ::fork();
+    if (child == 0) {
+      FaultyFileSystem fs;
+      fs.CrashAtCall(n);
+      RecoverChangeJournal(kClient);
+      _exit(1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_NE(RecoverChangeJournal(kClient), RecoveryResult::Failed);
+    EXPECT_EQ(Books(), original);
+  }
+}
+
 TEST(FileTransaction, ALeftoverUndoFileIsPlayedBackBeforeTheNextChange) {
   TempDir dir;
   MakeClient();
