@@ -618,12 +618,12 @@ void QtMainWindow::ListRemoveAt(int position) { model_->RemoveAt(position); }
 // A new fill starts with the first line at the top, as an emptied list does.
 void QtMainWindow::ListClear() {
   model_->Clear();
-  list_->SetTopIndex(0);
+  list_->ScrollToFirstLine();
 }
 
 void QtMainWindow::ListSetLines(const std::vector<std::string>& lines) {
   model_->SetLines(lines);
-  list_->SetTopIndex(0);
+  list_->ScrollToFirstLine();
 }
 int QtMainWindow::ListCount() const { return model_->Count(); }
 

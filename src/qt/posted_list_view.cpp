@@ -51,6 +51,8 @@ void PostedListView::SetTopIndex(int position) {
   bar->setValue(std::clamp(position, bar->minimum(), bar->maximum()));
 }
 
+void PostedListView::ScrollToFirstLine() { verticalScrollBar()->setValue(0); }
+
 int PostedListView::TopIndex() const {
   const_cast<PostedListView*>(this)->executeDelayedItemsLayout();
   return verticalScrollBar()->value();

@@ -18,6 +18,8 @@ class PostedListView : public QListView {
   // the list can scroll to).
   void SetTopIndex(int position);
   int TopIndex() const;
+  // Back to the first line without waiting for a layout (after a fill).
+  void ScrollToFirstLine();
 
  signals:
   void focusGained(Qt::FocusReason reason);
