@@ -136,6 +136,10 @@ bool RecordFile::Open(std::string_view suitePath, std::size_t recordSize, ShareM
   fd_ = fd;
   readOnly_ = readOnly;
   readOnlyReason_ = refusal != 0 ? refusal : EROFS;
+  // Inside a change, a file that could only be opened for reading means the
+  // change cannot be made whole (the posting would skip its subledger
+  // update): the operation fails and says why, though reading goes on.
+  if (readOnly && transaction) transaction->NoteFailure(FileFailure::Action::Open, path_, readOnlyReason_);
   lockKeyDev_ = key.first;
   lockKeyIno_ = key.second;
   failed_ = false;

@@ -146,13 +146,11 @@ TEST(OperationFaults, EveryFailedCallIsReportedAndTheBooksStayAsBefore) {
       {FsCall::Write, ENOSPC, true}, {FsCall::Sync, EIO, false},   {FsCall::Sync, EIO, true},
       {FsCall::Unlink, EIO, false},  {FsCall::Size, EIO, false},   {FsCall::Lock, ENOLCK, false},
   };
-  int tried = 0, absorbed = 0;
+  int tried = 0;
   for (const Operation& operation : Operations()) {
     SCOPED_TRACE(operation.name);
-    // A clean run: how many calls of each kind the operation makes, and the
-    // books it leaves.
+    // A clean run: how many calls of each kind the operation makes.
     std::array<int, static_cast<int>(FsCall::kCount)> calls{};
-    books::Snapshot after;
     {
       TempDir dir;
       WriteDemo();
@@ -165,8 +163,7 @@ TEST(OperationFaults, EveryFailedCallIsReportedAndTheBooksStayAsBefore) {
       ASSERT_TRUE(operation.run(session, failure)) << failure.Describe();
       for (int k = 0; k < static_cast<int>(FsCall::kCount); ++k) calls[k] = fs.Count(static_cast<FsCall>(k));
       EXPECT_EQ(fs.Count(FsCall::Sync), 3) << "syncs per operation";
-      after = Books();
-      EXPECT_NE(after, before);
+      EXPECT_NE(Books(), before);
     }
     for (const Fault& fault : faults) {
       for (int n = 1; n <= calls[static_cast<int>(fault.kind)]; ++n) {
@@ -188,29 +185,21 @@ TEST(OperationFaults, EveryFailedCallIsReportedAndTheBooksStayAsBefore) {
             made = operation.run(session, failure);
             ASSERT_TRUE(fs.Fired());
           }
-          if (made) {
-            // Only a refused read-write open (or its lock) of a file the
-            // operation just reads can be absorbed: it falls back to reading.
-            EXPECT_TRUE(fault.kind == FsCall::Open || fault.kind == FsCall::Lock);
-            ++absorbed;
-          } else {
-            ASSERT_TRUE(failure);
-            EXPECT_NE(failure.Describe().find(std::strerror(fault.error)), std::string::npos)
-                << failure.Describe();
-            EXPECT_TRUE(SessionView(session) == was) << "the session must be as before";
-          }
+          EXPECT_FALSE(made);
+          ASSERT_TRUE(failure);
+          EXPECT_NE(failure.Describe().find(std::strerror(fault.error)), std::string::npos) << failure.Describe();
+          EXPECT_TRUE(SessionView(session) == was) << "the session must be as before";
           EndSessionCore(session, FixedClock);
         }
         PostingSession reopened;
         Start(reopened);
-        EXPECT_EQ(Books(), made ? after : before);
+        EXPECT_EQ(Books(), before);
         EndSessionCore(reopened, FixedClock);
         ++tried;
       }
     }
   }
-  std::printf("fault points tried over the posting operations: %d (%d absorbed by a read-only open)\n", tried,
-              absorbed);
+  std::printf("fault points tried over the posting operations: %d\n", tried);
   EXPECT_GT(tried, 100);
 }
 
