@@ -59,22 +59,23 @@ struct EntryClient {
     ShowStartUpContents(ui);
     SetInitialEntryState(ui);
   }
-  ~EntryClient() {
-    window.Attach(nullptr);
-    session.CloseAllFiles();
-  }
+  ~EntryClient() { window.Attach(nullptr); }
 };
 
+// The sessions hold their files only while a benchmark runs (Done), so
+// nothing is left open when the statics are torn down.
 struct BenchClients {
   TempDir temp;
   std::map<int, std::unique_ptr<EntryClient>> byLines;
   EntryClient& Get(int lines) {
     auto& c = byLines[lines];
     if (!c) c = std::make_unique<EntryClient>("E" + std::to_string(lines), lines);
+    if (!c->session.journal.transactions.IsOpen()) OpenJournalStore(c->session);
     return *c;
   }
-  ~BenchClients() { byLines.clear(); }
 };
+
+void Done(EntryClient& c) { c.session.CloseAllFiles(); }
 
 BenchClients& Clients() {
   static BenchClients clients;
@@ -95,6 +96,7 @@ void BM_DescriptionKeystroke(benchmark::State& state) {
     benchmark::DoNotOptimize(c.session.entry[5]);
   }
   if (c.session.entry[5].size() != 25) state.SkipWithError("no completion");
+  Done(c);
 }
 BENCHMARK(BM_DescriptionKeystroke)->Arg(10)->Arg(32767);
 
@@ -110,6 +112,7 @@ void BM_DescriptionBackwardScan(benchmark::State& state) {
       if (c.session.Line(n).description.compare(0, t.size(), t) == 0) found = n;
     benchmark::DoNotOptimize(found);
   }
+  Done(c);
 }
 BENCHMARK(BM_DescriptionBackwardScan)->Arg(10)->Arg(32767);
 
@@ -156,6 +159,7 @@ void BM_EnterInAmount(benchmark::State& state) {
   }
   s.autoComplete = true;
   c.controller->Entry().LinesChanged();
+  Done(c);
 }
 BENCHMARK(BM_EnterInAmount)->Arg(10)->Arg(32766);
 
