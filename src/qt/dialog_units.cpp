@@ -66,7 +66,7 @@ QFont ListFont() {
   // The column titles above the list stand about 5.5 horizontal units of
   // the window font apart per character of a list line; widen the cell to
   // that so the columns sit under their titles.
-  QFont font = FixedPitch(13);
+  QFont font = FixedPitch(12);
   const double cell = 5.5 * DialogUnits(WindowFont()).BaseX() / 4.0;
   const double extra = cell - QFontMetricsF(font).horizontalAdvance(QLatin1Char('0'));
   if (extra > 0) font.setLetterSpacing(QFont::AbsoluteSpacing, extra);

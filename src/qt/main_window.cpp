@@ -203,7 +203,7 @@ void QtMainWindow::BuildControls(bool pictureStrips) {
   list_->setFont(ListFont());
   list_->setGeometry(units_.Rect(10, 27, 408, 140));
   // The list scrolls sideways over 808 pixels.
-  model_->SetRowSize(QSize(808, QFontMetrics(list_->font()).height() + 1));
+  model_->SetRowSize(QSize(808, QFontMetrics(list_->font()).height()));
   controls_.emplace(kPostedList, list_);
   connect(list_, &PostedListView::focusGained, this,
           [this](Qt::FocusReason reason) { FocusGainedBySystem(kPostedList, reason); });

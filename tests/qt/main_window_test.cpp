@@ -231,7 +231,10 @@ TEST(MainWindowStartUp, ListOpensScrolledToTheEndOnTheFirstEvent) {
   EXPECT_EQ(p.window.ListTopIndex(), 0);
   p.window.show();
   QTest::qWait(20);  // the first event after the window shows
-  EXPECT_EQ(p.window.ListTopIndex(), 40 - 13);
+  // Record count - 12 at the top, as far as the list can scroll.
+  auto* view = static_cast<PostedListView*>(p.window.Control(24));
+  EXPECT_EQ(p.window.ListTopIndex(), std::min(40 - 13, view->verticalScrollBar()->maximum()));
+  EXPECT_GT(p.window.ListTopIndex(), 0);
   EXPECT_TRUE(client.session.listScrolled);
   p.window.Close();
 }
@@ -698,6 +701,9 @@ TEST(PostedList, ScrollsToATopLineAndSideways) {
   EXPECT_GT(w.ListTopIndex(), 30);
   auto* view = static_cast<PostedListView*>(w.Control(24));
   EXPECT_EQ(view->horizontalScrollBar()->maximum(), 808 - view->viewport()->width());
+  // Appending scrolls so that the last 14 lines are visible: they must fit.
+  const int rowHeight = view->visualRect(view->model()->index(0, 0)).height();
+  EXPECT_GE(view->viewport()->height() / rowHeight, 14) << view->viewport()->height() << "/" << rowHeight;
   // A new fill starts at the top again, like clearing does.
   w.ListSetTopIndex(20);
   w.ListSetLines(lines);
