@@ -145,6 +145,12 @@ class EntryEndToEnd : public ::testing::Test {
   void Type(const char* text) { QTest::keyClicks(Focused(), text); }
   void Key(Qt::Key key) { QTest::keyClick(Focused(), key); }
   void Enter() { Key(Qt::Key_Return); }
+  // Tab moves the focus on the press; the release reaches the field the
+  // focus arrived in, as it does from a keyboard.
+  void Tab() {
+    QTest::keyPress(Focused(), Qt::Key_Tab);
+    QTest::keyRelease(Focused(), Qt::Key_Tab);
+  }
   void TypeAndEnter(const char* text) {
     Type(text);
     Enter();
@@ -199,6 +205,33 @@ TEST_F(EntryEndToEnd, NewLineTypedFromTheDateToTheAmountIsPosted) {
   EXPECT_EQ(window->FocusedControl(), kDateField);
   EXPECT_EQ(QApplication::focusWidget(), Field(kDateField));
   Screenshot("entry-new-line");
+}
+
+// Tab works almost like Enter: the defaults come from the line before and a
+// non-zero amount is posted when it is tabbed out of.
+TEST_F(EntryEndToEnd, LineTabbedThroughIsPosted) {
+  StartWith(3);
+  Type("17");
+  Tab();
+  EXPECT_EQ(window->Text(kDateField), "061724");
+  ASSERT_EQ(window->FocusedControl(), kReferenceField);
+  Tab();  // empty: the reference of the line before, as it is
+  EXPECT_EQ(window->Text(kReferenceField), "3    ");
+  Type("Tabbed");
+  Tab();
+  Tab();  // empty: the account of the line before
+  ASSERT_EQ(window->FocusedControl(), kAmountField);
+  Type("250");
+  Tab();
+  ASSERT_EQ(client->StoredCount(), 4);
+  GlTranRecord r = client->Stored(4);
+  EXPECT_EQ(r.date, "061724");
+  EXPECT_EQ(r.reference, "3    ");
+  EXPECT_EQ(r.description, Padded("Tabbed", 25));
+  EXPECT_EQ(r.account, "5000  ");
+  EXPECT_DOUBLE_EQ(r.amount, 2.50);
+  EXPECT_EQ(window->FocusedControl(), kDateField);
+  Screenshot("entry-tabbed");
 }
 
 TEST_F(EntryEndToEnd, RecordLoadedByNumberIsChangedAndRewritten) {
