@@ -214,6 +214,31 @@ TEST_F(EntryFieldsTest, AddInTheAccountStartsTheChartMaintenance) {
   EXPECT_EQ(session.currentField, kDescriptionField);
 }
 
+// Tab acts on the three ADD codes only, with nothing closed, and leaves "/"
+// in the description whichever maintenance ran.
+TEST_F(EntryFieldsTest, TabFromAnAddDescriptionStartsItsMaintenance) {
+  StartWith({Txn("GEN", "061524", "1", "Rent", "5000", 100)});
+  const std::pair<const char*, const char*> cases[] = {
+      {"$add", "CUSTOMERMAINT"}, {".add", "PAYEEMAINT"}, {"/ADD", "EMPLOYEEMAINT"}};
+  for (const auto& [typed, module] : cases) {
+    window.Replace(kDescriptionField, typed);
+    window.Press(Key::Tab);
+    ASSERT_FALSE(suite.calls.empty());
+    EXPECT_EQ(suite.calls.back().name, module);
+    EXPECT_EQ(suite.calls.back().option, 0);
+    EXPECT_TRUE(suite.calls.back().journalOpen);
+    EXPECT_EQ(window.Text(kDescriptionField), "/");
+    EXPECT_EQ(window.FocusedControl(), kDescriptionField);
+  }
+  EXPECT_EQ(suite.calls.size(), 3u);
+  // "." and "$" codes start no picker with Tab.
+  window.Replace(kDescriptionField, "$c100");
+  window.Press(Key::Tab);
+  EXPECT_TRUE(dialogs.asked.empty());
+  EXPECT_TRUE(dialogs.listsShown.empty());
+  EXPECT_EQ(window.FocusedControl(), kAccountField);
+}
+
 TEST_F(EntryFieldsTest, XInTheDateClosesTheWindowAndPostsNothing) {
   StartWith({Txn("GEN", "061524", "1", "Rent", "5000", 100)});
   window.Type(kDescriptionField, "Typed but lost");
