@@ -29,12 +29,15 @@ bool EntryIsNewLine(const PostingSession& s) {
   return number.size() == 1 && NumericValue(number) == 0;
 }
 
-// The code of a chosen list text: characters 3 to 8, blank-filled to 6.
-std::string ChosenCode(const std::string& chosen) {
+}  // namespace
+
+std::string ChosenListCode(const std::string& chosen) {
   return Fit(chosen.size() > 2 ? chosen.substr(2, 6) : "", 6);
 }
 
-}  // namespace
+bool IsPrefixAlone(const std::string& description, char prefix) {
+  return PadRight(ToUpperAscii(description), 4) == std::string(1, prefix) + "   ";
+}
 
 AskTextRequest PayeeCodeRequest(bool payablesOn) {
   AskTextRequest r;
@@ -122,9 +125,9 @@ void CompleteCustomerLine(UiContext& ui, const std::string& code) {
 
 PayrollEntry EnterPayrollLine(UiContext& ui) {
   PostingSession& s = ui.session;
-  if (PadRight(ToUpperAscii(s.entry[5]), 4) == "/   ") {
+  if (IsPrefixAlone(s.entry[5], '/')) {
     std::string chosen = ShowSelectionList(ui, kEmployeeList, s.currentField);
-    ui.window.SetText(kDescriptionField, "/" + ChosenCode(chosen) + std::string(17, ' '));
+    ui.window.SetText(kDescriptionField, "/" + ChosenListCode(chosen) + std::string(17, ' '));
   }
   OpenEmployeeFiles(s);
   if (!LoadEmployee(s, EmployeeCodeFromDescription(s.entry[5]))) {

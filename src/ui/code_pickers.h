@@ -7,6 +7,14 @@
 // The pick-or-type questions of payee, customer and payroll lines, and the
 // completion of those lines' descriptions.
 
+// The code of a text chosen from a selection list: characters 3 to 8,
+// blank-filled to 6 ("" chosen gives six blanks).
+std::string ChosenListCode(const std::string& chosen);
+
+// The description is a list prefix alone: in capitals and blank-filled to
+// 4 characters it reads as the prefix and three blanks.
+bool IsPrefixAlone(const std::string& description, char prefix);
+
 // The code letter of a payee line: the 1099 types, or the invoicing codes
 // when the client keeps payables.
 AskTextRequest PayeeCodeRequest(bool payablesOn);

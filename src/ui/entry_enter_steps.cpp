@@ -26,11 +26,6 @@ constexpr const char* kAmountMask = "#########.##";
 // Cuts a code taken from a description before its first blank.
 std::string CutAtBlank(const std::string& text) { return text.substr(0, text.find(' ')); }
 
-// The code of a chosen list text: characters 3 to 8, blank-filled to 6.
-std::string ChosenCode(const std::string& chosen) {
-  return FixedText(chosen.size() > 2 ? chosen.substr(2, 6) : "", 6);
-}
-
 }  // namespace
 
 void EntryHandler::Enter() {
@@ -177,9 +172,9 @@ void EntryHandler::LeaveDescription() {
       RunDescriptionMaintenance(true);
       return;
     }
-    if (PadRight(ToUpperAscii(d), 4) == ".   ") {
+    if (IsPrefixAlone(d, '.')) {
       const std::string chosen = ShowSelectionList(ui_, kPayeeList, s.currentField);
-      SetField(kDescriptionField, "." + ChosenCode(chosen) + std::string(17, ' '));
+      SetField(kDescriptionField, "." + ChosenListCode(chosen) + std::string(17, ' '));
     }
     CompletePayeeLine(ui_, CutAtBlank(s.entry[5].substr(1, 6)));
   }
@@ -191,9 +186,9 @@ void EntryHandler::LeaveDescription() {
     handedOver = EnterPayrollLine(ui_) == PayrollEntry::HandedOver;
   }
   if (coded && d[0] == '$') {
-    if (PadRight(ToUpperAscii(d), 4) == "$   ") {
+    if (IsPrefixAlone(d, '$')) {
       const std::string chosen = ShowSelectionList(ui_, kCustomerList, s.currentField);
-      SetField(kDescriptionField, "$" + ChosenCode(chosen) + std::string(17, ' '));
+      SetField(kDescriptionField, "$" + ChosenListCode(chosen) + std::string(17, ' '));
     }
     const std::string& now = s.entry[5];
     CompleteCustomerLine(ui_, TrimBlanks(CutAtBlank(now.size() > 1 ? now.substr(1) : "")));

@@ -11,6 +11,7 @@
 #include "store/posted_lines.h"
 #include "ui/account_validation.h"
 #include "ui/amount_arithmetic.h"
+#include "ui/code_pickers.h"
 #include "ui/complete_date.h"
 #include "ui/selection_lists.h"
 
@@ -39,11 +40,6 @@ bool IsAdjustmentJournal(const std::string& upper) {
   return upper == "PADJ" || upper == "REVJ" || upper == "RECJ";
 }
 
-// The description is the list's prefix alone (or "/" etc. with blanks).
-bool IsPrefixAlone(const std::string& description, char prefix) {
-  return PadRight(ToUpperAscii(description), 4) == std::string(1, prefix) + "   ";
-}
-
 // The text a reference has to be written as to be incremented in the prompt.
 bool WrittenAsItsNumber(const std::string& reference) {
   return !reference.empty() && PlainNumberText(NumericValue(reference)) == reference;
@@ -54,11 +50,6 @@ int RecordNumberOf(const std::string& text) {
   double v = RoundHalfEven(NumericValue(text));
   if (!(v == v)) v = 0;
   return static_cast<int>(std::clamp(v, -32768.0, 32767.0));
-}
-
-// The code of a chosen list text: characters 3 to 8, blank-filled to 6.
-std::string ChosenCode(const std::string& chosen) {
-  return FixedText(chosen.size() > 2 ? chosen.substr(2, 6) : "", 6);
 }
 
 }  // namespace
@@ -74,8 +65,6 @@ std::string PlainNumberText(double value) {
   if (s == "-0") s = "0";
   return s;
 }
-
-// ---------------------------------------------------------------- helpers
 
 const PostedLine* EntryHandler::LastRecord() const {
   const PostingSession& s = ui_.session;
@@ -133,8 +122,6 @@ std::string EntryHandler::AccountPrompt() const {
   if (const PostedLine* last = LastRecord()) p += kDefaultMark + Shown(last->account);
   return p;
 }
-
-// ---------------------------------------------------------------- change handling
 
 void EntryHandler::FieldChanged(int id) {
   PostingSession& s = ui_.session;
@@ -227,8 +214,6 @@ void EntryHandler::AmountChanged() {
   s.entry[7] = StoredAmount(t);
   SetPrompt(kAmountPrompt);
 }
-
-// ---------------------------------------------------------------- keys
 
 bool EntryHandler::KeyDown(int id, Key key) {
   // X in the date field closes the window on the press; the letter still
@@ -404,14 +389,12 @@ void EntryHandler::ListKeyInDescription(Key key) {
   if (description.empty() || IsPrefixAlone(description, prefix)) {
     const std::string chosen = ShowSelectionList(ui_, kind, s.currentField);
     if (description.empty() && !chosen.empty()) description = std::string(1, prefix);
-    description = description.substr(0, 1) + ChosenCode(chosen) + std::string(17, ' ');
+    description = description.substr(0, 1) + ChosenListCode(chosen) + std::string(17, ' ');
   }
   SetField(kDescriptionField, description);
   ui_.window.SetFocus(kDescriptionField);
   ui_.window.SetCursorToEnd(kDescriptionField);
 }
-
-// ---------------------------------------------------------------- loading
 
 void EntryHandler::LoadRecord(int k, const std::string& numberText) {
   const PostingSession& s = ui_.session;
