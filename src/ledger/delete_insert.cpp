@@ -54,15 +54,8 @@ void TakeDefaultsFromLastLine(PostingSession& s) {
   if (s.recordCount > 0) FormatPostedLine(s, s.recordCount, RecordOfLine(s.lines.back()));
 }
 
-// The reference total after an insert: the non-memo lines of the run at the
-// end of the journal whose stored reference equals the last line's.
-MoneyCents InsertedReferenceTotal(const std::vector<PostedLine>& lines) {
-  MoneyCents total = 0;
-  if (lines.empty()) return total;
-  const std::string& last = lines.back().reference;
-  for (auto it = lines.rbegin(); it != lines.rend() && it->reference == last; ++it)
-    if (it->account.find('*') == std::string::npos || !IsMemoAccount(it->account)) total += it->cents;
-  return total;
+bool IsMemoLine(const PostedLine& line) {
+  return line.account.find('*') != std::string::npos && IsMemoAccount(line.account);
 }
 
 LineChange Failed(PostingSession& s, LineChange c) {
@@ -115,18 +108,24 @@ LineChange DeletePostedLine(PostingSession& s, const std::string& lineNumberText
   s.recordCount = count - 1;
 
   if (static_cast<int>(s.lines.size()) == count) {
-    // Each later line moves down one place and is renumbered in the same pass.
+    // Each later line moves down one place and is renumbered in the same
+    // pass. When fewer lines lie before the gap than after it, the reference
+    // total is carried through that pass from the lines before the gap;
+    // otherwise the last group is read again afterwards.
     std::vector<PostedLine>& lines = s.lines;
+    const bool carry = n - 1 <= count - n;
+    MoneyCents reference = carry ? TrailingReferenceTotal(lines, n - 1) : 0;
     for (int i = n; i < count; ++i) {
       lines[static_cast<std::size_t>(i - 1)] = std::move(lines[static_cast<std::size_t>(i)]);
       Renumber(lines[static_cast<std::size_t>(i - 1)], i + 1, i, s.screenWidth);
+      if (carry) reference = AppendToGroup(reference, lines, i);
     }
     lines.pop_back();
     TakeDefaultsFromLastLine(s);
+    s.referenceTotal = carry ? reference : TrailingReferenceTotal(lines, s.recordCount);
   } else {
     LoadPostedLines(s);
   }
-  s.referenceTotal = TrailingReferenceTotal(s.lines, s.recordCount);
   c.status = PostStatus::Stored;
   return c;
 }
@@ -170,17 +169,29 @@ LineChange InsertPostedLine(PostingSession& s, const std::string& positionText) 
 
   AddInsertedAccountTotals(s, stored.journal, stored.account, cents);
 
-  // Each line from n on moves up one place and is renumbered in the same pass.
+  // Each line from n on moves up one place and is renumbered in the same
+  // pass, which also sums the run of lines at the end that share the last
+  // line's stored reference: the insert's own reference total.
   std::vector<PostedLine>& lines = s.lines;
+  const std::string last = lines.back().reference;  // the last line stays last
+  MoneyCents reference = 0;
+  bool inRun = true;
+  auto addToRun = [&](const PostedLine& line) {
+    inRun = inRun && line.reference == last;
+    if (inRun && !IsMemoLine(line)) reference += line.cents;
+  };
   lines.emplace_back();
   for (int i = count + 1; i > n; --i) {
-    lines[static_cast<std::size_t>(i - 1)] = std::move(lines[static_cast<std::size_t>(i - 2)]);
-    Renumber(lines[static_cast<std::size_t>(i - 1)], i - 1, i, s.screenWidth);
+    PostedLine& moved = lines[static_cast<std::size_t>(i - 1)];
+    moved = std::move(lines[static_cast<std::size_t>(i - 2)]);
+    Renumber(moved, i - 1, i, s.screenWidth);
+    addToRun(moved);
   }
   lines[static_cast<std::size_t>(n - 1)] = PostedLine();
   FormatPostedLine(s, n, stored);
+  for (int i = n; inRun && i >= 1; --i) addToRun(lines[static_cast<std::size_t>(i - 1)]);
   TakeDefaultsFromLastLine(s);
-  s.referenceTotal = InsertedReferenceTotal(s.lines);
+  s.referenceTotal = reference;
   s.insertRuleCount = s.recordCount;
   s.insertRuleTotal = s.referenceTotal;
 

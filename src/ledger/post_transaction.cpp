@@ -47,15 +47,6 @@ MoneyCents GroupReferenceTotal(const PostingSession& s) {
   return insertFigure ? TrailingReferenceTotal(s.lines, s.recordCount) : s.referenceTotal;
 }
 
-// The same total once line n has been appended, from the total of lines 1
-// to n - 1: a line with the reference of the line before it adds to the
-// group, any other starts a new one; a memo line changes nothing.
-MoneyCents AppendToGroup(MoneyCents total, const std::vector<PostedLine>& lines, int n) {
-  const PostedLine& line = lines[static_cast<std::size_t>(n - 1)];
-  if (IsMemoLine(line)) return total;
-  return SameReference(line.reference, ReferenceBefore(lines, n)) ? total + line.cents : line.cents;
-}
-
 // Characters below 32 and DEL would break the fixed columns of the list and
 // the reports; they are stored as blanks.
 std::string BlankControlCharacters(std::string text) {
@@ -185,6 +176,12 @@ void RouteToSubledgers(PostingSession& session, const GlTranRecord& stored, Mone
     UpdateReceivables(session, reference, text, code, amount, stored.date);
   else
     UpdatePayables(session, reference, text, code, amount, stored.date);
+}
+
+MoneyCents AppendToGroup(MoneyCents total, const std::vector<PostedLine>& lines, int n) {
+  const PostedLine& line = lines[static_cast<std::size_t>(n - 1)];
+  if (IsMemoLine(line)) return total;
+  return SameReference(line.reference, ReferenceBefore(lines, n)) ? total + line.cents : line.cents;
 }
 
 MoneyCents TrailingReferenceTotal(const std::vector<PostedLine>& lines, int count) {

@@ -80,3 +80,7 @@ GlTranRecord RecordOfLine(const PostedLine& line);
 // display, worked backwards from the last line: only the last group of
 // lines sharing a reference is read.
 MoneyCents TrailingReferenceTotal(const std::vector<PostedLine>& lines, int count);
+// The same total for lines 1 to n, given the total for lines 1 to n - 1: a
+// line with the reference of the line before it adds to the group, any
+// other starts a new one; a memo line changes nothing.
+MoneyCents AppendToGroup(MoneyCents total, const std::vector<PostedLine>& lines, int n);

@@ -191,6 +191,52 @@ TEST_F(DeleteInsertTest, InsertedLinesAreStoredAsTyped) {
   ExpectMemoryMatchesFiles(true);
 }
 
+// The reference total after a delete follows the totals rule and after an
+// insert the insert's own; both are worked out while the lines move, from
+// either end, and must be what the file gives at every position.
+TEST_F(DeleteInsertTest, ReferenceTotalsMatchTheFileAtEveryPosition) {
+  auto line = [](const char* reference, const char* account, double amount) {
+    return Line("GEN", "112526", reference, "Line", account, amount);
+  };
+  const std::vector<std::vector<GlTranRecord>> journals = {
+      {line("A", "5000", 1), line("A", "5000", 2), line("B", "5000", 4), line("B", "*", 8), line("C", "*", 16),
+       line("B", "5000", 32), line("B  ", "5000", 64), line("D", "5000", 128), line("D", "5000", 256),
+       line("D", "*", 512)},
+      // One group from the first line to the last.
+      {line("R", "5000", 1), line("R", "5000", 2), line("R", "*", 4), line("R", "5000", 8), line("R", "5000", 16),
+       line("R", "5000", 32), line("R", "5000", 64)},
+  };
+  auto fileTotals = [&] {
+    PostingSession fresh;
+    fresh.clientDirectory = "ACME";
+    OpenJournalStore(fresh);
+    LoadPostedLines(fresh);
+    MoneyCents run = 0;
+    for (auto it = fresh.lines.rbegin(); it != fresh.lines.rend() && it->reference == fresh.lines.back().reference;
+         ++it)
+      if (!IsMemoAccount(it->account)) run += it->cents;
+    return std::make_pair(fresh.referenceTotal, run);
+  };
+  for (const auto& journal : journals) {
+    const int count = static_cast<int>(journal.size());
+    for (int n = 1; n <= count; ++n) {
+      WriteJournalFiles("ACME", journal);
+      OpenStore();
+      ASSERT_EQ(DeletePostedLine(session, std::to_string(n)).status, PostStatus::Stored);
+      EXPECT_EQ(session.referenceTotal, fileTotals().first) << count << " lines, delete " << n;
+    }
+    for (const char* reference : {"D", "R", "Z"}) {
+      for (int n = 1; n <= count; ++n) {
+        WriteJournalFiles("ACME", journal);
+        OpenStore();
+        SetEntry("0", "GEN", "112526", reference, "Inserted", "5000", "10.24");
+        ASSERT_EQ(InsertPostedLine(session, std::to_string(n)).status, PostStatus::Stored);
+        EXPECT_EQ(session.referenceTotal, fileTotals().second) << count << " lines, insert " << reference << " at " << n;
+      }
+    }
+  }
+}
+
 TEST_F(DeleteInsertTest, InsertingIntoAFullJournalIsRefused) {
   GlTranControl control;
   control.count = kMaxJournalLines;
