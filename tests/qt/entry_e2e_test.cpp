@@ -280,6 +280,34 @@ TEST_F(EntryEndToEnd, DoubleClickDeleteAnsweredYes) {
   Screenshot("entry-deleted");
 }
 
+// A click on a line and then into a field asks once; No keeps the line and
+// drops the selection.
+TEST_F(EntryEndToEnd, ClickThenClickIntoAFieldAnsweredNo) {
+  StartWith(20);
+  int questions = 0;
+  std::string question;
+  std::unique_ptr<QTimer> answering(WhenModal<QMessageBox>(
+      [&](QMessageBox* box) {
+        ++questions;
+        question = box->text().toStdString();
+        box->button(QMessageBox::No)->click();
+      },
+      true));
+  auto* view = window->ListView();
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, ListRowCenter(11));
+  EXPECT_EQ(window->ListSelectedText().substr(0, 4), "0012");
+  QTest::mouseClick(Field(kDescriptionField), Qt::LeftButton);
+  QTest::qWait(50);
+  EXPECT_EQ(questions, 1);
+  EXPECT_EQ(question, "Delete record   12 ?");
+  EXPECT_EQ(client->StoredCount(), 20);
+  EXPECT_EQ(window->ListCount(), 20);
+  EXPECT_EQ(window->ListLine(11).substr(0, 4), "0012");
+  EXPECT_EQ(window->ListSelectedText(), "");
+  EXPECT_EQ(window->FocusedControl(), kDateField);
+  Screenshot("entry-delete-no");
+}
+
 TEST_F(EntryEndToEnd, LineInsertedBeforeRecordFive) {
   StartWith(20);
   WhenModal<AskTextDialog>([](AskTextDialog* d) {
