@@ -2,6 +2,8 @@
 // and shutdown.
 
 // The logic's headers come before Qt's: Qt defines "slots" as a macro.
+#include "records/change_journal.h"
+#include "session/client_lock.h"
 #include "session/start_up.h"
 #include "ui/posting_controller.h"
 #include "ui/startup.h"
@@ -67,6 +69,14 @@ void ReportUnwritableClient(const PostingSession& session, const StartStatus& st
   box.exec();
 }
 
+// A refusal before start-up: the client is open in another session, or an
+// interrupted change to its files could not be undone.
+void ReportRefusedClient(const char* title, const std::string& text) {
+  QMessageBox box(QMessageBox::Warning, QString::fromLatin1(title), QString::fromLatin1(text), QMessageBox::Ok);
+  box.setWindowIcon(ProgramIcon());
+  box.exec();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -91,6 +101,20 @@ int main(int argc, char** argv) {
     width = screen->geometry().width();
     height = screen->geometry().height();
     depth = screen->depth();
+  }
+
+  // One writer per client, held until the process ends; then any change
+  // that an earlier run left half made is undone, before anything reads
+  // the client's files.
+  const std::string clientDirectory = ParseArgumentText(argumentText).clientDirectory;
+  ClientLock clientLock;
+  if (!AcquireClientLock(clientLock, clientDirectory)) {
+    ReportRefusedClient(kClientInUseTitle, ClientInUseMessage(Trimmed(clientDirectory)));
+    return 1;
+  }
+  if (clientLock.Held() && RecoverChangeJournal(clientDirectory) == RecoveryResult::Failed) {
+    ReportRefusedClient(kClientRecoveryFailedTitle, ClientRecoveryFailedMessage(Trimmed(clientDirectory)));
+    return 1;
   }
 
   PostingSession session;
