@@ -614,7 +614,17 @@ bool QtMainWindow::MarkerShown(int markerId) const {
 }
 
 void QtMainWindow::ListAdd(const std::string& line) { model_->Add(line); }
-void QtMainWindow::ListRemoveAt(int position) { model_->RemoveAt(position); }
+void QtMainWindow::ListRemoveAt(int position) {
+  // Removing the selected line leaves no line selected; the view would
+  // otherwise move the selection to a neighbour nobody chose.
+  QItemSelectionModel* selection = list_->selectionModel();
+  const bool wasSelected = selection->isRowSelected(position, QModelIndex());
+  model_->RemoveAt(position);
+  if (wasSelected) {
+    selection->clearSelection();
+    selection->clearCurrentIndex();
+  }
+}
 // A new fill starts with the first line at the top, as an emptied list does.
 void QtMainWindow::ListClear() {
   model_->Clear();
