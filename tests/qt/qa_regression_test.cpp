@@ -1,0 +1,134 @@
+// Faults seen while using the real window: each case drives the window as a
+// user does, with the mouse and keys, and checks what the user would see.
+
+// The logic's headers come before Qt's: Qt defines "slots" as a macro.
+#include "session/start_up.h"
+#include "support/client_fixture.h"
+#include "support/temp_dir.h"
+#include "ui/help_texts.h"
+#include "ui/posting_controller.h"
+#include "ui/startup.h"
+#include "ui/ui_context.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <memory>
+
+#include "qt/dialogs/qt_dialogs.h"
+#include "qt/info_box.h"
+#include "qt/main_window.h"
+#include "qt/payroll_dialog.h"
+
+namespace {
+
+struct QaClient {
+  TempDir dir;
+  PostingSession session;
+
+  explicit QaClient(int lines) {
+    ClientFixture client("QA");
+    ClientSpec spec;
+    spec.periodEnd = "063024";
+    spec.timeLogFlag = 'N';
+    client.WriteClient(spec);
+    client.AddAccounts({{"1000", "CASH IN BANK"}, {"5000", "RENT EXPENSE"}});
+    std::vector<TransactionSpec> specs;
+    for (int k = 1; k <= lines; ++k)
+      specs.push_back({"GEN", "061524", std::to_string(k), "Line " + std::to_string(k), "5000", k * 100});
+    client.AddTransactions(specs);
+    StartSessionCore(session, "01QA", 1024, 768, 24);
+  }
+  ~QaClient() { EndSessionCore(session); }
+};
+
+class QaWindow : public ::testing::Test {
+ protected:
+  std::unique_ptr<QaClient> client;
+  std::unique_ptr<QtMainWindow> window;
+  QtDialogs dialogs;
+  QtSuiteModules suite;
+  std::unique_ptr<QtPayrollDialog> payrollDialog;
+  std::unique_ptr<UiContext> ui;
+  std::unique_ptr<PostingController> controller;
+
+  void StartWith(int lines) {
+    client = std::make_unique<QaClient>(lines);
+    window = std::make_unique<QtMainWindow>(client->session);
+    payrollDialog = std::make_unique<QtPayrollDialog>(window.get());
+    ui = std::make_unique<UiContext>(UiContext{client->session, *window, dialogs, suite, payrollDialog.get()});
+    controller = std::make_unique<PostingController>(*ui);
+    window->Attach(controller.get());
+    ShowStartUpContents(*ui);
+    SetInitialEntryState(*ui);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  }
+  void TearDown() override {
+    if (window) {
+      window->Attach(nullptr);
+      window->close();
+    }
+  }
+};
+
+// Highlighting a menu item with the mouse puts its text into the status
+// bar, and it stays there while the item is highlighted.
+TEST_F(QaWindow, MenuItemTextStaysInTheStatusBarWhileHighlighted) {
+  StartWith(3);
+  const struct {
+    int id;
+    const char* text;
+  } cases[] = {{401, "Display Chart of Accounts"}, {409, "Insert a new Record within current records"},
+               {456, "About the program"}};
+  QMenuBar* bar = window->MenuBar();
+  for (const auto& c : cases) {
+    QAction* title = nullptr;
+    QAction* item = nullptr;
+    for (QAction* t : bar->actions())
+      if (t->menu())
+        for (QAction* a : t->menu()->actions())
+          if (a->data().toInt() == c.id) title = t, item = a;
+    ASSERT_NE(item, nullptr);
+    QMenu* menu = title->menu();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(title).center());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+    const QPoint at = menu->actionGeometry(item).center();
+    QTest::mouseMove(menu, at + QPoint(0, -2));
+    QTest::mouseMove(menu, at);
+    QTest::qWait(50);
+    EXPECT_EQ(menu->activeAction(), item);
+    EXPECT_EQ(window->Text(200), c.text);
+    menu->close();
+    QTest::qWait(20);
+  }
+}
+
+// The box is sized for n lines of text (n = the line breaks, at least 5).
+// Word wrapping may use those lines, but when it makes more lines than the
+// box holds and the text has, the last ones end up under the OK button.
+TEST(QaInfoBox, WrappedTextFitsTheLinesOfTheBox) {
+  const struct {
+    const char* title;
+    std::string text;
+  } cases[] = {{kAboutTitle, AboutText()},       {kDeleteHelpTitle, DeleteHelpText()},
+               {kInsertHelpTitle, InsertHelpText()}, {kEditHelpTitle, EditHelpText()},
+               {kKeysHelpTitle, KeysHelpText()}};
+  for (const auto& c : cases) {
+    std::unique_ptr<QDialog> box(CreateInfoBox(c.text, c.title));
+    auto* label = box->findChild<QLabel*>(QStringLiteral("id101"));
+    ASSERT_NE(label, nullptr);
+    const int textLines = static_cast<int>(QString::fromLatin1(c.text).split(QStringLiteral("\r\n")).size());
+    const int allowed = std::max(InfoBoxLines(c.text), textLines);
+    const int shown = label->heightForWidth(label->width()) / QFontMetrics(label->font()).lineSpacing();
+    EXPECT_LE(shown, allowed) << c.title;
+  }
+}
+
+}  // namespace
