@@ -11,6 +11,10 @@
 
 namespace {
 
+// How far back from the last line a delete looks for the start of the last
+// group of lines sharing a reference before it works the total out in full.
+constexpr int kGroupLook = 64;
+
 bool JournalWritable(const PostingSession& s) {
   const JournalFiles& f = s.journal;
   return f.transactions.IsOpen() && !f.transactions.IsReadOnly() && f.control.IsOpen() && !f.control.IsReadOnly();
@@ -108,13 +112,15 @@ LineChange DeletePostedLine(PostingSession& s, const std::string& lineNumberText
   s.recordCount = count - 1;
 
   if (static_cast<int>(s.lines.size()) == count) {
-    // Each later line moves down one place and is renumbered in the same
-    // pass. When fewer lines lie before the gap than after it, the reference
-    // total is carried through that pass from the lines before the gap;
-    // otherwise the last group is read again afterwards.
     std::vector<PostedLine>& lines = s.lines;
-    const bool carry = n - 1 <= count - n;
+    // A last group that starts, with the line before it, beyond the deleted
+    // line keeps its total; it is looked for among the last lines only.
+    // Failing that the total is carried through the move from the lines
+    // before the gap when they are the fewer, or read again afterwards.
+    const std::optional<MoneyCents> untouched = TrailingReferenceTotalAbove(lines, count, n + 1, kGroupLook);
+    const bool carry = !untouched && n - 1 <= count - n;
     MoneyCents reference = carry ? TrailingReferenceTotal(lines, n - 1) : 0;
+    // Each later line moves down one place and is renumbered in the same pass.
     for (int i = n; i < count; ++i) {
       lines[static_cast<std::size_t>(i - 1)] = std::move(lines[static_cast<std::size_t>(i)]);
       Renumber(lines[static_cast<std::size_t>(i - 1)], i + 1, i, s.screenWidth);
@@ -122,7 +128,7 @@ LineChange DeletePostedLine(PostingSession& s, const std::string& lineNumberText
     }
     lines.pop_back();
     TakeDefaultsFromLastLine(s);
-    s.referenceTotal = carry ? reference : TrailingReferenceTotal(lines, s.recordCount);
+    s.referenceTotal = untouched ? *untouched : carry ? reference : TrailingReferenceTotal(lines, s.recordCount);
   } else {
     LoadPostedLines(s);
   }

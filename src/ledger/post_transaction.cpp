@@ -185,16 +185,22 @@ MoneyCents AppendToGroup(MoneyCents total, const std::vector<PostedLine>& lines,
 }
 
 MoneyCents TrailingReferenceTotal(const std::vector<PostedLine>& lines, int count) {
+  return *TrailingReferenceTotalAbove(lines, count, 0, kMaxJournalLines + 1);
+}
+
+std::optional<MoneyCents> TrailingReferenceTotalAbove(const std::vector<PostedLine>& lines, int count, int floor,
+                                                      int limit) {
   const int n = std::min(static_cast<int>(lines.size()), std::max(count, 0));
   MoneyCents total = 0;
-  for (int line = n; line >= 1; --line) {
+  for (int line = n; line > floor && line > n - limit; --line) {
     const PostedLine& l = lines[static_cast<std::size_t>(line - 1)];
     if (IsMemoLine(l)) continue;
     total += l.cents;
     // A line whose reference differs from the one before it started the group.
-    if (!SameReference(l.reference, ReferenceBefore(lines, line))) break;
+    if (!SameReference(l.reference, ReferenceBefore(lines, line))) return total;
   }
-  return total;
+  if (floor == 0 && n <= limit) return total;  // every line read: the group starts at line 1
+  return std::nullopt;
 }
 
 PostResult PostTransaction(PostingSession& s) {

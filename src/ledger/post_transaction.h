@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,10 @@ GlTranRecord RecordOfLine(const PostedLine& line);
 // display, worked backwards from the last line: only the last group of
 // lines sharing a reference is read.
 MoneyCents TrailingReferenceTotal(const std::vector<PostedLine>& lines, int count);
+// The same, reading only lines above line `floor` and at most `limit` of
+// them; nothing when the group may reach further back than that.
+std::optional<MoneyCents> TrailingReferenceTotalAbove(const std::vector<PostedLine>& lines, int count, int floor,
+                                                      int limit);
 // The same total for lines 1 to n, given the total for lines 1 to n - 1: a
 // line with the reference of the line before it adds to the group, any
 // other starts a new one; a memo line changes nothing.

@@ -14,15 +14,26 @@ int StoredLineCount(const PostingSession& session) {
   return std::clamp(session.recordCount, 0, kMaxLines);
 }
 
-// Copies lines first..last (inclusive) to start at line `to`, as one block
-// read and one block write. The bytes come out as if the lines had been
-// copied one at a time in the safe order for an overlapping move.
+// Copies lines first..last (inclusive) to start at line `to`, in blocks of
+// up to 1,024 lines taken from the end the move goes away from, so that no
+// block overwrites lines not yet read. The bytes come out as if the lines
+// had been copied one at a time in the safe order for an overlapping move;
+// one buffer the size of a block is reused (a buffer for the whole journal
+// would be fresh memory on every call).
 bool MoveLines(RecordFile& file, int first, int last, int to) {
   if (last < first) return true;
+  constexpr std::int64_t kBlockLines = 1024;
   const std::int64_t count = last - first + 1;
-  std::vector<std::uint8_t> block(static_cast<std::size_t>(count) * GlTranRecord::kSize);
-  file.ReadRange(first, count, block.data());
-  return file.WriteRange(to, count, block.data());
+  std::vector<std::uint8_t> block(static_cast<std::size_t>(std::min(count, kBlockLines)) * GlTranRecord::kSize);
+  for (std::int64_t done = 0; done < count;) {
+    const std::int64_t n = std::min(kBlockLines, count - done);
+    // Downwards from the first line, upwards from the last.
+    const std::int64_t offset = to < first ? done : count - done - n;
+    file.ReadRange(first + offset, n, block.data());
+    if (!file.WriteRange(to + offset, n, block.data())) return false;
+    done += n;
+  }
+  return true;
 }
 
 }  // namespace
