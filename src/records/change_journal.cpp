@@ -261,7 +261,9 @@ RecoveryResult RecoverChangeJournal(const std::string& clientDirectory) {
     return RecoveryResult::Discarded;
   }
   std::string failed;
-  if (!PlayBack(directory, plan, false, failed)) return RecoveryResult::Failed;
+  // At start-up nothing is held open; when an earlier undo is finished
+  // inside the running program, files its record files hold stay in place.
+  if (!PlayBack(directory, plan, true, failed)) return RecoveryResult::Failed;
   // The restored bytes must be on disk before the undo file goes.
   if (fs.SyncFileSystem(directory) != 0) return RecoveryResult::Failed;
   if (fs.Unlink(path) != 0 || fs.SyncDirectory(directory) != 0) return RecoveryResult::Failed;
