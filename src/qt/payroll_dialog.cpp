@@ -60,7 +60,10 @@ PayrollDialogWindow::PayrollDialogWindow(const PayrollDialogStart& start, QWidge
 
 QLabel* PayrollDialogWindow::AddLabel(int id, const char* text, int x, int y, int w, int h) {
   DialogUnits du(font());
-  auto* label = new QLabel(QString::fromLatin1(text), this);
+  auto* label = new QLabel(this);
+  // The employee's code and name come from the file; a "<" in them is text.
+  label->setTextFormat(Qt::PlainText);
+  label->setText(QString::fromLatin1(text));
   label->setObjectName(QStringLiteral("label%1").arg(id));
   label->setGeometry(du.Rect(x, y, w, h));
   label->setAlignment(Qt::AlignLeft | Qt::AlignTop);

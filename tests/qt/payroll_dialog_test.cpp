@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -165,6 +166,65 @@ TEST_F(QtPayrollDialogTest, KeysFillTheCheckAndDonePostsIt) {
     EXPECT_EQ(r.reference, "1001 ");
   }
   EXPECT_EQ(window.Text(kRecordNumberField), "   4");
+}
+
+// Every caption of the dialog as written, trailing blanks kept; the
+// employee's code and name come from the employee file and are shown as
+// stored, never read as markup (a name such as "<b>ANN</b> & CO" drew bold
+// "ANN" without the tags).
+// The label's own drawing, without any background.
+QImage Drawn(QWidget& widget) {
+  QImage image(widget.size(), QImage::Format_ARGB32);
+  image.fill(Qt::transparent);
+  widget.render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+  return image;
+}
+
+TEST(PayrollDialogTexts, CaptionsAndEmployeeTextsAsWritten) {
+  PayrollDialogStart start;
+  start.title = "Advanced Payroll Dialog (DEMO)";
+  start.employeeCode = "<i>X";
+  start.employeeName = "<b>ANN</b> & CO";
+  PayrollDialogWindow d(start);
+  EXPECT_EQ(d.windowTitle(), QStringLiteral("Advanced Payroll Dialog (DEMO)"));
+
+  struct Case {
+    int id;
+    const char* text;
+  } cases[] = {{101, "Employee Code"},
+               {102, "Employee Name"},
+               {103, "Check Number "},
+               {104, "Gross Pay "},
+               {105, "Tips"},
+               {106, "*"},
+               {107, "Fica/Medicare"},
+               {108, "Federal W/H       "},
+               {110, "State W/H "},
+               {113, "Misc Ded (1,2, or 3)"},
+               {115, "Net Check    "},
+               {kPayEmployeeCode, "<i>X"},
+               {kPayEmployeeName, "<b>ANN</b> & CO"}};
+  for (const Case& c : cases) {
+    QLabel* label = d.Label(c.id);
+    ASSERT_NE(label, nullptr) << c.id;
+    EXPECT_EQ(label->text(), QString::fromLatin1(c.text)) << c.id;
+    // Drawn exactly like a plain-text label with the same looks.
+    QLabel plain;
+    plain.setTextFormat(Qt::PlainText);
+    plain.setText(label->text());
+    plain.setFont(label->font());
+    plain.setPalette(label->palette());
+    plain.setAlignment(label->alignment());
+    plain.resize(label->size());
+    EXPECT_EQ(Drawn(*label), Drawn(plain)) << c.id << " " << c.text;
+  }
+
+  QStringList headings;
+  for (QLabel* heading : d.findChildren<QLabel*>(QStringLiteral("label198"))) headings << heading->text();
+  EXPECT_EQ(headings, (QStringList{QStringLiteral("Amount"), QStringLiteral("Account")}));
+  EXPECT_EQ(d.DoneButton()->text(), QStringLiteral("Done"));
+  EXPECT_EQ(d.CancelButton()->text(), QStringLiteral("Cancel"));
+  EXPECT_EQ(d.Box(kPayDeductionNumber)->text(), QStringLiteral("1"));
 }
 
 // Esc and the close button end the dialog like Cancel: nothing is posted.
