@@ -21,9 +21,9 @@ std::string JoinCrLf(std::initializer_list<std::string_view> lines) {
 std::string AboutText() {
   return JoinCrLf({
       "Journal Posting Application",
-      "One of the bookkeeping programs for client accounts",
-      "General ledger, payroll and subledger posting",
-      "Built and maintained by the suite's development team",
+      "Part of the client bookkeeping suite",
+      "General ledger and payroll posting",
+      "Maintained by the suite's developers",
   });
 }
 
