@@ -13,6 +13,7 @@
 
 #include "qt/dialog_units.h"
 #include "qt/resources.h"
+#include "qt/window_title.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ PayrollDialogWindow::PayrollDialogWindow(const PayrollDialogStart& start, QWidge
     : QDialog(parent), colours_(start.colours) {
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowCloseButtonHint);
-  setWindowTitle(Latin1(start.title));
+  setWindowTitle(WindowTitleText(start.title));
   setWindowIcon(ProgramIcon());
   setFont(WindowFont());
   Build(start);

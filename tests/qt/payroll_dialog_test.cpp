@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <ctime>
 #include <functional>
 
@@ -225,6 +226,20 @@ TEST(PayrollDialogTexts, CaptionsAndEmployeeTextsAsWritten) {
   EXPECT_EQ(d.DoneButton()->text(), QStringLiteral("Done"));
   EXPECT_EQ(d.CancelButton()->text(), QStringLiteral("Cancel"));
   EXPECT_EQ(d.Box(kPayDeductionNumber)->text(), QStringLiteral("1"));
+}
+
+// The title carries the client directory as given; Qt takes "[*]" in a
+// title for its modified mark and would drop it from the title bar.
+TEST(PayrollDialogTexts, TitleShowsTheClientDirectoryAsGiven) {
+  for (const char* title : {"Advanced Payroll Dialog (DEMO)", "Advanced Payroll Dialog (A[*]B)",
+                            "Advanced Payroll Dialog ([*][*])"}) {
+    PayrollDialogStart start;
+    start.title = title;
+    PayrollDialogWindow d(start);
+    d.winId();  // the title bar's window
+    ASSERT_NE(d.windowHandle(), nullptr);
+    EXPECT_EQ(d.windowHandle()->title().toStdString(), title);
+  }
 }
 
 // Esc and the close button end the dialog like Cancel: nothing is posted.
