@@ -338,8 +338,11 @@ void QtMainWindow::BuildMenus() {
                     {"&Keys", 470},
                     {nullptr, 0},
                     {"&About", 456}});
-  // A popup title highlighted in the bar shows no item text.
-  connect(menuBar_, &QMenuBar::hovered, this, [this](QAction*) {
+  // A popup title highlighted in the bar shows no item text. The bar also
+  // repeats the hover of every item of its open popup, which the popup has
+  // already reported; only the bar's own titles are taken here.
+  connect(menuBar_, &QMenuBar::hovered, this, [this](QAction* action) {
+    if (!menuBar_->actions().contains(action)) return;
     Deliver([this] { events_->MenuHighlighted(0); });
   });
 }

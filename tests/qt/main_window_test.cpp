@@ -607,6 +607,18 @@ TEST_F(Semantics, MenuHoverCloseAndTrigger) {
   EXPECT_EQ(events.Take(), "* H456 * H0 * C456/0");
 }
 
+// The bar repeats each hover of its open popup's items; only a title of its
+// own clears the item text.
+TEST_F(Semantics, MenuBarHoverOfATitleOnly) {
+  QAction* helpTitle = w.MenuBar()->actions()[2];
+  QAction* about = w.findChild<QAction*>("menu456");
+  ASSERT_NE(about, nullptr);
+  emit w.MenuBar()->hovered(about);
+  EXPECT_EQ(events.Take(), "");
+  emit w.MenuBar()->hovered(helpTitle);
+  EXPECT_EQ(events.Take(), "* H0");
+}
+
 TEST_F(Semantics, ListMouseEvents) {
   w.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
