@@ -87,7 +87,7 @@ int main(int argc, char** argv) {
                         {{213 + 63, Bytes(chart.begin() + 213 + 63, chart.begin() + 213 + 78)}}});
   plan.files.push_back({"SMITH.Rdx", true, 0, {}});
   Bytes sealed = EncodeUndoPlan(plan);
-  Bytes body(sealed.begin(), sealed.end() - 24);
+  Bytes body(sealed.begin() + 24, sealed.end());  // without the check in front
   std::vector<fuzz_client::PackedFile> touched;
   for (const char* name : {"GLTRAN", "GLTRAN.CTL", "GLCOA"}) touched.push_back({name, ReadFile(fs::path("DEMO") / name)});
   for (bool seal : {true, false}) {

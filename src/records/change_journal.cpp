@@ -17,15 +17,24 @@ namespace {
 FileTransaction* g_active = nullptr;
 
 // Undo file layout, little-endian:
-//   "JPUNDO01"  u32 file count
+//   "JPUNDCHK"  u64 length of the body, u64 FNV-1a of the body
+//   body:       "JPUNDO01"  u32 file count
 //   per file:   u16 name length, name, u8 created, i64 old size, u32 range count
 //   per range:  i64 offset, u32 length, the bytes
-//   "JPUNDEND"  u64 length of everything before this mark, u64 FNV-1a of it
-// The closing mark is written last; a file without it (or with a wrong
-// check) was cut short before it was synced, and nothing had changed yet.
+// A file whose check does not match the body was cut short before it was
+// synced, and nothing had changed yet. Bytes after the body are left over
+// from an earlier, longer undo and mean nothing.
+//
+// The file is kept between changes and rewritten in place, and a finished
+// change only blanks its first mark: an overwrite within the file's size
+// needs no metadata on disk, so its sync costs what a plain data write
+// costs, where creating and removing the file each time cost a journal
+// commit of the file system twice per posting.
 constexpr char kHeadMagic[8] = {'J', 'P', 'U', 'N', 'D', 'O', '0', '1'};
-constexpr char kTailMagic[8] = {'J', 'P', 'U', 'N', 'D', 'E', 'N', 'D'};
-constexpr std::size_t kTailSize = 24;
+constexpr char kCheckMagic[8] = {'J', 'P', 'U', 'N', 'D', 'C', 'H', 'K'};
+constexpr std::size_t kCheckSize = 24;
+// Room written once when the file is made, so most undo files fit.
+constexpr std::size_t kUndoFileRoom = 64 * 1024;
 // No client file comes near this; a larger figure is damage.
 constexpr std::int64_t kMaxFileSize = std::int64_t{1} << 40;
 
@@ -212,29 +221,55 @@ std::vector<std::uint8_t> EncodeUndoPlan(const UndoPlan& plan) {
 }
 
 std::vector<std::uint8_t> SealUndoFile(std::vector<std::uint8_t> body) {
-  std::uint64_t length = body.size();
-  std::uint64_t check = Fnv1a(body.data(), body.size());
-  body.insert(body.end(), kTailMagic, kTailMagic + 8);
-  PutUnsigned(body, length, 8);
-  PutUnsigned(body, check, 8);
-  return body;
+  std::vector<std::uint8_t> out(kCheckMagic, kCheckMagic + 8);
+  PutUnsigned(out, body.size(), 8);
+  PutUnsigned(out, Fnv1a(body.data(), body.size()), 8);
+  out.insert(out.end(), body.begin(), body.end());
+  return out;
 }
 
 bool DecodeUndoPlan(const std::uint8_t* data, std::size_t size, UndoPlan& plan) {
   plan.files.clear();
-  if (size < kTailSize) return false;
-  const std::uint8_t* tail = data + size - kTailSize;
-  Reader trailer(tail + 8, 16);
-  std::uint64_t length, check;
-  trailer.Unsigned(8, length);
-  trailer.Unsigned(8, check);
-  if (std::memcmp(tail, kTailMagic, 8) != 0 || length != size - kTailSize || check != Fnv1a(data, length))
-    return false;
-  if (!DecodeBody(data, static_cast<std::size_t>(length), plan)) {
+  if (size < kCheckSize || std::memcmp(data, kCheckMagic, 8) != 0) return false;
+  Reader check(data + 8, 16);
+  std::uint64_t length, sum;
+  check.Unsigned(8, length);
+  check.Unsigned(8, sum);
+  if (length > size - kCheckSize || sum != Fnv1a(data + kCheckSize, static_cast<std::size_t>(length))) return false;
+  if (!DecodeBody(data + kCheckSize, static_cast<std::size_t>(length), plan)) {
     plan.files.clear();
     return false;
   }
   return true;
+}
+
+namespace {
+
+enum class UndoState { None, Blank, Pending, Unknown };
+
+// Looks at the undo file's first mark only; errno is set for Unknown.
+UndoState UndoStateOf(const std::string& path) {
+  FileSystem& fs = CurrentFileSystem();
+  int fd = fs.Open(path, O_RDONLY, 0);
+  if (fd < 0) return errno == ENOENT ? UndoState::None : UndoState::Unknown;
+  std::uint8_t magic[8];
+  bool read = ReadAll(fs, fd, magic, sizeof magic, 0);
+  int saved = errno;
+  fs.Close(fd);
+  errno = saved;
+  if (!read) return UndoState::Unknown;
+  return std::memcmp(magic, kCheckMagic, 8) == 0 ? UndoState::Pending : UndoState::Blank;
+}
+
+}  // namespace
+
+bool HasPendingUndo(const std::string& clientDirectory) {
+  return UndoStateOf(JoinPath(ResolveClientDirectory(clientDirectory), kChangeJournalName)) == UndoState::Pending;
+}
+
+void RemoveIdleUndoFile(const std::string& clientDirectory) {
+  if (HasPendingUndo(clientDirectory)) return;
+  CurrentFileSystem().Unlink(JoinPath(ResolveClientDirectory(clientDirectory), kChangeJournalName));
 }
 
 RecoveryResult RecoverChangeJournal(const std::string& clientDirectory) {
@@ -255,7 +290,7 @@ RecoveryResult RecoverChangeJournal(const std::string& clientDirectory) {
 
   UndoPlan plan;
   if (!DecodeUndoPlan(bytes.data(), bytes.size(), plan)) {
-    // Cut short before its sync: the files were never touched.
+    // Idle, or cut short before its sync: the files were never touched.
     fs.Unlink(path);
     fs.SyncDirectory(directory);
     return RecoveryResult::Discarded;
@@ -279,10 +314,13 @@ FileTransaction::FileTransaction(const std::string& clientDirectory) {
   journalPath_ = JoinPath(directory_, kChangeJournalName);
   if (!KeyOf(directory_, directoryKey_)) {
     NoteFailure(FileFailure::Action::Open, directory_, errno);
-  } else if (struct stat st; ::stat(journalPath_.c_str(), &st) == 0) {
+  } else {
     // An earlier change that could not be undone at once: finish that first,
     // or a new undo file would overwrite the only way back.
-    if (RecoverChangeJournal(clientDirectory) == RecoveryResult::Failed)
+    UndoState state = UndoStateOf(journalPath_);
+    if (state == UndoState::Unknown)
+      NoteFailure(FileFailure::Action::Open, journalPath_, errno);
+    else if (state == UndoState::Pending && RecoverChangeJournal(clientDirectory) == RecoveryResult::Failed)
       NoteFailure(FileFailure::Action::Undo, directory_, errno);
   }
   g_active = this;
@@ -461,16 +499,36 @@ bool FileTransaction::BuildPlan(UndoPlan& plan) {
 bool FileTransaction::WriteJournal(const UndoPlan& plan) {
   FileSystem& fs = CurrentFileSystem();
   std::vector<std::uint8_t> bytes = EncodeUndoPlan(plan);
-  int fd = fs.Open(journalPath_, O_WRONLY | O_CREAT | O_TRUNC, 0666);
-  // fsync rather than fdatasync: the new name must be as durable as the
-  // contents before any client file is touched.
-  bool ok = fd >= 0 && WriteAll(fs, fd, bytes.data(), bytes.size(), 0) && fs.FSync(fd) == 0;
+  int fd = fs.Open(journalPath_, O_RDWR | O_CREAT, 0666);
+  off_t size = fd >= 0 ? fs.FileSize(fd) : -1;
+  // A new file (or one that has to grow) gets room written out, and an
+  // fsync so that its name and size are as durable as its contents before
+  // any client file is touched; inside the room, the data sync is enough.
+  bool grows = size >= 0 && static_cast<std::size_t>(size) < bytes.size();
+  if (grows && bytes.size() < kUndoFileRoom) bytes.resize(kUndoFileRoom, 0);
+  bool ok = size >= 0 && WriteAll(fs, fd, bytes.data(), bytes.size(), 0) &&
+            (grows ? fs.FSync(fd) : fs.FDataSync(fd)) == 0;
+  int saved = errno;
+  if (fd >= 0) {
+    if (!ok) {
+      // Make sure a half-written undo file is never taken for a whole one.
+      static const std::uint8_t kBlank[8] = {};
+      WriteAll(fs, fd, kBlank, sizeof kBlank, 0);
+    }
+    fs.Close(fd);
+  }
+  if (!ok) NoteFailure(FileFailure::Action::Journal, journalPath_, saved);
+  return ok;
+}
+
+bool FileTransaction::BlankJournal() {
+  FileSystem& fs = CurrentFileSystem();
+  static const std::uint8_t kBlank[8] = {};
+  int fd = fs.Open(journalPath_, O_RDWR, 0);
+  bool ok = fd >= 0 && WriteAll(fs, fd, kBlank, sizeof kBlank, 0) && fs.FDataSync(fd) == 0;
   int saved = errno;
   if (fd >= 0) fs.Close(fd);
-  if (!ok) {
-    NoteFailure(FileFailure::Action::Journal, journalPath_, saved);
-    fs.Unlink(journalPath_);
-  }
+  errno = saved;
   return ok;
 }
 
@@ -496,10 +554,7 @@ void FileTransaction::Undo(const UndoPlan& plan, bool journalOnDisk) {
   if (!journalOnDisk) journalOnDisk = WriteJournal(plan);
   std::string failed;
   bool ok = PlayBack(directory_, plan, true, failed) && fs.SyncFileSystem(directory_) == 0;
-  if (ok && journalOnDisk) {
-    fs.Unlink(journalPath_);
-    fs.SyncDirectory(directory_);
-  }
+  if (ok && journalOnDisk) BlankJournal();
   // Otherwise the undo file stays and is played back by the next
   // transaction or the next start-up.
   if (!ok) failure_.undoPending = true;
@@ -555,14 +610,10 @@ bool FileTransaction::Commit() {
     NoteFailure(FileFailure::Action::Save, directory_, errno);
     ok = false;
   }
-  if (ok && fs.Unlink(journalPath_) != 0) {
-    NoteFailure(FileFailure::Action::Save, journalPath_, errno);
-    ok = false;
-  }
-  if (ok && fs.SyncDirectory(directory_) != 0) {
-    // The removal of the undo file may not be on disk; until it is, the
+  if (ok && !BlankJournal()) {
+    // The blanking may or may not have reached the disk; until it has, the
     // change is not safely made.
-    NoteFailure(FileFailure::Action::Save, directory_, errno);
+    NoteFailure(FileFailure::Action::Save, journalPath_, errno);
     ok = false;
     journalOnDisk = false;
   }

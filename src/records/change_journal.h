@@ -18,10 +18,12 @@
 //      file's old size, go into the undo file POSTING.JNL in the client
 //      directory, which is synced;
 //   2. the changes are written and the client's file system is synced;
-//   3. the undo file is removed and the directory synced.
+//   3. the undo file's check is blanked and synced.
 // A crash before step 1 completes leaves the files untouched (an undo file
-// without its closing check is ignored); a crash after it leaves an undo
-// file that RecoverChangeJournal plays back at the next start-up. Any
+// whose check does not match is ignored); a crash after it leaves an undo
+// file that RecoverChangeJournal plays back at the next start-up. The
+// blank undo file stays for the next change and is removed when the
+// client lock is released. Any
 // failed open, read, write or sync during the operation or the commit puts
 // the files back as they were and reports what failed.
 
@@ -78,8 +80,14 @@ struct UndoPlan {
 
 // Encodes a plan with its closing check (magic, length and checksum).
 std::vector<std::uint8_t> EncodeUndoPlan(const UndoPlan& plan);
-// Adds the closing check to an undo file's body.
+// Puts the check (magic, length, checksum) in front of an undo file's body.
 std::vector<std::uint8_t> SealUndoFile(std::vector<std::uint8_t> body);
+
+// True when the client directory holds an undo file still to be played
+// back (not a blank one).
+bool HasPendingUndo(const std::string& clientDirectory);
+// Removes a blank undo file; one still to be played back stays.
+void RemoveIdleUndoFile(const std::string& clientDirectory);
 // Decodes an undo file. False when it is incomplete, damaged or names a
 // file outside the client directory; plan is then left empty.
 bool DecodeUndoPlan(const std::uint8_t* data, std::size_t size, UndoPlan& plan);
@@ -150,6 +158,7 @@ class FileTransaction {
   static std::vector<std::uint8_t> StagedBytes(const StagedFile& file, Span span);
   bool BuildPlan(UndoPlan& plan);
   bool WriteJournal(const UndoPlan& plan);
+  bool BlankJournal();
   bool ApplyStaged();
   void Undo(const UndoPlan& plan, bool journalOnDisk);
   void DropCreatedFiles();

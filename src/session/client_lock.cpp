@@ -7,17 +7,20 @@
 #include <cerrno>
 #include <utility>
 
+#include "records/change_journal.h"
 #include "records/client_path.h"
 #include "records/file_system.h"
 
 ClientLock::~ClientLock() { Release(); }
 
-ClientLock::ClientLock(ClientLock&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+ClientLock::ClientLock(ClientLock&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), directory_(std::move(other.directory_)) {}
 
 ClientLock& ClientLock::operator=(ClientLock&& other) noexcept {
   if (this != &other) {
     Release();
     fd_ = std::exchange(other.fd_, -1);
+    directory_ = std::move(other.directory_);
   }
   return *this;
 }
@@ -35,11 +38,13 @@ ClientLockStatus ClientLock::Acquire(const std::string& clientDirectory) {
     return busy ? ClientLockStatus::HeldByOtherSession : ClientLockStatus::Unavailable;
   }
   fd_ = fd;
+  directory_ = clientDirectory;
   return ClientLockStatus::Acquired;
 }
 
 void ClientLock::Release() {
   if (fd_ < 0) return;
+  RemoveIdleUndoFile(directory_);
   CurrentFileSystem().Close(fd_);  // closing the last descriptor drops the lock
   fd_ = -1;
 }

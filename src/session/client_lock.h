@@ -26,11 +26,14 @@ class ClientLock {
   // matched without regard to case like the client's files). Releases any
   // lock held first.
   ClientLockStatus Acquire(const std::string& clientDirectory);
+  // Removes the blank undo file the session's changes reused, then drops
+  // the lock.
   void Release();
   bool Held() const { return fd_ >= 0; }
 
  private:
   int fd_ = -1;
+  std::string directory_;
 };
 
 // Acquire, in one call for the start of the program: true when the lock is

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "book_files.h"
+#include "records/change_journal.h"
 #include "support/faulty_file_system.h"
 #include "ui/entry_test_harness.h"
 
@@ -27,6 +28,7 @@ class FailedChangeOnScreen : public EntryTest {
   books::Snapshot Books() {
     books::Snapshot snapshot = books::Take("DEMO");
     snapshot.erase("TIMESLIP");
+    snapshot.erase(kChangeJournalName);  // blank between changes
     return snapshot;
   }
   std::vector<std::string> EntryTexts() {

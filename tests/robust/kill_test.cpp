@@ -144,6 +144,7 @@ bool OpenClient(PostingSession& s, ClientLock& lock, const std::string& director
 books::Snapshot Books(const std::string& directory) {
   books::Snapshot snapshot = books::Take(directory);
   snapshot.erase("TIMESLIP");
+  snapshot.erase(kChangeJournalName);  // blank between changes
   return snapshot;
 }
 

@@ -54,6 +54,7 @@ void WriteDemo() {
 books::Snapshot Books() {
   books::Snapshot snapshot = books::Take("DEMO");
   snapshot.erase("TIMESLIP");
+  snapshot.erase(kChangeJournalName);  // blank between changes
   return snapshot;
 }
 
