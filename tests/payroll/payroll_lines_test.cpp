@@ -53,11 +53,12 @@ TEST(PayrollLine, StandardPayFillsTheGrossAmount) {
 }
 
 TEST(PayrollLine, PickerTextsAndPickedCodes) {
-  const std::vector<std::string> texts = PayrollPickerTexts();
-  ASSERT_EQ(texts.size(), 14u);
-  EXPECT_EQ(texts.front(), "GP=Gross Pay");
-  EXPECT_EQ(texts[1], "FI=Fica/Med");
-  EXPECT_EQ(texts.back(), "NT=Nontaxable");
+  // All fourteen, in the order the picker offers them.
+  const std::vector<std::string> expected = {
+      "GP=Gross Pay",   "FI=Fica/Med",    "FW=Fed WH",      "SW=State WH", "CW=Local WH",
+      "TP=Tips",        "M1=Misc. Ded 1", "M2=Misc. Ded 2", "M3=Misc. Ded 3", "AE=Adv EI",
+      "CC=Childcare",   "K4=401K",        "CA=Cafeteria Plan", "NT=Nontaxable"};
+  EXPECT_EQ(PayrollPickerTexts(), expected);
   struct Case {
     const char *picked, *code;
   } cases[] = {{"", "GP"}, {"   ", "GP"}, {"FW=Fed WH", "FW"}, {"  sw=State WH", "SW"}, {"m", "M"}};
