@@ -265,6 +265,21 @@ TEST(SelectionListDialogTest, ViewOnlySynonymListHasOnlyCancel) {
   Screenshot(&d, "selection_list_synonyms_view");
 }
 
+// A name longer than the employee list is cut at the list's edge: the view
+// shows its first characters as they are, never an ellipsis in their place.
+TEST(SelectionListDialogTest, LongNamesAreClippedNotElided) {
+  SelectionListRequest r = BuildSelectionListRequest(
+      kEmployeeList, {SelectionListLine("E01", "JANE DOE WITH A VERY LONG FAMILY NAME AND MORE")}, true);
+  SelectionListDialog d(r);
+  d.show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+  QListWidget* list = d.List();
+  ASSERT_GT(QFontMetrics(list->font()).horizontalAdvance(list->item(0)->text()), list->viewport()->width());
+  EXPECT_EQ(list->textElideMode(), Qt::ElideNone);
+  Screenshot(&d, "selection_list_employees_long_name");
+  d.Button(603)->click();
+}
+
 // Answers the list by keyboard and mouse and checks which line comes back.
 TEST(SelectionListDialogTest, ChoosingWithTheKeyboardAndMouse) {
   struct Case {

@@ -42,6 +42,9 @@ SelectionListDialog::SelectionListDialog(const SelectionListRequest& request, QW
   list_->setFrameShadow(QFrame::Sunken);
   list_->setSortingEnabled(false);
   list_->setSelectionMode(QAbstractItemView::SingleSelection);
+  // A line longer than the list is cut at the list's edge; an ellipsis
+  // would hide the last characters of a name that still fit.
+  list_->setTextElideMode(Qt::ElideNone);
   list_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   // Only a list with a scroll range scrolls sideways (the chart, whose
   // descriptions run past the list's edge).
