@@ -5,14 +5,28 @@
 #include <vector>
 
 #include "store/journal_store.h"
+#include "store/posted_lines.h"
 
 namespace {
 
-// What an operation may change in memory.
+// What an operation may change in memory. A posting changes at most the
+// line it replaces and the lines it appends, so for it only that line and
+// the old length are kept: copying the whole journal on every posting would
+// make each Enter cost as much as the journal is long. A delete or an
+// insert moves lines anyway and keeps a copy of them all.
 struct SessionBefore {
-  std::vector<PostedLine> lines;
+  enum class Lines { Whole, ReplacedLineOnly };
+
+  std::vector<PostedLine> lines;  // the whole journal (Lines::Whole)
+  std::size_t lineCount;
+  std::uint64_t linesLoaded;
+  int replacedLine = 0;           // 1-based; 0 when a posting appends
+  PostedLine replaced;
+  bool whole;
   int recordCount;
   MoneyCents journalTotal, referenceTotal;
+  int insertRuleCount;
+  MoneyCents insertRuleTotal;
   EntryFields entry, lineDefaults;
   std::string carriedJournal;
   int resumeField, recordNumber;
@@ -21,11 +35,15 @@ struct SessionBefore {
   CurrentEmployee employee;
   MoneyCents checkGross, federalCarried;
 
-  explicit SessionBefore(const PostingSession& s)
-      : lines(s.lines),
+  SessionBefore(const PostingSession& s, Lines kept)
+      : lineCount(s.lines.size()),
+        linesLoaded(s.linesLoaded),
+        whole(kept == Lines::Whole),
         recordCount(s.recordCount),
         journalTotal(s.journalTotal),
         referenceTotal(s.referenceTotal),
+        insertRuleCount(s.insertRuleCount),
+        insertRuleTotal(s.insertRuleTotal),
         entry(s.entry),
         lineDefaults(s.lineDefaults),
         carriedJournal(s.carriedJournal),
@@ -35,15 +53,39 @@ struct SessionBefore {
         insertPosition(s.insertPosition),
         employee(s.employee),
         checkGross(s.checkGross),
-        federalCarried(s.federalCarried) {}
+        federalCarried(s.federalCarried) {
+    if (whole) {
+      lines = s.lines;
+      return;
+    }
+    const int n = LineNumberFromText(s.entry[1]);
+    if (n >= 1 && static_cast<std::size_t>(n) <= s.lines.size()) {
+      replacedLine = n;
+      replaced = s.lines[static_cast<std::size_t>(n - 1)];
+    }
+  }
 
   void PutBack(PostingSession& s) const {
     // A failed reopen inside the operation may have left the store closed.
     if (!s.journal.transactions.IsOpen() || !s.journal.control.IsOpen()) OpenJournalStore(s);
-    s.lines = lines;
+    if (whole) {
+      s.lines = lines;
+    } else {
+      // A posting changes only the replaced line and appends. When it
+      // stopped half way it reloaded the lines from files that may have
+      // failed to read; the files, put back by now, are then the truth.
+      if (s.linesLoaded != linesLoaded || s.lines.size() < lineCount) {
+        s.recordCount = recordCount;
+        LoadPostedLines(s);
+      }
+      s.lines.resize(lineCount);
+      if (replacedLine > 0) s.lines[static_cast<std::size_t>(replacedLine - 1)] = replaced;
+    }
     s.recordCount = recordCount;
     s.journalTotal = journalTotal;
     s.referenceTotal = referenceTotal;
+    s.insertRuleCount = insertRuleCount;
+    s.insertRuleTotal = insertRuleTotal;
     s.entry = entry;
     s.lineDefaults = lineDefaults;
     s.carriedJournal = carriedJournal;
@@ -58,9 +100,10 @@ struct SessionBefore {
 };
 
 template <class Result, class Operation>
-Result RunAllOrNothing(PostingSession& s, FileFailure& failure, Operation operation) {
+Result RunAllOrNothing(PostingSession& s, FileFailure& failure, SessionBefore::Lines kept,
+                       Operation operation) {
   failure = FileFailure{};
-  const SessionBefore before(s);
+  const SessionBefore before(s, kept);
   FileTransaction transaction(s.clientDirectory);
   Result result = operation();
   bool made;
@@ -84,17 +127,20 @@ Result RunAllOrNothing(PostingSession& s, FileFailure& failure, Operation operat
 }  // namespace
 
 PostResult PostTransactionAllOrNothing(PostingSession& session, FileFailure& failure) {
-  return RunAllOrNothing<PostResult>(session, failure, [&] { return PostTransaction(session); });
+  return RunAllOrNothing<PostResult>(session, failure, SessionBefore::Lines::ReplacedLineOnly,
+                                     [&] { return PostTransaction(session); });
 }
 
 LineChange DeletePostedLineAllOrNothing(PostingSession& session, const std::string& lineNumberText,
                                         FileFailure& failure) {
-  return RunAllOrNothing<LineChange>(session, failure, [&] { return DeletePostedLine(session, lineNumberText); });
+  return RunAllOrNothing<LineChange>(session, failure, SessionBefore::Lines::Whole,
+                                     [&] { return DeletePostedLine(session, lineNumberText); });
 }
 
 LineChange InsertPostedLineAllOrNothing(PostingSession& session, const std::string& positionText,
                                         FileFailure& failure) {
-  return RunAllOrNothing<LineChange>(session, failure, [&] { return InsertPostedLine(session, positionText); });
+  return RunAllOrNothing<LineChange>(session, failure, SessionBefore::Lines::Whole,
+                                     [&] { return InsertPostedLine(session, positionText); });
 }
 
 std::string ChangeNotMadeMessage(std::string_view notDone, const FileFailure& failure, bool entryKept) {

@@ -100,6 +100,9 @@ struct PostingSession {
   // group instead of adding to the total shown.
   int insertRuleCount = -1;
   MoneyCents insertRuleTotal = 0;
+  // Bumped by every full load of the lines from the journal store, so an
+  // undo of a posting can tell whether the lines were reloaded meanwhile.
+  std::uint64_t linesLoaded = 0;
   std::vector<PostedLine> lines;  // line n at lines[n - 1]
 
   // Display.

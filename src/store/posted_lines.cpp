@@ -166,6 +166,7 @@ void FormatPostedLine(PostingSession& session, int n, const GlTranRecord& record
 }
 
 void LoadPostedLines(PostingSession& session) {
+  ++session.linesLoaded;
   const int count = LineCount(session);
   std::vector<std::uint8_t> block = ReadAllLines(session, count);
   session.lines.resize(static_cast<std::size_t>(count));
