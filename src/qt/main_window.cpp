@@ -130,7 +130,7 @@ QString CaptionFromStatus(int id) {
 }  // namespace
 
 QtMainWindow::QtMainWindow(const PostingSession& session, QWidget* parent)
-    : QWidget(parent), units_(WindowFont()) {
+    : QWidget(parent), session_(session), units_(WindowFont()) {
   setFont(WindowFont());
   setWindowTitle(Q(MainWindowTitle(session.clientDirectory)));
   setWindowIcon(ProgramIcon());
@@ -369,7 +369,22 @@ void QtMainWindow::Deliver(F handle) {
     handle();
   }
   --depth_;
-  if (depth_ == 0) FinishEvent();
+  if (depth_ == 0) {
+    FinishEvent();
+    PostListEvent();
+  }
+}
+
+// The handler brings the end of a rebuilt list into view on the event after
+// the rebuild. That event comes at once, not with the user's next click,
+// which would otherwise land on a line that then scrolls away.
+void QtMainWindow::PostListEvent() {
+  if (closed_ || !events_ || session_.listScrolled || listEventPosted_) return;
+  listEventPosted_ = true;
+  QTimer::singleShot(0, this, [this] {
+    Deliver([] {});
+    listEventPosted_ = false;
+  });
 }
 
 void QtMainWindow::FinishEvent() {

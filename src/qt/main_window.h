@@ -99,6 +99,7 @@ class QtMainWindow : public QWidget, public MainWindowPort, private EntryFieldHo
   template <class F>
   void Deliver(F handle);
   void FinishEvent();
+  void PostListEvent();
   void WindowKey(int qtKey);
   void TabFrom(int id, bool forward);
   void FocusGainedBySystem(int id, Qt::FocusReason reason);
@@ -106,6 +107,7 @@ class QtMainWindow : public QWidget, public MainWindowPort, private EntryFieldHo
   EntryField* Field(int id) const;
 
   WindowEvents* events_ = nullptr;
+  const PostingSession& session_;
   DialogUnits units_;
   QMenuBar* menuBar_ = nullptr;
   QWidget* client_ = nullptr;
@@ -125,4 +127,5 @@ class QtMainWindow : public QWidget, public MainWindowPort, private EntryFieldHo
   bool inCloseEvent_ = false;
   bool shownOnce_ = false;
   bool backtabPending_ = false;  // the Tab release that ends a Shift+Tab
+  bool listEventPosted_ = false; // the event that follows a list rebuild
 };

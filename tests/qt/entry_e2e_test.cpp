@@ -20,8 +20,10 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <gtest/gtest.h>
@@ -254,6 +256,32 @@ TEST_F(EntryEndToEnd, RecordLoadedByNumberIsChangedAndRewritten) {
   EXPECT_EQ(client->Stored(3).description, Padded("Line 3", 25));
   EXPECT_EQ(window->Text(kRecordNumberField), "   4");
   Screenshot("entry-rewritten");
+}
+
+// A rewrite rebuilds the list with its first line at the top; the end of the
+// list is brought back into view at once, so a click lands on the line the
+// user sees under the mouse.
+TEST_F(EntryEndToEnd, ListShowsItsEndRightAfterARewriteAndAClickSelectsTheLineUnderTheMouse) {
+  StartWith(16);
+  QTest::mouseClick(Field(kRecordNumberField), Qt::LeftButton);
+  SelectAll();
+  TypeAndEnter("16");
+  for (int i = 0; i < 5; ++i) Enter();  // journal, date, reference, description, account
+  ASSERT_EQ(window->FocusedControl(), kAmountField);
+  SelectAll();
+  TypeAndEnter("300");
+  ASSERT_DOUBLE_EQ(client->Stored(16).amount, 3.00);
+  QTest::qWait(20);
+  // Record count - 12 at the top, as far as the list can scroll.
+  auto* view = window->ListView();
+  EXPECT_EQ(window->ListTopIndex(), std::min(16 - 13, view->verticalScrollBar()->maximum()));
+  EXPECT_GT(window->ListTopIndex(), 0);
+  Screenshot("entry-rewritten-list-end");
+
+  const QPoint line10 = view->visualRect(view->model()->index(9, 0)).center();
+  ASSERT_TRUE(view->viewport()->rect().contains(line10));
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, line10);
+  EXPECT_EQ(window->ListSelectedText().substr(0, 4), "0010");
 }
 
 TEST_F(EntryEndToEnd, DoubleClickDeleteAnsweredYes) {
