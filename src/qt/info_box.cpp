@@ -4,11 +4,14 @@
 
 #include <QDialog>
 #include <QFontMetrics>
+#include <QGridLayout>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QSpacerItem>
+#include <QStyle>
 
 #include "qt/dialog_units.h"
 #include "qt/resources.h"
@@ -122,6 +125,17 @@ int ShowMessageBox(QWidget* parent, const std::string& text, const std::string& 
     default:
       box.setStandardButtons(QMessageBox::Ok);
       break;
+  }
+  // The window manager sets the title between its icon and its buttons; a
+  // box only as wide as a short text would show nothing of the title but an
+  // ellipsis.
+  if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+    QFont titleFont = box.font();
+    titleFont.setBold(true);
+    const int square = box.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &box);
+    const int width = QFontMetrics(titleFont).horizontalAdvance(box.windowTitle()) + 5 * square;
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
+                  grid->columnCount());
   }
   box.exec();
   switch (box.standardButton(box.clickedButton())) {

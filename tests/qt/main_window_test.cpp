@@ -13,6 +13,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -782,6 +783,26 @@ TEST(MessageBoxes, StyleBitsChooseButtonsIconAndAnswer) {
     EXPECT_EQ(seen, c.icon);
     EXPECT_EQ(buttons, (c.style & 0xF) == kMbYesNo ? 2 : 1);
   }
+}
+
+// A short text in a box with a longer title: the box is wide enough for the
+// title and the window manager's icon and buttons beside it.
+TEST(MessageBoxes, WideEnoughForTheirTitle) {
+  int width = 0;
+  int needed = 0;
+  QTimer::singleShot(0, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    ASSERT_NE(box, nullptr);
+    QFont titleFont = box->font();
+    titleFont.setBold(true);
+    needed = QFontMetrics(titleFont).horizontalAdvance(QStringLiteral("User Error")) +
+             4 * box->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, box);
+    width = box->width();
+    box->button(QMessageBox::Ok)->click();
+  });
+  EXPECT_EQ(ShowMessageBox(nullptr, "Invalid Date", "User Error", kMbOk | kMbIconExclamation), kIdOk);
+  EXPECT_GT(needed, 0);
+  EXPECT_GE(width, needed);
 }
 
 // ---- what it looks like --------------------------------------------------------
