@@ -15,6 +15,7 @@
 
 #include "qt/dialog_units.h"
 #include "qt/resources.h"
+#include "qt/window_title.h"
 #include "ui/ports.h"
 
 namespace {
@@ -62,7 +63,7 @@ QDialog* CreateInfoBox(const std::string& text, const std::string& title) {
   auto* box = new QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                        Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                                        Qt::WindowMinimizeButtonHint | Qt::WindowStaysOnTopHint);
-  box->setWindowTitle(QString::fromLatin1(title));
+  box->setWindowTitle(WindowTitleText(title));
   box->setWindowIcon(ProgramIcon());
   box->setFont(WindowFont());
   const DialogUnits du(box->font());
@@ -101,7 +102,7 @@ void ShowInfoBox(const std::string& text, int /*style*/, const std::string& titl
 
 int ShowMessageBox(QWidget* parent, const std::string& text, const std::string& title, int style) {
   QMessageBox box(parent);
-  box.setWindowTitle(QString::fromLatin1(title));
+  box.setWindowTitle(WindowTitleText(title));
   box.setText(FromText(text));
   box.setTextFormat(Qt::PlainText);
   switch (style & 0xF0) {

@@ -15,6 +15,7 @@
 #include <QTimer>
 
 #include "qt/info_box.h"
+#include "qt/window_title.h"
 #include "qt/posted_list_model.h"
 #include "qt/posted_list_view.h"
 #include "qt/resources.h"
@@ -132,7 +133,7 @@ QString CaptionFromStatus(int id) {
 QtMainWindow::QtMainWindow(const PostingSession& session, QWidget* parent)
     : QWidget(parent), session_(session), units_(WindowFont()) {
   setFont(WindowFont());
-  setWindowTitle(Q(MainWindowTitle(session.clientDirectory)));
+  setWindowTitle(WindowTitleText(MainWindowTitle(session.clientDirectory)));
   setWindowIcon(ProgramIcon());
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowCloseButtonHint);

@@ -755,6 +755,21 @@ TEST(InfoBox, SizeFollowsTheLineBreaks) {
   EXPECT_EQ(box->exec(), QDialog::Accepted);
 }
 
+// Qt takes "[*]" in a title for its modified mark and drops it from the
+// title bar; the client directory and the typed codes in titles must show
+// as they are.
+TEST(WindowTitles, ShowABracketedStarAsGiven) {
+  Client client("X[*]Y", 0);
+  Program p(client);
+  p.window.winId();
+  ASSERT_NE(p.window.windowHandle(), nullptr);
+  EXPECT_EQ(p.window.windowHandle()->title().toStdString(), "Journal Posting (X[*]Y)");
+  std::unique_ptr<QDialog> box(CreateInfoBox("text", "A[*]B"));
+  box->winId();
+  ASSERT_NE(box->windowHandle(), nullptr);
+  EXPECT_EQ(box->windowHandle()->title().toStdString(), "A[*]B");
+}
+
 TEST(MessageBoxes, StyleBitsChooseButtonsIconAndAnswer) {
   struct Case {
     int style;
