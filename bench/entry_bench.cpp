@@ -42,17 +42,17 @@ struct EntryClient {
 
   EntryClient(const std::string& dir, int lines) {
     ClientBuilder client(dir);
-    ClientSpec spec;
-    spec.periodEnd = "063024";
-    spec.timeLogFlag = 'N';
-    client.WriteClient(spec);
-    AccountSpec cash{"1000", "Cash"}, rent{"5000", "Rent"};
+    ClientSetup setup;
+    setup.periodEnd = "063024";
+    setup.timeLogFlag = 'N';
+    client.WriteClient(setup);
+    AccountSetup cash{"1000", "Cash"}, rent{"5000", "Rent"};
     client.AddAccounts({cash, rent});
-    std::vector<TransactionSpec> specs;
+    std::vector<TransactionSetup> setups;
     for (int k = 1; k <= lines; ++k)
-      specs.push_back({"GEN", "061524", std::to_string(k % 30000), BenchDescription(k), k % 2 ? "5000" : "1000",
+      setups.push_back({"GEN", "061524", std::to_string(k % 30000), BenchDescription(k), k % 2 ? "5000" : "1000",
                        k % 2 ? 1234 : -1234});
-    client.AddTransactions(specs);
+    client.AddTransactions(setups);
     StartSessionCore(session, "01" + dir, 1024, 768, 24, BenchClock);
     controller = std::make_unique<PostingController>(ui);
     window.Attach(controller.get());

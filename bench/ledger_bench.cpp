@@ -36,9 +36,9 @@ struct BenchClient {
 
   BenchClient() {
     ClientBuilder chart("BIG");
-    std::vector<AccountSpec> accounts;
+    std::vector<AccountSetup> accounts;
     for (int k = 1; k <= kAccounts; ++k) {
-      AccountSpec a;
+      AccountSetup a;
       a.number = Number(k, 6);
       a.description = "Account " + a.number;
       a.balanceForward = k * 100;

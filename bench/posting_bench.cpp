@@ -33,11 +33,11 @@ struct JournalClient {
   JournalClient(const std::string& dir, int lines, int group) : directory(dir) {
     ClientBuilder client(dir);
     client.AddAccounts({{"1000", "Cash"}, {"5000", "Supplies"}, {"6000", "Rent"}});
-    std::vector<TransactionSpec> specs;
+    std::vector<TransactionSetup> setups;
     for (int k = 1; k <= lines; ++k)
-      specs.push_back({"GEN", "112526", group ? std::to_string(1000 + k / group) : "100",
+      setups.push_back({"GEN", "112526", group ? std::to_string(1000 + k / group) : "100",
                        "Bench line " + std::to_string(k), k % 2 ? "5000" : "1000", k % 2 ? 1234 : -1234});
-    client.AddTransactions(specs);
+    client.AddTransactions(setups);
     journalBytes = ReadFileBytes(client.Path("GLTRAN."));
     controlBytes = ReadFileBytes(client.Path("GLTRAN.CTL"));
     session.clientDirectory = dir;

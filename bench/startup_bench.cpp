@@ -43,13 +43,13 @@ void EnsureApplication() {
 struct BenchClients {
   TempDir dir;
   BenchClients() {
-    ClientSpec spec;
-    spec.timeLogFlag = 'N';
+    ClientSetup setup;
+    setup.timeLogFlag = 'N';
     ClientBuilder empty("EMPTY");
-    empty.WriteClient(spec);
+    empty.WriteClient(setup);
     ClientBuilder full("FULL");
-    full.WriteClient(spec);
-    std::vector<TransactionSpec> lines;
+    full.WriteClient(setup);
+    std::vector<TransactionSetup> lines;
     lines.reserve(kFullJournal);
     for (int n = 1; n <= kFullJournal; ++n)
       lines.push_back({"GJ", "113026", std::to_string(n % 1000), "Posting " + std::to_string(n),

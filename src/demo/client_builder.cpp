@@ -27,22 +27,22 @@ void AppendIndexEntry(const std::string& suitePath, const std::string& key, std:
   Append(suitePath, IndexEntry::kSize, entry.Encode().data());
 }
 
-std::string AccountCodes(const AccountSpec& spec) {
-  if (!spec.codes.empty()) return FixedText(spec.codes, 27);
+std::string AccountCodes(const AccountSetup& setup) {
+  if (!setup.codes.empty()) return FixedText(setup.codes, 27);
   std::string codes(27, ' ');
-  codes[0] = spec.postable ? 'R' : 'H';
+  codes[0] = setup.postable ? 'R' : 'H';
   return codes;
 }
 
-CoaRecord AccountRecord(const AccountSpec& spec) {
+CoaRecord AccountRecord(const AccountSetup& setup) {
   CoaRecord r;
-  r.accountNumber = FixedText(spec.number, 6);
-  r.description = FixedText(spec.description, 30);
-  r.accountCodes = AccountCodes(spec);
-  r.periodDebits = spec.periodDebits;
-  r.periodCredits = spec.periodCredits;
-  r.priorPeriodAdjustments = spec.priorPeriodAdjustments;
-  r.balanceForward = spec.balanceForward;
+  r.accountNumber = FixedText(setup.number, 6);
+  r.description = FixedText(setup.description, 30);
+  r.accountCodes = AccountCodes(setup);
+  r.periodDebits = setup.periodDebits;
+  r.periodCredits = setup.periodCredits;
+  r.priorPeriodAdjustments = setup.priorPeriodAdjustments;
+  r.balanceForward = setup.balanceForward;
   return r;
 }
 
@@ -57,46 +57,46 @@ ClientBuilder::ClientBuilder(std::string directory) : directory_(std::move(direc
 
 std::string ClientBuilder::Path(const std::string& fileName) const { return SuitePath(directory_, fileName); }
 
-void ClientBuilder::WriteClient(const ClientSpec& spec) {
+void ClientBuilder::WriteClient(const ClientSetup& setup) {
   std::array<std::uint8_t, 2 * kClientRecordSize> bytes{};
   std::uint8_t* r1 = bytes.data();
   std::uint8_t* r2 = r1 + kClientRecordSize;
-  PutText(r1, 35, spec.name);
-  r1[112] = static_cast<std::uint8_t>(spec.payablesFlag);
-  r1[114] = static_cast<std::uint8_t>(spec.advancedPayrollFlag);
-  PutText(r1 + 120, 6, spec.periodEnd);
-  PutInt16(r1 + 126, spec.fiscalYearEnd);
-  PutText(r1 + 128, 6, spec.firstIncomeAccount);
-  r2[92] = static_cast<std::uint8_t>(spec.timeLogFlag);
+  PutText(r1, 35, setup.name);
+  r1[112] = static_cast<std::uint8_t>(setup.payablesFlag);
+  r1[114] = static_cast<std::uint8_t>(setup.advancedPayrollFlag);
+  PutText(r1 + 120, 6, setup.periodEnd);
+  PutInt16(r1 + 126, setup.fiscalYearEnd);
+  PutText(r1 + 128, 6, setup.firstIncomeAccount);
+  r2[92] = static_cast<std::uint8_t>(setup.timeLogFlag);
   RecordFile file;
   file.Open(Path("CLIENT"), kClientRecordSize, ShareMode::Exclusive);
   file.WriteRange(1, 2, bytes.data());
 }
 
-int ClientBuilder::AddAccount(const AccountSpec& spec) {
-  std::int64_t n = Append(Path("GLCOA"), CoaRecord::kSize, AccountRecord(spec).Encode().data());
-  AppendIndexEntry(Path("COA.NDX"), spec.number, n);
+int ClientBuilder::AddAccount(const AccountSetup& setup) {
+  std::int64_t n = Append(Path("GLCOA"), CoaRecord::kSize, AccountRecord(setup).Encode().data());
+  AppendIndexEntry(Path("COA.NDX"), setup.number, n);
   accounts_ = static_cast<int>(n);
   return accounts_;
 }
 
-void ClientBuilder::AddAccounts(const std::vector<AccountSpec>& specs) {
-  if (specs.empty()) return;
+void ClientBuilder::AddAccounts(const std::vector<AccountSetup>& setups) {
+  if (setups.empty()) return;
   RecordFile accounts, index;
   accounts.Open(Path("GLCOA"), CoaRecord::kSize, ShareMode::AllowRead);
   index.Open(Path("COA.NDX"), IndexEntry::kSize, ShareMode::Exclusive);
   const std::int64_t first = accounts.RecordCount() + 1;
   std::vector<std::uint8_t> records, entries;
-  records.reserve(specs.size() * CoaRecord::kSize);
-  entries.reserve(specs.size() * IndexEntry::kSize);
+  records.reserve(setups.size() * CoaRecord::kSize);
+  entries.reserve(setups.size() * IndexEntry::kSize);
   std::int64_t n = first;
-  for (const AccountSpec& spec : specs) {
-    auto r = AccountRecord(spec).Encode();
+  for (const AccountSetup& setup : setups) {
+    auto r = AccountRecord(setup).Encode();
     records.insert(records.end(), r.begin(), r.end());
-    auto e = IndexEntry{FixedText(spec.number, 6), static_cast<std::int16_t>(n++)}.Encode();
+    auto e = IndexEntry{FixedText(setup.number, 6), static_cast<std::int16_t>(n++)}.Encode();
     entries.insert(entries.end(), e.begin(), e.end());
   }
-  const auto count = static_cast<std::int64_t>(specs.size());
+  const auto count = static_cast<std::int64_t>(setups.size());
   accounts.WriteRange(first, count, records.data());
   index.WriteRange(index.RecordCount() + 1, count, entries.data());
   accounts_ = static_cast<int>(n - 1);
@@ -107,49 +107,49 @@ void ClientBuilder::AddSynonym(const std::string& code, const std::string& accou
   Append(Path("SYNONYM.NDX"), SynonymRecord::kSize, s.Encode().data());
 }
 
-int ClientBuilder::AddCustomer(const CustomerSpec& spec) {
+int ClientBuilder::AddCustomer(const CustomerSetup& setup) {
   CustomerRecord r;
-  r.code = FixedText(spec.code, 6);
-  r.name = FixedText(spec.name, 30);
-  r.lastInvoiceDate = FixedText(spec.lastInvoiceDate, 6);
-  r.lastPaymentDate = FixedText(spec.lastPaymentDate, 6);
-  r.balance = spec.balance;
+  r.code = FixedText(setup.code, 6);
+  r.name = FixedText(setup.name, 30);
+  r.lastInvoiceDate = FixedText(setup.lastInvoiceDate, 6);
+  r.lastPaymentDate = FixedText(setup.lastPaymentDate, 6);
+  r.balance = setup.balance;
   std::int64_t n = Append(Path("ARCUST.Fil"), CustomerRecord::kSize, r.Encode().data());
-  AppendIndexEntry(Path("ARCUST.IDX"), spec.code, n);
+  AppendIndexEntry(Path("ARCUST.IDX"), setup.code, n);
   return static_cast<int>(n);
 }
 
-int ClientBuilder::AddPayee(const PayeeSpec& spec) {
+int ClientBuilder::AddPayee(const PayeeSetup& setup) {
   PayeeRecord r;
-  r.code = FixedText(spec.code, 6);
-  r.name = FixedText(spec.name, 30);
-  r.account = FixedText(spec.account, 6);
-  r.defaultCode = spec.defaultCode;
-  r.balance = spec.balance;
+  r.code = FixedText(setup.code, 6);
+  r.name = FixedText(setup.name, 30);
+  r.account = FixedText(setup.account, 6);
+  r.defaultCode = setup.defaultCode;
+  r.balance = setup.balance;
   std::int64_t n = Append(Path("PAYEE.Fil"), PayeeRecord::kSize, r.Encode().data());
-  AppendIndexEntry(Path("PAYEE.IDX"), spec.code, n);
+  AppendIndexEntry(Path("PAYEE.IDX"), setup.code, n);
   return static_cast<int>(n);
 }
 
-int ClientBuilder::AddEmployee(const EmployeeSpec& spec) {
+int ClientBuilder::AddEmployee(const EmployeeSetup& setup) {
   EmployeeRecord r;
-  r.code = FixedText(spec.code, 6);
-  r.name = FixedText(spec.name, 30);
-  r.grossPayAccount = FixedText(spec.grossPayAccount, 6);
-  r.ficaAccount = FixedText(spec.ficaAccount, 6);
-  r.federalAccount = FixedText(spec.federalAccount, 6);
-  r.stateAccount = FixedText(spec.stateAccount, 6);
-  r.filingStatus = std::string(1, spec.filingStatus);
-  r.allowancesByte = spec.allowancesByte;
-  r.standardGrossPay = spec.standardGrossPay;
-  r.fixedFederal = spec.fixedFederal;
-  r.fixedState = spec.fixedState;
-  r.periodToDate[0] = spec.periodToDateGross;
-  r.yearToDate[0] = spec.yearToDateGross;
-  r.payFrequency = std::string(1, spec.payFrequency);
-  r.stateCode = FixedText(spec.stateCode, 2);
+  r.code = FixedText(setup.code, 6);
+  r.name = FixedText(setup.name, 30);
+  r.grossPayAccount = FixedText(setup.grossPayAccount, 6);
+  r.ficaAccount = FixedText(setup.ficaAccount, 6);
+  r.federalAccount = FixedText(setup.federalAccount, 6);
+  r.stateAccount = FixedText(setup.stateAccount, 6);
+  r.filingStatus = std::string(1, setup.filingStatus);
+  r.allowancesByte = setup.allowancesByte;
+  r.standardGrossPay = setup.standardGrossPay;
+  r.fixedFederal = setup.fixedFederal;
+  r.fixedState = setup.fixedState;
+  r.periodToDate[0] = setup.periodToDateGross;
+  r.yearToDate[0] = setup.yearToDateGross;
+  r.payFrequency = std::string(1, setup.payFrequency);
+  r.stateCode = FixedText(setup.stateCode, 2);
   std::int64_t n = Append(Path("EMPLOYEE.FIL"), EmployeeRecord::kSize, r.Encode().data());
-  AppendIndexEntry(Path("EMPLOYEE.IDX"), spec.code, n);
+  AppendIndexEntry(Path("EMPLOYEE.IDX"), setup.code, n);
   return static_cast<int>(n);
 }
 
@@ -178,7 +178,7 @@ void ClientBuilder::WriteRecord(const std::string& fileName, std::size_t recordS
   file.Write(n, bytes);
 }
 
-void ClientBuilder::AddTransactions(const std::vector<TransactionSpec>& lines) {
+void ClientBuilder::AddTransactions(const std::vector<TransactionSetup>& lines) {
   RecordFile transactions, control;
   transactions.Open(Path("GLTRAN."), GlTranRecord::kSize, ShareMode::AllowRead);
   control.Open(Path("GLTRAN.CTL"), GlTranControl::kSize, ShareMode::AllowRead);
@@ -186,7 +186,7 @@ void ClientBuilder::AddTransactions(const std::vector<TransactionSpec>& lines) {
   control.Read(1, ctlBytes.data());
   GlTranControl ctl = GlTranControl::Decode(ctlBytes.data());
   MoneyCents total = CentsFromDouble(ctl.total);
-  for (const TransactionSpec& line : lines) {
+  for (const TransactionSetup& line : lines) {
     GlTranRecord r;
     r.journal = line.journal;
     r.date = line.date;

@@ -16,7 +16,7 @@
 // them in ascending key order where the reader relies on it.
 
 // Record 1 and 2 of CLIENT (151 bytes each).
-struct ClientSpec {
+struct ClientSetup {
   std::string periodEnd = "113026";     // mmddyy
   std::int16_t fiscalYearEnd = 1231;    // month and day as decimal digits
   std::string firstIncomeAccount = "4000";
@@ -27,7 +27,7 @@ struct ClientSpec {
 };
 
 // One account: the GLCOA record and its COA.NDX entry.
-struct AccountSpec {
+struct AccountSetup {
   std::string number{};
   std::string description{};
   bool postable = true;        // "R" in character 1 of the codes
@@ -38,7 +38,7 @@ struct AccountSpec {
   MoneyCents balanceForward = 0;
 };
 
-struct CustomerSpec {
+struct CustomerSetup {
   std::string code{};
   std::string name{};
   MoneyCents balance = 0;
@@ -46,7 +46,7 @@ struct CustomerSpec {
   std::string lastPaymentDate{};
 };
 
-struct PayeeSpec {
+struct PayeeSetup {
   std::string code{};
   std::string name{};
   std::string account{};
@@ -54,7 +54,7 @@ struct PayeeSpec {
   MoneyCents balance = 0;
 };
 
-struct EmployeeSpec {
+struct EmployeeSetup {
   std::string code{};
   std::string name{};
   std::string grossPayAccount{}, ficaAccount{}, federalAccount{}, stateAccount{};
@@ -70,7 +70,7 @@ struct EmployeeSpec {
 };
 
 // One GLTRAN line; amount in cents.
-struct TransactionSpec {
+struct TransactionSetup {
   std::string journal{}, date{}, reference{}, description{}, account{};
   MoneyCents amount = 0;
 };
@@ -85,20 +85,20 @@ class ClientBuilder {
   // The suite path of a client file ("DEMO\GLCOA").
   std::string Path(const std::string& fileName) const;
 
-  void WriteClient(const ClientSpec& spec);
+  void WriteClient(const ClientSetup& setup);
 
   // GLCOA record + COA.NDX entry; returns the record number.
-  int AddAccount(const AccountSpec& spec);
+  int AddAccount(const AccountSetup& setup);
   // Many accounts at once (one write per file).
-  void AddAccounts(const std::vector<AccountSpec>& specs);
+  void AddAccounts(const std::vector<AccountSetup>& setups);
   void AddSynonym(const std::string& code, const std::string& account);
 
   // ARCUST.Fil record + ARCUST.IDX entry; returns the record number.
-  int AddCustomer(const CustomerSpec& spec);
+  int AddCustomer(const CustomerSetup& setup);
   // PAYEE.Fil record + PAYEE.IDX entry.
-  int AddPayee(const PayeeSpec& spec);
+  int AddPayee(const PayeeSetup& setup);
   // EMPLOYEE.FIL record + EMPLOYEE.IDX entry.
-  int AddEmployee(const EmployeeSpec& spec);
+  int AddEmployee(const EmployeeSetup& setup);
 
   // An invoice in arinvi.fil (receivables) or apinvi.fil and its entry in
   // CODE.Rdx / CODE.pdx; returns the invoice's record number.
@@ -113,7 +113,7 @@ class ClientBuilder {
 
   // Appends GLTRAN lines and rewrites GLTRAN.CTL with the new count and the
   // total of the lines whose account is not "*".
-  void AddTransactions(const std::vector<TransactionSpec>& lines);
+  void AddTransactions(const std::vector<TransactionSetup>& lines);
 
   // Files of the working directory.
   static void WriteFicaRates(const std::string& socialSecurityRate, const std::string& wageBase,

@@ -20,12 +20,12 @@ bool Exists(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0;
 }
 
-std::vector<AccountSpec> Chart() {
+std::vector<AccountSetup> Chart() {
   auto acct = [](const char* n, const char* d, double forward = 0) {
-    return AccountSpec{n, d, true, "", 0, 0, 0, Dollars(forward)};
+    return AccountSetup{n, d, true, "", 0, 0, 0, Dollars(forward)};
   };
-  auto header = [](const char* n, const char* d) { return AccountSpec{n, d, false, "", 0, 0, 0, 0}; };
-  AccountSpec petty = acct("1030", "Petty Cash");
+  auto header = [](const char* n, const char* d) { return AccountSetup{n, d, false, "", 0, 0, 0, 0}; };
+  AccountSetup petty = acct("1030", "Petty Cash");
   petty.codes = "A          R";  // postable through the twelfth code
   return {
       header("1000", "ASSETS"),
@@ -135,10 +135,10 @@ bool WriteDemoClient(const std::string& directory) {
   WriteTablesWhenMissing();
 
   ClientBuilder client(directory);
-  ClientSpec settings;
+  ClientSetup settings;
   client.WriteClient(settings);
 
-  const std::vector<AccountSpec> chart = Chart();
+  const std::vector<AccountSetup> chart = Chart();
   client.AddAccounts(chart);
   client.AddSynonym("AP", "2010");
   client.AddSynonym("AR", "1200");
@@ -172,7 +172,7 @@ bool WriteDemoClient(const std::string& directory) {
   const MoneyCents state = -ComputeWithholding("S", "W", "S", 1, gross, "KS");
   const MoneyCents net = -(gross + fica + federal + state);
 
-  const std::vector<TransactionSpec> lines = {
+  const std::vector<TransactionSetup> lines = {
       {"GJ", "110226", "1001", "Additional owner investment", "1010", Dollars(5000.00)},
       {"GJ", "110226", "1001", "Additional owner investment", "3010", Dollars(-5000.00)},
       {"SJ", "110526", "2045", "Invoice 2045", "1200", Dollars(1250.00)},
@@ -194,7 +194,7 @@ bool WriteDemoClient(const std::string& directory) {
   // program does, so the demo files agree with each other.
   PostingSession session;
   session.clientDirectory = directory;
-  for (const TransactionSpec& line : lines) {
+  for (const TransactionSetup& line : lines) {
     if (line.account == "*") continue;
     UpdateAccountTotals(session, line.journal, line.account, line.amount, false);
     const std::string text = line.description.substr(1);

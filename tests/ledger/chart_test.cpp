@@ -65,9 +65,9 @@ TEST_F(ChartTest, EntriesOutsideTheMasterFileAreIgnored) {
 // boundary and at the very end must be found, first or last as asked.
 TEST_F(ChartTest, LookupAcrossALargeIndex) {
   const int count = 16390;
-  std::vector<AccountSpec> accounts;
+  std::vector<AccountSetup> accounts;
   for (int k = 1; k <= count; ++k) {
-    AccountSpec a;
+    AccountSetup a;
     a.number = std::to_string(100000 + k);
     a.description = "Account";
     accounts.push_back(a);

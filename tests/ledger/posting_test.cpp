@@ -372,7 +372,7 @@ class PayrollPostingTest : public PostingFixture {
  protected:
   PayrollPostingTest() {
     client.AddAccounts({{"2100", "FICA payable"}, {"2200", "Federal withholding"}, {"2300", "State withholding"}});
-    EmployeeSpec e;
+    EmployeeSetup e;
     e.code = "AB";
     e.name = "Alice Baker";
     e.grossPayAccount = "6000";

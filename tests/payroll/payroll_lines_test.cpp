@@ -188,13 +188,13 @@ class EmployeeFileTest : public ::testing::Test {
 // Only lines of exactly this employee with "GP" in 24-25 count: lines of
 // ABC are not lines of AB.
 TEST_F(EmployeeFileTest, YearToDateGrossCountsOnlyThisEmployeesGrossLines) {
-  EmployeeSpec ab;
+  EmployeeSetup ab;
   ab.code = "AB";
   ab.name = "Alice Baker";
   ab.yearToDateGross = 500000;
   ab.periodToDateGross = 100000;
   client.AddEmployee(ab);
-  EmployeeSpec abc = ab;
+  EmployeeSetup abc = ab;
   abc.code = "ABC";
   abc.name = "Abe Carter";
   abc.yearToDateGross = 0;
@@ -232,7 +232,7 @@ TEST_F(EmployeeFileTest, FieldsAndAllowanceBytes) {
   } cases[] = {{'3', 3}, {3, 3}, {' ', 32}, {'0', 0}};
   int n = 0;
   for (const Case& c : cases) {
-    EmployeeSpec e;
+    EmployeeSetup e;
     e.code = "E" + std::to_string(++n);
     e.name = "Employee";
     e.grossPayAccount = "6000";
@@ -263,7 +263,7 @@ TEST_F(EmployeeFileTest, FieldsAndAllowanceBytes) {
 
 // Three blanks in the standard-pay field mean no standard pay.
 TEST_F(EmployeeFileTest, BlankStandardPayIsNoStandardPay) {
-  EmployeeSpec e;
+  EmployeeSetup e;
   e.code = "AB";
   e.name = "Alice Baker";
   e.standardGrossPay = 50000;

@@ -333,7 +333,7 @@ TEST(SelectionListDialogTest, ChoosingWithTheKeyboardAndMouse) {
 TEST(SelectionListDialogTest, AccountChosenFromTheRealListComesBackWithItsPrefix) {
   TempDir temp;
   ClientFixture client("DEMO");
-  AccountSpec cash, sales;
+  AccountSetup cash, sales;
   cash.number = "1000";
   cash.description = "CASH IN BANK";
   sales.number = "4010";
@@ -443,10 +443,10 @@ TEST(CalculatorDialogTest, UnfinishedSumStaysOpenAndCancelReturnsNothing) {
 TEST(ProgramDialogsTest, HelpKeyInTheAccountFieldPicksFromTheChart) {
   TempDir temp;
   ClientFixture client("DEMO");
-  ClientSpec settings;
+  ClientSetup settings;
   settings.timeLogFlag = 'N';
   client.WriteClient(settings);
-  AccountSpec cash, sales;
+  AccountSetup cash, sales;
   cash.number = "1000";
   cash.description = "CASH IN BANK";
   sales.number = "4010";

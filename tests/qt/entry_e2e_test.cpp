@@ -48,14 +48,14 @@ struct E2EClient {
 
   explicit E2EClient(int lines) {
     ClientFixture client("E2E");
-    ClientSpec spec;
-    spec.periodEnd = "063024";
-    spec.timeLogFlag = 'N';
-    spec.payablesFlag = 'N';
-    client.WriteClient(spec);
+    ClientSetup setup;
+    setup.periodEnd = "063024";
+    setup.timeLogFlag = 'N';
+    setup.payablesFlag = 'N';
+    client.WriteClient(setup);
     client.AddAccounts({{"1000", "CASH IN BANK"}, {"2100", "FICA PAYABLE"}, {"2110", "FEDERAL WH PAYABLE"},
                         {"2120", "STATE WH PAYABLE"}, {"5000", "RENT EXPENSE"}, {"5100", "WAGES"}});
-    EmployeeSpec e;
+    EmployeeSetup e;
     e.code = "SMITH";
     e.name = "JOHN SMITH";
     e.grossPayAccount = "5100";
@@ -65,10 +65,10 @@ struct E2EClient {
     e.payFrequency = 'M';
     client.AddEmployee(e);
     ClientFixture::WriteFicaRates("6.2", "100000", "1.45");
-    std::vector<TransactionSpec> specs;
+    std::vector<TransactionSetup> setups;
     for (int k = 1; k <= lines; ++k)
-      specs.push_back({"GEN", "061524", std::to_string(k), "Line " + std::to_string(k), "5000", k * 100});
-    client.AddTransactions(specs);
+      setups.push_back({"GEN", "061524", std::to_string(k), "Line " + std::to_string(k), "5000", k * 100});
+    client.AddTransactions(setups);
     StartSessionCore(session, "01E2E", 1024, 768, 24);
   }
   ~E2EClient() { EndSessionCore(session); }

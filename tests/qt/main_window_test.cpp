@@ -95,7 +95,7 @@ class RecordingEvents : public WindowEvents {
   }
 };
 
-TransactionSpec Line(int n) {
+TransactionSetup Line(int n) {
   return {"GJ", "1215" + std::string("02"), std::to_string(100 + n), "Line " + std::to_string(n),
           n % 2 ? "1010" : "4010", (n % 2 ? 1 : -1) * 1000 * n};
 }
@@ -110,12 +110,12 @@ struct Client {
          int screenWidth = 1024, int depth = 24, bool writeSettings = true) {
     ClientBuilder builder(directory);
     if (writeSettings) {
-      ClientSpec spec;
-      spec.periodEnd = periodEnd;
-      spec.timeLogFlag = 'N';
-      builder.WriteClient(spec);
+      ClientSetup setup;
+      setup.periodEnd = periodEnd;
+      setup.timeLogFlag = 'N';
+      builder.WriteClient(setup);
     }
-    std::vector<TransactionSpec> lines;
+    std::vector<TransactionSetup> lines;
     for (int n = 1; n <= records; ++n) lines.push_back(Line(n));
     if (!lines.empty()) builder.AddTransactions(lines);
     StartStatus status = StartSessionCore(session, "01" + directory, screenWidth, 768, depth);

@@ -82,9 +82,9 @@ class QtPayrollDialogTest : public ::testing::Test {
   PostingController controller{ui};
 
   void SetUp() override {
-    ClientSpec spec;
-    spec.advancedPayrollFlag = 'Y';
-    client.WriteClient(spec);
+    ClientSetup setup;
+    setup.advancedPayrollFlag = 'Y';
+    client.WriteClient(setup);
     ClientFixture::WriteFicaRates("6.2", "168600", "1.45");
     client.AddAccounts({{.number = "2100", .description = "FICA PAYABLE"},
                         {.number = "2110", .description = "FEDERAL WITHHOLDING"},

@@ -34,15 +34,15 @@ struct QaClient {
 
   explicit QaClient(int lines) {
     ClientFixture client("QA");
-    ClientSpec spec;
-    spec.periodEnd = "063024";
-    spec.timeLogFlag = 'N';
-    client.WriteClient(spec);
+    ClientSetup setup;
+    setup.periodEnd = "063024";
+    setup.timeLogFlag = 'N';
+    client.WriteClient(setup);
     client.AddAccounts({{"1000", "CASH IN BANK"}, {"5000", "RENT EXPENSE"}});
-    std::vector<TransactionSpec> specs;
+    std::vector<TransactionSetup> setups;
     for (int k = 1; k <= lines; ++k)
-      specs.push_back({"GEN", "061524", std::to_string(k), "Line " + std::to_string(k), "5000", k * 100});
-    client.AddTransactions(specs);
+      setups.push_back({"GEN", "061524", std::to_string(k), "Line " + std::to_string(k), "5000", k * 100});
+    client.AddTransactions(setups);
     StartSessionCore(session, "01QA", 1024, 768, 24);
   }
   ~QaClient() { EndSessionCore(session); }

@@ -18,35 +18,35 @@
 namespace {
 
 // Fixture records with only the fields these tests look at.
-AccountSpec Account(std::string number, std::string description, bool postable = true,
+AccountSetup Account(std::string number, std::string description, bool postable = true,
                     std::string codes = "") {
-  AccountSpec a;
+  AccountSetup a;
   a.number = std::move(number);
   a.description = std::move(description);
   a.postable = postable;
   a.codes = std::move(codes);
   return a;
 }
-EmployeeSpec Employee(std::string code, std::string name) {
-  EmployeeSpec e;
+EmployeeSetup Employee(std::string code, std::string name) {
+  EmployeeSetup e;
   e.code = std::move(code);
   e.name = std::move(name);
   return e;
 }
-PayeeSpec Payee(std::string code, std::string name) {
-  PayeeSpec p;
+PayeeSetup Payee(std::string code, std::string name) {
+  PayeeSetup p;
   p.code = std::move(code);
   p.name = std::move(name);
   return p;
 }
-CustomerSpec Customer(std::string code, std::string name) {
-  CustomerSpec c;
+CustomerSetup Customer(std::string code, std::string name) {
+  CustomerSetup c;
   c.code = std::move(code);
   c.name = std::move(name);
   return c;
 }
-ClientSpec PeriodEnding(std::string periodEnd) {
-  ClientSpec c;
+ClientSetup PeriodEnding(std::string periodEnd) {
+  ClientSetup c;
   c.periodEnd = std::move(periodEnd);
   return c;
 }
@@ -128,7 +128,7 @@ class ControllerTest : public ::testing::Test {
   // fills the fake window the way start-up fills the real one.
   void Start(int records) {
     client.WriteClient(PeriodEnding("123102"));
-    std::vector<TransactionSpec> lines;
+    std::vector<TransactionSetup> lines;
     for (int i = 1; i <= records; ++i)
       lines.push_back({"GJ", "120102", std::to_string(i), "LINE " + std::to_string(i), "1000", 100 * i});
     if (!lines.empty()) client.AddTransactions(lines);

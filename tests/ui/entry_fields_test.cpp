@@ -13,7 +13,7 @@ namespace {
 
 class EntryFieldsTest : public EntryTest {
  protected:
-  void StartWith(std::vector<TransactionSpec> lines) {
+  void StartWith(std::vector<TransactionSetup> lines) {
     WriteClient();
     client.AddTransactions(lines);
     Start();

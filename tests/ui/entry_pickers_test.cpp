@@ -10,8 +10,8 @@ using namespace entry_test;
 
 namespace {
 
-PayeeSpec Payee(std::string code, std::string name, std::string account, char defaultCode) {
-  PayeeSpec p;
+PayeeSetup Payee(std::string code, std::string name, std::string account, char defaultCode) {
+  PayeeSetup p;
   p.code = std::move(code);
   p.name = std::move(name);
   p.account = std::move(account);
@@ -19,8 +19,8 @@ PayeeSpec Payee(std::string code, std::string name, std::string account, char de
   return p;
 }
 
-EmployeeSpec Smith() {
-  EmployeeSpec e;
+EmployeeSetup Smith() {
+  EmployeeSetup e;
   e.code = "SMITH";
   e.name = "JOHN SMITH";
   e.grossPayAccount = "5100";

@@ -32,17 +32,17 @@ inline std::tm FixedClock() {
   return t;
 }
 
-inline AccountSpec Account(std::string number, std::string description, bool postable = true) {
-  AccountSpec a;
+inline AccountSetup Account(std::string number, std::string description, bool postable = true) {
+  AccountSetup a;
   a.number = std::move(number);
   a.description = std::move(description);
   a.postable = postable;
   return a;
 }
 
-inline TransactionSpec Txn(std::string journal, std::string date, std::string reference,
+inline TransactionSetup Txn(std::string journal, std::string date, std::string reference,
                            std::string description, std::string account, MoneyCents amount) {
-  return TransactionSpec{std::move(journal), std::move(date), std::move(reference),
+  return TransactionSetup{std::move(journal), std::move(date), std::move(reference),
                          std::move(description), std::move(account), amount};
 }
 
@@ -84,7 +84,7 @@ class EntryTest : public ::testing::Test {
 
   // A client with a few accounts; the period ends 06/30/24.
   void WriteClient(const std::string& periodEnd = "063024", char payables = 'N', char advanced = 'N') {
-    ClientSpec c;
+    ClientSetup c;
     c.periodEnd = periodEnd;
     c.payablesFlag = payables;
     c.advancedPayrollFlag = advanced;
@@ -108,7 +108,7 @@ class EntryTest : public ::testing::Test {
 
   // n lines "GEN", 060124, reference n, "Line n", account 5000, n dollars.
   void AddNumberedLines(int n) {
-    std::vector<TransactionSpec> lines;
+    std::vector<TransactionSetup> lines;
     for (int i = 1; i <= n; ++i)
       lines.push_back(Txn("GEN", "060124", std::to_string(i), "Line " + std::to_string(i), "5000", i * 100));
     client.AddTransactions(lines);

@@ -14,8 +14,8 @@
 
 namespace {
 
-ClientSpec PeriodEnding(std::string periodEnd) {
-  ClientSpec c;
+ClientSetup PeriodEnding(std::string periodEnd) {
+  ClientSetup c;
   c.periodEnd = std::move(periodEnd);
   return c;
 }

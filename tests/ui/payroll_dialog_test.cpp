@@ -53,9 +53,9 @@ class PayrollDialogTest : public ::testing::Test {
   PostingController controller{ui};
 
   void SetUp() override {
-    ClientSpec spec;
-    spec.advancedPayrollFlag = 'Y';
-    client.WriteClient(spec);
+    ClientSetup setup;
+    setup.advancedPayrollFlag = 'Y';
+    client.WriteClient(setup);
     ClientFixture::WriteFicaRates("6.2", "168600", "1.45");
     client.AddAccounts({
         {.number = "1000", .description = "CASH"},

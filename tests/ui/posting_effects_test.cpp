@@ -132,7 +132,7 @@ TEST_F(PostingEffectsTest, RefusedPostingsKeepTheEntryLine) {
 // After a gross-pay line the FICA line stands in the entry line with its
 // account validated, and the focus is to go to the account.
 TEST_F(PostingEffectsTest, PayrollFollowUpIsShownAndValidated) {
-  EmployeeSpec e;
+  EmployeeSetup e;
   e.code = "AB";
   e.name = "Alice Baker";
   e.grossPayAccount = "6000";

@@ -14,29 +14,29 @@
 namespace {
 
 // Fixture records with only the fields these tests look at.
-AccountSpec Account(std::string number, std::string description, bool postable = true,
+AccountSetup Account(std::string number, std::string description, bool postable = true,
                     std::string codes = "") {
-  AccountSpec a;
+  AccountSetup a;
   a.number = std::move(number);
   a.description = std::move(description);
   a.postable = postable;
   a.codes = std::move(codes);
   return a;
 }
-EmployeeSpec Employee(std::string code, std::string name) {
-  EmployeeSpec e;
+EmployeeSetup Employee(std::string code, std::string name) {
+  EmployeeSetup e;
   e.code = std::move(code);
   e.name = std::move(name);
   return e;
 }
-PayeeSpec Payee(std::string code, std::string name) {
-  PayeeSpec p;
+PayeeSetup Payee(std::string code, std::string name) {
+  PayeeSetup p;
   p.code = std::move(code);
   p.name = std::move(name);
   return p;
 }
-CustomerSpec Customer(std::string code, std::string name) {
-  CustomerSpec c;
+CustomerSetup Customer(std::string code, std::string name) {
+  CustomerSetup c;
   c.code = std::move(code);
   c.name = std::move(name);
   return c;
