@@ -13,34 +13,10 @@
 
 namespace {
 
-// Fixture records with only the fields these tests look at.
-AccountSetup Account(std::string number, std::string description, bool postable = true,
-                    std::string codes = "") {
-  AccountSetup a;
-  a.number = std::move(number);
-  a.description = std::move(description);
-  a.postable = postable;
-  a.codes = std::move(codes);
-  return a;
-}
-EmployeeSetup Employee(std::string code, std::string name) {
-  EmployeeSetup e;
-  e.code = std::move(code);
-  e.name = std::move(name);
-  return e;
-}
-PayeeSetup Payee(std::string code, std::string name) {
-  PayeeSetup p;
-  p.code = std::move(code);
-  p.name = std::move(name);
-  return p;
-}
-CustomerSetup Customer(std::string code, std::string name) {
-  CustomerSetup c;
-  c.code = std::move(code);
-  c.name = std::move(name);
-  return c;
-}
+using fixture::Account;
+using fixture::Customer;
+using fixture::Employee;
+using fixture::Payee;
 
 bool FileExists(const std::string& suitePath) {
   struct stat st;
