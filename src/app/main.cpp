@@ -5,6 +5,7 @@
 #include "records/change_journal.h"
 #include "session/client_lock.h"
 #include "session/start_up.h"
+#include "ui/guarded_suite_modules.h"
 #include "ui/posting_controller.h"
 #include "ui/startup.h"
 #include "ui/ui_context.h"
@@ -127,7 +128,8 @@ int main(int argc, char** argv) {
 
   QtMainWindow window(session);
   QtDialogs dialogs;
-  QtSuiteModules suite;
+  QtSuiteModules modules;
+  GuardedSuiteModules suite(modules, session.clientDirectory);
   QtPayrollDialog payrollDialog(&window);
   UiContext ui{session, window, dialogs, suite, &payrollDialog};
   PostingController controller(ui);
