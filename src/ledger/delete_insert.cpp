@@ -25,34 +25,6 @@ bool HoldsStar(const std::string& account) {
   return TrimNulsAndBlanks(text).find('*') != std::string::npos;
 }
 
-// Digits of the line-number column: four with leading zeros, more when the
-// number needs them.
-int NumberWidth(int n) {
-  int width = 4;
-  for (int limit = 10000; n >= limit && width < 10; limit *= 10) ++width;
-  return width;
-}
-
-// A line that moved from place `from` to place n differs from its former
-// list line only in the line number in front, so only that is rewritten,
-// in place while the number keeps its width.
-void Renumber(PostedLine& line, int from, int n, int screenWidth) {
-  const std::size_t width = static_cast<std::size_t>(NumberWidth(n));
-  const std::size_t oldWidth = static_cast<std::size_t>(NumberWidth(from));
-  std::string& text = line.listLine;
-  if (text.size() <= oldWidth || text[oldWidth] != ' ') {
-    text = PostedListLine(n, RecordOfLine(line), screenWidth);
-    return;
-  }
-  if (width != oldWidth) {
-    std::string number;
-    AppendLineNumber(number, n);
-    text.replace(0, oldWidth, number);
-    return;
-  }
-  for (std::size_t i = width; i-- > 0; n /= 10) text[i] = static_cast<char>('0' + n % 10);
-}
-
 // The defaults of the entry line follow the last line, as after a reload.
 void TakeDefaultsFromLastLine(PostingSession& s) {
   if (s.recordCount > 0) FormatPostedLine(s, s.recordCount, RecordOfLine(s.lines.back()));
@@ -120,10 +92,10 @@ LineChange DeletePostedLine(PostingSession& s, const std::string& lineNumberText
     const std::optional<MoneyCents> untouched = TrailingReferenceTotalAbove(lines, count, n + 1, kGroupLook);
     const bool carry = !untouched && n - 1 <= count - n;
     MoneyCents reference = carry ? TrailingReferenceTotal(lines, n - 1) : 0;
-    // Each later line moves down one place and is renumbered in the same pass.
+    // Each later line moves down one place; its list line follows from its
+    // new place when shown.
     for (int i = n; i < count; ++i) {
       lines[static_cast<std::size_t>(i - 1)] = std::move(lines[static_cast<std::size_t>(i)]);
-      Renumber(lines[static_cast<std::size_t>(i - 1)], i + 1, i, s.screenWidth);
       if (carry) reference = AppendToGroup(reference, lines, i);
     }
     lines.pop_back();
@@ -175,9 +147,9 @@ LineChange InsertPostedLine(PostingSession& s, const std::string& positionText) 
 
   AddInsertedAccountTotals(s, stored.journal, stored.account, cents);
 
-  // Each line from n on moves up one place and is renumbered in the same
-  // pass, which also sums the run of lines at the end that share the last
-  // line's stored reference: the insert's own reference total.
+  // Each line from n on moves up one place; the same pass sums the run of
+  // lines at the end that share the last line's stored reference: the
+  // insert's own reference total.
   std::vector<PostedLine>& lines = s.lines;
   const std::string last = lines.back().reference;  // the last line stays last
   MoneyCents reference = 0;
@@ -190,7 +162,6 @@ LineChange InsertPostedLine(PostingSession& s, const std::string& positionText) 
   for (int i = count + 1; i > n; --i) {
     PostedLine& moved = lines[static_cast<std::size_t>(i - 1)];
     moved = std::move(lines[static_cast<std::size_t>(i - 2)]);
-    Renumber(moved, i - 1, i, s.screenWidth);
     addToRun(moved);
   }
   lines[static_cast<std::size_t>(n - 1)] = PostedLine();

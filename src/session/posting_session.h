@@ -47,8 +47,9 @@ struct EntryFields {
 
 // One posted line as the list and the edit commands use it: the stored texts
 // exactly as read (blanks and NULs kept), the amount in the mask
-// "#########.##", the cents as converted from the stored double, and the
-// list line text.
+// "#########.##" and the cents as converted from the stored double. The list
+// line is not kept: it holds the line number, so it is built when shown
+// (PostingSession::ListLine) and a line that moves need not be rewritten.
 struct PostedLine {
   std::string journal;      // 4
   std::string date;         // 6
@@ -58,7 +59,6 @@ struct PostedLine {
   std::string amountText;   // "#########.##"
   double amount = 0.0;      // as stored
   MoneyCents cents = 0;     // CentsFromDouble(amount)
-  std::string listLine;
 };
 
 // The journal store's two files, open from start-up to the end of the run.
@@ -142,6 +142,8 @@ struct PostingSession {
 
   // Line n (1-based); n must be within 1..lines.size().
   const PostedLine& Line(int n) const { return lines[static_cast<std::size_t>(n - 1)]; }
+  // The list line of line n on this screen; n as for Line.
+  std::string ListLine(int n) const;
 
   // Closes every file the session holds open.
   void CloseAllFiles();

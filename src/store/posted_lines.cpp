@@ -51,6 +51,14 @@ class LineText {
     }
     size_ += f.width;
   }
+  // The same for a field kept as text: cut or blank-filled to its width.
+  void PutField(std::string_view field, Field f) {
+    for (std::size_t i = 0; i < f.width; ++i) {
+      char c = i < field.size() ? field[i] : ' ';
+      text_[size_ + i] = c == '\0' ? ' ' : c;
+    }
+    size_ += f.width;
+  }
   // Appends what a short-path writer produced; false when it declined.
   template <class Writer, class Value>
   bool PutShort(Writer write, Value value) {
@@ -65,25 +73,27 @@ class LineText {
   std::size_t size_ = 0;
 };
 
-void FillListLine(std::string& line, int n, const std::uint8_t* record, int screenWidth) {
+// Fields yields the text of each column, either from the stored bytes or
+// from a line's kept fields.
+template <class Fields>
+void FillListLine(std::string& line, int n, const Fields& fields, double amount, int screenWidth) {
   const bool wide = screenWidth > 800;
-  const double amount = GetDouble(record + kAmountOffset);
   LineText text;
   bool numbered = text.PutShort(WriteLineNumber, n);
   text.Put("  ");
-  text.PutField(record, kJournal);
+  text.PutField(fields(kJournal), kJournal);
   text.Put(" ");
-  text.PutField(record, kDate);
+  text.PutField(fields(kDate), kDate);
   text.Put(" ");
-  text.PutField(record, kReference);
+  text.PutField(fields(kReference), kReference);
   text.Put("  ");
-  text.PutField(record, kDescription);
+  text.PutField(fields(kDescription), kDescription);
   text.Put(wide ? " " : "  ");
-  text.PutField(record, kAccount);
+  text.PutField(fields(kAccount), kAccount);
   if (!wide) text.Put(" ");
   bool amountWritten = text.PutShort(WriteListAmount, amount);
   if (numbered && amountWritten) {
-    line.assign(text.Text());  // keeps the line's storage on a reload
+    line.assign(text.Text());
     return;
   }
   line.clear();
@@ -94,8 +104,7 @@ void FillListLine(std::string& line, int n, const std::uint8_t* record, int scre
 
 // Fills line n from its 54 stored bytes: the columns hold the texts exactly
 // as stored.
-void FillPostedLine(PostedLine& line, int n, const std::uint8_t* record, int screenWidth) {
-  FillListLine(line.listLine, n, record, screenWidth);
+void FillPostedLine(PostedLine& line, const std::uint8_t* record) {
   line.amount = GetDouble(record + kAmountOffset);
   line.cents = CentsFromDouble(line.amount);
   char amount[kShortTextRoom];
@@ -151,17 +160,34 @@ void ReferenceTotaller::Add(std::string_view reference, std::string_view account
 }
 
 std::string PostedListLine(int n, const GlTranRecord& record, int screenWidth) {
+  const auto bytes = record.Encode();
   std::string line;
-  FillListLine(line, n, record.Encode().data(), screenWidth);
+  FillListLine(line, n, [&](Field f) { return FieldOf(bytes.data(), f); }, GetDouble(bytes.data() + kAmountOffset),
+               screenWidth);
   return line;
 }
+
+std::string PostedListLine(int n, const PostedLine& posted, int screenWidth) {
+  auto fields = [&](Field f) -> std::string_view {
+    if (f.offset == kJournal.offset) return posted.journal;
+    if (f.offset == kDate.offset) return posted.date;
+    if (f.offset == kReference.offset) return posted.reference;
+    if (f.offset == kDescription.offset) return posted.description;
+    return posted.account;
+  };
+  std::string line;
+  FillListLine(line, n, fields, posted.amount, screenWidth);
+  return line;
+}
+
+std::string PostingSession::ListLine(int n) const { return PostedListLine(n, Line(n), screenWidth); }
 
 void FormatPostedLine(PostingSession& session, int n, const GlTranRecord& record) {
   if (n < 1) return;
   if (session.lines.size() < static_cast<std::size_t>(n)) session.lines.resize(static_cast<std::size_t>(n));
   PostedLine& line = session.lines[static_cast<std::size_t>(n - 1)];
   // Taken as it is stored: texts cut or blank-filled to their widths.
-  FillPostedLine(line, n, record.Encode().data(), session.screenWidth);
+  FillPostedLine(line, record.Encode().data());
   TakeDefaults(session, line);
 }
 
@@ -173,7 +199,7 @@ void LoadPostedLines(PostingSession& session) {
   ReferenceTotaller reference;
   for (int i = 0; i < count; ++i) {
     PostedLine& line = session.lines[static_cast<std::size_t>(i)];
-    FillPostedLine(line, i + 1, block.data() + i * GlTranRecord::kSize, session.screenWidth);
+    FillPostedLine(line, block.data() + i * GlTranRecord::kSize);
     reference.Add(line.reference, line.account, line.cents);
   }
   if (count > 0) TakeDefaults(session, session.lines.back());

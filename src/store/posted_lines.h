@@ -34,11 +34,13 @@ struct JournalTotals {
 // columns. A screen wider than 800 pixels gets one blank before the account
 // and none after it; narrower ones two and one.
 std::string PostedListLine(int n, const GlTranRecord& record, int screenWidth);
+// The same from a line's kept fields, as that line's record would give it.
+std::string PostedListLine(int n, const PostedLine& line, int screenWidth);
 
 // Takes record as line n: grows session.lines to hold n and stores the
-// column texts and the list line, sets session.lineDefaults [2..7] to this
-// line's fields (amount as plain decimal text) and session.carriedJournal to
-// its journal code. Does not touch the list box.
+// column texts, sets session.lineDefaults [2..7] to this line's fields
+// (amount as plain decimal text) and session.carriedJournal to its journal
+// code. Does not touch the list box.
 void FormatPostedLine(PostingSession& session, int n, const GlTranRecord& record);
 
 // Reads lines 1 to count in one block and formats each one; session.lines

@@ -50,7 +50,7 @@ void EditFlows::DeleteRequest() {
       // Taking the line out and putting it back drops the selection.
       ui_.window.ListRemoveAt(n - 1);
       ui_.window.Pause(1);
-      ui_.window.ListAdd(s.Line(n).listLine);
+      ui_.window.ListAdd(s.ListLine(n));
     }
   }
   pendingLine_.clear();

@@ -31,7 +31,7 @@ void ShowTotals(UiContext& ui) {
 void ListAppendLine(UiContext& ui, int n) {
   PostingSession& s = ui.session;
   if (n < 1 || n > static_cast<int>(s.lines.size())) return;
-  ui.window.ListAdd(s.Line(n).listLine);
+  ui.window.ListAdd(s.ListLine(n));
   if (s.recordCount > kVisibleLines) ui.window.ListSetTopIndex(s.recordCount - kVisibleLines);
 }
 
@@ -40,7 +40,7 @@ void ListRebuild(UiContext& ui) {
   const int count = ListedCount(s);
   std::vector<std::string> lines;
   lines.reserve(static_cast<std::size_t>(count));
-  for (int n = 1; n <= count; ++n) lines.push_back(s.Line(n).listLine);
+  for (int n = 1; n <= count; ++n) lines.push_back(s.ListLine(n));
   ui.window.ListSetRedraw(false);
   ui.window.ListSetLines(lines);
   ui.window.ListSetRedraw(true);
@@ -57,7 +57,7 @@ void ListRefreshFrom(UiContext& ui, int n, int oldCount) {
   ui.window.ListSetRedraw(false);
   for (int position = std::min(oldCount, ui.window.ListCount()) - 1; position >= n - 1; --position)
     ui.window.ListRemoveAt(position);
-  for (int line = n; line <= count; ++line) ui.window.ListAdd(s.Line(line).listLine);
+  for (int line = n; line <= count; ++line) ui.window.ListAdd(s.ListLine(line));
   ui.window.ListSetRedraw(true);
   s.listScrolled = false;
 }

@@ -45,7 +45,7 @@ void ShowStartUpContents(UiContext& ui) {
   const int count = LoadedCount(s);
   std::vector<std::string> lines;
   lines.reserve(static_cast<std::size_t>(count));
-  for (int n = 1; n <= count; ++n) lines.push_back(s.Line(n).listLine);
+  for (int n = 1; n <= count; ++n) lines.push_back(s.ListLine(n));
   w.ListSetRedraw(false);
   w.ListSetLines(lines);
   w.ListSetRedraw(true);

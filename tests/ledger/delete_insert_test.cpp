@@ -47,7 +47,7 @@ TEST_F(DeleteInsertTest, DeletingMovesTheLaterLinesDown) {
   EXPECT_EQ(Control().count, 2);
   EXPECT_EQ(CentsFromDouble(Control().total), -200);
   EXPECT_EQ(session.recordCount, 2);
-  EXPECT_EQ(session.Line(2).listLine.substr(0, 6), "0002  ");
+  EXPECT_EQ(session.ListLine(2).substr(0, 6), "0002  ");
   EXPECT_EQ(TrimRightBlanks(session.Line(2).description), "Three");
   EXPECT_EQ(JournalBytes().size(), 3 * GlTranRecord::kSize);
   EXPECT_EQ(RecordBytes(client.Path("GLTRAN."), GlTranRecord::kSize, 2), third);
@@ -129,7 +129,7 @@ TEST_F(DeleteInsertTest, InsertingAtOneMovesEveryLineUp) {
   EXPECT_EQ(first.account, "6000  ");
   EXPECT_EQ(TrimRightBlanks(Stored(6).description), "Five");
   EXPECT_EQ(Account(kRent).periodDebits, 200 + 999);
-  EXPECT_EQ(session.Line(6).listLine.substr(0, 4), "0006");
+  EXPECT_EQ(session.ListLine(6).substr(0, 4), "0006");
   ExpectMemoryMatchesFiles(true);
 }
 
@@ -261,8 +261,8 @@ TEST_F(DeleteInsertTest, RenumberingAcrossTenThousandLinesMatchesAReload) {
   SetEntry("0", "GEN", "112526", "3", "Back in", "5000", "1.00");
   ASSERT_EQ(InsertPostedLine(session, "1").status, PostStatus::Stored);
   ExpectMemoryMatchesFiles(true);
-  EXPECT_EQ(session.Line(10001).listLine.substr(0, 7), "10001  ");
-  EXPECT_EQ(session.Line(9999).listLine.substr(0, 6), "9999  ");
+  EXPECT_EQ(session.ListLine(10001).substr(0, 7), "10001  ");
+  EXPECT_EQ(session.ListLine(9999).substr(0, 6), "9999  ");
 }
 
 }  // namespace

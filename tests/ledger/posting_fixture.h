@@ -89,7 +89,7 @@ class PostingFixture : public ::testing::Test {
     for (std::size_t i = 0; i < fresh.lines.size(); ++i) {
       const PostedLine& a = session.lines[i];
       const PostedLine& b = fresh.lines[i];
-      EXPECT_EQ(a.listLine, b.listLine) << "line " << i + 1;
+      EXPECT_EQ(session.ListLine(static_cast<int>(i) + 1), fresh.ListLine(static_cast<int>(i) + 1)) << "line " << i + 1;
       EXPECT_EQ(a.cents, b.cents) << "line " << i + 1;
       EXPECT_EQ(a.amountText, b.amountText) << "line " << i + 1;
       EXPECT_EQ(a.description, b.description) << "line " << i + 1;

@@ -166,7 +166,7 @@ TEST(MainWindowStartUp, ShowsTheClientWithRecords) {
   EXPECT_EQ(w.Text(213), "  11");
   EXPECT_EQ(w.Text(214), FormatNumber("##,###,###.##", DoubleFromCents(client.session.journalTotal)));
   ASSERT_EQ(w.ListCount(), 11);
-  for (int n = 1; n <= 11; ++n) EXPECT_EQ(w.ListLine(n - 1), client.session.Line(n).listLine);
+  for (int n = 1; n <= 11; ++n) EXPECT_EQ(w.ListLine(n - 1), client.session.ListLine(n));
 
   EXPECT_EQ(client.session.recordNumber, 12);
   EXPECT_EQ(client.session.entry[1], "12");

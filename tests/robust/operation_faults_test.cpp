@@ -130,7 +130,7 @@ struct SessionView {
         referenceTotal(s.referenceTotal),
         entry(s.entry.text),
         insertMode(s.insertMode) {
-    for (const PostedLine& line : s.lines) lines.push_back(line.listLine);
+    for (int n = 1; n <= static_cast<int>(s.lines.size()); ++n) lines.push_back(s.ListLine(n));
   }
   bool operator==(const SessionView&) const = default;
 };

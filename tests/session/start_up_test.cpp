@@ -268,7 +268,7 @@ TEST_F(SessionTest, StartUpFillsTheSession) {
   EXPECT_EQ(session.journalTotal, 600);  // the control record's total
   EXPECT_EQ(session.referenceTotal, 600);
   ASSERT_EQ(session.lines.size(), 3u);
-  EXPECT_EQ(session.Line(1).listLine, PostedListLine(1, ReadTransaction(session, 1), 1280));
+  EXPECT_EQ(session.ListLine(1), PostedListLine(1, ReadTransaction(session, 1), 1280));
   EXPECT_EQ(session.lineDefaults[5], "Three" + std::string(20, ' '));
   EXPECT_EQ(session.carriedJournal, "CR  ");
   EXPECT_EQ(session.screenWidth, 1280);

@@ -58,7 +58,7 @@ class ListViewTest : public ::testing::Test {
   }
   std::vector<std::string> Expected() const {
     std::vector<std::string> out;
-    for (int n = 1; n <= session.recordCount; ++n) out.push_back(session.Line(n).listLine);
+    for (int n = 1; n <= session.recordCount; ++n) out.push_back(session.ListLine(n));
     return out;
   }
 };
@@ -84,7 +84,7 @@ TEST_F(ListViewTest, AppendScrollsToTheLastFourteen) {
   for (auto& c : cases) {
     Format(c.count);
     window.ListClear();
-    for (int n = 1; n < c.count; ++n) window.ListAdd(session.Line(n).listLine);
+    for (int n = 1; n < c.count; ++n) window.ListAdd(session.ListLine(n));
     ListAppendLine(ui, c.count);
     EXPECT_EQ(window.List(), Expected());
     // 0-based top: with 15 lines, lines 2 to 15 are visible.

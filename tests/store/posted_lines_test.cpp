@@ -53,7 +53,7 @@ TEST(FormatPostedLine, ColumnsDefaultsAndCarriedJournal) {
   EXPECT_EQ(p.account, "*     ");
   EXPECT_EQ(p.amountText, "    -1234.50");
   EXPECT_EQ(p.cents, -123450);
-  EXPECT_EQ(p.listLine, PostedListLine(3, r, s.screenWidth));
+  EXPECT_EQ(s.ListLine(3), PostedListLine(3, r, s.screenWidth));
   EXPECT_EQ(s.lineDefaults[2], "PADJ");
   EXPECT_EQ(s.lineDefaults[3], "013126");
   EXPECT_EQ(s.lineDefaults[4], "77   ");
@@ -165,7 +165,7 @@ TEST_F(PostedLinesTest, LoadFormatsEveryLineAndKeepsTheControlTotal) {
   session.lines.resize(9);  // lines from before: gone after the load
   LoadPostedLines(session);
   ASSERT_EQ(session.lines.size(), 4u);
-  EXPECT_EQ(session.Line(2).listLine.substr(0, 4), "0002");
+  EXPECT_EQ(session.ListLine(2).substr(0, 4), "0002");
   EXPECT_EQ(session.Line(4).description, "Four" + std::string(21, ' '));
   EXPECT_EQ(session.referenceTotal, 1200);
   EXPECT_EQ(session.journalTotal, 9999);
@@ -224,7 +224,7 @@ TEST_F(PostedLinesTest, CountBeyondTheFileListsZeroLines) {
   ASSERT_TRUE(OpenJournalStore(session));
   LoadPostedLines(session);
   ASSERT_EQ(session.lines.size(), 40u);
-  EXPECT_EQ(session.Line(40).listLine, PostedListLine(40, GlTranRecord::Decode(std::array<std::uint8_t, 54>{}.data()),
+  EXPECT_EQ(session.ListLine(40), PostedListLine(40, GlTranRecord::Decode(std::array<std::uint8_t, 54>{}.data()),
                                                       session.screenWidth));
   EXPECT_EQ(session.Line(40).cents, 0);
   EXPECT_EQ(session.referenceTotal, 0);  // the zero lines started a new group
@@ -257,7 +257,7 @@ TEST_F(PostedLinesTest, GarbageBytesNeverCrash) {
   ASSERT_EQ(session.lines.size(), 300u);
   EXPECT_EQ(session.Line(1).cents, 0);
   EXPECT_EQ(session.Line(1).amountText, "        0.00");
-  for (const PostedLine& p : session.lines) EXPECT_EQ(p.listLine.find('\0'), std::string::npos);
+  for (int n = 1; n <= 300; ++n) EXPECT_EQ(session.ListLine(n).find('\0'), std::string::npos);
   RecomputeTotals(session);
   EXPECT_EQ(TotalsOfLines(session.lines, 300).journal, session.journalTotal);
 }

@@ -111,7 +111,7 @@ class ControllerTest : public ::testing::Test {
     StartSessionCore(session, "01DEMO", 1024, 768, 24, FixedClock);
     session.currentField = records > 0 ? 103 : 102;
     std::vector<std::string> listLines;
-    for (const PostedLine& l : session.lines) listLines.push_back(l.listLine);
+    for (int n = 1; n <= static_cast<int>(session.lines.size()); ++n) listLines.push_back(session.ListLine(n));
     window.ListSetLines(listLines);
     window.SetFocus(session.currentField);
     window.Attach(&controller);

@@ -35,7 +35,7 @@ TEST_F(EntryEditFlowsTest, ClickThenClickElsewhereAsksOnceAndNoKeepsTheLine) {
   EXPECT_EQ(StoredCount(), 20);
   EXPECT_EQ(window.ListCount(), 20);
   EXPECT_EQ(window.SelectedLine(), -1);
-  EXPECT_EQ(window.ListLine(11), session.Line(12).listLine);
+  EXPECT_EQ(window.ListLine(11), session.ListLine(12));
   EXPECT_EQ(window.Pauses(), std::vector<int>{1});
   EXPECT_EQ(window.FocusedControl(), kDateField);
 }

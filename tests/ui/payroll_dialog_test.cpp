@@ -84,7 +84,7 @@ class PayrollDialogTest : public ::testing::Test {
   void Start() {
     StartSessionCore(session, "01DEMO", 1024, 768, 24, FixedClock);
     std::vector<std::string> listLines;
-    for (const PostedLine& l : session.lines) listLines.push_back(l.listLine);
+    for (int n = 1; n <= static_cast<int>(session.lines.size()); ++n) listLines.push_back(session.ListLine(n));
     window.ListSetLines(listLines);
     window.Attach(&controller);
   }

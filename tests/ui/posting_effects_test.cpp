@@ -50,7 +50,7 @@ class PostingEffectsTest : public ::testing::Test {
     OpenJournalStore(session);
     LoadPostedLines(session);
     std::vector<std::string> lines;
-    for (const PostedLine& l : session.lines) lines.push_back(l.listLine);
+    for (int n = 1; n <= static_cast<int>(session.lines.size()); ++n) lines.push_back(session.ListLine(n));
     window.ListSetLines(lines);
   }
   // Fills the entry line through the window, as the user would.
@@ -86,7 +86,7 @@ TEST_F(PostingEffectsTest, PostingAppendsClearsAndShowsTotals) {
   PostEntryLine(ui);
   ASSERT_EQ(window.List().size(), 2u);
   EXPECT_EQ(window.List()[0].substr(0, 25), "0001  GEN  112526 10     ");
-  EXPECT_EQ(window.List()[1], session.Line(2).listLine);
+  EXPECT_EQ(window.List()[1], session.ListLine(2));
   for (int id = kDateField; id <= kAmountField; ++id) {
     EXPECT_EQ(window.Text(id), "") << id;
     EXPECT_EQ(session.entry.Field(id), "") << id;
