@@ -102,19 +102,20 @@ void FillListLine(std::string& line, int n, const Fields& fields, double amount,
   if (!amountWritten) AppendListAmount(line, amount);
 }
 
-// Fills line n from its 54 stored bytes: the columns hold the texts exactly
-// as stored.
-void FillPostedLine(PostedLine& line, const std::uint8_t* record) {
-  line.amount = GetDouble(record + kAmountOffset);
-  line.cents = CentsFromDouble(line.amount);
-  char amount[kShortTextRoom];
-  if (std::size_t length = WriteColumnAmount(amount, line.amount)) line.amountText.assign(amount, length);
-  else line.amountText = ColumnAmountText(line.amount);
-  line.journal.assign(FieldOf(record, kJournal));
-  line.date.assign(FieldOf(record, kDate));
-  line.reference.assign(FieldOf(record, kReference));
-  line.description.assign(FieldOf(record, kDescription));
-  line.account.assign(FieldOf(record, kAccount));
+// Line n from its 54 stored bytes: the columns hold the texts exactly as
+// stored. Each text is built at once rather than assigned into an empty one.
+PostedLine PostedLineOf(const std::uint8_t* record) {
+  const double amount = GetDouble(record + kAmountOffset);
+  char text[kShortTextRoom];
+  std::size_t length = WriteColumnAmount(text, amount);
+  return PostedLine{.journal = std::string(FieldOf(record, kJournal)),
+                    .date = std::string(FieldOf(record, kDate)),
+                    .reference = std::string(FieldOf(record, kReference)),
+                    .description = std::string(FieldOf(record, kDescription)),
+                    .account = std::string(FieldOf(record, kAccount)),
+                    .amountText = length ? std::string(text, length) : ColumnAmountText(amount),
+                    .amount = amount,
+                    .cents = CentsFromDouble(amount)};
 }
 
 void TakeDefaults(PostingSession& session, const PostedLine& line) {
@@ -187,7 +188,7 @@ void FormatPostedLine(PostingSession& session, int n, const GlTranRecord& record
   if (session.lines.size() < static_cast<std::size_t>(n)) session.lines.resize(static_cast<std::size_t>(n));
   PostedLine& line = session.lines[static_cast<std::size_t>(n - 1)];
   // Taken as it is stored: texts cut or blank-filled to their widths.
-  FillPostedLine(line, record.Encode().data());
+  line = PostedLineOf(record.Encode().data());
   TakeDefaults(session, line);
 }
 
@@ -195,11 +196,12 @@ void LoadPostedLines(PostingSession& session) {
   ++session.linesLoaded;
   const int count = LineCount(session);
   std::vector<std::uint8_t> block = ReadAllLines(session, count);
-  session.lines.resize(static_cast<std::size_t>(count));
+  std::vector<PostedLine>& lines = session.lines;
+  lines.clear();
+  lines.reserve(static_cast<std::size_t>(count));
   ReferenceTotaller reference;
   for (int i = 0; i < count; ++i) {
-    PostedLine& line = session.lines[static_cast<std::size_t>(i)];
-    FillPostedLine(line, block.data() + i * GlTranRecord::kSize);
+    const PostedLine& line = lines.emplace_back(PostedLineOf(block.data() + i * GlTranRecord::kSize));
     reference.Add(line.reference, line.account, line.cents);
   }
   if (count > 0) TakeDefaults(session, session.lines.back());
