@@ -1,5 +1,7 @@
 #include "qt/main_window.h"
 
+#include <utility>
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QElapsedTimer>
@@ -650,8 +652,8 @@ void QtMainWindow::ListClear() {
   list_->ScrollToFirstLine();
 }
 
-void QtMainWindow::ListSetLines(const std::vector<std::string>& lines) {
-  model_->SetLines(lines);
+void QtMainWindow::ListSetLines(std::vector<std::string> lines) {
+  model_->SetLines(std::move(lines));
   list_->ScrollToFirstLine();
 }
 int QtMainWindow::ListCount() const { return model_->Count(); }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "records/format_number.h"
@@ -42,7 +43,7 @@ void ListRebuild(UiContext& ui) {
   lines.reserve(static_cast<std::size_t>(count));
   for (int n = 1; n <= count; ++n) lines.push_back(s.ListLine(n));
   ui.window.ListSetRedraw(false);
-  ui.window.ListSetLines(lines);
+  ui.window.ListSetLines(std::move(lines));
   ui.window.ListSetRedraw(true);
   s.listScrolled = false;
 }

@@ -51,7 +51,8 @@ class MainWindowPort {
   virtual void ListAdd(const std::string& line) = 0;
   virtual void ListRemoveAt(int position) = 0;  // 0-based
   virtual void ListClear() = 0;
-  virtual void ListSetLines(const std::vector<std::string>& lines) = 0;  // sorted bulk fill
+  // Sorted bulk fill; taken by value so a caller can hand its lines over.
+  virtual void ListSetLines(std::vector<std::string> lines) = 0;
   virtual int ListCount() const = 0;
   virtual std::string ListLine(int position) const = 0;
   virtual std::string ListSelectedText() const = 0;  // "" when none

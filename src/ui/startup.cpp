@@ -1,6 +1,7 @@
 #include "ui/startup.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "records/format_number.h"
@@ -47,7 +48,7 @@ void ShowStartUpContents(UiContext& ui) {
   lines.reserve(static_cast<std::size_t>(count));
   for (int n = 1; n <= count; ++n) lines.push_back(s.ListLine(n));
   w.ListSetRedraw(false);
-  w.ListSetLines(lines);
+  w.ListSetLines(std::move(lines));
   w.ListSetRedraw(true);
 
   ShowTotals(ui);

@@ -29,9 +29,9 @@ class RecordingWindow : public FakeWindow {
     changes.push_back({"remove", position, drawing});
     FakeWindow::ListRemoveAt(position);
   }
-  void ListSetLines(const std::vector<std::string>& lines) override {
+  void ListSetLines(std::vector<std::string> lines) override {
     changes.push_back({"set", static_cast<int>(lines.size()), drawing});
-    FakeWindow::ListSetLines(lines);
+    FakeWindow::ListSetLines(std::move(lines));
   }
   void ListSetRedraw(bool on) override {
     drawing = on;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <strings.h>
+#include <utility>
 
 #include "records/fixed_text.h"
 
@@ -51,8 +52,8 @@ void FakeWindow::ListClear() {
   top_ = 0;
 }
 
-void FakeWindow::ListSetLines(const std::vector<std::string>& lines) {
-  list_ = lines;
+void FakeWindow::ListSetLines(std::vector<std::string> lines) {
+  list_ = std::move(lines);
   std::stable_sort(list_.begin(), list_.end(), LessNoCase);
   selected_ = -1;
   top_ = 0;

@@ -34,7 +34,7 @@ class FakeWindow : public MainWindowPort {
   void ListAdd(const std::string& line) override;
   void ListRemoveAt(int position) override;
   void ListClear() override;
-  void ListSetLines(const std::vector<std::string>& lines) override;
+  void ListSetLines(std::vector<std::string> lines) override;
   int ListCount() const override { return static_cast<int>(list_.size()); }
   std::string ListLine(int position) const override;
   std::string ListSelectedText() const override;
