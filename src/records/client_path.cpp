@@ -43,17 +43,36 @@ bool IsSafeFileName(std::string_view name) {
   return true;
 }
 
-std::string ResolveSuitePath(std::string_view suitePath) {
+namespace {
+
+// Splits a suite path into its directory (with "/" separators) and file
+// name as spelled, without looking at the disk; false when the name is not
+// a safe file name.
+bool SplitSuitePath(std::string_view suitePath, std::string& directory, std::string& name) {
   std::size_t cut = suitePath.rfind('\\');
-  std::string directory = cut == std::string_view::npos ? "" : std::string(suitePath.substr(0, cut));
-  std::string name(cut == std::string_view::npos ? suitePath : suitePath.substr(cut + 1));
+  directory = cut == std::string_view::npos ? "" : std::string(suitePath.substr(0, cut));
+  name = std::string(cut == std::string_view::npos ? suitePath : suitePath.substr(cut + 1));
   // "GLTRAN." names GLTRAN without an extension.
   if (name.size() > 1 && name.back() == '.' && name != "..") name.pop_back();
-  if (!IsSafeFileName(name)) return "";
-  // The client directory is the user's own choice from the command line;
-  // only its last part is matched without regard to case.
+  if (!IsSafeFileName(name)) return false;
   for (char& c : directory)
     if (c == '\\') c = '/';
+  return true;
+}
+
+}  // namespace
+
+std::string SpelledSuitePath(std::string_view suitePath) {
+  std::string directory, name;
+  if (!SplitSuitePath(suitePath, directory, name)) return "";
+  return directory.empty() ? name : directory + "/" + name;
+}
+
+std::string ResolveSuitePath(std::string_view suitePath) {
+  std::string directory, name;
+  if (!SplitSuitePath(suitePath, directory, name)) return "";
+  // The client directory is the user's own choice from the command line;
+  // only its last part is matched without regard to case.
   if (!directory.empty() && !Exists(directory)) {
     std::size_t slash = directory.rfind('/');
     std::string parent = slash == std::string::npos ? "" : directory.substr(0, slash);

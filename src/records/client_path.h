@@ -18,6 +18,11 @@ bool IsSafeFileName(std::string_view name);
 // an empty text when the file name part is not a safe file name.
 std::string ResolveSuitePath(std::string_view suitePath);
 
+// The suite path as this file system spells it, without matching anything
+// against the disk: what ResolveSuitePath returns whenever a file of exactly
+// that spelling exists. Empty when the file name part is not safe.
+std::string SpelledSuitePath(std::string_view suitePath);
+
 // The client directory as this file system names it, resolved the way
 // ResolveSuitePath resolves the directory of a client file ("." for the
 // working directory).

@@ -25,7 +25,8 @@ constexpr off_t kWriteByte = kOpenByte + 1;
 
 // Opens of one file inside this process share a single lock holder, so the
 // program's own reopenings never refuse each other and a close of one of
-// them keeps the others' lock.
+// them keeps the others' lock. The holder is the descriptor of the first
+// open, which took the locks; it stays open until the last open is closed.
 struct LockHolder {
   int fd = -1;
   int users = 0;
@@ -36,12 +37,15 @@ std::map<std::pair<std::uint64_t, std::uint64_t>, LockHolder>& Holders() {
 }
 
 bool TakeLocks(FileSystem& fs, int fd, ShareMode share, bool readOnly) {
+  // The two bytes are adjacent: when both take the same kind of lock, one
+  // call over both does what two would.
+  static_assert(kWriteByte == kOpenByte + 1);
   if (readOnly) {
     // A read-only descriptor can take only shared locks: keep writers out.
-    return fs.Lock(fd, F_RDLCK, kOpenByte, 1) == 0 && fs.Lock(fd, F_RDLCK, kWriteByte, 1) == 0;
+    return fs.Lock(fd, F_RDLCK, kOpenByte, 2) == 0;
   }
-  short open = share == ShareMode::Exclusive ? F_WRLCK : F_RDLCK;
-  return fs.Lock(fd, open, kOpenByte, 1) == 0 && fs.Lock(fd, F_WRLCK, kWriteByte, 1) == 0;
+  if (share == ShareMode::Exclusive) return fs.Lock(fd, F_WRLCK, kOpenByte, 2) == 0;
+  return fs.Lock(fd, F_RDLCK, kOpenByte, 1) == 0 && fs.Lock(fd, F_WRLCK, kWriteByte, 1) == 0;
 }
 
 }  // namespace
@@ -73,7 +77,7 @@ bool RecordFile::Open(std::string_view suitePath, std::size_t recordSize, ShareM
                       bool readOnlyFallback) {
   Close();
   recordSize_ = recordSize == 0 ? 1 : recordSize;
-  path_ = ResolveSuitePath(suitePath);
+  path_ = SpelledSuitePath(suitePath);
   failed_ = true;
   FileTransaction* transaction = FileTransaction::Active();
   // Inside an operation a file that cannot be opened fails the operation:
@@ -86,8 +90,16 @@ bool RecordFile::Open(std::string_view suitePath, std::size_t recordSize, ShareM
   FileSystem& fs = CurrentFileSystem();
 
   struct stat st;
-  bool existed = !transaction || ::stat(path_.c_str(), &st) == 0;
-  int fd = fs.Open(path_, O_RDWR | O_CREAT, 0666);
+  // Nearly always the file exists as the program spells it: opening that
+  // name first spares the lookups of a case-blind match. Only a missing
+  // name is matched against the directory and then created.
+  int fd = fs.Open(path_, O_RDWR, 0);
+  bool existed = true;
+  if (fd < 0 && errno == ENOENT) {
+    path_ = ResolveSuitePath(suitePath);
+    existed = !transaction || ::stat(path_.c_str(), &st) == 0;
+    fd = fs.Open(path_, O_RDWR | O_CREAT, 0666);
+  }
   bool readOnly = false;
   // Why read-write access was refused: what a later write reports.
   int refusal = fd < 0 ? errno : 0;
@@ -121,15 +133,10 @@ bool RecordFile::Open(std::string_view suitePath, std::size_t recordSize, ShareM
       if (fd >= 0) fs.Close(fd);
       return refuse(error);
     }
-    // Close-on-exec like every other descriptor: a program started later
-    // (editor, help viewer) must not inherit the lock and outlive our claim.
-    int holder = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
-    if (holder < 0) {
-      int error = errno;
-      fs.Close(fd);
-      return refuse(error);
-    }
-    holders[key] = LockHolder{holder, 1};
+    // Opened close-on-exec like every other descriptor: a program started
+    // later (editor, help viewer) must not inherit the lock and outlive our
+    // claim.
+    holders[key] = LockHolder{fd, 1};
   } else {
     ++it->second.users;
   }
@@ -149,12 +156,17 @@ bool RecordFile::Open(std::string_view suitePath, std::size_t recordSize, ShareM
 void RecordFile::Close() {
   if (fd_ < 0) return;
   FileSystem& fs = CurrentFileSystem();
-  fs.Close(fd_);
-  fd_ = -1;
+  int fd = std::exchange(fd_, -1);
   auto& holders = Holders();
   auto it = holders.find({lockKeyDev_, lockKeyIno_});
-  if (it != holders.end() && --it->second.users <= 0) {
-    ::close(it->second.fd);  // drops the locks
+  if (it == holders.end()) {
+    fs.Close(fd);
+    return;
+  }
+  // The holder's descriptor outlives its own open while others use the file.
+  if (fd != it->second.fd) fs.Close(fd);
+  if (--it->second.users <= 0) {
+    fs.Close(it->second.fd);  // drops the locks
     holders.erase(it);
   }
 }
@@ -176,8 +188,8 @@ std::int64_t RecordFile::RecordCount() const {
 }
 
 bool RecordFile::ReadAt(std::int64_t offset, std::uint8_t* out, std::size_t length) {
-  std::memset(out, 0, length);
   if (fd_ < 0 || offset < 0) {
+    std::memset(out, 0, length);
     failed_ = true;
     return false;
   }
@@ -191,9 +203,11 @@ bool RecordFile::ReadAt(std::int64_t offset, std::uint8_t* out, std::size_t leng
         transaction->NoteFailure(FileFailure::Action::Read, path_, errno);
       return false;
     }
-    if (n == 0) break;  // past the end: the rest stays zero
+    if (n == 0) break;  // past the end: the rest reads as zeros
     done += static_cast<std::size_t>(n);
   }
+  // Only what lies past the end is cleared: the bytes read need no zeros first.
+  std::memset(out + done, 0, length - done);
   if (FileTransaction* transaction = FileTransaction::Active())
     transaction->Overlay({lockKeyDev_, lockKeyIno_}, offset, out, length);
   failed_ = false;
