@@ -109,7 +109,7 @@ void BM_DescriptionBackwardScan(benchmark::State& state) {
     const std::string& t = texts[++i & 1];
     int found = 0;
     for (int n = c.session.recordCount; n >= 1 && !found; --n)
-      if (c.session.Line(n).description.compare(0, t.size(), t) == 0) found = n;
+      if (c.session.Line(n).Description().compare(0, t.size(), t) == 0) found = n;
     benchmark::DoNotOptimize(found);
   }
   Done(c);

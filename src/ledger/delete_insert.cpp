@@ -20,8 +20,8 @@ bool JournalWritable(const PostingSession& s) {
   return f.transactions.IsOpen() && !f.transactions.IsReadOnly() && f.control.IsOpen() && !f.control.IsReadOnly();
 }
 
-bool HoldsStar(const std::string& account) {
-  std::string text = account;
+bool HoldsStar(std::string_view account) {
+  std::string text(account);
   return TrimNulsAndBlanks(text).find('*') != std::string::npos;
 }
 
@@ -31,7 +31,7 @@ void TakeDefaultsFromLastLine(PostingSession& s) {
 }
 
 bool IsMemoLine(const PostedLine& line) {
-  return line.account.find('*') != std::string::npos && IsMemoAccount(line.account);
+  return line.Account().find('*') != std::string::npos && IsMemoAccount(line.Account());
 }
 
 LineChange Failed(PostingSession& s, LineChange c) {
@@ -66,9 +66,9 @@ LineChange DeletePostedLine(PostingSession& s, const std::string& lineNumberText
   c.line = n;
   const PostedLine old = s.Line(n);
 
-  RouteToSubledgers(s, RecordOfLine(old), -old.cents);
+  RouteToSubledgers(s, RecordOfLine(old), -old.Cents());
   // A journal code posted as "padj" went to the adjustments; it leaves them.
-  TakeBackAccountTotals(s, ToUpperAscii(old.journal), old.account, old.cents);
+  TakeBackAccountTotals(s, ToUpperAscii(old.Journal()), std::string(old.Account()), old.Cents());
 
   if (!OpenJournalStore(s)) return Failed(s, c);
   const int count = s.recordCount;
@@ -76,7 +76,7 @@ LineChange DeletePostedLine(PostingSession& s, const std::string& lineNumberText
   if (n > count) return Failed(s, c);
   GlTranControl control = ReadControl(s);
   if (!CloseGapAt(s, n)) return Failed(s, c);
-  if (!HoldsStar(old.account)) s.journalTotal -= old.cents;
+  if (!HoldsStar(old.Account())) s.journalTotal -= old.Cents();
   s.referenceTotal = 0;
   control.count = static_cast<std::int16_t>(count - 1);
   control.total = DoubleFromCents(s.journalTotal);
@@ -151,12 +151,12 @@ LineChange InsertPostedLine(PostingSession& s, const std::string& positionText) 
   // lines at the end that share the last line's stored reference: the
   // insert's own reference total.
   std::vector<PostedLine>& lines = s.lines;
-  const std::string last = lines.back().reference;  // the last line stays last
+  const std::string last(lines.back().Reference());  // the last line stays last
   MoneyCents reference = 0;
   bool inRun = true;
   auto addToRun = [&](const PostedLine& line) {
-    inRun = inRun && line.reference == last;
-    if (inRun && !IsMemoLine(line)) reference += line.cents;
+    inRun = inRun && line.Reference() == last;
+    if (inRun && !IsMemoLine(line)) reference += line.Cents();
   };
   lines.emplace_back();
   for (int i = count + 1; i > n; --i) {

@@ -19,8 +19,8 @@ std::string RightTrimNulsAndBlanks(std::string_view text) {
   return std::string(text);
 }
 
-std::string TrimmedAccount(const std::string& account) {
-  std::string text = account;
+std::string TrimmedAccount(std::string_view account) {
+  std::string text(account);
   return TrimNulsAndBlanks(text);
 }
 
@@ -28,16 +28,16 @@ std::string TrimmedAccount(const std::string& account) {
 // cases decided on the stored bytes: an account without "*" is no memo
 // line, and two identical stored references are the same reference.
 bool IsMemoLine(const PostedLine& line) {
-  return line.account.find('*') != std::string::npos && IsMemoAccount(line.account);
+  return line.Account().find('*') != std::string::npos && IsMemoAccount(line.Account());
 }
 
-bool SameReference(const std::string& a, const std::string& b) {
+bool SameReference(std::string_view a, std::string_view b) {
   return a == b || TrimBlanks(NulsToBlanks(a)) == TrimBlanks(NulsToBlanks(b));
 }
 
-const std::string& ReferenceBefore(const std::vector<PostedLine>& lines, int n) {
-  static const std::string kNone;  // the first line is compared with an empty reference
-  return n > 1 ? lines[static_cast<std::size_t>(n - 2)].reference : kNone;
+std::string_view ReferenceBefore(const std::vector<PostedLine>& lines, int n) {
+  static constexpr std::string_view kNone;  // the first line is compared with an empty reference
+  return n > 1 ? lines[static_cast<std::size_t>(n - 2)].Reference() : kNone;
 }
 
 // The reference total of the lines as they stand, by the rule of the totals
@@ -83,9 +83,9 @@ std::vector<std::string> SplitOffMemoPieces(std::string& description) {
 // The effects of an old line taken back before it is replaced, with its own
 // values and the negated amount.
 void TakeBackReplacedLine(PostingSession& s, const PostedLine& old) {
-  if (IsMemoAccount(old.account) || old.cents == 0) return;
-  const MoneyCents m = -old.cents;
-  UpdateAccountTotals(s, old.journal, TrimmedAccount(old.account), m, true);
+  if (IsMemoAccount(old.Account()) || old.Cents() == 0) return;
+  const MoneyCents m = -old.Cents();
+  UpdateAccountTotals(s, std::string(old.Journal()), TrimmedAccount(old.Account()), m, true);
   RouteToSubledgers(s, RecordOfLine(old), m);
 }
 
@@ -153,12 +153,12 @@ GlTranRecord AsStored(const GlTranRecord& record) { return GlTranRecord::Decode(
 
 GlTranRecord RecordOfLine(const PostedLine& line) {
   GlTranRecord r;
-  r.journal = line.journal;
-  r.date = line.date;
-  r.reference = line.reference;
-  r.description = line.description;
-  r.account = line.account;
-  r.amount = line.amount;
+  r.journal = line.Journal();
+  r.date = line.Date();
+  r.reference = line.Reference();
+  r.description = line.Description();
+  r.account = line.Account();
+  r.amount = line.Amount();
   return r;
 }
 
@@ -181,7 +181,7 @@ void RouteToSubledgers(PostingSession& session, const GlTranRecord& stored, Mone
 MoneyCents AppendToGroup(MoneyCents total, const std::vector<PostedLine>& lines, int n) {
   const PostedLine& line = lines[static_cast<std::size_t>(n - 1)];
   if (IsMemoLine(line)) return total;
-  return SameReference(line.reference, ReferenceBefore(lines, n)) ? total + line.cents : line.cents;
+  return SameReference(line.Reference(), ReferenceBefore(lines, n)) ? total + line.Cents() : line.Cents();
 }
 
 MoneyCents TrailingReferenceTotal(const std::vector<PostedLine>& lines, int count) {
@@ -195,9 +195,9 @@ std::optional<MoneyCents> TrailingReferenceTotalAbove(const std::vector<PostedLi
   for (int line = n; line > floor && line > n - limit; --line) {
     const PostedLine& l = lines[static_cast<std::size_t>(line - 1)];
     if (IsMemoLine(l)) continue;
-    total += l.cents;
+    total += l.Cents();
     // A line whose reference differs from the one before it started the group.
-    if (!SameReference(l.reference, ReferenceBefore(lines, line))) return total;
+    if (!SameReference(l.Reference(), ReferenceBefore(lines, line))) return total;
   }
   if (floor == 0 && n <= limit) return total;  // every line read: the group starts at line 1
   return std::nullopt;
@@ -273,7 +273,7 @@ PostResult PostTransaction(PostingSession& s) {
 
   MoneyCents total = CentsFromDouble(control.total);
   if (!IsMemoAccount(stored.account)) total += cents;
-  if (replacing && !IsMemoAccount(old.account)) total -= old.cents;
+  if (replacing && !IsMemoAccount(old.Account())) total -= old.Cents();
   control.ClearPostingMarks();
   if (append) control.count = static_cast<std::int16_t>(n);
   control.total = DoubleFromCents(total);

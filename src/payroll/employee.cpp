@@ -30,8 +30,8 @@ MoneyCents PostedGrossPay(const PostingSession& session, const std::string& code
   MoneyCents sum = 0;
   for (std::size_t i = 0; i < count; ++i) {
     const PostedLine& line = session.lines[i];
-    if (PayrollCodeOfDescription(line.description) == "GP" && EmployeeCodeFromDescription(line.description) == code)
-      sum += line.cents;
+    if (PayrollCodeOfDescription(line.Description()) == "GP" && EmployeeCodeFromDescription(line.Description()) == code)
+      sum += line.Cents();
   }
   return sum;
 }

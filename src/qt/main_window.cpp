@@ -652,8 +652,8 @@ void QtMainWindow::ListClear() {
   list_->ScrollToFirstLine();
 }
 
-void QtMainWindow::ListSetLines(std::vector<std::string> lines) {
-  model_->SetLines(std::move(lines));
+void QtMainWindow::ListSetLines(int count, std::function<std::string(int position)> lineAt) {
+  model_->SetLines(count, std::move(lineAt));
   list_->ScrollToFirstLine();
 }
 int QtMainWindow::ListCount() const { return model_->Count(); }

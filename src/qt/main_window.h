@@ -59,7 +59,7 @@ class QtMainWindow : public QWidget, public MainWindowPort, private EntryFieldHo
   void ListAdd(const std::string& line) override;
   void ListRemoveAt(int position) override;
   void ListClear() override;
-  void ListSetLines(std::vector<std::string> lines) override;
+  void ListSetLines(int count, std::function<std::string(int position)> lineAt) override;
   int ListCount() const override;
   std::string ListLine(int position) const override;
   std::string ListSelectedText() const override;

@@ -1,6 +1,8 @@
 #include "qt/posted_list_model.h"
 
 #include <algorithm>
+#include <numeric>
+#include <utility>
 
 namespace {
 
@@ -18,53 +20,69 @@ bool PostedListModel::Less(const std::string& a, const std::string& b) {
                                       [](char x, char y) { return Fold(x) < Fold(y); });
 }
 
-void PostedListModel::SortLines(std::vector<std::string>& lines) {
-  // The lines arrive in record order, which is text order up to line 9999;
-  // past it the five-digit numbers make a second ascending run. Merging the
-  // ascending runs keeps that close to one pass.
-  std::vector<std::size_t> runs{0};
-  for (std::size_t i = 1; i < lines.size(); ++i)
-    if (Less(lines[i], lines[i - 1])) runs.push_back(i);
-  runs.push_back(lines.size());
-  while (runs.size() > 2) {
-    std::vector<std::size_t> merged{0};
-    for (std::size_t r = 0; r + 2 < runs.size(); r += 2) {
-      std::inplace_merge(lines.begin() + static_cast<std::ptrdiff_t>(runs[r]),
-                         lines.begin() + static_cast<std::ptrdiff_t>(runs[r + 1]),
-                         lines.begin() + static_cast<std::ptrdiff_t>(runs[r + 2]), Less);
-      merged.push_back(runs[r + 2]);
-    }
-    if (merged.back() != lines.size()) merged.push_back(lines.size());
-    runs = std::move(merged);
-  }
+std::string PostedListModel::Line(int position) const {
+  const int entry = Entry(position);
+  if (entry < 0) return added_[static_cast<std::size_t>(-1 - entry)];
+  return lineAt_ ? lineAt_(entry) : std::string();
+}
+
+void PostedListModel::TakeRowsOutOfFillOrder() {
+  if (!inFillOrder_) return;
+  rows_.resize(static_cast<std::size_t>(filled_));
+  std::iota(rows_.begin(), rows_.end(), 0);
+  inFillOrder_ = false;
 }
 
 int PostedListModel::Add(const std::string& line) {
-  auto it = std::upper_bound(lines_.begin(), lines_.end(), line, Less);
-  const int position = static_cast<int>(it - lines_.begin());
-  beginInsertRows(QModelIndex(), position, position);
-  lines_.insert(it, line);
+  // Upper bound: the first row whose text sorts after the line.
+  int low = 0, high = Count();
+  while (low < high) {
+    const int middle = low + (high - low) / 2;
+    if (Less(line, Line(middle)))
+      high = middle;
+    else
+      low = middle + 1;
+  }
+  int slot;
+  if (freeSlots_.empty()) {
+    slot = static_cast<int>(added_.size());
+    added_.push_back(line);
+  } else {
+    slot = freeSlots_.back();
+    freeSlots_.pop_back();
+    added_[static_cast<std::size_t>(slot)] = line;
+  }
+  beginInsertRows(QModelIndex(), low, low);
+  TakeRowsOutOfFillOrder();
+  rows_.insert(rows_.begin() + low, -1 - slot);
   endInsertRows();
-  return position;
+  return low;
 }
 
 void PostedListModel::RemoveAt(int position) {
   if (position < 0 || position >= Count()) return;
   beginRemoveRows(QModelIndex(), position, position);
-  lines_.erase(lines_.begin() + position);
+  TakeRowsOutOfFillOrder();
+  const int entry = rows_[static_cast<std::size_t>(position)];
+  if (entry < 0) {
+    const int slot = -1 - entry;
+    std::string().swap(added_[static_cast<std::size_t>(slot)]);
+    freeSlots_.push_back(slot);
+  }
+  rows_.erase(rows_.begin() + position);
   endRemoveRows();
 }
 
-void PostedListModel::Clear() {
-  beginResetModel();
-  lines_.clear();
-  endResetModel();
-}
+void PostedListModel::Clear() { SetLines(0, {}); }
 
-void PostedListModel::SetLines(std::vector<std::string> lines) {
-  SortLines(lines);
+void PostedListModel::SetLines(int count, LineSource lineAt) {
   beginResetModel();
-  lines_ = std::move(lines);
+  lineAt_ = std::move(lineAt);
+  filled_ = lineAt_ ? std::max(count, 0) : 0;
+  inFillOrder_ = true;
+  rows_.clear();
+  added_.clear();
+  freeSlots_.clear();
   endResetModel();
 }
 

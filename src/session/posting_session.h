@@ -1,9 +1,12 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "records/byte_order.h"
 #include "records/money.h"
 #include "records/record_file.h"
 #include "session/client_settings.h"
@@ -45,20 +48,46 @@ struct EntryFields {
   const std::string& Field(int id) const { return text[static_cast<std::size_t>(id - 100)]; }
 };
 
-// One posted line as the list and the edit commands use it: the stored texts
-// exactly as read (blanks and NULs kept), the amount in the mask
-// "#########.##" and the cents as converted from the stored double. The list
-// line is not kept: it holds the line number, so it is built when shown
-// (PostingSession::ListLine) and a line that moves need not be rewritten.
-struct PostedLine {
-  std::string journal;      // 4
-  std::string date;         // 6
-  std::string reference;    // 5
-  std::string description;  // 25
-  std::string account;      // 6
-  std::string amountText;   // "#########.##"
-  double amount = 0.0;      // as stored
-  MoneyCents cents = 0;     // CentsFromDouble(amount)
+// One posted line as the list and the edit commands use it: the 54 bytes
+// of its GLTRAN record exactly as read (blanks and NULs kept) and the cents
+// as converted from the stored double. The texts are views into those
+// bytes, and the texts made from them (the amount column, the list line) are
+// built when asked for, so loading a full journal copies bytes and nothing
+// more, and an insert or delete moves small, plain lines.
+class PostedLine {
+ public:
+  static constexpr std::size_t kSize = 54;
+
+  // Blank texts and a zero amount.
+  PostedLine() {
+    bytes_.fill(' ');
+    std::memset(bytes_.data() + kAmountOffset, 0, 8);
+  }
+  // The line of a stored record.
+  explicit PostedLine(const std::uint8_t* record) {
+    std::memcpy(bytes_.data(), record, kSize);
+    cents_ = CentsFromDouble(Amount());
+  }
+
+  std::string_view Journal() const { return Text(0, 4); }
+  std::string_view Date() const { return Text(4, 6); }
+  std::string_view Reference() const { return Text(10, 5); }
+  std::string_view Description() const { return Text(15, 25); }
+  std::string_view Account() const { return Text(40, 6); }
+  double Amount() const { return GetDouble(bytes_.data() + kAmountOffset); }
+  MoneyCents Cents() const { return cents_; }
+  // The amount in the mask "#########.##".
+  std::string AmountText() const;
+  const std::array<std::uint8_t, kSize>& Bytes() const { return bytes_; }
+
+ private:
+  static constexpr std::size_t kAmountOffset = 46;
+  std::string_view Text(std::size_t offset, std::size_t width) const {
+    return {reinterpret_cast<const char*>(bytes_.data()) + offset, width};
+  }
+
+  std::array<std::uint8_t, kSize> bytes_;
+  MoneyCents cents_ = 0;
 };
 
 // The journal store's two files, open from start-up to the end of the run.

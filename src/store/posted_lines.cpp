@@ -102,31 +102,15 @@ void FillListLine(std::string& line, int n, const Fields& fields, double amount,
   if (!amountWritten) AppendListAmount(line, amount);
 }
 
-// Line n from its 54 stored bytes: the columns hold the texts exactly as
-// stored. Each text is built at once rather than assigned into an empty one.
-PostedLine PostedLineOf(const std::uint8_t* record) {
-  const double amount = GetDouble(record + kAmountOffset);
-  char text[kShortTextRoom];
-  std::size_t length = WriteColumnAmount(text, amount);
-  return PostedLine{.journal = std::string(FieldOf(record, kJournal)),
-                    .date = std::string(FieldOf(record, kDate)),
-                    .reference = std::string(FieldOf(record, kReference)),
-                    .description = std::string(FieldOf(record, kDescription)),
-                    .account = std::string(FieldOf(record, kAccount)),
-                    .amountText = length ? std::string(text, length) : ColumnAmountText(amount),
-                    .amount = amount,
-                    .cents = CentsFromDouble(amount)};
-}
-
 void TakeDefaults(PostingSession& session, const PostedLine& line) {
   EntryFields& d = session.lineDefaults;
-  d[2] = line.journal;
-  d[3] = line.date;
-  d[4] = line.reference;
-  d[5] = line.description;
-  d[6] = line.account;
-  d[7] = PlainAmountText(line.cents);
-  session.carriedJournal = line.journal;
+  d[2] = line.Journal();
+  d[3] = line.Date();
+  d[4] = line.Reference();
+  d[5] = line.Description();
+  d[6] = line.Account();
+  d[7] = PlainAmountText(line.Cents());
+  session.carriedJournal = line.Journal();
 }
 
 int LineCount(const PostingSession& session) { return std::clamp(session.recordCount, 0, kMaxLines); }
@@ -135,6 +119,44 @@ std::vector<std::uint8_t> ReadAllLines(PostingSession& session, int count) {
   std::vector<std::uint8_t> block(static_cast<std::size_t>(count) * GlTranRecord::kSize);
   session.journal.transactions.ReadRange(1, count, block.data());
   return block;
+}
+
+// The reference text as the totals rule compares it: NULs as blanks, blanks
+// trimmed from both ends.
+bool SameReferenceForTotals(std::string_view a, std::string_view b) {
+  if (a == b) return true;
+  auto norm = [](std::string_view r) {
+    auto isBlank = [](char c) { return c == ' ' || c == '\0'; };
+    while (!r.empty() && isBlank(r.front())) r.remove_prefix(1);
+    while (!r.empty() && isBlank(r.back())) r.remove_suffix(1);
+    std::string text(r);
+    std::replace(text.begin(), text.end(), '\0', ' ');
+    return text;
+  };
+  return norm(a) == norm(b);
+}
+
+// The reference total of lines 1 to count. The running total starts over
+// at a line that is no memo line and whose reference differs from the line
+// before (the first line is compared with an empty reference), so only the
+// lines from the last such start decide the figure: it is found from the
+// end and the rule run forward from the line before it, which gives the
+// same figure as running it over every line, overflow stops included.
+MoneyCents ReferenceTotalOf(const std::vector<PostedLine>& lines, std::size_t count) {
+  std::size_t start = 0;  // 0-based index of the last line that starts over
+  for (std::size_t i = count; i-- > 0;) {
+    const PostedLine& line = lines[i];
+    if (IsMemoAccount(line.Account())) continue;
+    std::string_view before = i > 0 ? lines[i - 1].Reference() : std::string_view();
+    if (!SameReferenceForTotals(line.Reference(), before)) {
+      start = i;
+      break;
+    }
+  }
+  ReferenceTotaller reference;
+  for (std::size_t i = start > 0 ? start - 1 : 0; i < count; ++i)
+    reference.Add(lines[i].Reference(), lines[i].Account(), lines[i].Cents());
+  return reference.Total();
 }
 
 }  // namespace
@@ -169,26 +191,26 @@ std::string PostedListLine(int n, const GlTranRecord& record, int screenWidth) {
 }
 
 std::string PostedListLine(int n, const PostedLine& posted, int screenWidth) {
-  auto fields = [&](Field f) -> std::string_view {
-    if (f.offset == kJournal.offset) return posted.journal;
-    if (f.offset == kDate.offset) return posted.date;
-    if (f.offset == kReference.offset) return posted.reference;
-    if (f.offset == kDescription.offset) return posted.description;
-    return posted.account;
-  };
   std::string line;
-  FillListLine(line, n, fields, posted.amount, screenWidth);
+  FillListLine(line, n, [&](Field f) { return FieldOf(posted.Bytes().data(), f); }, posted.Amount(), screenWidth);
   return line;
 }
 
+std::string PostedLine::AmountText() const {
+  char text[kShortTextRoom];
+  std::size_t length = WriteColumnAmount(text, Amount());
+  return length ? std::string(text, length) : ColumnAmountText(Amount());
+}
+
 std::string PostingSession::ListLine(int n) const { return PostedListLine(n, Line(n), screenWidth); }
+
+PostedLine PostedLineOf(const GlTranRecord& record) { return PostedLine(record.Encode().data()); }
 
 void FormatPostedLine(PostingSession& session, int n, const GlTranRecord& record) {
   if (n < 1) return;
   if (session.lines.size() < static_cast<std::size_t>(n)) session.lines.resize(static_cast<std::size_t>(n));
   PostedLine& line = session.lines[static_cast<std::size_t>(n - 1)];
-  // Taken as it is stored: texts cut or blank-filled to their widths.
-  line = PostedLineOf(record.Encode().data());
+  line = PostedLineOf(record);
   TakeDefaults(session, line);
 }
 
@@ -199,13 +221,9 @@ void LoadPostedLines(PostingSession& session) {
   std::vector<PostedLine>& lines = session.lines;
   lines.clear();
   lines.reserve(static_cast<std::size_t>(count));
-  ReferenceTotaller reference;
-  for (int i = 0; i < count; ++i) {
-    const PostedLine& line = lines.emplace_back(PostedLineOf(block.data() + i * GlTranRecord::kSize));
-    reference.Add(line.reference, line.account, line.cents);
-  }
+  for (int i = 0; i < count; ++i) lines.emplace_back(block.data() + i * GlTranRecord::kSize);
   if (count > 0) TakeDefaults(session, session.lines.back());
-  session.referenceTotal = reference.Total();
+  session.referenceTotal = ReferenceTotalOf(lines, lines.size());
 }
 
 void RecomputeTotals(PostingSession& session) {
@@ -227,13 +245,9 @@ void RecomputeTotals(PostingSession& session) {
 JournalTotals TotalsOfLines(const std::vector<PostedLine>& lines, int count) {
   const std::size_t n = std::min(lines.size(), static_cast<std::size_t>(std::max(count, 0)));
   JournalTotals totals;
-  ReferenceTotaller reference;
-  for (std::size_t i = 0; i < n; ++i) {
-    const PostedLine& line = lines[i];
-    if (!IsMemoAccount(line.account)) totals.journal = AddCents(totals.journal, line.cents);
-    reference.Add(line.reference, line.account, line.cents);
-  }
-  totals.reference = reference.Total();
+  for (std::size_t i = 0; i < n; ++i)
+    if (!IsMemoAccount(lines[i].Account())) totals.journal = AddCents(totals.journal, lines[i].Cents());
+  totals.reference = ReferenceTotalOf(lines, n);
   return totals;
 }
 

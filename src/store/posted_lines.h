@@ -37,6 +37,10 @@ std::string PostedListLine(int n, const GlTranRecord& record, int screenWidth);
 // The same from a line's kept fields, as that line's record would give it.
 std::string PostedListLine(int n, const PostedLine& line, int screenWidth);
 
+// The posted line of a record, taken as it is stored: texts cut or
+// blank-filled to their widths.
+PostedLine PostedLineOf(const GlTranRecord& record);
+
 // Takes record as line n: grows session.lines to hold n and stores the
 // column texts, sets session.lineDefaults [2..7] to this line's fields
 // (amount as plain decimal text) and session.carriedJournal to its journal

@@ -15,8 +15,8 @@ int UsableCount(const std::vector<PostedLine>& lines, int count) {
 bool DescriptionIndex::StillMatches(const std::vector<PostedLine>& lines) const {
   if (indexed_ == 0) return true;
   if (static_cast<int>(lines.size()) < indexed_) return false;
-  return lines.front().description == firstDescription_ &&
-         lines[static_cast<std::size_t>(indexed_ - 1)].description == lastDescription_;
+  return lines.front().Description() == firstDescription_ &&
+         lines[static_cast<std::size_t>(indexed_ - 1)].Description() == lastDescription_;
 }
 
 void DescriptionIndex::Sync(const std::vector<PostedLine>& lines, int count) {
@@ -26,11 +26,11 @@ void DescriptionIndex::Sync(const std::vector<PostedLine>& lines, int count) {
     return;
   }
   for (int line = indexed_ + 1; line <= n; ++line)
-    Add(lines[static_cast<std::size_t>(line - 1)].description, line);
+    Add(lines[static_cast<std::size_t>(line - 1)].Description(), line);
   if (n > indexed_) {
     indexed_ = n;
-    if (firstDescription_.empty()) firstDescription_ = lines.front().description;
-    lastDescription_ = lines[static_cast<std::size_t>(n - 1)].description;
+    if (firstDescription_.empty()) firstDescription_ = lines.front().Description();
+    lastDescription_ = lines[static_cast<std::size_t>(n - 1)].Description();
   }
 }
 
@@ -42,11 +42,11 @@ void DescriptionIndex::Rebuild(const std::vector<PostedLine>& lines, int count) 
   lastDescription_.clear();
   valid_ = true;
   for (int line = 1; line <= count; ++line)
-    Add(lines[static_cast<std::size_t>(line - 1)].description, line);
+    Add(lines[static_cast<std::size_t>(line - 1)].Description(), line);
   indexed_ = count;
   if (count > 0) {
-    firstDescription_ = lines.front().description;
-    lastDescription_ = lines[static_cast<std::size_t>(count - 1)].description;
+    firstDescription_ = lines.front().Description();
+    lastDescription_ = lines[static_cast<std::size_t>(count - 1)].Description();
   }
 }
 

@@ -1,11 +1,13 @@
 #include "ui/edit_flows.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "records/fixed_text.h"
 #include "records/money.h"
 #include "records/numeric_text.h"
 #include "ui/dialog_ports.h"
+#include "ui/list_view.h"
 #include "ui/posting_effects.h"
 
 namespace {
@@ -47,8 +49,10 @@ void EditFlows::DeleteRequest() {
     if (answer == kIdYes) {
       if (DeleteLineOnScreen(ui_, number)) entry_.LinesChanged();
     } else if (n >= 1 && n <= static_cast<int>(s.lines.size())) {
-      // Taking the line out and putting it back drops the selection.
-      ui_.window.ListRemoveAt(n - 1);
+      // Taking the line out and putting it back drops the selection. Past
+      // 9999 lines the line's position is not n - 1.
+      const int listed = std::clamp(s.recordCount, 0, static_cast<int>(s.lines.size()));
+      ui_.window.ListRemoveAt(ListPositionOfLine(listed, n));
       ui_.window.Pause(1);
       ui_.window.ListAdd(s.ListLine(n));
     }

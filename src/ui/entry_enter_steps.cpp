@@ -90,18 +90,18 @@ void EntryHandler::LeaveDate() {
     // Ditto: date, reference and description of the line before.
     if (const PostedLine* before = RecordBefore(); before && !s.insertMode) {
       const PostedLine copy = *before;
-      s.lineDefaults[3] = copy.date;
-      s.lineDefaults[4] = copy.reference;
-      s.lineDefaults[5] = copy.description;
-      SetField(kDateField, copy.date);
-      SetField(kReferenceField, copy.reference);
-      SetField(kDescriptionField, copy.description);
+      s.lineDefaults[3] = copy.Date();
+      s.lineDefaults[4] = copy.Reference();
+      s.lineDefaults[5] = copy.Description();
+      SetField(kDateField, std::string(copy.Date()));
+      SetField(kReferenceField, std::string(copy.Reference()));
+      SetField(kDescriptionField, std::string(copy.Description()));
       s.resumeField = kDescriptionField;
     }
   }
   if (s.lineDefaults[3].empty()) {
     if (const PostedLine* before = RecordBefore()) {
-      s.lineDefaults[3] = before->date;
+      s.lineDefaults[3] = before->Date();
       SetField(kDateField, s.lineDefaults[3]);
     }
   }
@@ -248,7 +248,7 @@ void EntryHandler::LeaveAmount() {
       }
       LinesChanged();
       ui_.window.SetText(kRecordNumberField, FormatNumber("####", s.recordCount + 1));
-      SetField(kJournalField, LastRecord() ? LastRecord()->journal : std::string());
+      SetField(kJournalField, LastRecord() ? std::string(LastRecord()->Journal()) : std::string());
       for (int id = kDateField; id <= kAmountField; ++id) ui_.window.SetText(id, "");
     } else {
       ui_.window.MessageBox("Record Number field must be left blank when inserting a record",

@@ -31,9 +31,12 @@ int Marker(int field) { return field + kMarkerOffset; }
 
 // A stored text as a prompt may show it: NULs of a never-written field would
 // end the text on screen.
-std::string Shown(const std::string& text) { return NulsToBlanks(text); }
+std::string Shown(std::string_view text) { return NulsToBlanks(text); }
 
-std::string Trimmed(std::string text) { return TrimNulsAndBlanks(text); }
+std::string Trimmed(std::string_view view) {
+  std::string text(view);
+  return TrimNulsAndBlanks(text);
+}
 
 // The journal codes that are always kept in capitals.
 bool IsAdjustmentJournal(const std::string& upper) {
@@ -95,7 +98,7 @@ void EntryHandler::SetPrompt(const std::string& text) { ui_.window.SetText(kProm
 
 std::string EntryHandler::DatePrompt() const {
   std::string p = "Enter Valid Date (mmddyy)";
-  if (const PostedLine* last = LastRecord()) p += kDefaultMark + Shown(last->date) + " (X=Exit Posting)";
+  if (const PostedLine* last = LastRecord()) p += kDefaultMark + Shown(last->Date()) + " (X=Exit Posting)";
   return p;
 }
 
@@ -104,7 +107,7 @@ std::string EntryHandler::ReferencePrompt() const {
   std::string p = kReferencePrompt;
   const PostedLine* last = LastRecord();
   if (!last || NumericValue(s.entry[1]) != s.recordCount + 1) return p;
-  const std::string reference = Trimmed(last->reference);
+  const std::string reference = Trimmed(last->Reference());
   if (s.referenceIncrement && WrittenAsItsNumber(reference))
     return p + kDefaultMark + PlainNumberText(NumericValue(reference) + 1);
   return p + kDefaultMark + Shown(reference);
@@ -113,13 +116,13 @@ std::string EntryHandler::ReferencePrompt() const {
 std::string EntryHandler::DescriptionPrompt() const {
   std::string p = kDescriptionPrompt;
   const PostedLine* last = LastRecord();
-  if (last && ui_.session.entry[5].empty()) p += kDefaultMark + Shown(last->description);
+  if (last && ui_.session.entry[5].empty()) p += kDefaultMark + Shown(last->Description());
   return p;
 }
 
 std::string EntryHandler::AccountPrompt() const {
   std::string p = kAccountPrompt;
-  if (const PostedLine* last = LastRecord()) p += kDefaultMark + Shown(last->account);
+  if (const PostedLine* last = LastRecord()) p += kDefaultMark + Shown(last->Account());
   return p;
 }
 
@@ -191,7 +194,7 @@ void EntryHandler::CompleteDescription() {
   if (!s.autoComplete) return;
   const int line = FindCompletion(descriptions_, s, s.entry[5]);
   if (line == 0) return;
-  const std::string& winner = s.Line(line).description;
+  const std::string winner(s.Line(line).Description());
   SetPrompt(std::string(kDescriptionPrompt) + kDefaultMark + Shown(winner));
   s.entry[5] = winner;
 }
@@ -286,7 +289,7 @@ bool EntryHandler::TabIntoReference() {
   PostingSession& s = ui_.session;
   HideAllMarkers();
   if (Trimmed(s.entry[3]).empty()) {
-    if (const PostedLine* before = RecordBefore()) SetField(kDateField, before->date);
+    if (const PostedLine* before = RecordBefore()) SetField(kDateField, std::string(before->Date()));
   }
   if (!CompleteDate(ui_, std::string(s.lineDefaults[3]))) {
     ui_.window.MessageBox("Invalid Date", "User Error", kMbOk);
@@ -305,7 +308,7 @@ bool EntryHandler::TabIntoDescription() {
   PostingSession& s = ui_.session;
   HideAllMarkers();
   if (Trimmed(s.entry[4]).empty()) {
-    if (const PostedLine* before = RecordBefore()) SetField(kReferenceField, before->reference);
+    if (const PostedLine* before = RecordBefore()) SetField(kReferenceField, std::string(before->Reference()));
   }
   SetPrompt(DescriptionPrompt());
   CompleteDescription();
@@ -320,7 +323,7 @@ bool EntryHandler::TabIntoAccount() {
   for (int field : {kJournalField, kDateField, kReferenceField, kDescriptionField, kAmountField})
     ui_.window.HideMarker(Marker(field));
   if (Trimmed(s.entry[5]).empty() && RecordBefore()) {
-    SetField(kDescriptionField, RecordBefore()->description);
+    SetField(kDescriptionField, std::string(RecordBefore()->Description()));
   } else {
     const std::string code = ToUpperAscii(TrimBlanks(s.entry[5]));
     if (code == "/ADD" || code == ".ADD" || code == "$ADD") {
@@ -349,7 +352,7 @@ bool EntryHandler::TabIntoAmount() {
   if (Trimmed(s.entry[6]).empty() && RecordBefore()) {
     // The default account is checked for its display only; what the check
     // finds is not acted on here.
-    std::string account = RecordBefore()->account;
+    std::string account(RecordBefore()->Account());
     SetField(kAccountField, account);
     ValidateAccountOnScreen(ui_, account);
   } else if (ToUpperAscii(TrimBlanks(s.entry[6])) == "ADD") {
@@ -401,10 +404,10 @@ void EntryHandler::LoadRecord(int k, const std::string& numberText) {
   if (k < 1 || k > s.recordCount || k > static_cast<int>(s.lines.size())) return;
   const PostedLine line = s.Line(k);
   if (!numberText.empty()) SetField(kRecordNumberField, numberText);
-  SetField(kJournalField, line.journal);
-  SetField(kDateField, line.date);
-  SetField(kReferenceField, line.reference);
-  SetField(kDescriptionField, line.description);
-  SetField(kAccountField, line.account);
-  SetField(kAmountField, line.amountText);
+  SetField(kJournalField, std::string(line.Journal()));
+  SetField(kDateField, std::string(line.Date()));
+  SetField(kReferenceField, std::string(line.Reference()));
+  SetField(kDescriptionField, std::string(line.Description()));
+  SetField(kAccountField, std::string(line.Account()));
+  SetField(kAmountField, line.AmountText());
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -51,8 +52,15 @@ class MainWindowPort {
   virtual void ListAdd(const std::string& line) = 0;
   virtual void ListRemoveAt(int position) = 0;  // 0-based
   virtual void ListClear() = 0;
-  // Sorted bulk fill; taken by value so a caller can hand its lines over.
-  virtual void ListSetLines(std::vector<std::string> lines) = 0;
+  // Bulk fill whose texts are made when the list needs them: lineAt(p) is
+  // the text of position p, 0 to count - 1, and the caller hands them in
+  // list order already (nothing is sorted). The list keeps lineAt, not the
+  // texts, and calls it whenever a filled row is shown or read (ListLine,
+  // ListSelectedText, ListAdd's search), until the next fill or ListClear.
+  // So lineAt gives the row's text as it is at that moment, and the caller
+  // refreshes the list after every change to what lineAt reads. Starts with
+  // the first line at the top and no line selected.
+  virtual void ListSetLines(int count, std::function<std::string(int position)> lineAt) = 0;
   virtual int ListCount() const = 0;
   virtual std::string ListLine(int position) const = 0;
   virtual std::string ListSelectedText() const = 0;  // "" when none

@@ -43,13 +43,9 @@ void ShowStartUpContents(UiContext& ui) {
   MainWindowPort& w = ui.window;
   w.SetText(kHeading, PeriodHeading(s.client.periodEnd));
 
-  const int count = LoadedCount(s);
-  std::vector<std::string> lines;
-  lines.reserve(static_cast<std::size_t>(count));
-  for (int n = 1; n <= count; ++n) lines.push_back(s.ListLine(n));
-  w.ListSetRedraw(false);
-  w.ListSetLines(std::move(lines));
-  w.ListSetRedraw(true);
+  // The texts are made as the list shows them, so a full journal opens
+  // without building its 32,767 lines.
+  ListFill(ui);
 
   ShowTotals(ui);
   w.SetText(kRecordNumberField, FirstRecordNumberText(s.recordCount));
@@ -65,8 +61,8 @@ void SetInitialEntryState(UiContext& ui) {
     const PostedLine& last = s.Line(count);
     s.recordNumber = s.recordCount + 1;
     s.entry[1] = std::to_string(s.recordNumber);
-    s.entry[2] = last.journal;
-    w.SetText(kPromptLine, "Enter Valid Date (mmddyy) <Enter>=" + last.date + " (X=Exit posting)");
+    s.entry[2] = last.Journal();
+    w.SetText(kPromptLine, "Enter Valid Date (mmddyy) <Enter>=" + std::string(last.Date()) + " (X=Exit posting)");
     w.ShowMarker(kDateField + 500);
     s.currentField = kDateField;
   } else {

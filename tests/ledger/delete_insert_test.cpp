@@ -26,7 +26,7 @@ class DeleteInsertTest : public PostingFixture {
   }
   std::vector<std::string> Descriptions() const {
     std::vector<std::string> out;
-    for (const PostedLine& l : session.lines) out.push_back(TrimRightBlanks(l.description));
+    for (const PostedLine& l : session.lines) out.push_back(TrimRightBlanks(l.Description()));
     return out;
   }
 };
@@ -48,7 +48,7 @@ TEST_F(DeleteInsertTest, DeletingMovesTheLaterLinesDown) {
   EXPECT_EQ(CentsFromDouble(Control().total), -200);
   EXPECT_EQ(session.recordCount, 2);
   EXPECT_EQ(session.ListLine(2).substr(0, 6), "0002  ");
-  EXPECT_EQ(TrimRightBlanks(session.Line(2).description), "Three");
+  EXPECT_EQ(TrimRightBlanks(session.Line(2).Description()), "Three");
   EXPECT_EQ(JournalBytes().size(), 3 * GlTranRecord::kSize);
   EXPECT_EQ(RecordBytes(client.Path("GLTRAN."), GlTranRecord::kSize, 2), third);
   EXPECT_EQ(RecordBytes(client.Path("GLTRAN."), GlTranRecord::kSize, 3), third);
@@ -174,7 +174,7 @@ TEST_F(DeleteInsertTest, InsertedLinesAreStoredAsTyped) {
   InsertPostedLine(session, "2");
   EXPECT_EQ(Stored(2).amount, 10.005);
   EXPECT_EQ(Stored(2).description, FixedText("Tab\there", 25));
-  EXPECT_EQ(session.Line(2).cents, CentsFromDouble(10.005));
+  EXPECT_EQ(session.Line(2).Cents(), CentsFromDouble(10.005));
   EXPECT_EQ(CentsFromDouble(Control().total), 900 + CentsFromDouble(10.005));
   ExpectMemoryMatchesFiles(true);
 
@@ -212,9 +212,9 @@ TEST_F(DeleteInsertTest, ReferenceTotalsMatchTheFileAtEveryPosition) {
     OpenJournalStore(fresh);
     LoadPostedLines(fresh);
     MoneyCents run = 0;
-    for (auto it = fresh.lines.rbegin(); it != fresh.lines.rend() && it->reference == fresh.lines.back().reference;
+    for (auto it = fresh.lines.rbegin(); it != fresh.lines.rend() && it->Reference() == fresh.lines.back().Reference();
          ++it)
-      if (!IsMemoAccount(it->account)) run += it->cents;
+      if (!IsMemoAccount(it->Account())) run += it->Cents();
     return std::make_pair(fresh.referenceTotal, run);
   };
   for (const auto& journal : journals) {

@@ -90,10 +90,10 @@ class PostingFixture : public ::testing::Test {
       const PostedLine& a = session.lines[i];
       const PostedLine& b = fresh.lines[i];
       EXPECT_EQ(session.ListLine(static_cast<int>(i) + 1), fresh.ListLine(static_cast<int>(i) + 1)) << "line " << i + 1;
-      EXPECT_EQ(a.cents, b.cents) << "line " << i + 1;
-      EXPECT_EQ(a.amountText, b.amountText) << "line " << i + 1;
-      EXPECT_EQ(a.description, b.description) << "line " << i + 1;
-      EXPECT_EQ(a.account, b.account) << "line " << i + 1;
+      EXPECT_EQ(a.Cents(), b.Cents()) << "line " << i + 1;
+      EXPECT_EQ(a.AmountText(), b.AmountText()) << "line " << i + 1;
+      EXPECT_EQ(a.Description(), b.Description()) << "line " << i + 1;
+      EXPECT_EQ(a.Account(), b.Account()) << "line " << i + 1;
     }
     EXPECT_EQ(session.journalTotal, fresh.journalTotal);
     RecomputeTotals(fresh);

@@ -357,11 +357,11 @@ TEST(TrailingReferenceTotal, AgreesWithTheForwardRule) {
   for (const auto& journal : journals) {
     std::vector<PostedLine> lines;
     for (const Line& l : journal) {
-      PostedLine p;
-      p.reference = l.reference;
-      p.account = l.account;
-      p.cents = l.cents;
-      lines.push_back(p);
+      GlTranRecord r;
+      r.reference = l.reference;
+      r.account = l.account;
+      r.amount = DoubleFromCents(l.cents);
+      lines.push_back(PostedLineOf(r));
     }
     const int count = static_cast<int>(lines.size());
     EXPECT_EQ(TrailingReferenceTotal(lines, count), TotalsOfLines(lines, count).reference) << count << " lines";

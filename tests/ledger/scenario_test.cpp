@@ -171,7 +171,7 @@ class ScenarioTest : public ::testing::Test {
   void Rewrite(int n, const std::string& description, const std::string& account, const std::string& amount) {
     ASSERT_GE(n, 1);
     const PostedLine old = session.Line(n);
-    Enter(n, TrimRightBlanks(old.journal), old.date, TrimRightBlanks(old.reference), description, account, amount);
+    Enter(n, TrimRightBlanks(old.Journal()), std::string(old.Date()), TrimRightBlanks(old.Reference()), description, account, amount);
     EXPECT_EQ(PostTransaction(session).status, PostStatus::Stored) << description;
   }
   void Delete(int n) {
@@ -188,8 +188,8 @@ class ScenarioTest : public ::testing::Test {
   int Find(const std::string& description, const std::string& reference = "") const {
     for (int n = 1; n <= session.recordCount; ++n) {
       const PostedLine& l = session.Line(n);
-      if (l.description.compare(0, description.size(), description) == 0 &&
-          (reference.empty() || TrimRightBlanks(l.reference) == reference))
+      if (l.Description().compare(0, description.size(), description) == 0 &&
+          (reference.empty() || TrimRightBlanks(l.Reference()) == reference))
         return n;
     }
     ADD_FAILURE() << "no line " << description;
@@ -328,8 +328,8 @@ TEST_F(ScenarioTest, FilesAgreeWithTheLinesThatRemain) {
   // The lines in memory are the lines of the file.
   ASSERT_EQ(session.lines.size(), remaining.size());
   for (std::size_t i = 0; i < remaining.size(); ++i) {
-    EXPECT_EQ(session.lines[i].description, remaining[i].description) << i + 1;
-    EXPECT_EQ(session.lines[i].cents, CentsFromDouble(remaining[i].amount)) << i + 1;
+    EXPECT_EQ(session.lines[i].Description(), remaining[i].description) << i + 1;
+    EXPECT_EQ(session.lines[i].Cents(), CentsFromDouble(remaining[i].amount)) << i + 1;
   }
 }
 

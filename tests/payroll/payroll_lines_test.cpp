@@ -6,6 +6,7 @@
 #include "payroll/employee_record.h"
 #include "records/fixed_text.h"
 #include "records/format_number.h"
+#include "store/posted_lines.h"
 #include "support/client_fixture.h"
 #include "support/temp_dir.h"
 
@@ -172,11 +173,11 @@ class EmployeeFileTest : public ::testing::Test {
   ~EmployeeFileTest() override { session.CloseAllFiles(); }
 
   void AddPostedLine(const std::string& description, MoneyCents cents) {
-    PostedLine line;
+    GlTranRecord line;
     line.description = FixedText(description, 25);
     line.account = "6000  ";
-    line.cents = cents;
-    session.lines.push_back(line);
+    line.amount = DoubleFromCents(cents);
+    session.lines.push_back(PostedLineOf(line));
     session.recordCount = static_cast<int>(session.lines.size());
   }
 

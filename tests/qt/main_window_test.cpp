@@ -149,6 +149,12 @@ QWidget* Widget(QtMainWindow& w, int id) {
   return widget;
 }
 
+// Fills the list with given texts, already in list order.
+void FillList(QtMainWindow& w, std::vector<std::string> lines) {
+  const int count = static_cast<int>(lines.size());
+  w.ListSetLines(count, [lines = std::move(lines)](int position) { return lines[static_cast<std::size_t>(position)]; });
+}
+
 }  // namespace
 
 // ---- start-up contents -----------------------------------------------------
@@ -170,7 +176,7 @@ TEST(MainWindowStartUp, ShowsTheClientWithRecords) {
 
   EXPECT_EQ(client.session.recordNumber, 12);
   EXPECT_EQ(client.session.entry[1], "12");
-  EXPECT_EQ(client.session.entry[2], client.session.Line(11).journal);
+  EXPECT_EQ(client.session.entry[2], client.session.Line(11).Journal());
   EXPECT_EQ(client.session.currentField, 103);
   EXPECT_EQ(w.FocusedControl(), 103);
   EXPECT_TRUE(w.MarkerShown(603));
@@ -623,7 +629,7 @@ TEST_F(Semantics, MenuBarHoverOfATitleOnly) {
 TEST_F(Semantics, ListMouseEvents) {
   w.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-  w.ListSetLines({"0001 a", "0002 b", "0003 c"});
+  FillList(w, {"0001 a", "0002 b", "0003 c"});
   auto* view = static_cast<PostedListView*>(w.Control(24));
   events.Take();
   const QPoint second = view->visualRect(view->model()->index(1, 0)).center();
@@ -672,7 +678,7 @@ TEST_F(Semantics, PauseWaitsWithTheWindowAliveAndFocusMessageIsAnEvent) {
 TEST(PostedList, KeepsCaseBlindOrderAndTheSelection) {
   Client client("LIST", 0);
   QtMainWindow w(client.session);
-  w.ListSetLines({"0003 c", "0001 a", "0002 B"});
+  FillList(w, {"0001 a", "0002 B", "0003 c"});
   EXPECT_EQ(w.ListLine(0), "0001 a");
   EXPECT_EQ(w.ListLine(2), "0003 c");
   auto* view = static_cast<PostedListView*>(w.Control(24));
@@ -704,7 +710,7 @@ TEST(PostedList, ScrollsToATopLineAndSideways) {
   QtMainWindow w(client.session);
   std::vector<std::string> lines;
   for (int n = 1; n <= 50; ++n) lines.push_back(FormatNumber("0000", n) + "  line");
-  w.ListSetLines(lines);
+  FillList(w, lines);
   w.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
   w.ListSetTopIndex(20);
@@ -719,7 +725,7 @@ TEST(PostedList, ScrollsToATopLineAndSideways) {
   EXPECT_GE(view->viewport()->height() / rowHeight, 14) << view->viewport()->height() << "/" << rowHeight;
   // A new fill starts at the top again, like clearing does.
   w.ListSetTopIndex(20);
-  w.ListSetLines(lines);
+  FillList(w, lines);
   EXPECT_EQ(w.ListTopIndex(), 0);
   w.ListSetTopIndex(20);
   w.ListClear();
@@ -864,24 +870,110 @@ TEST(MainWindowPicture, DemoClientScreenshot) {
   p.window.Close();
 }
 
-TEST(PostedList, SortsRunsIntoCaseBlindOrderStably) {
-  // Record order past line 9999 is two ascending runs; any order must come
-  // out as a stable case-blind sort would leave it.
-  std::vector<std::vector<std::string>> cases = {
-      {},
-      {"0001 a"},
-      {"9998  x", "9999  x", "10000 x", "10001 x"},
-      {"b", "A", "a", "B", "c", "C", "a"},
-      {"5", "4", "3", "2", "1"},
-      {"x_", "xa", "xZ", "x["},
-  };
-  for (auto lines : cases) {
-    std::vector<std::string> expected = lines;
-    std::stable_sort(expected.begin(), expected.end(),
-                     [](const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) < 0; });
-    PostedListModel::SortLines(lines);
-    EXPECT_EQ(lines, expected);
+// A fill of the store's 32,767 lines makes no text; showing the list and
+// scrolling it make the texts of the rows in view, not of every row.
+TEST(PostedList, FillMakesOnlyTheTextsOfTheRowsInView) {
+  Client client("LAZY", 0);
+  QtMainWindow w(client.session);
+  constexpr int kCount = 32767;
+  std::vector<int> made;
+  w.ListSetLines(kCount, [&made](int position) {
+    made.push_back(position);
+    return FormatNumber("00000", position + 1) + "  line";
+  });
+  EXPECT_TRUE(made.empty());
+  EXPECT_EQ(w.ListCount(), kCount);
+  w.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  EXPECT_FALSE(w.grab().isNull());  // paints the list
+  auto* view = static_cast<PostedListView*>(w.Control(24));
+  const int rowHeight = view->visualRect(view->model()->index(0, 0)).height();
+  ASSERT_GT(rowHeight, 0);
+  const int inView = view->viewport()->height() / rowHeight + 2;
+  EXPECT_LE(static_cast<int>(made.size()), 2 * inView) << made.size();
+  for (int position : made) EXPECT_LT(position, inView);
+
+  made.clear();
+  w.ListSetTopIndex(kCount - 13);
+  EXPECT_FALSE(w.grab().isNull());  // paints the list
+  EXPECT_GE(static_cast<int>(made.size()), 13);
+  EXPECT_LE(static_cast<int>(made.size()), 2 * inView) << made.size();
+  for (int position : made) EXPECT_GE(position, kCount - inView);
+  EXPECT_EQ(w.ListLine(kCount - 1), "32767  line");
+  w.Close();
+}
+
+// Lines added and removed on top of a fill keep the case-blind order a
+// stable sort of every text gives; ListLine and the selected text read
+// filled and added rows alike, and an added line is found by comparing
+// with a few filled rows only.
+TEST(PostedList, AddsAndRemovesOnTopOfAFill) {
+  Client client("ADDS", 0);
+  QtMainWindow w(client.session);
+  const std::vector<std::string> filled = {"0001 a", "0002 B", "0003 c", "0005 x_", "0005 xZ", "0006 e"};
+  int made = 0;
+  w.ListSetLines(static_cast<int>(filled.size()), [&](int position) {
+    ++made;
+    return filled[static_cast<std::size_t>(position)];
+  });
+  auto* view = static_cast<PostedListView*>(w.Control(24));
+  view->selectionModel()->select(view->model()->index(1, 0), QItemSelectionModel::ClearAndSelect);
+  EXPECT_EQ(w.ListSelectedText(), "0002 B");
+
+  std::vector<std::string> all = filled;
+  for (const std::string line : {"0002 b", "0000 z", "0007 D", "0005 xa", "0005 x[", "0004 d", "0002 B"}) {
+    made = 0;
+    w.ListAdd(line);
+    EXPECT_LE(made, 4) << line;  // a binary search over at most 13 rows
+    all.push_back(line);
   }
+  std::stable_sort(all.begin(), all.end(),
+                   [](const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) < 0; });
+  auto shown = [&w] {
+    std::vector<std::string> lines;
+    for (int i = 0; i < w.ListCount(); ++i) lines.push_back(w.ListLine(i));
+    return lines;
+  };
+  EXPECT_EQ(shown(), all);
+  // Equal texts go after their equals; the selection follows its line.
+  EXPECT_EQ(w.ListSelectedText(), "0002 B");
+  EXPECT_EQ(w.ListLine(2), "0002 B");
+  EXPECT_EQ(w.ListLine(3), "0002 b");
+  EXPECT_EQ(w.ListLine(4), "0002 B");
+
+  w.ListRemoveAt(3);  // an added line
+  w.ListRemoveAt(0);  // another
+  w.ListRemoveAt(1);  // the selected, filled line
+  EXPECT_EQ(w.ListSelectedText(), "");
+  all.erase(all.begin() + 3);
+  all.erase(all.begin());
+  all.erase(all.begin() + 1);
+  EXPECT_EQ(shown(), all);
+  w.ListAdd("0003 C");  // a freed slot taken again
+  all.insert(all.begin() + 3, "0003 C");
+  EXPECT_EQ(shown(), all);
+  // A new fill replaces filled and added lines alike.
+  FillList(w, {"0001 only"});
+  EXPECT_EQ(shown(), std::vector<std::string>{"0001 only"});
+  w.ListClear();
+  EXPECT_EQ(w.ListCount(), 0);
+  EXPECT_EQ(w.ListLine(0), "");
+}
+
+// The real window over a journal past 9999 lines shows the lines in the
+// order a case-blind sort of their texts gives.
+TEST(PostedList, StartUpPastNineThousandNineHundredNinetyNineLines) {
+  Client client("BIG", 10012);
+  Program p(client);
+  std::vector<std::string> expected;
+  for (int n = 1; n <= 10012; ++n) expected.push_back(client.session.ListLine(n));
+  std::stable_sort(expected.begin(), expected.end(),
+                   [](const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) < 0; });
+  ASSERT_EQ(p.window.ListCount(), 10012);
+  std::vector<std::string> shown;
+  for (int i = 0; i < p.window.ListCount(); ++i) shown.push_back(p.window.ListLine(i));
+  EXPECT_EQ(shown, expected);
+  p.window.Close();
 }
 
 // ---- the program's own handler in the real window ----------------------------

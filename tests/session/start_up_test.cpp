@@ -306,7 +306,7 @@ TEST_F(SessionTest, GarbageClientFilesDoNotStopStartUp) {
   EXPECT_EQ(session.client.periodInYear, 0);
   EXPECT_EQ(session.rates.medicareWageBase, 999999999.99);
   ASSERT_EQ(session.lines.size(), 1u);
-  EXPECT_EQ(session.Line(1).cents, 0);
+  EXPECT_EQ(session.Line(1).Cents(), 0);
   EndSessionCore(session, clock);
   EXPECT_EQ(TimeSlip("ACME"), "");  // no CLIENT record 2: the time log is off
 }

@@ -1,14 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <strings.h>
 #include <string>
 #include <vector>
 
+#include "records/fixed_text.h"
 #include "store/posted_lines.h"
 #include "suite/suite_modules.h"
 #include "support/fake_window.h"
 #include "support/journal_files.h"
 #include "ui/list_view.h"
+#include "ui/posting_controller.h"
 #include "ui/ui_context.h"
 
 namespace {
@@ -29,9 +33,10 @@ class RecordingWindow : public FakeWindow {
     changes.push_back({"remove", position, drawing});
     FakeWindow::ListRemoveAt(position);
   }
-  void ListSetLines(std::vector<std::string> lines) override {
-    changes.push_back({"set", static_cast<int>(lines.size()), drawing});
-    FakeWindow::ListSetLines(std::move(lines));
+  using FakeWindow::ListSetLines;
+  void ListSetLines(int count, std::function<std::string(int position)> lineAt) override {
+    changes.push_back({"set", count, drawing});
+    FakeWindow::ListSetLines(count, std::move(lineAt));
   }
   void ListSetRedraw(bool on) override {
     drawing = on;
@@ -153,6 +158,93 @@ TEST_F(ListViewTest, PastNineThousandNineHundredNinetyNineTheListIsRebuilt) {
   std::sort(expected.begin(), expected.end());
   std::sort(shown.begin(), shown.end());
   EXPECT_EQ(shown, expected);
+}
+
+// The order the list is filled in is the order a case-blind sort of the
+// real texts gives, across the change from four- to five-digit numbers.
+TEST_F(ListViewTest, FillOrderIsTheSortedOrderOfTheTexts) {
+  for (int count : {0, 1, 999, 1000, 9998, 9999, 10000, 10001, 10009, 10010, 10011, 10019, 32767}) {
+    Format(count);
+    std::vector<std::string> sorted = Expected();
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) < 0; });
+    const std::vector<int> order = ListOrder(count);
+    ASSERT_EQ(order.size(), sorted.size()) << count;
+    std::vector<std::string> ordered;
+    for (int n : order) ordered.push_back(session.ListLine(n));
+    EXPECT_EQ(ordered, sorted) << count;
+    for (int n : {1, 999, 1000, 1001, 1002, 3276, 3277, 9999, 10000, 10009, 10010, 32767, count}) {
+      if (n < 1 || n > count) continue;
+      const int position = ListPositionOfLine(count, n);
+      ASSERT_GE(position, 0) << count << " " << n;
+      EXPECT_EQ(order[static_cast<std::size_t>(position)], n) << count;
+    }
+    EXPECT_EQ(ListPositionOfLine(count, 0), -1);
+    EXPECT_EQ(ListPositionOfLine(count, count + 1), -1);
+
+    window.changes.clear();
+    ListFill(ui);
+    EXPECT_EQ(window.List(), sorted) << count;
+    ASSERT_EQ(window.changes.size(), 1u);
+    EXPECT_EQ(window.changes[0].position, count);
+    EXPECT_FALSE(window.changes[0].drawing);
+    EXPECT_TRUE(window.drawing);
+  }
+}
+
+// A fill hands over texts made from the session's lines when asked for:
+// none is made by the fill, and a row asked for later shows the line as it
+// is then. A session with fewer lines than the fill had shows blank rows
+// rather than reading past its lines.
+TEST_F(ListViewTest, FilledRowsAreMadeFromTheSessionWhenAskedFor) {
+  struct LazyWindow : FakeWindow {
+    void ListSetLines(int count, std::function<std::string(int position)> lineAt) override {
+      filled = count;
+      source = std::move(lineAt);
+    }
+    int filled = -1;
+    std::function<std::string(int position)> source;
+  } lazy;
+  UiContext lazyUi{session, lazy, dialogs, suite};
+  for (int count : {5, 10001}) {
+    Format(count);
+    ListFill(lazyUi);
+    ASSERT_EQ(lazy.filled, count);
+    const int last = count - 1;  // line 9999 past 9999 lines, else the last line
+    const int lastLine = count > 9999 ? 9999 : count;
+    EXPECT_EQ(lazy.source(0), session.ListLine(1));
+    EXPECT_EQ(lazy.source(last), session.ListLine(lastLine)) << count;
+    FormatPostedLine(session, lastLine, Line("GJ", "010526", "R", "Changed", "1000", 1));
+    EXPECT_NE(lazy.source(last).find("Changed"), std::string::npos) << lazy.source(last);
+    session.lines.resize(1);
+    session.recordCount = 1;
+    EXPECT_EQ(lazy.source(last), "");
+    EXPECT_EQ(lazy.source(0), session.ListLine(1));
+  }
+}
+
+// Answering No to the delete question takes the line out and puts it back;
+// past 9999 lines the line is not at position n - 1, and taking that
+// position out would lose another line and show this one twice.
+TEST_F(ListViewTest, KeepingALineAfterTheDeleteQuestionPastNineThousandNineHundredNinetyNine) {
+  PostingController controller(ui);
+  for (int count : {20, 10010}) {
+    Format(count);
+    ListFill(ui);
+    window.Attach(&controller);
+    const int line = count > 9999 ? 5000 : 7;
+    const int position = ListPositionOfLine(count, line);
+    ASSERT_EQ(window.ListLine(position), session.ListLine(line));
+    const std::size_t asked = window.Messages().size();
+    window.DoubleClickListLine(position);
+    ASSERT_EQ(window.Messages().size(), asked + 1) << count;
+    EXPECT_EQ(window.Messages().back().text, "Delete record " + PadLeft(std::to_string(line), 4) + " ?");
+    std::vector<std::string> expected = Expected(), shown = window.List();
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(shown, expected) << count;  // in order, every line once
+    EXPECT_EQ(window.ListSelectedText(), "");
+    window.Attach(nullptr);
+  }
 }
 
 }  // namespace

@@ -47,12 +47,12 @@ TEST(FormatPostedLine, ColumnsDefaultsAndCarriedJournal) {
   FormatPostedLine(s, 3, r);
   ASSERT_EQ(s.lines.size(), 3u);  // grown to hold line 3
   const PostedLine& p = s.Line(3);
-  EXPECT_EQ(p.journal, "PADJ");
-  EXPECT_EQ(p.reference, "77   ");
-  EXPECT_EQ(p.description, "Adjust" + std::string(19, ' '));
-  EXPECT_EQ(p.account, "*     ");
-  EXPECT_EQ(p.amountText, "    -1234.50");
-  EXPECT_EQ(p.cents, -123450);
+  EXPECT_EQ(p.Journal(), "PADJ");
+  EXPECT_EQ(p.Reference(), "77   ");
+  EXPECT_EQ(p.Description(), "Adjust" + std::string(19, ' '));
+  EXPECT_EQ(p.Account(), "*     ");
+  EXPECT_EQ(p.AmountText(), "    -1234.50");
+  EXPECT_EQ(p.Cents(), -123450);
   EXPECT_EQ(s.ListLine(3), PostedListLine(3, r, s.screenWidth));
   EXPECT_EQ(s.lineDefaults[2], "PADJ");
   EXPECT_EQ(s.lineDefaults[3], "013126");
@@ -64,7 +64,7 @@ TEST(FormatPostedLine, ColumnsDefaultsAndCarriedJournal) {
   FormatPostedLine(s, 1, Line("GJ", "010126", "1", "A description of thirty chars!", "1000", 2));
   EXPECT_EQ(s.lines.size(), 3u);
   EXPECT_EQ(s.carriedJournal, "GJ  ");
-  EXPECT_EQ(s.Line(1).description, "A description of thirty c");
+  EXPECT_EQ(s.Line(1).Description(), "A description of thirty c");
   EXPECT_EQ(s.lineDefaults[4], "1    ");
 }
 
@@ -116,6 +116,18 @@ MoneyCents ReferenceTotalOf(const std::vector<RefLine>& lines) {
   return t.Total();
 }
 
+std::vector<PostedLine> PostedLinesOf(const std::vector<RefLine>& lines) {
+  std::vector<PostedLine> posted;
+  for (const RefLine& l : lines) {
+    GlTranRecord r;
+    r.reference = l.reference;
+    r.account = l.account;
+    r.amount = DoubleFromCents(l.cents);
+    posted.push_back(PostedLineOf(r));
+  }
+  return posted;
+}
+
 TEST(ReferenceTotal, TotalOfTheLastGroupSharingAReference) {
   const std::string nuls(5, '\0');
   struct Case {
@@ -132,7 +144,28 @@ TEST(ReferenceTotal, TotalOfTheLastGroupSharingAReference) {
       {"empty journal", {}, 0},
       {"only memos", {{"A", "*", 100}}, 0},
   };
-  for (auto& c : cases) EXPECT_EQ(ReferenceTotalOf(c.lines), c.total) << c.name;
+  for (auto& c : cases) {
+    EXPECT_EQ(ReferenceTotalOf(c.lines), c.total) << c.name;
+    EXPECT_EQ(TotalsOfLines(PostedLinesOf(c.lines), static_cast<int>(c.lines.size())).reference, c.total) << c.name;
+  }
+}
+
+// The in-memory totals look only at the last group; over random journals of
+// few references, NULs, blanks and memo lines they must give what the rule
+// run over every line gives.
+TEST(ReferenceTotal, LastGroupShortcutAgreesWithTheFullRun) {
+  std::mt19937 rng(7);
+  const std::vector<std::string> references = {"A", "A  ", " A", std::string("A\0", 2), "B", "", std::string(5, '\0')};
+  const std::vector<std::string> accounts = {"1000", "*", " * ", "2000"};
+  std::uniform_int_distribution<std::size_t> pickRef(0, references.size() - 1), pickAccount(0, accounts.size() - 1);
+  std::uniform_int_distribution<int> length(0, 12);
+  std::uniform_int_distribution<MoneyCents> cents(-5000, 5000);
+  for (int round = 0; round < 500; ++round) {
+    std::vector<RefLine> lines(static_cast<std::size_t>(length(rng)));
+    for (RefLine& l : lines) l = {references[pickRef(rng)], accounts[pickAccount(rng)], cents(rng)};
+    const int count = static_cast<int>(lines.size());
+    ASSERT_EQ(TotalsOfLines(PostedLinesOf(lines), count).reference, ReferenceTotalOf(lines)) << "round " << round;
+  }
 }
 
 TEST(IsMemoAccount, StarOnceTrimmed) {
@@ -166,7 +199,7 @@ TEST_F(PostedLinesTest, LoadFormatsEveryLineAndKeepsTheControlTotal) {
   LoadPostedLines(session);
   ASSERT_EQ(session.lines.size(), 4u);
   EXPECT_EQ(session.ListLine(2).substr(0, 4), "0002");
-  EXPECT_EQ(session.Line(4).description, "Four" + std::string(21, ' '));
+  EXPECT_EQ(session.Line(4).Description(), "Four" + std::string(21, ' '));
   EXPECT_EQ(session.referenceTotal, 1200);
   EXPECT_EQ(session.journalTotal, 9999);
   EXPECT_EQ(session.carriedJournal, "CR  ");
@@ -226,7 +259,7 @@ TEST_F(PostedLinesTest, CountBeyondTheFileListsZeroLines) {
   ASSERT_EQ(session.lines.size(), 40u);
   EXPECT_EQ(session.ListLine(40), PostedListLine(40, GlTranRecord::Decode(std::array<std::uint8_t, 54>{}.data()),
                                                       session.screenWidth));
-  EXPECT_EQ(session.Line(40).cents, 0);
+  EXPECT_EQ(session.Line(40).Cents(), 0);
   EXPECT_EQ(session.referenceTotal, 0);  // the zero lines started a new group
   EXPECT_EQ(session.lineDefaults[2], std::string(4, '\0'));
   EXPECT_EQ(std::filesystem::file_size("DEMO/GLTRAN"), 2 * GlTranRecord::kSize);  // nothing written
@@ -255,8 +288,8 @@ TEST_F(PostedLinesTest, GarbageBytesNeverCrash) {
   EXPECT_EQ(session.journalTotal, 0);
   LoadPostedLines(session);
   ASSERT_EQ(session.lines.size(), 300u);
-  EXPECT_EQ(session.Line(1).cents, 0);
-  EXPECT_EQ(session.Line(1).amountText, "        0.00");
+  EXPECT_EQ(session.Line(1).Cents(), 0);
+  EXPECT_EQ(session.Line(1).AmountText(), "        0.00");
   for (int n = 1; n <= 300; ++n) EXPECT_EQ(session.ListLine(n).find('\0'), std::string::npos);
   RecomputeTotals(session);
   EXPECT_EQ(TotalsOfLines(session.lines, 300).journal, session.journalTotal);

@@ -1,5 +1,7 @@
 #include "support/fake_window.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <strings.h>
 #include <utility>
@@ -52,11 +54,20 @@ void FakeWindow::ListClear() {
   top_ = 0;
 }
 
-void FakeWindow::ListSetLines(std::vector<std::string> lines) {
-  list_ = std::move(lines);
-  std::stable_sort(list_.begin(), list_.end(), LessNoCase);
+void FakeWindow::ListSetLines(int count, std::function<std::string(int position)> lineAt) {
+  list_.clear();
+  for (int position = 0; position < count; ++position) {
+    list_.push_back(lineAt(position));
+    if (position > 0 && LessNoCase(list_[list_.size() - 1], list_[list_.size() - 2]))
+      ADD_FAILURE() << "list filled out of order at position " << position << ": \"" << list_.back() << "\"";
+  }
   selected_ = -1;
   top_ = 0;
+}
+
+void FakeWindow::ListSetLines(std::vector<std::string> lines) {
+  std::stable_sort(lines.begin(), lines.end(), LessNoCase);
+  ListSetLines(static_cast<int>(lines.size()), [&lines](int position) { return lines[static_cast<std::size_t>(position)]; });
 }
 
 std::string FakeWindow::ListLine(int position) const {

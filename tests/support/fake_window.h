@@ -1,5 +1,6 @@
 #pragma once
 #include <deque>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -34,7 +35,11 @@ class FakeWindow : public MainWindowPort {
   void ListAdd(const std::string& line) override;
   void ListRemoveAt(int position) override;
   void ListClear() override;
-  void ListSetLines(std::vector<std::string> lines) override;
+  // Makes every text at once and keeps them: what the list would show.
+  // Fails the running test when they are not in list order.
+  void ListSetLines(int count, std::function<std::string(int position)> lineAt) override;
+  // A fill with given texts for tests, sorted into list order here.
+  void ListSetLines(std::vector<std::string> lines);
   int ListCount() const override { return static_cast<int>(list_.size()); }
   std::string ListLine(int position) const override;
   std::string ListSelectedText() const override;

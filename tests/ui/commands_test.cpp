@@ -231,7 +231,7 @@ TEST_F(ControllerTest, ListEventsInsertAndEnterAreHandedOver) {
   window.SelectListLine(6);
   window.RightClickList();
   EXPECT_EQ(window.Text(101), "0007");
-  EXPECT_EQ(window.Text(105), session.Line(7).description);
+  EXPECT_EQ(window.Text(105), session.Line(7).Description());
   ASSERT_EQ(window.Messages().size(), 1u);
   EXPECT_EQ(window.Messages()[0].text, "Delete record    7 ?");
 

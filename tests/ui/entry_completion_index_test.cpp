@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "records/fixed_text.h"
+#include "store/posted_lines.h"
 #include "ui/description_completion.h"
 
 namespace {
@@ -13,14 +14,14 @@ namespace {
 // with the text, scanning from the last line back.
 int BackwardScan(const std::vector<PostedLine>& lines, int count, const std::string& t) {
   for (int n = count; n >= 1; --n)
-    if (lines[static_cast<std::size_t>(n - 1)].description.compare(0, t.size(), t) == 0) return n;
+    if (lines[static_cast<std::size_t>(n - 1)].Description().compare(0, t.size(), t) == 0) return n;
   return 0;
 }
 
 PostedLine WithDescription(const std::string& d) {
-  PostedLine line;
+  GlTranRecord line;
   line.description = FixedText(d, 25);
-  return line;
+  return PostedLineOf(line);
 }
 
 // Short words from a small alphabet so that prefixes collide often.
@@ -37,7 +38,7 @@ void ExpectSameAsScan(DescriptionIndex& index, const std::vector<PostedLine>& li
   index.Sync(lines, count);
   std::uniform_int_distribution<int> which(0, count - 1), len(1, 24);
   for (int i = 0; i < 400; ++i) {
-    const std::string& source = lines[static_cast<std::size_t>(which(rng))].description;
+    const std::string source(lines[static_cast<std::size_t>(which(rng))].Description());
     std::string t = source.substr(0, static_cast<std::size_t>(len(rng)));
     if (i % 3 == 0) t.back() = t.back() == 'a' ? 'A' : 'a';  // often a text that no line has
     ASSERT_EQ(index.Find(t), BackwardScan(lines, count, t)) << "prefix '" << t << "'";
