@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <set>
 
 #include "records/client_path.h"
 #include "records/file_system.h"
@@ -18,28 +20,40 @@ FileTransaction* g_active = nullptr;
 
 // Undo file layout, little-endian:
 //   "JPUNDCHK"  u64 length of the body, u64 FNV-1a of the body
-//   body:       "JPUNDO01"  u32 file count
-//   per file:   u16 name length, name, u8 created, i64 old size, u32 range count
-//   per range:  i64 offset, u32 length, the bytes
-// A file whose check does not match the body was cut short before it was
-// synced, and nothing had changed yet. Bytes after the body are left over
-// from an earlier, longer undo and mean nothing.
+//   body:       "JPUNDO02"  u32 file count
+//   per file:   u16 name length, name, u8 created, i64 old size,
+//               i64 new size, u32 range count, the ranges,
+//               u32 written count, the written ranges
+//   per range:  i64 offset, u32 length, the bytes before the change
+//   per written range: i64 offset, u32 length, u64 FNV-1a of the new bytes
+// A body of the first version ("JPUNDO01") has neither the new size nor the
+// written ranges. A file whose check does not match the body was cut short
+// before it was synced, and nothing had changed yet. Bytes after the body
+// are left over from an earlier, longer undo and mean nothing. A change
+// that failed and is being put back has "JPUNDBAK" in place of the first
+// mark: the same check, but never kept.
 //
 // The file is kept between changes and rewritten in place, and a finished
 // change only blanks its first mark: an overwrite within the file's size
 // needs no metadata on disk, so its sync costs what a plain data write
 // costs, where creating and removing the file each time cost a journal
-// commit of the file system twice per posting.
-constexpr char kHeadMagic[8] = {'J', 'P', 'U', 'N', 'D', 'O', '0', '1'};
+// commit of the file system twice per posting. The blank is not synced at
+// all: the new sizes and checks tell a change that wholly reached the
+// files from one that did not, so an undo file that outlives its change is
+// recognised and dropped.
+constexpr char kHeadMagic1[8] = {'J', 'P', 'U', 'N', 'D', 'O', '0', '1'};
+constexpr char kHeadMagic2[8] = {'J', 'P', 'U', 'N', 'D', 'O', '0', '2'};
 constexpr char kCheckMagic[8] = {'J', 'P', 'U', 'N', 'D', 'C', 'H', 'K'};
+constexpr char kGivenUpMagic[8] = {'J', 'P', 'U', 'N', 'D', 'B', 'A', 'K'};
 constexpr std::size_t kCheckSize = 24;
 // Room written once when the file is made, so most undo files fit.
 constexpr std::size_t kUndoFileRoom = 64 * 1024;
 // No client file comes near this; a larger figure is damage.
 constexpr std::int64_t kMaxFileSize = std::int64_t{1} << 40;
 
-std::uint64_t Fnv1a(const std::uint8_t* data, std::size_t size) {
-  std::uint64_t hash = 1469598103934665603ull;
+constexpr std::uint64_t kFnvStart = 1469598103934665603ull;
+
+std::uint64_t Fnv1a(const std::uint8_t* data, std::size_t size, std::uint64_t hash = kFnvStart) {
   for (std::size_t i = 0; i < size; ++i) {
     hash ^= data[i];
     hash *= 1099511628211ull;
@@ -79,20 +93,27 @@ bool DecodeBody(const std::uint8_t* data, std::size_t size, UndoPlan& plan) {
   Reader in(data, size);
   const std::uint8_t* magic;
   std::uint64_t fileCount;
-  if (!in.Bytes(8, magic) || std::memcmp(magic, kHeadMagic, 8) != 0 || !in.Unsigned(4, fileCount)) return false;
+  if (!in.Bytes(8, magic)) return false;
+  if (std::memcmp(magic, kHeadMagic2, 8) == 0)
+    plan.knowsNewBytes = true;
+  else if (std::memcmp(magic, kHeadMagic1, 8) != 0)
+    return false;
+  if (!in.Unsigned(4, fileCount)) return false;
   for (std::uint64_t f = 0; f < fileCount; ++f) {
     UndoPlan::File file;
-    std::uint64_t nameLength, created, oldSize, rangeCount;
+    std::uint64_t nameLength, created, oldSize, newSize = 0, rangeCount;
     const std::uint8_t* name;
     if (!in.Unsigned(2, nameLength) || !in.Bytes(nameLength, name) || !in.Unsigned(1, created) ||
-        !in.Unsigned(8, oldSize) || !in.Unsigned(4, rangeCount))
+        !in.Unsigned(8, oldSize) || (plan.knowsNewBytes && !in.Unsigned(8, newSize)) || !in.Unsigned(4, rangeCount))
       return false;
     file.name.assign(reinterpret_cast<const char*>(name), nameLength);
     // Only plain names of files beside the undo file, never a way out.
     if (!IsSafeFileName(file.name) || created > 1) return false;
     file.created = created == 1;
     file.oldSize = static_cast<std::int64_t>(oldSize);
-    if (oldSize > static_cast<std::uint64_t>(kMaxFileSize)) return false;
+    file.newSize = static_cast<std::int64_t>(newSize);
+    if (oldSize > static_cast<std::uint64_t>(kMaxFileSize) || newSize > static_cast<std::uint64_t>(kMaxFileSize))
+      return false;
     for (std::uint64_t r = 0; r < rangeCount; ++r) {
       std::uint64_t offset, length;
       const std::uint8_t* bytes;
@@ -100,6 +121,17 @@ bool DecodeBody(const std::uint8_t* data, std::size_t size, UndoPlan& plan) {
       // Before-images lie within the old size; the rest is cut off.
       if (offset > oldSize || length > oldSize - offset) return false;
       file.ranges.push_back({static_cast<std::int64_t>(offset), std::vector<std::uint8_t>(bytes, bytes + length)});
+    }
+    if (plan.knowsNewBytes) {
+      std::uint64_t writtenCount;
+      if (!in.Unsigned(4, writtenCount)) return false;
+      for (std::uint64_t w = 0; w < writtenCount; ++w) {
+        std::uint64_t offset, length, check;
+        if (!in.Unsigned(8, offset) || !in.Unsigned(4, length) || !in.Unsigned(8, check)) return false;
+        // What the change writes lies within the size it leaves.
+        if (offset > newSize || length > newSize - offset) return false;
+        file.written.push_back({static_cast<std::int64_t>(offset), static_cast<std::uint32_t>(length), check});
+      }
     }
     plan.files.push_back(std::move(file));
   }
@@ -179,6 +211,68 @@ bool PlayBack(const std::string& directory, const UndoPlan& plan, bool keepHeldF
   return true;
 }
 
+enum class Reached { Wholly, NotWholly, CannotTell };
+
+// Whether every file of the plan already holds what the change leaves: the
+// new size and the checked bytes of every range it writes. A missing file
+// counts as an empty one, as it does for every open of this program. A file
+// that cannot be opened or read leaves the question open (errno set).
+Reached ChangeReached(const std::string& directory, const UndoPlan& plan) {
+  if (!plan.knowsNewBytes || plan.givenUp) return Reached::NotWholly;
+  FileSystem& fs = CurrentFileSystem();
+  std::vector<std::uint8_t> bytes;
+  for (const UndoPlan::File& file : plan.files) {
+    int fd = fs.Open(JoinPath(directory, file.name), O_RDONLY, 0);
+    if (fd < 0) {
+      if (errno != ENOENT) return Reached::CannotTell;
+      if (file.newSize != 0) return Reached::NotWholly;
+      continue;
+    }
+    Reached reached = Reached::Wholly;
+    off_t size = fs.FileSize(fd);
+    if (size < 0) {
+      reached = Reached::CannotTell;
+    } else if (size != file.newSize) {
+      reached = Reached::NotWholly;
+    } else {
+      for (const UndoPlan::Written& written : file.written) {
+        bytes.resize(written.length);
+        if (!ReadAll(fs, fd, bytes.data(), bytes.size(), written.offset)) {
+          reached = Reached::CannotTell;
+          break;
+        }
+        if (Fnv1a(bytes.data(), bytes.size()) != written.check) {
+          reached = Reached::NotWholly;
+          break;
+        }
+      }
+    }
+    int saved = errno;
+    fs.Close(fd);
+    errno = saved;
+    if (reached != Reached::Wholly) return reached;
+  }
+  return Reached::Wholly;
+}
+
+// Undo files of changes this process gave up on and could not put back
+// yet, by absolute path. The given-up mark in the file says the same, but
+// writing it may have failed with the rest; a change given up must never
+// be kept, even where every one of its bytes reached the files (a sync
+// that failed after the last write).
+std::set<std::string>& GivenUpJournals() {
+  static std::set<std::string> journals;
+  return journals;
+}
+
+std::string AbsoluteJournalPath(const std::string& directory) {
+  char* resolved = ::realpath(directory.c_str(), nullptr);
+  if (!resolved) return JoinPath(directory, kChangeJournalName);
+  std::string path = std::string(resolved) + "/" + kChangeJournalName;
+  std::free(resolved);
+  return path;
+}
+
 }  // namespace
 
 std::string FileFailure::Describe() const {
@@ -203,21 +297,32 @@ std::string FileFailure::Describe() const {
 }
 
 std::vector<std::uint8_t> EncodeUndoPlan(const UndoPlan& plan) {
-  std::vector<std::uint8_t> out(kHeadMagic, kHeadMagic + 8);
+  std::vector<std::uint8_t> out(plan.knowsNewBytes ? kHeadMagic2 : kHeadMagic1,
+                                (plan.knowsNewBytes ? kHeadMagic2 : kHeadMagic1) + 8);
   PutUnsigned(out, plan.files.size(), 4);
   for (const UndoPlan::File& file : plan.files) {
     PutUnsigned(out, file.name.size(), 2);
     out.insert(out.end(), file.name.begin(), file.name.end());
     out.push_back(file.created ? 1 : 0);
     PutUnsigned(out, static_cast<std::uint64_t>(file.oldSize), 8);
+    if (plan.knowsNewBytes) PutUnsigned(out, static_cast<std::uint64_t>(file.newSize), 8);
     PutUnsigned(out, file.ranges.size(), 4);
     for (const UndoPlan::Range& range : file.ranges) {
       PutUnsigned(out, static_cast<std::uint64_t>(range.offset), 8);
       PutUnsigned(out, range.bytes.size(), 4);
       out.insert(out.end(), range.bytes.begin(), range.bytes.end());
     }
+    if (!plan.knowsNewBytes) continue;
+    PutUnsigned(out, file.written.size(), 4);
+    for (const UndoPlan::Written& written : file.written) {
+      PutUnsigned(out, static_cast<std::uint64_t>(written.offset), 8);
+      PutUnsigned(out, written.length, 4);
+      PutUnsigned(out, written.check, 8);
+    }
   }
-  return SealUndoFile(std::move(out));
+  std::vector<std::uint8_t> sealed = SealUndoFile(std::move(out));
+  if (plan.givenUp) std::memcpy(sealed.data(), kGivenUpMagic, 8);
+  return sealed;
 }
 
 std::vector<std::uint8_t> SealUndoFile(std::vector<std::uint8_t> body) {
@@ -229,17 +334,20 @@ std::vector<std::uint8_t> SealUndoFile(std::vector<std::uint8_t> body) {
 }
 
 bool DecodeUndoPlan(const std::uint8_t* data, std::size_t size, UndoPlan& plan) {
-  plan.files.clear();
-  if (size < kCheckSize || std::memcmp(data, kCheckMagic, 8) != 0) return false;
+  plan = UndoPlan{};
+  if (size < kCheckSize) return false;
+  bool givenUp = std::memcmp(data, kGivenUpMagic, 8) == 0;
+  if (!givenUp && std::memcmp(data, kCheckMagic, 8) != 0) return false;
   Reader check(data + 8, 16);
   std::uint64_t length, sum;
   check.Unsigned(8, length);
   check.Unsigned(8, sum);
   if (length > size - kCheckSize || sum != Fnv1a(data + kCheckSize, static_cast<std::size_t>(length))) return false;
   if (!DecodeBody(data + kCheckSize, static_cast<std::size_t>(length), plan)) {
-    plan.files.clear();
+    plan = UndoPlan{};
     return false;
   }
+  plan.givenUp = givenUp;
   return true;
 }
 
@@ -258,7 +366,8 @@ UndoState UndoStateOf(const std::string& path) {
   fs.Close(fd);
   errno = saved;
   if (!read) return UndoState::Unknown;
-  return std::memcmp(magic, kCheckMagic, 8) == 0 ? UndoState::Pending : UndoState::Blank;
+  return std::memcmp(magic, kCheckMagic, 8) == 0 || std::memcmp(magic, kGivenUpMagic, 8) == 0 ? UndoState::Pending
+                                                                                              : UndoState::Blank;
 }
 
 }  // namespace
@@ -268,8 +377,22 @@ bool HasPendingUndo(const std::string& clientDirectory) {
 }
 
 void RemoveIdleUndoFile(const std::string& clientDirectory) {
-  if (HasPendingUndo(clientDirectory)) return;
-  CurrentFileSystem().Unlink(JoinPath(ResolveClientDirectory(clientDirectory), kChangeJournalName));
+  std::string directory = ResolveClientDirectory(clientDirectory);
+  std::string path = JoinPath(directory, kChangeJournalName);
+  if (UndoStateOf(path) == UndoState::Pending) return;
+  FileSystem& fs = CurrentFileSystem();
+  if (fs.Unlink(path) == 0) {
+    fs.SyncDirectory(directory);
+    return;
+  }
+  if (errno == ENOENT) return;
+  // It stays: at least its blank must be on disk before others change the
+  // files.
+  int fd = fs.Open(path, O_RDWR, 0);
+  if (fd >= 0) {
+    fs.FDataSync(fd);
+    fs.Close(fd);
+  }
 }
 
 RecoveryResult RecoverChangeJournal(const std::string& clientDirectory) {
@@ -285,15 +408,34 @@ RecoveryResult RecoverChangeJournal(const std::string& clientDirectory) {
     bytes.resize(static_cast<std::size_t>(size));
     read = ReadAll(fs, fd, bytes.data(), bytes.size(), 0);
   }
+  int saved = errno;
   fs.Close(fd);
+  errno = saved;
   if (!read) return RecoveryResult::Failed;
 
+  std::string absolute = AbsoluteJournalPath(directory);
   UndoPlan plan;
   if (!DecodeUndoPlan(bytes.data(), bytes.size(), plan)) {
     // Idle, or cut short before its sync: the files were never touched.
     fs.Unlink(path);
     fs.SyncDirectory(directory);
+    GivenUpJournals().erase(absolute);
     return RecoveryResult::Discarded;
+  }
+  if (GivenUpJournals().count(absolute)) plan.givenUp = true;
+  switch (ChangeReached(directory, plan)) {
+    case Reached::CannotTell:
+      // Neither keeping nor playing back is safe without knowing.
+      return RecoveryResult::Failed;
+    case Reached::Wholly:
+      // The change is made; only its durability is in doubt, since a kill
+      // leaves the written bytes in the cache. They must be on disk before
+      // the undo file goes.
+      if (fs.SyncFileSystem(directory) != 0) return RecoveryResult::Failed;
+      if (fs.Unlink(path) != 0 || fs.SyncDirectory(directory) != 0) return RecoveryResult::Failed;
+      return RecoveryResult::Finished;
+    case Reached::NotWholly:
+      break;
   }
   std::string failed;
   // At start-up nothing is held open; when an earlier undo is finished
@@ -302,6 +444,7 @@ RecoveryResult RecoverChangeJournal(const std::string& clientDirectory) {
   // The restored bytes must be on disk before the undo file goes.
   if (fs.SyncFileSystem(directory) != 0) return RecoveryResult::Failed;
   if (fs.Unlink(path) != 0 || fs.SyncDirectory(directory) != 0) return RecoveryResult::Failed;
+  GivenUpJournals().erase(absolute);
   return RecoveryResult::RolledBack;
 }
 
@@ -475,12 +618,29 @@ std::vector<std::uint8_t> FileTransaction::StagedBytes(const StagedFile& file, S
   return bytes;
 }
 
+std::uint64_t FileTransaction::StagedCheck(const StagedFile& file, Span span) {
+  std::uint64_t hash = kFnvStart;
+  const std::int64_t page = static_cast<std::int64_t>(kPageSize);
+  // Dirty spans are made of staged pages only, so they have no holes.
+  for (auto it = file.pages.lower_bound(span.from / page); it != file.pages.end() && it->first * page < span.to;
+       ++it) {
+    std::int64_t from = std::max(span.from, it->first * page), to = std::min(span.to, (it->first + 1) * page);
+    hash = Fnv1a(it->second.bytes.data() + (from - it->first * page), static_cast<std::size_t>(to - from), hash);
+  }
+  return hash;
+}
+
 bool FileTransaction::BuildPlan(UndoPlan& plan) {
   FileSystem& fs = CurrentFileSystem();
+  plan.knowsNewBytes = true;
   for (const auto& [key, file] : files_) {
     UndoPlan::File undo{file.name, file.created, file.oldSize, {}};
+    // The size ApplyStaged leaves: it writes the dirty spans and nothing else.
+    undo.newSize = file.oldSize;
     if (file.fd >= 0) {
       for (Span span : DirtySpans(file)) {
+        undo.newSize = std::max(undo.newSize, span.to);
+        undo.written.push_back({span.from, static_cast<std::uint32_t>(span.to - span.from), StagedCheck(file, span)});
         if (span.from >= file.oldSize) continue;  // new bytes: cut off on undo
         UndoPlan::Range range{span.from, std::vector<std::uint8_t>(
                                              static_cast<std::size_t>(std::min(span.to, file.oldSize) - span.from))};
@@ -509,26 +669,35 @@ bool FileTransaction::WriteJournal(const UndoPlan& plan) {
   bool ok = size >= 0 && WriteAll(fs, fd, bytes.data(), bytes.size(), 0) &&
             (grows ? fs.FSync(fd) : fs.FDataSync(fd)) == 0;
   int saved = errno;
+  if (ok) {
+    journalFd_ = fd;  // kept for the blank
+    return true;
+  }
   if (fd >= 0) {
-    if (!ok) {
-      // Make sure a half-written undo file is never taken for a whole one.
-      static const std::uint8_t kBlank[8] = {};
-      WriteAll(fs, fd, kBlank, sizeof kBlank, 0);
-    }
+    // Make sure a half-written undo file is never taken for a whole one.
+    static const std::uint8_t kBlank[8] = {};
+    WriteAll(fs, fd, kBlank, sizeof kBlank, 0);
     fs.Close(fd);
   }
-  if (!ok) NoteFailure(FileFailure::Action::Journal, journalPath_, saved);
-  return ok;
+  NoteFailure(FileFailure::Action::Journal, journalPath_, saved);
+  return false;
 }
 
-bool FileTransaction::BlankJournal() {
+void FileTransaction::MarkGivenUp() {
+  FileSystem& fs = CurrentFileSystem();
+  int saved = errno;
+  // One aligned 8-byte write in the first sector: the disk holds either
+  // mark, and the check after it stays valid with both.
+  if (journalFd_ >= 0 && WriteAll(fs, journalFd_, reinterpret_cast<const std::uint8_t*>(kGivenUpMagic), 8, 0))
+    fs.FDataSync(journalFd_);
+  errno = saved;
+}
+
+bool FileTransaction::BlankJournal(bool sync) {
   FileSystem& fs = CurrentFileSystem();
   static const std::uint8_t kBlank[8] = {};
-  int fd = fs.Open(journalPath_, O_RDWR, 0);
-  bool ok = fd >= 0 && WriteAll(fs, fd, kBlank, sizeof kBlank, 0) && fs.FDataSync(fd) == 0;
-  int saved = errno;
-  if (fd >= 0) fs.Close(fd);
-  errno = saved;
+  bool ok = journalFd_ >= 0 && WriteAll(fs, journalFd_, kBlank, sizeof kBlank, 0) &&
+            (!sync || fs.FDataSync(journalFd_) == 0);
   return ok;
 }
 
@@ -547,14 +716,20 @@ bool FileTransaction::ApplyStaged() {
   return true;
 }
 
-void FileTransaction::Undo(const UndoPlan& plan, bool journalOnDisk) {
+void FileTransaction::Undo(const UndoPlan& plan) {
   FileSystem& fs = CurrentFileSystem();
-  // The undo file must be on disk while the files are being put back, so a
-  // crash in the middle can finish the job at the next start-up.
-  if (!journalOnDisk) journalOnDisk = WriteJournal(plan);
+  // The change is given up from here, whatever reached the files: the undo
+  // file and this process both say so before anything is put back, so no
+  // later recovery keeps it. The undo file is on disk while the files are
+  // being put back, so a crash in the middle can finish the job at the next
+  // start-up.
+  const std::string absolute = AbsoluteJournalPath(directory_);
+  GivenUpJournals().insert(absolute);
+  MarkGivenUp();
   std::string failed;
   bool ok = PlayBack(directory_, plan, true, failed) && fs.SyncFileSystem(directory_) == 0;
-  if (ok && journalOnDisk) BlankJournal();
+  // The blank is synced here: this is the rare path.
+  if (ok && BlankJournal(true)) GivenUpJournals().erase(absolute);
   // Otherwise the undo file stays and is played back by the next
   // transaction or the next start-up.
   if (!ok) failure_.undoPending = true;
@@ -570,6 +745,8 @@ void FileTransaction::Finish() {
   for (auto& [key, file] : files_)
     if (file.fd >= 0) CurrentFileSystem().Close(file.fd);
   files_.clear();
+  if (journalFd_ >= 0) CurrentFileSystem().Close(journalFd_);
+  journalFd_ = -1;
   finished_ = true;
   if (g_active == this) g_active = nullptr;
 }
@@ -605,19 +782,21 @@ bool FileTransaction::Commit() {
     return false;
   }
   bool ok = ApplyStaged();
-  bool journalOnDisk = true;
   if (ok && fs.SyncFileSystem(directory_) != 0) {
     NoteFailure(FileFailure::Action::Save, directory_, errno);
     ok = false;
   }
-  if (ok && !BlankJournal()) {
-    // The blanking may or may not have reached the disk; until it has, the
-    // change is not safely made.
-    NoteFailure(FileFailure::Action::Save, journalPath_, errno);
-    ok = false;
-    journalOnDisk = false;
+  if (!ok) {
+    Undo(plan);
+    Finish();
+    return false;
   }
-  if (!ok) Undo(plan, journalOnDisk);
+  // Made, and on disk. The blank that retires the undo file is not synced:
+  // the next change overwrites it, and until the blank reaches the disk a
+  // crash leaves an undo file whose new bytes are all in the files, which
+  // recovery keeps. So a blank that fails does not fail the change either;
+  // the undo file it leaves is finished before the next change.
+  BlankJournal(false);
   Finish();
-  return ok;
+  return true;
 }

@@ -13,19 +13,26 @@
 // them disagreeing. While a FileTransaction is open, every RecordFile write
 // is kept in memory instead (reads see the kept bytes, whichever RecordFile
 // reads them), so the operation itself cannot damage anything. Commit then
-// makes the change in three durable steps:
-//   1. the before-image of every byte range about to change, and each
-//      file's old size, go into the undo file POSTING.JNL in the client
-//      directory, which is synced;
-//   2. the changes are written and the client's file system is synced;
-//   3. the undo file's check is blanked and synced.
-// A crash before step 1 completes leaves the files untouched (an undo file
-// whose check does not match is ignored); a crash after it leaves an undo
-// file that RecoverChangeJournal plays back at the next start-up. The
-// blank undo file stays for the next change and is removed when the
-// client lock is released. Any
-// failed open, read, write or sync during the operation or the commit puts
-// the files back as they were and reports what failed.
+// makes the change with two syncs:
+//   1. the before-image of every byte range about to change, each file's
+//      old size and, for recognising a change that is wholly made, each
+//      file's new size and a check of the new bytes of every range, go into
+//      the undo file POSTING.JNL in the client directory, which is synced;
+//   2. the changes are written and the client's file system is synced.
+// When Commit returns true the change is on disk. The undo file's first
+// mark is then blanked without a sync: should the blank not reach the disk
+// before a crash, the undo file found at the next start-up describes a
+// change whose new bytes are all in the files, and RecoverChangeJournal
+// keeps it. A crash before step 1 completes leaves the files untouched (an
+// undo file whose check does not match is ignored); a crash after it
+// leaves an undo file that RecoverChangeJournal plays back at the next
+// start-up unless every file already holds what the change leaves. The
+// blank undo file stays for the next change and is removed, durably, when
+// the client lock is released or another module of the suite is called.
+// Any failed open, read, write or sync during the operation or the commit
+// (before the blank) puts the files back as they were and reports what
+// failed; such a change is marked given up in the undo file, and recovery
+// always rolls it back.
 
 // Name of the undo file inside the client directory.
 inline constexpr const char* kChangeJournalName = "POSTING.JNL";
@@ -63,30 +70,50 @@ struct FileKey {
   auto operator<=>(const FileKey&) const = default;
 };
 
-// The undo file's content: what to put back for each file.
+// The undo file's content: what to put back for each file and, in the
+// current version, what the change leaves in it.
 struct UndoPlan {
   struct Range {
     std::int64_t offset = 0;
     std::vector<std::uint8_t> bytes;  // the bytes before the change
+  };
+  // A range the change writes (past the old size too) and a check of the
+  // bytes it writes there.
+  struct Written {
+    std::int64_t offset = 0;
+    std::uint32_t length = 0;
+    std::uint64_t check = 0;  // 64-bit FNV-1a of the new bytes
   };
   struct File {
     std::string name;          // plain file name in the client directory
     bool created = false;      // made by the operation: removed on undo
     std::int64_t oldSize = 0;  // cut back to this size on undo
     std::vector<Range> ranges;
+    std::int64_t newSize = 0;  // the size the change leaves
+    std::vector<Written> written = {};
   };
   std::vector<File> files;
+  // The new sizes and checks are recorded (an undo file of the first
+  // version has none and is always played back).
+  bool knowsNewBytes = false;
+  // The change failed and was given up: played back whatever the files
+  // hold.
+  bool givenUp = false;
 };
 
-// Encodes a plan with its closing check (magic, length and checksum).
+// Encodes a plan with its closing check (magic, length and checksum); the
+// second version of the body when the plan knows the new bytes.
 std::vector<std::uint8_t> EncodeUndoPlan(const UndoPlan& plan);
 // Puts the check (magic, length, checksum) in front of an undo file's body.
 std::vector<std::uint8_t> SealUndoFile(std::vector<std::uint8_t> body);
 
-// True when the client directory holds an undo file still to be played
-// back (not a blank one).
+// True when the client directory holds an undo file still to be finished
+// (not a blank one).
 bool HasPendingUndo(const std::string& clientDirectory);
-// Removes a blank undo file; one still to be played back stays.
+// Removes a blank undo file and syncs the directory: its blank was never
+// synced, and a stale copy of the last change's undo file left on disk
+// would, after a crash, be taken for an interrupted change once other
+// programs have changed the files. One still to be finished stays.
 void RemoveIdleUndoFile(const std::string& clientDirectory);
 // Decodes an undo file. False when it is incomplete, damaged or names a
 // file outside the client directory; plan is then left empty.
@@ -96,10 +123,14 @@ enum class RecoveryResult {
   NothingToDo,  // no undo file
   RolledBack,   // an interrupted change was undone
   Discarded,    // an undo file from before step 1 completed: nothing had changed
+  Finished,     // the interrupted change had wholly reached the files: kept
   Failed,       // the files could not be put back; the undo file stays
 };
-// Plays back a leftover undo file of the client directory. Call it with the
-// client lock held and before anything reads the client's files.
+// Finishes a leftover undo file of the client directory: keeps a change
+// that every file already holds in full, plays back any other. A file that
+// cannot be read to tell which leaves the undo file in place (Failed).
+// Call it with the client lock held and before anything reads the client's
+// files.
 RecoveryResult RecoverChangeJournal(const std::string& clientDirectory);
 
 class FileTransaction {
@@ -156,11 +187,13 @@ class FileTransaction {
   StagedFile* Touch(FileKey key, const std::string& path);
   static std::vector<Span> DirtySpans(const StagedFile& file);
   static std::vector<std::uint8_t> StagedBytes(const StagedFile& file, Span span);
+  static std::uint64_t StagedCheck(const StagedFile& file, Span span);
   bool BuildPlan(UndoPlan& plan);
   bool WriteJournal(const UndoPlan& plan);
-  bool BlankJournal();
+  void MarkGivenUp();
+  bool BlankJournal(bool sync);
   bool ApplyStaged();
-  void Undo(const UndoPlan& plan, bool journalOnDisk);
+  void Undo(const UndoPlan& plan);
   void DropCreatedFiles();
   void Finish();
 
@@ -168,6 +201,7 @@ class FileTransaction {
   bool finished_ = false;
   std::string directory_;  // resolved client directory
   std::string journalPath_;
+  int journalFd_ = -1;  // the undo file, open from its writing to the end
   FileKey directoryKey_;
   FileFailure failure_;
   std::map<FileKey, StagedFile> files_;

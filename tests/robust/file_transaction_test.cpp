@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -14,6 +15,7 @@
 
 #include "records/change_journal.h"
 #include "book_files.h"
+#include "records/file_system.h"
 #include "records/record_file.h"
 #include "support/faulty_file_system.h"
 #include "support/temp_dir.h"
@@ -111,7 +113,9 @@ TEST(FileTransaction, ReadsSeeKeptWritesAndTheDiskWaitsForTheCommit) {
   EXPECT_FALSE(HasPendingUndo(kClient));
 }
 
-TEST(FileTransaction, CommitMakesEveryChangeWithThreeSyncs) {
+// One sync for the undo file, one for the changed files; the blank that
+// retires the undo file is not synced.
+TEST(FileTransaction, CommitMakesEveryChangeWithTwoSyncs) {
   TempDir dir;
   MakeClient();
   FaultyFileSystem fs;
@@ -121,7 +125,7 @@ TEST(FileTransaction, CommitMakesEveryChangeWithThreeSyncs) {
     fs.Reset();
     ASSERT_TRUE(transaction.Commit()) << transaction.Failure().Describe();
   }
-  EXPECT_EQ(fs.Count(FsCall::Sync), 3);
+  EXPECT_EQ(fs.Count(FsCall::Sync), 2);
   EXPECT_EQ(Books(), ChangedBooks());
 }
 
@@ -175,7 +179,7 @@ TEST(FileTransaction, NestedScopesJoinTheOuterOne) {
     fs.Reset();
     ASSERT_TRUE(outer.Commit());
   }
-  EXPECT_EQ(fs.Count(FsCall::Sync), 3);
+  EXPECT_EQ(fs.Count(FsCall::Sync), 2);
   EXPECT_EQ(Books(), ChangedBooks());
 }
 
@@ -199,14 +203,18 @@ struct FaultCase {
 
 // Every call of every kind that the operation and its commit make is
 // failed in turn: the commit says so, and once any undo left for the next
-// start-up has been played back, the books are exactly as before.
+// start-up has been played back, the books are exactly as before. The one
+// exception is the commit's last write, the unsynced blank that retires the
+// undo file: the change is made and on disk before it, so the commit
+// succeeds, and the undo file the failed blank leaves is recognised as
+// finished.
 TEST(FileTransaction, EveryFailedCallIsReportedAndUndone) {
   const FaultCase cases[] = {
       {FsCall::Open, EACCES, false},  {FsCall::Read, EIO, false},     {FsCall::Write, ENOSPC, false},
       {FsCall::Write, ENOSPC, true},  {FsCall::Sync, EIO, false},     {FsCall::Sync, EIO, true},
       {FsCall::Unlink, EIO, false},   {FsCall::Size, EIO, false},     {FsCall::Lock, ENOLCK, false},
   };
-  int tried = 0;
+  int tried = 0, blanks = 0;
   for (const FaultCase& c : cases) {
     int calls;
     {
@@ -236,16 +244,28 @@ TEST(FileTransaction, EveryFailedCallIsReportedAndUndone) {
         ASSERT_TRUE(fs.Fired());
         EXPECT_TRUE(done || !committed);
       }
+      const bool blank = c.kind == FsCall::Write && n == calls;
+      if (blank) {
+        EXPECT_TRUE(committed) << message;
+        EXPECT_EQ(message, "");
+        EXPECT_TRUE(HasPendingUndo(kClient));
+        EXPECT_EQ(RecoverChangeJournal(kClient), RecoveryResult::Finished);
+        EXPECT_EQ(Books(), ChangedBooks());
+        ++blanks;
+        continue;
+      }
       EXPECT_FALSE(committed);
       EXPECT_NE(message.find(std::strerror(c.error)), std::string::npos) << message;
       RecoveryResult recovered = RecoverChangeJournal(kClient);
       EXPECT_NE(recovered, RecoveryResult::Failed);
+      EXPECT_NE(recovered, RecoveryResult::Finished);
       EXPECT_EQ(Books(), before);
       ++tried;
     }
   }
+  EXPECT_EQ(blanks, 2) << "the blank's write, failed once and for good";
   EXPECT_GT(tried, 30);
-  std::printf("fault points tried on the record-file level: %d\n", tried);
+  std::printf("fault points tried on the record-file level: %d\n", tried + blanks);
 }
 
 // The process ends before each call of the operation's commit in turn, as
@@ -383,17 +403,289 @@ TEST(FileTransaction, ALeftoverUndoFileIsPlayedBackBeforeTheNextChange) {
   EXPECT_EQ(Books(), before);
 }
 
+// The commit's writes, the blank of the undo file being the last.
+int CommitWrites() {
+  TempDir dir;
+  MakeClient();
+  FaultyFileSystem fs;
+  FileTransaction transaction(kClient);
+  EXPECT_TRUE(ChangeEverything());
+  fs.Reset();
+  EXPECT_TRUE(transaction.Commit());
+  return fs.Count(FsCall::Write);
+}
+
+// Makes the books, commits ChangeEverything with the blank of the undo
+// file failing, and returns the undo file so left: valid, as a crash right
+// after a commit can leave it on disk, since the blank is never synced.
+Bytes CommitLeavingAValidUndoFile() {
+  const int writes = CommitWrites();
+  MakeClient();
+  FaultyFileSystem fs;
+  FileTransaction transaction(kClient);
+  EXPECT_TRUE(ChangeEverything());
+  fs.Reset();
+  fs.FailNth(FsCall::Write, writes, EIO);
+  EXPECT_TRUE(transaction.Commit()) << transaction.Failure().Describe();
+  EXPECT_TRUE(fs.Fired());
+  EXPECT_TRUE(HasPendingUndo(kClient));
+  return FileBytes("CL/POSTING.JNL");
+}
+
+// A valid undo file is kept only when every file holds all that the change
+// leaves: the size and the new bytes of each range it writes. Anything less
+// is an interrupted change and is played back.
+TEST(RecoverChangeJournal, KeepsAChangeWhoseNewBytesAreAllThereAndRollsBackAnyOther) {
+  Snapshot original, changed;
+  Bytes undo;
+  {
+    TempDir dir;
+    MakeClient();
+    original = Books();
+    undo = CommitLeavingAValidUndoFile();
+    changed = Books();
+    ASSERT_EQ(changed, ChangedBooks());
+  }
+  struct Case {
+    const char* what;
+    std::function<void(Snapshot&)> files;  // from the books as changed
+    RecoveryResult result;
+  };
+  const Case cases[] = {
+      {"every file as the change left it", [](Snapshot&) {}, RecoveryResult::Finished},
+      {"the control record not yet written", [&](Snapshot& f) { f["GLTRAN.CTL"] = original["GLTRAN.CTL"]; },
+       RecoveryResult::RolledBack},
+      {"the new invoice file missing", [](Snapshot& f) { f.erase("arinvi.fil"); }, RecoveryResult::RolledBack},
+      {"the new invoice file cut short", [](Snapshot& f) { f["arinvi.fil"].resize(100); },
+       RecoveryResult::RolledBack},
+      {"the lines file not yet grown", [](Snapshot& f) { f["GLTRAN"].resize(54 * 3); }, RecoveryResult::RolledBack},
+      {"the lines file grown but its new record still zeros",
+       [](Snapshot& f) { std::fill(f["GLTRAN"].begin() + 162, f["GLTRAN"].end(), 0); }, RecoveryResult::RolledBack},
+      {"one byte of an account not yet written", [](Snapshot& f) { f["GLCOA"][213 + 63] = 'g'; },
+       RecoveryResult::RolledBack},
+      {"a file longer than the change leaves it", [](Snapshot& f) { f["GLTRAN.CTL"].push_back('c'); },
+       RecoveryResult::RolledBack},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    Snapshot files = changed;
+    c.files(files);
+    books::Restore(kClient, files);
+    WriteFileBytes("CL/POSTING.JNL", undo);
+    EXPECT_EQ(RecoverChangeJournal(kClient), c.result);
+    EXPECT_EQ(Books(), c.result == RecoveryResult::Finished ? changed : original);
+    EXPECT_FALSE(std::filesystem::exists("CL/POSTING.JNL"));
+  }
+}
+
+// The next change in the same run finishes such an undo file first and
+// keeps what it describes.
+TEST(RecoverChangeJournal, TheNextChangeKeepsAFinishedChangeItsUndoFileOutlived) {
+  TempDir dir;
+  CommitLeavingAValidUndoFile();
+  {
+    FileTransaction next(kClient);
+    EXPECT_FALSE(next.Failed()) << next.Failure().Describe();
+    EXPECT_FALSE(HasPendingUndo(kClient));
+    RecordFile control;
+    ASSERT_TRUE(control.Open("CL\\GLTRAN.CTL", 39, ShareMode::AllowRead));
+    EXPECT_EQ(control.Read(1), Filled(39, 'C'));
+    ASSERT_TRUE(control.Write(1, Filled(39, 'D')));
+    ASSERT_TRUE(next.Commit());
+  }
+  Snapshot expected = ChangedBooks();
+  expected["GLTRAN.CTL"] = Filled(39, 'D');
+  EXPECT_EQ(Books(), expected);
+}
+
+// When the files cannot be read to tell whether the change reached them,
+// recovery neither keeps nor plays back: the undo file stays, nothing is
+// touched, and a later recovery finishes the job. The same holds for every
+// other call of the keeping that fails.
+TEST(RecoverChangeJournal, AKeepThatCannotBeCheckedOrFinishedLeavesTheUndoFileForLater) {
+  Snapshot changed;
+  Bytes undo;
+  {
+    TempDir dir;
+    undo = CommitLeavingAValidUndoFile();
+    changed = Books();
+  }
+  std::array<int, static_cast<int>(FsCall::kCount)> calls{};
+  {
+    TempDir dir;
+    books::Restore(kClient, changed);
+    WriteFileBytes("CL/POSTING.JNL", undo);
+    FaultyFileSystem fs;
+    ASSERT_EQ(RecoverChangeJournal(kClient), RecoveryResult::Finished);
+    for (int k = 0; k < static_cast<int>(FsCall::kCount); ++k) calls[k] = fs.Count(static_cast<FsCall>(k));
+  }
+  const FaultCase cases[] = {
+      {FsCall::Open, EACCES, false}, {FsCall::Read, EIO, false},   {FsCall::Size, EIO, false},
+      {FsCall::Sync, EIO, false},    {FsCall::Unlink, EIO, false},
+  };
+  int tried = 0;
+  for (const FaultCase& c : cases) {
+    for (int n = 1; n <= calls[static_cast<int>(c.kind)]; ++n) {
+      SCOPED_TRACE(std::string(FsCallName(c.kind)) + " call " + std::to_string(n));
+      TempDir dir;
+      books::Restore(kClient, changed);
+      WriteFileBytes("CL/POSTING.JNL", undo);
+      {
+        FaultyFileSystem fs;
+        fs.FailNth(c.kind, n, c.error);
+        EXPECT_EQ(RecoverChangeJournal(kClient), RecoveryResult::Failed);
+        ASSERT_TRUE(fs.Fired());
+      }
+      EXPECT_EQ(Books(), changed);
+      RecoveryResult again = RecoverChangeJournal(kClient);
+      // A failed sync of the directory comes after the undo file is gone.
+      EXPECT_TRUE(again == RecoveryResult::Finished || again == RecoveryResult::NothingToDo);
+      EXPECT_EQ(Books(), changed);
+      ++tried;
+    }
+  }
+  EXPECT_GE(tried, 10);
+}
+
+// An undo file of the first version records no new bytes: whatever the
+// files hold, it is played back as it always was.
+TEST(RecoverChangeJournal, AnUndoFileOfTheFirstVersionIsAlwaysPlayedBack) {
+  Snapshot original, changed;
+  Bytes undo;
+  {
+    TempDir dir;
+    MakeClient();
+    original = Books();
+    undo = CommitLeavingAValidUndoFile();
+    changed = Books();
+  }
+  UndoPlan plan;
+  ASSERT_TRUE(DecodeUndoPlan(undo.data(), undo.size(), plan));
+  ASSERT_TRUE(plan.knowsNewBytes);
+  plan.knowsNewBytes = false;
+  Bytes first = EncodeUndoPlan(plan);
+  ASSERT_EQ(std::string(first.begin() + 24, first.begin() + 32), "JPUNDO01");
+  TempDir dir;
+  books::Restore(kClient, changed);
+  WriteFileBytes("CL/POSTING.JNL", first);
+  EXPECT_EQ(RecoverChangeJournal(kClient), RecoveryResult::RolledBack);
+  EXPECT_EQ(Books(), original);
+}
+
+// A disk that takes every write but then fails to sync the client's files,
+// and from then on cannot open or remove them to put them back; with
+// markFails, not even the undo file can be written any more.
+class StuckAfterTheWrites : public FileSystem {
+ public:
+  explicit StuckAfterTheWrites(bool markFails) : markFails_(markFails) { previous_ = InstallFileSystem(this); }
+  ~StuckAfterTheWrites() override { InstallFileSystem(previous_); }
+  int SyncFileSystem(const std::string&) override {
+    stuck_ = true;
+    errno = EIO;
+    return -1;
+  }
+  int Open(const std::string& path, int flags, mode_t mode) override {
+    if (stuck_ && path.find(kChangeJournalName) == std::string::npos) {
+      errno = EIO;
+      return -1;
+    }
+    return FileSystem::Open(path, flags, mode);
+  }
+  int Unlink(const std::string& path) override {
+    if (stuck_) {
+      errno = EIO;
+      return -1;
+    }
+    return FileSystem::Unlink(path);
+  }
+  ssize_t PWrite(int fd, const void* buf, size_t len, off_t offset) override {
+    if (stuck_ && markFails_) {
+      errno = EIO;
+      return -1;
+    }
+    return FileSystem::PWrite(fd, buf, len, offset);
+  }
+
+ private:
+  bool markFails_;
+  bool stuck_ = false;
+  FileSystem* previous_ = nullptr;
+};
+
+// Every byte of a failed change reached the files and none could be put
+// back: the user was told the change was not made, so recovery must roll it
+// back even though the files would pass for a finished change -- whether
+// the undo file could be marked given up (seen from the next start-up, in
+// another process) or only this process knows it.
+TEST(RecoverChangeJournal, AChangeGivenUpIsRolledBackEvenWhenItsBytesAllReachedTheFiles) {
+  for (bool markFails : {false, true}) {
+    SCOPED_TRACE(markFails ? "the mark could not be written; the same process recovers"
+                           : "marked in the undo file; the next start-up recovers");
+    TempDir dir;
+    MakeClient();
+    Snapshot original = Books();
+    auto failedCommit = [markFails] {
+      StuckAfterTheWrites fs(markFails);
+      FileTransaction transaction(kClient);
+      if (!ChangeEverything()) return 1;
+      if (transaction.Commit()) return 2;
+      return transaction.Failure().undoPending && transaction.Failure().action == FileFailure::Action::Save ? 0 : 3;
+    };
+    if (markFails) {
+      ASSERT_EQ(failedCommit(), 0);
+    } else {
+      pid_t child = ::fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) _exit(failedCommit());
+      int status = 0;
+      ASSERT_EQ(::waitpid(child, &status, 0), child);
+      ASSERT_TRUE(WIFEXITED(status));
+      ASSERT_EQ(WEXITSTATUS(status), 0);
+    }
+    ASSERT_EQ(Books(), ChangedBooks()) << "every new byte is in the files";
+    ASSERT_TRUE(HasPendingUndo(kClient));
+    EXPECT_EQ(RecoverChangeJournal(kClient), RecoveryResult::RolledBack);
+    EXPECT_EQ(Books(), original);
+  }
+}
+
 TEST(UndoPlan, EncodesAndDecodesAndRefusesDamage) {
   UndoPlan plan;
-  plan.files.push_back({"GLTRAN", false, 162, {{54, Filled(54, 'a')}, {108, Filled(10, 'b')}}});
-  plan.files.push_back({"SMITH.Rdx", true, 0, {}});
+  plan.knowsNewBytes = true;
+  plan.files.push_back({"GLTRAN", false, 162, {{54, Filled(54, 'a')}, {108, Filled(10, 'b')}}, 216,
+                        {{54, 162, 0x0123456789abcdefull}}});
+  plan.files.push_back({"SMITH.Rdx", true, 0, {}, 191, {{0, 191, 7}}});
   Bytes bytes = EncodeUndoPlan(plan);
   UndoPlan back;
   ASSERT_TRUE(DecodeUndoPlan(bytes.data(), bytes.size(), back));
   ASSERT_EQ(back.files.size(), 2u);
+  EXPECT_TRUE(back.knowsNewBytes);
+  EXPECT_FALSE(back.givenUp);
   EXPECT_EQ(back.files[0].name, "GLTRAN");
   EXPECT_EQ(back.files[0].ranges[1].bytes, Filled(10, 'b'));
+  EXPECT_EQ(back.files[0].newSize, 216);
+  ASSERT_EQ(back.files[0].written.size(), 1u);
+  EXPECT_EQ(back.files[0].written[0].offset, 54);
+  EXPECT_EQ(back.files[0].written[0].length, 162u);
+  EXPECT_EQ(back.files[0].written[0].check, 0x0123456789abcdefull);
   EXPECT_TRUE(back.files[1].created);
+  EXPECT_EQ(back.files[1].newSize, 191);
+
+  // The first version, and the mark of a change given up.
+  UndoPlan variant = plan;
+  variant.knowsNewBytes = false;
+  Bytes first = EncodeUndoPlan(variant);
+  ASSERT_TRUE(DecodeUndoPlan(first.data(), first.size(), back));
+  EXPECT_FALSE(back.knowsNewBytes);
+  EXPECT_EQ(back.files[0].ranges[1].bytes, Filled(10, 'b'));
+  EXPECT_TRUE(back.files[0].written.empty());
+  variant = plan;
+  variant.givenUp = true;
+  Bytes givenUp = EncodeUndoPlan(variant);
+  ASSERT_TRUE(DecodeUndoPlan(givenUp.data(), givenUp.size(), back));
+  EXPECT_TRUE(back.givenUp);
+  EXPECT_EQ(back.files[0].newSize, 216);
 
   // Cut short anywhere: never taken for a plan.
   for (std::size_t size = 0; size < bytes.size(); ++size)
@@ -405,12 +697,14 @@ TEST(UndoPlan, EncodesAndDecodesAndRefusesDamage) {
     EXPECT_FALSE(DecodeUndoPlan(damaged.data(), damaged.size(), back)) << i;
   }
   // Well-formed but hostile: a name that leaves the directory, a range
-  // beyond the old size.
+  // beyond the old size, a written range beyond the new size.
   const std::function<void(UndoPlan&)> hostile[] = {
       [](UndoPlan& p) { p.files[0].name = "../GLTRAN"; },
       [](UndoPlan& p) { p.files[0].name = "/etc"; },
       [](UndoPlan& p) { p.files[0].name = ""; },
       [](UndoPlan& p) { p.files[0].ranges[1].offset = 160; },
+      [](UndoPlan& p) { p.files[0].written[0].length = 163; },
+      [](UndoPlan& p) { p.files[1].newSize = std::int64_t{1} << 41; },
   };
   for (const auto& damage : hostile) {
     UndoPlan changed = plan;

@@ -1,13 +1,17 @@
 // Every file-system call a posting, a rewrite, a delete or an insert makes
 // on the demo client is failed in turn: the failure is reported, the
 // session is as before, and once the client is opened again the books are
-// exactly as before the operation.
+// exactly as before the operation. The exception is the operation's last
+// write, the unsynced blank of the undo file: the change is on disk before
+// it, so the operation is made, and the undo file left valid is recognised
+// as finished when the client is opened again.
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -150,8 +154,11 @@ TEST(OperationFaults, EveryFailedCallIsReportedAndTheBooksStayAsBefore) {
   int tried = 0;
   for (const Operation& operation : Operations()) {
     SCOPED_TRACE(operation.name);
-    // A clean run: how many calls of each kind the operation makes.
+    // A clean run: how many calls of each kind the operation makes, and
+    // what it leaves.
     std::array<int, static_cast<int>(FsCall::kCount)> calls{};
+    books::Snapshot after;
+    std::optional<SessionView> afterView;
     {
       TempDir dir;
       WriteDemo();
@@ -163,13 +170,16 @@ TEST(OperationFaults, EveryFailedCallIsReportedAndTheBooksStayAsBefore) {
       FileFailure failure;
       ASSERT_TRUE(operation.run(session, failure)) << failure.Describe();
       for (int k = 0; k < static_cast<int>(FsCall::kCount); ++k) calls[k] = fs.Count(static_cast<FsCall>(k));
-      EXPECT_EQ(fs.Count(FsCall::Sync), 3) << "syncs per operation";
-      EXPECT_NE(Books(), before);
+      EXPECT_EQ(fs.Count(FsCall::Sync), 2) << "syncs per operation";
+      after = Books();
+      afterView.emplace(session);
+      EXPECT_NE(after, before);
     }
     for (const Fault& fault : faults) {
       for (int n = 1; n <= calls[static_cast<int>(fault.kind)]; ++n) {
         SCOPED_TRACE(std::string(FsCallName(fault.kind)) + " call " + std::to_string(n) +
                      (fault.persistent ? " and every later one" : ""));
+        const bool blank = fault.kind == FsCall::Write && n == calls[static_cast<int>(FsCall::Write)];
         TempDir dir;
         WriteDemo();
         books::Snapshot before = Books();
@@ -186,15 +196,21 @@ TEST(OperationFaults, EveryFailedCallIsReportedAndTheBooksStayAsBefore) {
             made = operation.run(session, failure);
             ASSERT_TRUE(fs.Fired());
           }
-          EXPECT_FALSE(made);
-          ASSERT_TRUE(failure);
-          EXPECT_NE(failure.Describe().find(std::strerror(fault.error)), std::string::npos) << failure.Describe();
-          EXPECT_TRUE(SessionView(session) == was) << "the session must be as before";
+          if (blank) {
+            EXPECT_TRUE(made) << failure.Describe();
+            EXPECT_FALSE(failure);
+            EXPECT_TRUE(SessionView(session) == *afterView) << "the session must be as after the operation";
+          } else {
+            EXPECT_FALSE(made);
+            ASSERT_TRUE(failure);
+            EXPECT_NE(failure.Describe().find(std::strerror(fault.error)), std::string::npos) << failure.Describe();
+            EXPECT_TRUE(SessionView(session) == was) << "the session must be as before";
+          }
           EndSessionCore(session, FixedClock);
         }
         PostingSession reopened;
         Start(reopened);
-        EXPECT_EQ(Books(), before);
+        EXPECT_EQ(Books(), blank ? after : before);
         EndSessionCore(reopened, FixedClock);
         ++tried;
       }
