@@ -34,6 +34,7 @@
 #include "suite/suite_modules.h"
 #include "support/temp_dir.h"
 #include "ui/help_texts.h"
+#include "ui/list_view.h"
 #include "ui/startup.h"
 
 namespace {
@@ -868,6 +869,18 @@ TEST(MainWindowPicture, DemoClientScreenshot) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&p.window));
   EXPECT_TRUE(p.window.grab().save(QString(out) + ".empty.png"));
   p.window.Close();
+
+  // A full journal: its end in view after the first event, then its
+  // middle, where four- and five-digit line numbers meet.
+  Client full("FULL", 32767);
+  Program f(full);
+  f.window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.window));
+  QTest::qWait(50);
+  EXPECT_TRUE(f.window.grab().save(QString(out) + ".full-end.png"));
+  f.window.ListSetTopIndex(ListPositionOfLine(32767, 1000) - 2);
+  EXPECT_TRUE(f.window.grab().save(QString(out) + ".full-middle.png"));
+  f.window.Close();
 }
 
 // A fill of the store's 32,767 lines makes no text; showing the list and
