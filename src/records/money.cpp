@@ -14,8 +14,20 @@ double RoundHalfEven(double value) {
 }
 
 MoneyCents CentsFromDouble(double units) {
+  const double scaled = units * 100.0;
+  // Every amount a journal holds: the rounding in integers, without the
+  // library calls, for the 32,767 lines a load converts. Below 2^52 the
+  // fraction scaled - floor is exact, so this is RoundHalfEven to the bit.
+  if (scaled > -4.0e15 && scaled < 4.0e15) {
+    auto floor = static_cast<MoneyCents>(scaled);  // toward zero
+    if (static_cast<double>(floor) > scaled) --floor;
+    const double diff = scaled - static_cast<double>(floor);
+    if (diff < 0.5) return floor;
+    if (diff > 0.5) return floor + 1;
+    return floor % 2 == 0 ? floor : floor + 1;
+  }
   if (!std::isfinite(units)) return 0;
-  double cents = RoundHalfEven(units * 100.0);
+  double cents = RoundHalfEven(scaled);
   // Clamp to what an int64 holds so garbage in a file cannot overflow.
   if (cents >= 9.2e18) return INT64_MAX;
   if (cents <= -9.2e18) return INT64_MIN;

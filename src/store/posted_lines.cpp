@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <utility>
 
 #include "records/byte_order.h"
@@ -115,9 +116,11 @@ void TakeDefaults(PostingSession& session, const PostedLine& line) {
 
 int LineCount(const PostingSession& session) { return std::clamp(session.recordCount, 0, kMaxLines); }
 
-std::vector<std::uint8_t> ReadAllLines(PostingSession& session, int count) {
-  std::vector<std::uint8_t> block(static_cast<std::size_t>(count) * GlTranRecord::kSize);
-  session.journal.transactions.ReadRange(1, count, block.data());
+// The read fills every byte (zeros past the end of the file), so the block
+// is not cleared first.
+std::unique_ptr<std::uint8_t[]> ReadAllLines(PostingSession& session, int count) {
+  std::unique_ptr<std::uint8_t[]> block(new std::uint8_t[static_cast<std::size_t>(count) * GlTranRecord::kSize]);
+  session.journal.transactions.ReadRange(1, count, block.get());
   return block;
 }
 
@@ -217,22 +220,22 @@ void FormatPostedLine(PostingSession& session, int n, const GlTranRecord& record
 void LoadPostedLines(PostingSession& session) {
   ++session.linesLoaded;
   const int count = LineCount(session);
-  std::vector<std::uint8_t> block = ReadAllLines(session, count);
+  std::unique_ptr<std::uint8_t[]> block = ReadAllLines(session, count);
   std::vector<PostedLine>& lines = session.lines;
   lines.clear();
   lines.reserve(static_cast<std::size_t>(count));
-  for (int i = 0; i < count; ++i) lines.emplace_back(block.data() + i * GlTranRecord::kSize);
+  for (int i = 0; i < count; ++i) lines.emplace_back(block.get() + i * GlTranRecord::kSize);
   if (count > 0) TakeDefaults(session, session.lines.back());
   session.referenceTotal = ReferenceTotalOf(lines, lines.size());
 }
 
 void RecomputeTotals(PostingSession& session) {
   const int count = LineCount(session);
-  std::vector<std::uint8_t> block = ReadAllLines(session, count);
+  std::unique_ptr<std::uint8_t[]> block = ReadAllLines(session, count);
   JournalTotals totals;
   ReferenceTotaller reference;
   for (int i = 0; i < count; ++i) {
-    const std::uint8_t* record = block.data() + i * GlTranRecord::kSize;
+    const std::uint8_t* record = block.get() + i * GlTranRecord::kSize;
     MoneyCents cents = CentsFromDouble(GetDouble(record + kAmountOffset));
     std::string_view account = FieldOf(record, kAccount);
     if (!IsMemoAccount(account)) totals.journal = AddCents(totals.journal, cents);

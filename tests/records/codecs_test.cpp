@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <random>
 #include <string>
 
 #include "records/fixed_text.h"
@@ -104,6 +106,29 @@ TEST(MoneyCents, HalfToEven) {
   EXPECT_EQ(RoundHalfEven(2.5), 2);
   EXPECT_EQ(RoundHalfEven(3.5), 4);
   EXPECT_EQ(RoundHalfEven(-2.5), -2);
+}
+
+// Amounts in the range of the integer shortcut convert exactly as the
+// general rounding does: halves, near-halves, both signs, the range's ends.
+TEST(MoneyCents, ShortcutAgreesWithTheGeneralRounding) {
+  auto general = [](double units) {
+    double cents = RoundHalfEven(units * 100.0);
+    if (cents >= 9.2e18) return MoneyCents{INT64_MAX};
+    if (cents <= -9.2e18) return MoneyCents{INT64_MIN};
+    return static_cast<MoneyCents>(cents);
+  };
+  std::mt19937_64 rng(11);
+  std::uniform_int_distribution<std::int64_t> whole(-4'000'000'000'000'000, 4'000'000'000'000'000);
+  std::uniform_int_distribution<int> small(-100000, 100000);
+  for (int i = 0; i < 20000; ++i) {
+    const double halves = (small(rng) + 0.5) / 100.0;
+    const double near = std::nextafter(halves, i % 2 ? 1e9 : -1e9);
+    const double wide = static_cast<double>(whole(rng)) / 100.0 + (i % 7) * 0.001;
+    for (double units : {halves, near, wide, -halves, small(rng) / 100.0})
+      ASSERT_EQ(CentsFromDouble(units), general(units)) << units;
+  }
+  for (double units : {3.9999e13, -3.9999e13, 4.0e13, -4.0e13, 1e300, -1e300, 0.005, -0.005, 0.015, -0.015})
+    EXPECT_EQ(CentsFromDouble(units), general(units)) << units;
 }
 
 TEST(PackedAmount, BytesOfTheExamples) {
