@@ -141,10 +141,11 @@ bool SameReferenceForTotals(std::string_view a, std::string_view b) {
 
 // The reference total of lines 1 to count. The running total starts over
 // at a line that is no memo line and whose reference differs from the line
-// before (the first line is compared with an empty reference), so only the
-// lines from the last such start decide the figure: it is found from the
-// end and the rule run forward from the line before it, which gives the
-// same figure as running it over every line, overflow stops included.
+// before (the first line is compared with an empty reference), and every
+// later line that is no memo line adds to it. So the figure is the sum of
+// the lines that are no memo lines from the last start on, added in line
+// order as the rule adds them (overflow stops included): the start is
+// found from the end, so a journal of many groups looks at its last only.
 MoneyCents ReferenceTotalOf(const std::vector<PostedLine>& lines, std::size_t count) {
   std::size_t start = 0;  // 0-based index of the last line that starts over
   for (std::size_t i = count; i-- > 0;) {
@@ -156,15 +157,16 @@ MoneyCents ReferenceTotalOf(const std::vector<PostedLine>& lines, std::size_t co
       break;
     }
   }
-  ReferenceTotaller reference;
-  for (std::size_t i = start > 0 ? start - 1 : 0; i < count; ++i)
-    reference.Add(lines[i].Reference(), lines[i].Account(), lines[i].Cents());
-  return reference.Total();
+  MoneyCents total = 0;
+  for (std::size_t i = start; i < count; ++i)
+    if (!IsMemoAccount(lines[i].Account())) total = AddCents(total, lines[i].Cents());
+  return total;
 }
 
 }  // namespace
 
 bool IsMemoAccount(std::string_view account) {
+  if (account.find('*') == std::string_view::npos) return false;  // nearly every line
   // NULs from both ends first, then blanks, as TrimNulsAndBlanks does.
   auto strip = [](std::string_view s, char c) {
     while (!s.empty() && s.front() == c) s.remove_prefix(1);
