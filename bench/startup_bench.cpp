@@ -19,8 +19,11 @@
 #include "demo/client_builder.h"
 #include "qt/main_window.h"
 #include "session/start_up.h"
+#include "store/posted_lines.h"
 #include "suite/suite_modules.h"
+#include "support/journal_files.h"
 #include "support/temp_dir.h"
+#include "ui/list_view.h"
 #include "ui/startup.h"
 
 namespace {
@@ -157,12 +160,43 @@ void RawJournalRead(benchmark::State& state, const std::string& directory) {
   }
 }
 
+// The list after a delete of line 1 in 9,999 lines, with the window built
+// once: every entry taken out and put back one by one, which keeps the
+// scroll position, against the whole list filled again.
+void ListAfterDeleteOfLine1(benchmark::State& state, bool refill) {
+  EnsureApplication();
+  constexpr int kCount = 9999;
+  static PostingSession* session = [] {
+    auto* s = new PostingSession;  // lives for the whole run
+    for (int n = 1; n <= kCount; ++n)
+      FormatPostedLine(*s, n, Line("GJ", "113026", std::to_string(n % 1000), "Posting " + std::to_string(n), "1010", n));
+    s->recordCount = kCount;
+    return s;
+  }();
+  QtMainWindow window(*session);
+  FakeDialogs dialogs;
+  SuiteModules suite;
+  UiContext ui{*session, window, dialogs, suite};
+  for (auto _ : state) {
+    state.PauseTiming();
+    ListFill(ui);
+    state.ResumeTiming();
+    if (refill)
+      ListRebuild(ui);
+    else
+      ListRefreshFrom(ui, 1, kCount);
+    benchmark::DoNotOptimize(window.ListCount());
+  }
+}
+
 void BM_StartUpToWindowEmptyClient(benchmark::State& state) { StartUpToWindow(state, "01EMPTY"); }
 void BM_StartUpToWindow32767Lines(benchmark::State& state) { StartUpToWindow(state, "01FULL"); }
 void BM_WindowOnlyEmptyClient(benchmark::State& state) { WindowOnly(state, "01EMPTY"); }
 void BM_WindowOnly32767Lines(benchmark::State& state) { WindowOnly(state, "01FULL"); }
 void BM_CoreStartUp32767Lines(benchmark::State& state) { CoreOnly(state, "01FULL"); }
 void BM_RawJournalRead32767Lines(benchmark::State& state) { RawJournalRead(state, "FULL"); }
+void BM_ListRefreshFromLine1Of9999Lines(benchmark::State& state) { ListAfterDeleteOfLine1(state, false); }
+void BM_ListRefillAfterLine1Of9999Lines(benchmark::State& state) { ListAfterDeleteOfLine1(state, true); }
 
 BENCHMARK(BM_StartUpToWindowEmptyClient)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StartUpToWindow32767Lines)->Unit(benchmark::kMillisecond);
@@ -170,6 +204,8 @@ BENCHMARK(BM_WindowOnlyEmptyClient)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WindowOnly32767Lines)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CoreStartUp32767Lines)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawJournalRead32767Lines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListRefreshFromLine1Of9999Lines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListRefillAfterLine1Of9999Lines)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

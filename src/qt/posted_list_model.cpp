@@ -26,6 +26,12 @@ std::string PostedListModel::Line(int position) const {
   return lineAt_ ? lineAt_(entry) : std::string();
 }
 
+bool PostedListModel::SortsBefore(const std::string& line, int position) const {
+  const int entry = Entry(position);
+  if (entry < 0) return Less(line, added_[static_cast<std::size_t>(-1 - entry)]);
+  return Less(line, lineAt_ ? lineAt_(entry) : std::string());
+}
+
 void PostedListModel::TakeRowsOutOfFillOrder() {
   if (!inFillOrder_) return;
   rows_.resize(static_cast<std::size_t>(filled_));
@@ -38,7 +44,7 @@ int PostedListModel::Add(const std::string& line) {
   int low = 0, high = Count();
   while (low < high) {
     const int middle = low + (high - low) / 2;
-    if (Less(line, Line(middle)))
+    if (SortsBefore(line, middle))
       high = middle;
     else
       low = middle + 1;

@@ -47,6 +47,9 @@ class PostedListModel : public QAbstractListModel {
   // What row `position` holds: a position of the fill (0 or more) or an
   // added line (-1 - its slot in added_).
   int Entry(int position) const { return inFillOrder_ ? position : rows_[static_cast<std::size_t>(position)]; }
+  // Whether line sorts before row `position`; an added row is compared
+  // where it is kept, a filled row's text is made for it.
+  bool SortsBefore(const std::string& line, int position) const;
   // Writes out the rows of a fill that nothing has changed yet.
   void TakeRowsOutOfFillOrder();
 
