@@ -26,9 +26,13 @@ bool IsEntryField(int id) { return id >= kRecordNumberField && id <= kAmountFiel
 void EditFlows::LoadSelectedForEditing() {
   const std::string line = ui_.window.ListSelectedText();
   if (line.empty()) return;
-  const int k = LineNumberAt(line, 4);
+  // The number column: four digits, or all five past line 9999, where the
+  // first four alone would name another line (10000 would load line 1000
+  // while the delete question that follows asks about line 10000).
+  const std::string number = line.substr(0, std::max<std::size_t>(4, std::min(line.find(' '), std::size_t{5})));
+  const int k = LineNumberAt(number, number.size());
   if (k <= 0) return;
-  entry_.LoadRecord(k, line.substr(0, 4));
+  entry_.LoadRecord(k, number);
   // The list had the focus, so this raises its focus-lost notification and
   // with it the delete question for the same line.
   ui_.window.SetFocus(kRecordNumberField);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "records/fixed_text.h"
+#include "records/format_number.h"
 #include "store/posted_lines.h"
 #include "suite/suite_modules.h"
 #include "support/fake_window.h"
@@ -245,6 +246,27 @@ TEST_F(ListViewTest, KeepingALineAfterTheDeleteQuestionPastNineThousandNineHundr
     EXPECT_EQ(window.ListSelectedText(), "");
     window.Attach(nullptr);
   }
+}
+
+// Loading a line for editing from the context menu takes the line's whole
+// number: past 9999 lines the first four digits name another line.
+TEST_F(ListViewTest, LoadForEditingTakesTheWholeLineNumber) {
+  PostingController controller(ui);
+  Format(10010);
+  ListFill(ui);
+  window.Attach(&controller);
+  for (int line : {7, 1000, 10000, 10010}) {
+    window.SelectListLine(ListPositionOfLine(10010, line));
+    window.AnswerNext(kIdNo);  // the delete question that follows the load
+    const std::size_t asked = window.Messages().size();
+    window.RightClickList();
+    EXPECT_EQ(window.Text(kRecordNumberField), FormatNumber("0000", line)) << line;
+    EXPECT_EQ(session.recordNumber, line);
+    EXPECT_EQ(window.Text(kDescriptionField), std::string(session.Line(line).Description())) << line;
+    ASSERT_EQ(window.Messages().size(), asked + 1) << line;
+    EXPECT_EQ(window.Messages().back().text, "Delete record " + PadLeft(std::to_string(line), 4) + " ?");
+  }
+  window.Attach(nullptr);
 }
 
 }  // namespace
