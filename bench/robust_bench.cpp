@@ -1,7 +1,8 @@
 // What all-or-nothing, durable postings cost: one posting of a line on the
-// demo client, with its undo file and its three syncs, against the raw
-// baseline of one 4 KiB write and fdatasync on the same disk in the same
-// run. The ratio of the two is the figure to watch.
+// demo client, with its undo file and its two syncs (the undo file's, then
+// the client's file system's), against the raw baseline of one 4 KiB write
+// and fdatasync on the same disk in the same run. The ratio of the two is
+// the figure to watch.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -25,9 +26,21 @@ std::tm FixedClock() { return std::tm{}; }
 // client again well before that.
 constexpr int kPostingsPerClient = 2000;
 
-void BM_DurablePosting(benchmark::State& state) {
+// Skips every sync, and so every guarantee: for telling the syncs' cost
+// from the rest of a posting only.
+class NoSyncFileSystem : public FileSystem {
+ public:
+  int FDataSync(int) override { return 0; }
+  int FSync(int) override { return 0; }
+  int SyncFileSystem(const std::string&) override { return 0; }
+};
+
+// Postings of one line each on a fresh demo client.
+void Posting(benchmark::State& state, bool sync) {
   TempDir dir;
   FaultyFileSystem counting;  // fails nothing, counts the syncs
+  NoSyncFileSystem noSync;
+  FileSystem* previous = sync ? nullptr : InstallFileSystem(&noSync);
   PostingSession session;
   int posted = kPostingsPerClient;
   int syncs = 0, postings = 0;
@@ -39,6 +52,9 @@ void BM_DurablePosting(benchmark::State& state) {
       WriteDemoClient(client);
       session = PostingSession{};
       StartSessionCore(session, "01" + client, 1024, 768, 24, FixedClock);
+      // The new client's files are put on disk here, not by the first
+      // posting's sync.
+      CurrentFileSystem().SyncFileSystem(client);
       posted = 0;
       state.ResumeTiming();
     }
@@ -53,9 +69,15 @@ void BM_DurablePosting(benchmark::State& state) {
     ++posted;
   }
   EndSessionCore(session, FixedClock);
+  if (!sync) InstallFileSystem(previous);
   state.counters["syncs_per_posting"] = postings ? static_cast<double>(syncs) / postings : 0;
 }
+void BM_DurablePosting(benchmark::State& state) { Posting(state, true); }
+// The same postings with every sync skipped: what the program itself costs,
+// so that the syncs' share of BM_DurablePosting can be told.
+void BM_PostingWithoutSyncs(benchmark::State& state) { Posting(state, false); }
 BENCHMARK(BM_DurablePosting)->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(200);
+BENCHMARK(BM_PostingWithoutSyncs)->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(200);
 
 // The baseline: one 4 KiB write and its fdatasync, in the same kind of
 // temporary directory on the same disk.

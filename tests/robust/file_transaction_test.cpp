@@ -548,6 +548,31 @@ TEST(RecoverChangeJournal, AKeepThatCannotBeCheckedOrFinishedLeavesTheUndoFileFo
   EXPECT_GE(tried, 10);
 }
 
+// The blank of a finished change is never synced, so removing the idle undo
+// file must reach the disk before other programs change the files: a stale
+// valid copy found after a crash would otherwise undo their work. One still
+// to be finished stays.
+TEST(RemoveIdleUndoFile, RemovesTheBlankOneDurablyAndKeepsOneToFinish) {
+  TempDir dir;
+  MakeClient();
+  {
+    FileTransaction transaction(kClient);
+    ASSERT_TRUE(ChangeEverything());
+    ASSERT_TRUE(transaction.Commit());
+  }
+  ASSERT_TRUE(std::filesystem::exists("CL/POSTING.JNL"));
+  {
+    FaultyFileSystem fs;
+    RemoveIdleUndoFile(kClient);
+    EXPECT_EQ(fs.Count(FsCall::Sync), 1) << "the directory is synced after the removal";
+  }
+  EXPECT_FALSE(std::filesystem::exists("CL/POSTING.JNL"));
+
+  CommitLeavingAValidUndoFile();
+  RemoveIdleUndoFile(kClient);
+  EXPECT_TRUE(HasPendingUndo(kClient));
+}
+
 // An undo file of the first version records no new bytes: whatever the
 // files hold, it is played back as it always was.
 TEST(RecoverChangeJournal, AnUndoFileOfTheFirstVersionIsAlwaysPlayedBack) {
