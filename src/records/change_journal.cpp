@@ -169,12 +169,7 @@ std::string JoinPath(const std::string& directory, const std::string& name) {
   return directory == "." ? name : directory + "/" + name;
 }
 
-bool KeyOf(const std::string& path, FileKey& key) {
-  struct stat st;
-  if (::stat(path.c_str(), &st) != 0) return false;
-  key = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
-  return true;
-}
+bool KeyOf(const std::string& path, FileKey& key) { return PathIdentity(path, key.device, key.inode); }
 
 // Puts every file of the plan back. A file the operation created is
 // removed; inside the running program it is only emptied while a record
@@ -522,9 +517,8 @@ FileTransaction::StagedFile* FileTransaction::Touch(FileKey key, const std::stri
   // its sharing locks alive after the record file closes, and the
   // operation's own reopening of the file would then be refused.
   file.fd = fs.Open(path, O_RDWR, 0);
-  struct stat st;
-  if (file.fd < 0 || ::fstat(file.fd, &st) != 0 || FileKey{static_cast<std::uint64_t>(st.st_dev),
-                                                           static_cast<std::uint64_t>(st.st_ino)} != key) {
+  FileKey opened;
+  if (file.fd < 0 || !FileIdentity(file.fd, opened.device, opened.inode) || opened != key) {
     NoteFailure(FileFailure::Action::Open, path, file.fd < 0 ? errno : ESTALE);
     if (file.fd >= 0) fs.Close(file.fd);
     file.fd = -1;

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -34,9 +35,14 @@ int FileSystem::FDataSync(int fd) { return ::fdatasync(fd); }
 int FileSystem::FSync(int fd) { return ::fsync(fd); }
 
 off_t FileSystem::FileSize(int fd) {
-  struct stat st;
-  if (::fstat(fd, &st) != 0) return -1;
-  return st.st_size;
+  // The size alone: see FileIdentity.
+  struct statx stx;
+  if (::statx(fd, "", AT_EMPTY_PATH, STATX_SIZE, &stx) != 0) return -1;
+  if (!(stx.stx_mask & STATX_SIZE)) {
+    errno = EIO;
+    return -1;
+  }
+  return static_cast<off_t>(stx.stx_size);
 }
 
 int FileSystem::Truncate(int fd, off_t length) { return ::ftruncate(fd, length); }
@@ -78,6 +84,28 @@ int FileSystem::FLock(int fd, int operation) {
   do rc = ::flock(fd, operation);
   while (rc < 0 && errno == EINTR);
   return rc;
+}
+
+namespace {
+
+bool Identity(int at, const char* path, std::uint64_t& device, std::uint64_t& inode) {
+  struct statx stx;
+  if (::statx(at, path, *path ? 0 : AT_EMPTY_PATH, STATX_INO, &stx) != 0) return false;
+  if (!(stx.stx_mask & STATX_INO)) {
+    errno = EIO;
+    return false;
+  }
+  device = static_cast<std::uint64_t>(makedev(stx.stx_dev_major, stx.stx_dev_minor));
+  inode = static_cast<std::uint64_t>(stx.stx_ino);
+  return true;
+}
+
+}  // namespace
+
+bool FileIdentity(int fd, std::uint64_t& device, std::uint64_t& inode) { return Identity(fd, "", device, inode); }
+
+bool PathIdentity(const std::string& path, std::uint64_t& device, std::uint64_t& inode) {
+  return Identity(AT_FDCWD, path.empty() ? "." : path.c_str(), device, inode);
 }
 
 namespace {

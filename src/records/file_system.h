@@ -1,6 +1,7 @@
 #pragma once
 #include <sys/types.h>
 
+#include <cstdint>
 #include <string>
 
 // The one door between the record files and the operating system. Every
@@ -28,6 +29,15 @@ class FileSystem {
   // flock() on a descriptor (LOCK_EX | LOCK_NB, LOCK_UN).
   virtual int FLock(int fd, int operation);
 };
+
+// The device and inode of an open file, or of the file at path; false with
+// errno set on failure. Only the inode number is asked for: a full stat
+// also reads the change time, and where the file system keeps fine-grained
+// timestamps a time that was read must change with the next write, so
+// every write after it dirties the inode and adds to the next sync's
+// journal commit. (FileSize asks for the size alone for the same reason.)
+bool FileIdentity(int fd, std::uint64_t& device, std::uint64_t& inode);
+bool PathIdentity(const std::string& path, std::uint64_t& device, std::uint64_t& inode);
 
 // The file system in use; the POSIX one unless a test installed another.
 FileSystem& CurrentFileSystem();

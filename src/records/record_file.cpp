@@ -109,12 +109,12 @@ bool RecordFile::Open(std::string_view suitePath, std::size_t recordSize, ShareM
   }
   if (fd < 0) return refuse(refusal);
 
-  if (::fstat(fd, &st) != 0) {
+  std::pair<std::uint64_t, std::uint64_t> key;
+  if (!FileIdentity(fd, key.first, key.second)) {
     int error = errno;
     fs.Close(fd);
     return refuse(error);
   }
-  auto key = std::make_pair(static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino));
   if (!existed) transaction->NoteCreated({key.first, key.second}, path_);
   auto& holders = Holders();
   auto it = holders.find(key);
