@@ -4,9 +4,9 @@
 // play-back are explored too. The client files come packed after it.
 //
 // Whatever the undo file says, recovery may only touch files of the client
-// directory, and when it accepts the file the result must be exactly what
-// the plan says: each range put back, each file cut to its old size, each
-// created file gone.
+// directory, and when it plays the file back the result must be exactly
+// what the plan says: each range put back, each file cut to its old size,
+// each created file gone. A plan it keeps as finished changes nothing.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -80,8 +80,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (static_cast<std::int64_t>(model->size()) > file.oldSize) model->resize(static_cast<std::size_t>(file.oldSize));
   }
 
+  // A plan whose new bytes the files already hold is kept: nothing changes.
+  std::map<std::string, std::optional<Bytes>> found;
+  for (const UndoPlan::File& file : plan.files) {
+    std::string path = client + "/" + file.name;
+    found[file.name] = std::filesystem::exists(path) ? std::optional<Bytes>(ReadFile(path)) : std::nullopt;
+  }
+
   RecoveryResult result = RecoverChangeJournal(client);
-  if (accepted != (result == RecoveryResult::RolledBack || result == RecoveryResult::Failed)) std::abort();
+  if (accepted != (result == RecoveryResult::RolledBack || result == RecoveryResult::Failed ||
+                   result == RecoveryResult::Finished))
+    std::abort();
+  if (result == RecoveryResult::Finished) {
+    if (!plan.knowsNewBytes || plan.givenUp) std::abort();
+    for (const auto& [name, bytes] : found) {
+      std::string path = client + "/" + name;
+      if (name == kChangeJournalName) continue;
+      if (bytes.has_value() != std::filesystem::exists(path)) std::abort();
+      if (bytes && ReadFile(path) != *bytes) std::abort();
+    }
+  }
   if (!accepted && result != RecoveryResult::Discarded) std::abort();
   // Nothing outside the client directory changes or appears.
   if (ReadFile("OUTSIDE") != outside) std::abort();
