@@ -1,7 +1,6 @@
 // The program's entry: the argument text, start-up, the main window's run
 // and shutdown.
 
-// The logic's headers come before Qt's: Qt defines "slots" as a macro.
 #include "records/change_journal.h"
 #include "session/client_lock.h"
 #include "session/start_up.h"

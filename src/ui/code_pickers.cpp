@@ -44,13 +44,13 @@ AskTextRequest PayeeCodeRequest(bool payablesOn) {
   if (payablesOn) {
     r.title = "Payee 1099 type (I,P,A,D)";
     r.choices = {"I Invoice", "P Payment", "A Adjustment", "D Discount"};
-    r.slots = 5;
+    r.listSlots = 5;
   } else {
     r.title = "Payee 1099 type (1-9)";
     r.choices = {"7 Non-Employee compensation", "1 Rents", "2 Royalties", "3 Other income",
                  "4 Fed. Inc. Tax", "5 Fishing boat proceeds", "6 Health care payments",
                  "8 Substitute payments", "9 Direct sales"};
-    r.slots = 10;
+    r.listSlots = 10;
   }
   r.prompt1 = "";
   r.prompt2 = "Click the " + r.title;
@@ -66,7 +66,7 @@ AskTextRequest InvoicingCodeRequest() {
   r.prompt2 = "";
   r.width = 120;
   r.choiceWidth = 70;
-  r.slots = 5;
+  r.listSlots = 5;
   r.choices = {"I=Invoice", "P=Payment", "D=Discount", "A=Adjustment"};
   return r;
 }
@@ -78,7 +78,7 @@ AskTextRequest PayrollCodeRequest() {
   r.prompt2 = "wanted";
   r.width = 150;
   r.choiceWidth = 105;
-  r.slots = 14;
+  r.listSlots = 14;
   r.choices = PayrollPickerTexts();
   return r;
 }

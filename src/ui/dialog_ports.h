@@ -10,7 +10,7 @@ struct AskTextRequest {
   std::string prompt2;
   int width = 120;        // dialog units
   int choiceWidth = 70;   // width of the drop-down (dialog units)
-  int slots = 5;          // list slots the drop-down is sized for
+  int listSlots = 5;      // list slots the drop-down is sized for
   std::vector<std::string> choices;  // empty or first blank: a text box
 };
 

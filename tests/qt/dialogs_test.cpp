@@ -68,22 +68,18 @@ void WhenShown(std::function<void(T*)> f) {
   timer->start(10);
 }
 
-// Qt's "slots" keyword macro would eat the request's field of that name.
-#pragma push_macro("slots")
-#undef slots
 AskTextRequest PayeeCodes() {
   AskTextRequest r;
   r.title = "Payee 1099 type (1-9)";
   r.prompt2 = "Click the Payee 1099 type (1-9)";
   r.width = 155;
   r.choiceWidth = 105;
-  r.slots = 10;
+  r.listSlots = 10;
   r.choices = {"7 Non-Employee compensation", "1 Rents", "2 Royalties", "3 Other income",
                "4 Fed. Inc. Tax", "5 Fishing boat proceeds", "6 Health care payments",
                "8 Substitute payments", "9 Direct sales"};
   return r;
 }
-#pragma pop_macro("slots")
 
 AskTextRequest InsertPosition() {
   AskTextRequest r;

@@ -3,7 +3,6 @@
 // afterwards. Set JP_SCREENSHOTS to a directory to keep a picture after each
 // flow.
 
-// The logic's headers come before Qt's: Qt defines "slots" as a macro.
 #include "session/start_up.h"
 #include "store/gltran_record.h"
 #include "support/client_fixture.h"

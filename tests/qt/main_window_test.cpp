@@ -1,4 +1,3 @@
-// The logic's headers come before Qt's: Qt defines "slots" as a macro.
 #include "support/fake_window.h"
 #include "ui/posting_controller.h"
 

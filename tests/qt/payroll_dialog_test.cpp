@@ -21,13 +21,9 @@
 #include "store/journal_store.h"
 #include "support/client_fixture.h"
 #include "support/temp_dir.h"
-// Qt's "slots" keyword macro would eat a request field of that name.
-#pragma push_macro("slots")
-#undef slots
 #include "support/fake_window.h"
 #include "ui/payroll_dialog.h"
 #include "ui/posting_controller.h"
-#pragma pop_macro("slots")
 
 namespace {
 

@@ -1,7 +1,6 @@
 // Faults seen while using the real window: each case drives the window as a
 // user does, with the mouse and keys, and checks what the user would see.
 
-// The logic's headers come before Qt's: Qt defines "slots" as a macro.
 #include "session/start_up.h"
 #include "support/client_fixture.h"
 #include "support/temp_dir.h"

@@ -67,7 +67,7 @@ TEST_F(EntryPickersTest, PayeeLineTakesNameAccountAndTheCodeLetter) {
   EXPECT_EQ(q.prompt2, "Click the Payee 1099 type (1-9)");
   EXPECT_EQ(q.width, 155);
   EXPECT_EQ(q.choiceWidth, 105);
-  EXPECT_EQ(q.slots, 10);
+  EXPECT_EQ(q.listSlots, 10);
   ASSERT_EQ(q.choices.size(), 9u);
   EXPECT_EQ(q.choices.front(), "7 Non-Employee compensation");
   EXPECT_EQ(q.choices.back(), "9 Direct sales");
@@ -90,7 +90,7 @@ TEST_F(EntryPickersTest, PayeeTextAfterTheCodeStaysAndAnEmptyAnswerIsSeven) {
   TypeDescription(".acme new drill");
   ASSERT_EQ(dialogs.asked.size(), 1u);
   EXPECT_EQ(dialogs.asked[0].title, "Payee 1099 type (I,P,A,D)");
-  EXPECT_EQ(dialogs.asked[0].slots, 5);
+  EXPECT_EQ(dialogs.asked[0].listSlots, 5);
   EXPECT_EQ(dialogs.asked[0].choices,
             (std::vector<std::string>{"I Invoice", "P Payment", "A Adjustment", "D Discount"}));
   EXPECT_EQ(session.entry[5], FixedText(".ACME NEW DRILL", 24) + "7");
@@ -143,7 +143,7 @@ TEST_F(EntryPickersTest, CustomerLineTakesNameAndInvoicingCode) {
   EXPECT_EQ(q.prompt2, "");
   EXPECT_EQ(q.width, 120);
   EXPECT_EQ(q.choiceWidth, 70);
-  EXPECT_EQ(q.slots, 5);
+  EXPECT_EQ(q.listSlots, 5);
   EXPECT_EQ(q.choices, (std::vector<std::string>{"I=Invoice", "P=Payment", "D=Discount", "A=Adjustment"}));
   EXPECT_EQ(session.entry[5], "$C100  Main Street Supp P");
   EXPECT_EQ(window.FocusedControl(), kAccountField);
@@ -185,7 +185,7 @@ TEST_F(EntryPickersTest, PayrollLineFromTheEmployeeListAndThePayCode) {
   EXPECT_EQ(q.prompt2, "wanted");
   EXPECT_EQ(q.width, 150);
   EXPECT_EQ(q.choiceWidth, 105);
-  EXPECT_EQ(q.slots, 14);
+  EXPECT_EQ(q.listSlots, 14);
   ASSERT_EQ(q.choices.size(), 14u);
   EXPECT_EQ(q.choices.front(), "GP=Gross Pay");
   const std::string expected = FixedText("/SMITH JOHN SMITH", 22) + " FW";

@@ -17,10 +17,7 @@ namespace {
 
 int Half(int units) { return static_cast<int>(RoundHalfEven(units / 2.0)); }
 
-#pragma push_macro("slots")
-#undef slots
-int SlotCount(const AskTextRequest& r) { return r.slots; }
-#pragma pop_macro("slots")
+int SlotCount(const AskTextRequest& r) { return r.listSlots; }
 
 bool FirstChoiceBlank(const AskTextRequest& r) {
   return r.choices.empty() || TrimBlanks(r.choices.front()).empty();

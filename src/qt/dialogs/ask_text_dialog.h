@@ -2,11 +2,7 @@
 #include <QDialog>
 #include <string>
 
-// Qt's "slots" keyword macro would eat the request's field of that name.
-#pragma push_macro("slots")
-#undef slots
 #include "ui/dialog_ports.h"
-#pragma pop_macro("slots")
 
 class QComboBox;
 class QLabel;

@@ -2,11 +2,7 @@
 #include <string>
 
 #include "suite/suite_modules.h"
-// Qt's "slots" keyword macro would eat the request's field of that name.
-#pragma push_macro("slots")
-#undef slots
 #include "ui/dialog_ports.h"
-#pragma pop_macro("slots")
 
 // The nested dialogs of the Qt program. Each runs modally and returns when
 // the user has closed it.

@@ -3,11 +3,7 @@
 #include <QString>
 #include <QWidget>
 
-// Qt's "slots" keyword macro would eat the request's field of that name.
-#pragma push_macro("slots")
-#undef slots
 #include "ui/dialog_ports.h"
-#pragma pop_macro("slots")
 
 class QListWidget;
 class QPushButton;
