@@ -99,5 +99,32 @@ int main(int argc, char** argv) {
     seed.insert(seed.end(), rest.begin(), rest.end());
     WriteSeed(corpus / "undo_recovery", seal ? "posting-body" : "posting-sealed", seed);
   }
+
+  // The current version of the same undo file, which knows the bytes the
+  // posting leaves: once with the files as the finished posting leaves them
+  // (recovery keeps the change), once given up (recovery plays it back).
+  plan.knowsNewBytes = true;
+  plan.files[0].oldSize -= 54;  // the last line is the appended one
+  for (UndoPlan::File& file : plan.files) file.newSize = static_cast<std::int64_t>(ReadFile(fs::path("DEMO") / file.name).size());
+  auto written = [](const Bytes& bytes, std::int64_t offset, std::uint32_t length) {
+    std::uint64_t hash = 1469598103934665603ull;  // 64-bit FNV-1a, as the undo file checks
+    for (std::uint32_t i = 0; i < length; ++i) {
+      hash ^= bytes[static_cast<std::size_t>(offset) + i];
+      hash *= 1099511628211ull;
+    }
+    return UndoPlan::Written{offset, length, hash};
+  };
+  plan.files[0].written = {written(lines, plan.files[0].oldSize, 54)};
+  plan.files[1].written = {written(control, 0, 39)};
+  plan.files[2].written = {written(chart, 213 + 63, 15)};
+  for (bool givenUp : {false, true}) {
+    plan.givenUp = givenUp;
+    Bytes journal = EncodeUndoPlan(plan);
+    Bytes seed{0, static_cast<std::uint8_t>(journal.size()), static_cast<std::uint8_t>(journal.size() >> 8)};
+    seed.insert(seed.end(), journal.begin(), journal.end());
+    Bytes rest = fuzz_client::Pack(touched);
+    seed.insert(seed.end(), rest.begin(), rest.end());
+    WriteSeed(corpus / "undo_recovery", givenUp ? "posting-given-up" : "posting-finished", seed);
+  }
   return 0;
 }
