@@ -1,5 +1,6 @@
 #include "ledger/all_or_nothing.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <utility>
 #include <vector>
@@ -12,16 +13,18 @@ namespace {
 // What an operation may change in memory. A posting changes at most the
 // line it replaces and the lines it appends, so for it only that line and
 // the old length are kept: copying the whole journal on every posting would
-// make each Enter cost as much as the journal is long. A delete or an
-// insert moves lines anyway and keeps a copy of them all.
+// make each Enter cost as much as the journal is long. A group of postings
+// numbered on from the entry line (a pay check) keeps the lines from the
+// entry line's on. A delete or an insert moves lines anyway and keeps a
+// copy of them all.
 struct SessionBefore {
-  enum class Lines { Whole, ReplacedLineOnly };
+  enum class Lines { Whole, ReplacedLineOnly, FromEntryLine };
 
   std::vector<PostedLine> lines;  // the whole journal (Lines::Whole)
   std::size_t lineCount;
   std::uint64_t linesLoaded;
-  int replacedLine = 0;           // 1-based; 0 when a posting appends
-  PostedLine replaced;
+  int firstKept = 0;              // 1-based; 0 when the postings only append
+  std::vector<PostedLine> kept;   // lines firstKept, firstKept + 1, ...
   bool whole;
   int recordCount;
   MoneyCents journalTotal, referenceTotal;
@@ -35,10 +38,10 @@ struct SessionBefore {
   CurrentEmployee employee;
   MoneyCents checkGross, federalCarried;
 
-  SessionBefore(const PostingSession& s, Lines kept)
+  SessionBefore(const PostingSession& s, Lines keptLines)
       : lineCount(s.lines.size()),
         linesLoaded(s.linesLoaded),
-        whole(kept == Lines::Whole),
+        whole(keptLines == Lines::Whole),
         recordCount(s.recordCount),
         journalTotal(s.journalTotal),
         referenceTotal(s.referenceTotal),
@@ -60,8 +63,9 @@ struct SessionBefore {
     }
     const int n = LineNumberFromText(s.entry[1]);
     if (n >= 1 && static_cast<std::size_t>(n) <= s.lines.size()) {
-      replacedLine = n;
-      replaced = s.lines[static_cast<std::size_t>(n - 1)];
+      firstKept = n;
+      const auto from = s.lines.begin() + (n - 1);
+      kept.assign(from, keptLines == Lines::ReplacedLineOnly ? from + 1 : s.lines.end());
     }
   }
 
@@ -71,7 +75,7 @@ struct SessionBefore {
     if (whole) {
       s.lines = lines;
     } else {
-      // A posting changes only the replaced line and appends. When it
+      // A posting changes only the lines it replaces and appends. When it
       // stopped half way it reloaded the lines from files that may have
       // failed to read; the files, put back by now, are then the truth.
       if (s.linesLoaded != linesLoaded || s.lines.size() < lineCount) {
@@ -79,7 +83,7 @@ struct SessionBefore {
         LoadPostedLines(s);
       }
       s.lines.resize(lineCount);
-      if (replacedLine > 0) s.lines[static_cast<std::size_t>(replacedLine - 1)] = replaced;
+      if (firstKept > 0) std::copy(kept.begin(), kept.end(), s.lines.begin() + (firstKept - 1));
     }
     s.recordCount = recordCount;
     s.journalTotal = journalTotal;
@@ -141,6 +145,41 @@ LineChange InsertPostedLineAllOrNothing(PostingSession& session, const std::stri
                                         FileFailure& failure) {
   return RunAllOrNothing<LineChange>(session, failure, SessionBefore::Lines::Whole,
                                      [&] { return InsertPostedLine(session, positionText); });
+}
+
+struct PostingGroup::State {
+  PostingSession& session;
+  const SessionBefore before;
+  FileTransaction transaction;
+  bool open = true;
+
+  explicit State(PostingSession& s)
+      : session(s), before(s, SessionBefore::Lines::FromEntryLine), transaction(s.clientDirectory) {}
+};
+
+PostingGroup::PostingGroup(PostingSession& session) : state_(std::make_unique<State>(session)) {}
+
+PostingGroup::~PostingGroup() { GiveUp(); }
+
+bool PostingGroup::Commit(FileFailure& failure) {
+  failure = FileFailure{};
+  if (!state_->open) return false;
+  state_->open = false;
+  const bool made = state_->transaction.Commit();
+  failure = state_->transaction.Failure();
+  if (made) return true;
+  if (!failure) failure = {FileFailure::Action::Write, JournalPath(state_->session.clientDirectory), EIO};
+  state_->before.PutBack(state_->session);
+  return false;
+}
+
+void PostingGroup::GiveUp() {
+  if (!state_->open) return;
+  state_->open = false;
+  // The postings' own changes joined this one: dropping it drops them all,
+  // and the files were never touched.
+  state_->transaction.Abandon();
+  state_->before.PutBack(state_->session);
 }
 
 std::string ChangeNotMadeMessage(std::string_view notDone, const FileFailure& failure, bool entryKept) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -23,6 +24,34 @@ LineChange DeletePostedLineAllOrNothing(PostingSession& session, const std::stri
                                         FileFailure& failure);
 LineChange InsertPostedLineAllOrNothing(PostingSession& session, const std::string& positionText,
                                         FileFailure& failure);
+
+// Several postings made as one all-or-nothing change: the lines of a pay
+// check, numbered on from the entry line. While the group is open each
+// posting's own change joins it (PostTransactionAllOrNothing then only
+// reports, and a failed posting puts back only itself), so the postings'
+// writes reach the disk together at Commit, with one undo file and one
+// pair of syncs, or not at all. Commit or GiveUp ends the group; ending it
+// any other way (a group destroyed while open) gives it up. On failure or
+// giving up the client's files are untouched and the session is as it was
+// when the group began (count, totals, lines in memory, entry line,
+// defaults, payroll carry-overs).
+class PostingGroup {
+ public:
+  explicit PostingGroup(PostingSession& session);
+  ~PostingGroup();
+  PostingGroup(const PostingGroup&) = delete;
+  PostingGroup& operator=(const PostingGroup&) = delete;
+
+  // Makes every posting of the group durable, or none. True on success;
+  // otherwise failure says what failed and the session is put back.
+  bool Commit(FileFailure& failure);
+  // Drops every posting of the group and puts the session back.
+  void GiveUp();
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
 
 // The message box text for a change that was not made, in plain words:
 // what was not done ("The line was not posted."), what failed, that the

@@ -1,15 +1,19 @@
 #include "ui/payroll_dialog.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <optional>
 
+#include "ledger/all_or_nothing.h"
 #include "ledger/chart.h"
+#include "ledger/post_transaction.h"
 #include "payroll/employee.h"
 #include "payroll/payroll_check.h"
 #include "records/fixed_text.h"
 #include "records/format_number.h"
 #include "records/numeric_text.h"
+#include "ui/list_view.h"
 #include "ui/payroll_dialog_port.h"
 #include "ui/ports.h"
 #include "ui/posting_effects.h"
@@ -47,16 +51,28 @@ PayrollCheck ComputeFor(const PostingSession& session, const PayrollCheckInput& 
                              CentsFromDouble(session.rates.socialSecurityWageBase));
 }
 
+// The texts of a showing that ended with Done.
+struct CheckValues {
+  std::string checkNumber;
+  PayrollCheckInput amounts;
+  std::string grossPayAccount, ficaAccount, federalAccount, stateAccount;
+  std::string deductionNumber, deductionAccount;
+};
+
 // One showing of the dialog: the live computation, the Enter moves and the
 // enabling of Done.
 class DialogShowing : public PayrollDialogEvents {
  public:
-  DialogShowing(const PostingSession& session, PayrollDialogPort& port)
-      : session_(session), port_(port) {}
+  // refill: the texts of a check that could not be posted, typed in again
+  // so the user can try once more without retyping them.
+  DialogShowing(const PostingSession& session, PayrollDialogPort& port,
+                const CheckValues* refill = nullptr)
+      : session_(session), port_(port), refill_(refill) {}
 
   void Opened() override {
     TestDone();
     Recompute();
+    if (refill_) Refill(*refill_);
   }
 
   void BoxNotified(int id) override {
@@ -109,17 +125,21 @@ class DialogShowing : public PayrollDialogEvents {
     }
   }
 
+  void Refill(const CheckValues& v) {
+    port_.SetText(kPayGrossPay, v.amounts.grossPay);
+    port_.SetText(kPayTips, v.amounts.tips);
+    port_.SetText(kPayFederal, v.amounts.federal);
+    port_.SetText(kPayState, v.amounts.state);
+    port_.SetText(kPayDeductionNumber, v.deductionNumber);
+    port_.SetText(kPayDeduction, v.amounts.deduction);
+    port_.SetText(kPayDeductionAccount, v.deductionAccount);
+    lastBox_ = kPayCheckNumber;  // the texts came in without the focus moving
+  }
+
   const PostingSession& session_;
   PayrollDialogPort& port_;
+  const CheckValues* refill_;
   int lastBox_ = kPayCheckNumber;  // the first box has the focus when the dialog opens
-};
-
-// The texts of a showing that ended with Done.
-struct CheckValues {
-  std::string checkNumber;
-  PayrollCheckInput amounts;
-  std::string grossPayAccount, ficaAccount, federalAccount, stateAccount;
-  std::string deductionNumber, deductionAccount;
 };
 
 CheckValues ReadValues(const PayrollDialogPort& port) {
@@ -190,22 +210,41 @@ std::vector<CheckLine> LinesOf(const CheckValues& v, const PayrollCheck& check) 
   return lines;
 }
 
+enum class CheckPosted { Posted, NotPosted, JournalFull };
+
 // Posts the check's lines with consecutive record numbers from the entry
 // line's, each with the entry line's journal and date and the check number
 // as reference. The posting routine is told the lines come from here so it
 // pre-fills no follow-up line. A line the journal refused (and reported)
 // ends the check there: the lines after it would only be refused in turn.
-void PostCheck(UiContext& ui, const CheckValues& v) {
+//
+// The lines are one change: a check the journal cannot hold in full is
+// refused before anything is posted, and when a file fails at any line (or
+// at the end) none of the check's lines reach the files, the session is as
+// before the check, the list is rebuilt to match, and one message says so.
+CheckPosted PostCheck(UiContext& ui, const CheckValues& v) {
   PostingSession& s = ui.session;
   const PayrollCheck check = ComputeFor(s, v.amounts);
+  const std::vector<CheckLine> lines = LinesOf(v, check);
+  if (s.recordCount + static_cast<int>(lines.size()) > kMaxJournalLines) {
+    ui.window.MessageBox("The journal is full (32,767 lines): it has room for " +
+                             std::to_string(std::max(kMaxJournalLines - s.recordCount, 0)) +
+                             " more and the pay check takes " + std::to_string(lines.size()) +
+                             ". The pay check was not posted.",
+                         "Error", kMbOk | kMbIconStop);
+    return CheckPosted::JournalFull;
+  }
   const std::string base =
       FixedText("/" + TrimBlanks(s.employee.code) + " " + TrimBlanks(s.employee.name), 22);
   const std::string journal = s.entry[2];
   const std::string date = s.entry[3];
   int record = static_cast<int>(std::lround(NumericValue(s.entry[1])));
 
+  FileFailure failure;
+  PostingGroup group(s);
   s.postingFromPayrollDialog = true;
-  for (const CheckLine& line : LinesOf(v, check)) {
+  bool failed = false;
+  for (const CheckLine& line : lines) {
     s.entry[1] = std::to_string(record++);
     s.entry[2] = journal;
     s.entry[3] = date;
@@ -214,10 +253,25 @@ void PostCheck(UiContext& ui, const CheckValues& v) {
     s.entry[6] = line.account;
     s.entry[7] = line.amount;
     const int before = s.recordCount;
-    PostEntryLine(ui);
+    if (!PostEntryLine(ui, failure)) {
+      failed = true;
+      break;
+    }
     if (s.recordCount != before + 1) break;
   }
   s.postingFromPayrollDialog = false;
+  if (failed)
+    group.GiveUp();
+  else
+    failed = !group.Commit(failure);
+  if (!failed) return CheckPosted::Posted;
+
+  ListRebuild(ui);
+  ShowTotals(ui);
+  ui.window.MessageBox(ChangeNotMadeMessage("The pay check was not posted.", failure, false) +
+                           " The payroll dialog still holds what you typed.",
+                       kChangeNotMadeTitle, kMbOk | kMbIconStop);
+  return CheckPosted::NotPosted;
 }
 
 void ClearReferenceToAmount(UiContext& ui) {
@@ -245,6 +299,8 @@ std::string RunPayrollDialog(UiContext& ui) {
   const std::string& reference = s.entry[4];
   start.checkNumber = NumericValue(reference) != 0 ? reference : s.lastCheckNumber;
 
+  // A check that could not be posted: the dialog comes back holding it.
+  std::optional<CheckValues> notPosted;
   for (;;) {
     start.grossPayAccount = s.employee.grossPayAccount;
     start.ficaAccount = s.employee.ficaAccount;
@@ -253,7 +309,7 @@ std::string RunPayrollDialog(UiContext& ui) {
 
     PayrollDialogResult result = PayrollDialogResult::Cancel;
     if (ui.payrollDialog) {
-      DialogShowing showing(s, *ui.payrollDialog);
+      DialogShowing showing(s, *ui.payrollDialog, notPosted ? &*notPosted : nullptr);
       result = ui.payrollDialog->Show(start, showing);
     }
     if (result != PayrollDialogResult::Done) {
@@ -273,12 +329,25 @@ std::string RunPayrollDialog(UiContext& ui) {
     s.employee.federalAccount = values.federalAccount;
     s.employee.stateAccount = values.stateAccount;
 
+    notPosted.reset();
     if (auto problem = FirstRejection(s, values)) {
       ui.window.MessageBox(*problem, "Problem", kMbOk | kMbIconStop);
       continue;
     }
 
-    if (CentsOf(values.amounts.grossPay) != 0) PostCheck(ui, values);
+    if (CentsOf(values.amounts.grossPay) != 0) {
+      const CheckPosted posted = PostCheck(ui, values);
+      if (posted == CheckPosted::NotPosted) {
+        notPosted = values;
+        continue;
+      }
+      if (posted == CheckPosted::JournalFull) {
+        // It cannot fit however often it is tried: as after Cancel.
+        ClearReferenceToAmount(ui);
+        LeaveEntryLine(ui, kDateField);
+        return "0";
+      }
+    }
     ui.window.SetText(kRecordNumberField, FormatNumber("####", s.recordCount + 1));
     ClearReferenceToAmount(ui);
     LeaveEntryLine(ui, kJournalField);

@@ -57,11 +57,14 @@ void RestoreEntryCaption(UiContext& ui) {
 
 bool PostEntryLine(UiContext& ui) {
   FileFailure failure;
+  if (PostEntryLine(ui, failure)) return true;
+  ShowChangeNotMade(ui, "The line was not posted.", failure, true);
+  return false;
+}
+
+bool PostEntryLine(UiContext& ui, FileFailure& failure) {
   const PostResult r = PostTransactionAllOrNothing(ui.session, failure);
-  if (failure) {
-    ShowChangeNotMade(ui, "The line was not posted.", failure, true);
-    return false;
-  }
+  if (failure) return false;
   if (r.status == PostStatus::BadLineNumber) {
     ui.window.MessageBox("Invalid Record Number", "Error", kMbOk);
     return true;

@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 
+#include "records/change_journal.h"
 #include "ui/ui_context.h"
 
 // The screen side of posting, deleting and inserting: each runs the core
@@ -18,6 +19,11 @@
 // the client's files and the session are as before, a message box said
 // what failed, and the caller must leave the entry line as typed.
 bool PostEntryLine(UiContext& ui);
+// The same, for a line of a change made of several postings: a file
+// failure is not shown but handed back in failure (the session as before
+// this line, the list not yet refreshed for it), for the caller to report
+// once for the whole change.
+bool PostEntryLine(UiContext& ui, FileFailure& failure);
 
 // Deletes the line numbered by the text and refreshes the list from it,
 // shows the totals and puts count + 1 into the line-number field.
