@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <ctime>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "ledger/chart.h"
+#include "ledger/post_transaction.h"
 #include "payroll/employee.h"
 #include "records/fixed_text.h"
 #include "records/format_number.h"
@@ -15,6 +19,8 @@
 #include "support/client_fixture.h"
 #include "support/fake_payroll_dialog.h"
 #include "support/fake_window.h"
+#include "support/faulty_file_system.h"
+#include "support/journal_files.h"
 #include "support/temp_dir.h"
 #include "ui/posting_controller.h"
 
@@ -469,6 +475,97 @@ TEST_F(PayrollDialogTest, RefusedLineEndsTheCheck) {
   ASSERT_EQ(window.Messages().size(), 1u);
   EXPECT_EQ(window.Messages()[0].title, "Error");
   EXPECT_FALSE(session.postingFromPayrollDialog);
+}
+
+// The check's lines go to the disk as one change: when its commit cannot
+// sync the files, none of them is posted, one message says so, and the
+// dialog comes back holding what was typed; Done then posts the check as if
+// nothing had happened.
+TEST_F(PayrollDialogTest, ACheckThatCannotBeSavedComesBackInTheDialog) {
+  client.AddTransactions({{"GJ", "120102", "1", "OPENING", "1000", 50000}});
+  Start();
+  const std::vector<std::string> list = window.List();
+  const MoneyCents total = session.journalTotal;
+  FaultyFileSystem fs;
+  const std::map<int, std::string> typed = {
+      {kPayCheckNumber, "1002"}, {kPayGrossPay, "1000.00"},   {kPayFederal, "-120.00"},
+      {kPayState, "-35"},        {kPayDeductionNumber, "3"},  {kPayDeduction, "-10.00"},
+      {kPayDeductionAccount, "2130"},
+  };
+  payroll.scripts.push_back([&](FakePayrollDialog& d) {
+    for (const auto& [id, text] : typed) d.Type(id, text);
+    fs.FailNth(FsCall::Sync, 2, EIO);  // the sync of the changed files
+    return Result::Done;
+  });
+  payroll.scripts.push_back([&](FakePayrollDialog& d) {
+    EXPECT_EQ(session.recordCount, 1);
+    EXPECT_EQ(session.journalTotal, total);
+    EXPECT_EQ(window.List(), list);
+    for (const auto& [id, text] : typed) EXPECT_EQ(d.Text(id), text) << id;
+    EXPECT_EQ(d.Text(kPayFica), "-76.50");
+    EXPECT_EQ(d.Text(kPayNetCheck), "758.50");
+    fs.Reset();
+    return Result::Done;  // nothing typed again
+  });
+
+  EXPECT_EQ(Run("AB"), "1");
+
+  EXPECT_EQ(fs.Count(FsCall::Sync), 2) << "one commit for the check";
+  ASSERT_EQ(window.Messages().size(), 1u);
+  const std::string& text = window.Messages()[0].text;
+  EXPECT_EQ(window.Messages()[0].title, "Error");
+  EXPECT_NE(text.find("The pay check was not posted."), std::string::npos) << text;
+  EXPECT_NE(text.find(std::strerror(EIO)), std::string::npos) << text;
+  EXPECT_NE(text.find("The payroll dialog still holds what you typed."), std::string::npos) << text;
+  ASSERT_EQ(payroll.showings.size(), 2u);
+  EXPECT_EQ(payroll.showings[1].start.checkNumber, "1002");
+
+  ASSERT_EQ(session.recordCount, 6);
+  ExpectPosted(2, {{Description(kAlice, "GP"), "5000", 100000},
+                   {Description(kAlice, "FI"), "2100", -7650},
+                   {Description(kAlice, "FW"), "2110", -12000},
+                   {Description(kAlice, "SW"), "2120", -3500},
+                   {Description(kAlice, "M3"), "2130", -1000}},
+               "1002");
+  EXPECT_EQ(Account("5000").periodDebits, 100000);
+  EXPECT_EQ(session.journalTotal, 50000 + 100000 - 7650 - 12000 - 3500 - 1000);
+  EXPECT_EQ(window.ListCount(), 6);
+  ExpectEntryLineAfterDone();
+}
+
+// A check the journal cannot hold in full is refused before any line is
+// posted; one that just fits is posted.
+TEST_F(PayrollDialogTest, ACheckBeyondAFullJournalIsRefusedWhole) {
+  GlTranControl control;
+  control.count = kMaxJournalLines - 2;
+  WriteControlFile("DEMO", control);
+  Start();
+  payroll.scripts.push_back([](FakePayrollDialog& d) {
+    d.Type(kPayGrossPay, "100");
+    d.Type(kPayFederal, "-10");  // GP, FI and FW: three lines
+    return Result::Done;
+  });
+  EXPECT_EQ(Run("AB"), "0");
+  EXPECT_EQ(session.recordCount, kMaxJournalLines - 2);
+  EXPECT_EQ(ReadControl(session).count, kMaxJournalLines - 2);
+  EXPECT_EQ(Account("5000").periodDebits, 0);
+  ASSERT_EQ(window.Messages().size(), 1u);
+  EXPECT_EQ(window.Messages()[0].text,
+            "The journal is full (32,767 lines): it has room for 2 more and the pay check takes 3. "
+            "The pay check was not posted.");
+  EXPECT_EQ(session.currentField, kDateField);  // as after Cancel
+  EXPECT_EQ(payroll.showings.size(), 1u);
+
+  payroll.scripts.push_back([](FakePayrollDialog& d) {
+    d.Type(kPayGrossPay, "100");  // GP and FI
+    return Result::Done;
+  });
+  EXPECT_EQ(Run("AB"), "1");
+  EXPECT_EQ(session.recordCount, kMaxJournalLines);
+  EXPECT_EQ(ReadControl(session).count, kMaxJournalLines);
+  ExpectPosted(kMaxJournalLines - 1, {{Description(kAlice, "GP"), "5000", 10000},
+                                      {Description(kAlice, "FI"), "2100", -765}});
+  EXPECT_EQ(window.Messages().size(), 1u);
 }
 
 TEST_F(PayrollDialogTest, CancelAndCloseButtonPostNothing) {
