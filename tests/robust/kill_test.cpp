@@ -311,12 +311,12 @@ TEST(KillTest, BooksSurviveSigkillAtRandomPoints) {
     ::close(pipe[1]);
     ++restarts;
     int lastReported = done - 1;
-    const int want = static_cast<int>(random() % 7);
+    const int want = static_cast<int>(random() % 4);
     int got = ReadReports(pipe[0], want, lastReported);
     bool killed = false;
     if (got == want) {
       // Somewhere in the next operation, or in the one after.
-      ::usleep(random() % 1500);
+      ::usleep(random() % 800);
       killed = ::kill(child, SIGKILL) == 0;
     }
     int status = 0;
