@@ -1,0 +1,53 @@
+#include <iostream>
+#include <ostream>
+
+#include "books/books_command.h"
+
+namespace {
+
+constexpr const char* kProgramUsage =
+    "Usage: journal-books COMMAND [ARGUMENTS]\n"
+    "\n"
+    "The work on a client's books done outside the posting window. DIR is a\n"
+    "client directory, relative to the working directory, as journal-posting\n"
+    "takes it. A command that changes a client is refused while a posting\n"
+    "session has the client open.\n"
+    "\n"
+    "Commands:\n";
+
+void PrintProgramUsage(std::ostream& out) {
+  out << kProgramUsage;
+  std::size_t width = 0;
+  for (const BooksCommand& c : BooksCommands()) width = std::max(width, c.name.size());
+  for (const BooksCommand& c : BooksCommands())
+    out << "  " << c.name << std::string(width - c.name.size() + 3, ' ') << c.summary << '\n';
+  out << "\n"
+         "  --help      show this text and exit\n"
+         "  --version   show the program's version and exit\n"
+         "\n"
+         "journal-books COMMAND --help says more about one command.\n";
+}
+
+}  // namespace
+
+int RunBooks(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  if (args.empty()) {
+    PrintProgramUsage(err);
+    return kBooksUsage;
+  }
+  const std::string& first = args[0];
+  if (first == "--help" || first == "-h" || first == "help") {
+    PrintProgramUsage(out);
+    return kBooksOk;
+  }
+  if (first == "--version") {
+    out << "journal-books " << kBooksVersion << '\n';
+    return kBooksOk;
+  }
+  for (const BooksCommand& c : BooksCommands()) {
+    if (c.name == first) return c.run(std::vector<std::string>(args.begin() + 1, args.end()), out, err);
+  }
+  err << "journal-books: unknown command '" << first << "'\n"
+      << "Try 'journal-books --help' for the list of commands.\n";
+  return kBooksUsage;
+}

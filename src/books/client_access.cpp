@@ -1,0 +1,48 @@
+#include "books/client_access.h"
+
+#include <sys/stat.h>
+
+#include <ostream>
+
+#include "books/command_line.h"
+#include "records/change_journal.h"
+#include "records/client_path.h"
+
+bool ClientDirectoryPresent(const std::string& clientDirectory) {
+  struct stat st;
+  return ::stat(ResolveClientDirectory(clientDirectory).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool HoldClient(ClientLock& lock, const std::string& clientDirectory, ClientUse use, std::string_view command,
+                std::ostream& err) {
+  if (!ClientDirectoryPresent(clientDirectory)) {
+    CommandMessage(err, command) << "the client directory " << clientDirectory << " was not found.\n";
+    return false;
+  }
+  // A file system without locks leaves Unavailable on a directory that
+  // exists: the journal store's own sharing rule still keeps a second
+  // writer out, as in the program.
+  if (lock.Acquire(clientDirectory) == ClientLockStatus::HeldByOtherSession) {
+    CommandMessage(err, command) << "the client " << clientDirectory
+                                 << " is open in another session. Close it there first; nothing was changed.\n";
+    return false;
+  }
+  if (use == ClientUse::Read) {
+    if (HasPendingUndo(clientDirectory)) {
+      CommandMessage(err, command) << "the last change to the files of client " << clientDirectory
+                                   << " was interrupted and is not finished yet. Open the client in "
+                                      "journal-posting (or run a command that changes it) first.\n";
+      lock.Release();
+      return false;
+    }
+    return true;
+  }
+  if (RecoverChangeJournal(clientDirectory) == RecoveryResult::Failed) {
+    CommandMessage(err, command) << "the last change to the files of client " << clientDirectory
+                                 << " was interrupted and could not be undone. Check that the files can be "
+                                    "written and try again; nothing else was changed.\n";
+    lock.Release();
+    return false;
+  }
+  return true;
+}

@@ -1,0 +1,28 @@
+#pragma once
+#include <iosfwd>
+#include <string>
+#include <string_view>
+
+#include "session/client_lock.h"
+
+// A subcommand's hold on one client directory, named as on journal-posting's
+// command line (relative to the working directory, its last part matched
+// without regard to case). The client lock is the posting session's own, so
+// a command is refused while a session has the client open, and a session
+// is refused while the command runs.
+enum class ClientUse {
+  // The command changes the files: a change that an earlier run left half
+  // made is finished or undone first, as at the program's start.
+  Change,
+  // The command only reads: it changes nothing, so it is refused while
+  // such a change waits to be finished.
+  Read,
+};
+
+// True when the client directory exists (as a directory).
+bool ClientDirectoryPresent(const std::string& clientDirectory);
+
+// Takes the lock on an existing client directory. On a refusal says why on
+// err ("journal-books COMMAND: ...") and returns false.
+bool HoldClient(ClientLock& lock, const std::string& clientDirectory, ClientUse use, std::string_view command,
+                std::ostream& err);
