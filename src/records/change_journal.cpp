@@ -531,7 +531,7 @@ FileTransaction::StagedFile* FileTransaction::Touch(FileKey key, const std::stri
     file.fd = -1;
     return nullptr;
   }
-  file.oldSize = file.size = size;
+  file.oldSize = file.size = file.cutTo = size;
   return &file;
 }
 
@@ -547,8 +547,8 @@ bool FileTransaction::Stage(FileKey key, const std::string& path, std::int64_t o
     if (it == file->pages.end()) {
       it = file->pages.emplace(number, Page{}).first;
       std::int64_t start = number * page;
-      if (start < file->oldSize) {
-        std::size_t stored = static_cast<std::size_t>(std::min(page, file->oldSize - start));
+      if (start < file->cutTo) {
+        std::size_t stored = static_cast<std::size_t>(std::min(page, file->cutTo - start));
         if (!ReadAll(CurrentFileSystem(), file->fd, it->second.bytes.data(), stored, start)) {
           NoteFailure(FileFailure::Action::Read, path, errno);
           file->pages.erase(it);
@@ -566,12 +566,37 @@ bool FileTransaction::Stage(FileKey key, const std::string& path, std::int64_t o
   return true;
 }
 
+bool FileTransaction::StageCut(FileKey key, const std::string& path, std::int64_t size) {
+  if (outer_) return outer_->StageCut(key, path, size);
+  StagedFile* file = Touch(key, path);
+  if (!file) return false;
+  if (size < 0 || size >= file->size) return true;
+  const std::int64_t page = static_cast<std::int64_t>(kPageSize);
+  // Pages wholly beyond the cut go; the one it falls in keeps its head.
+  file->pages.erase(file->pages.lower_bound((size + page - 1) / page), file->pages.end());
+  auto last = file->pages.find(size / page);
+  if (last != file->pages.end()) {
+    Page& p = last->second;
+    const std::uint32_t keep = static_cast<std::uint32_t>(size - last->first * page);
+    std::fill(p.bytes.begin() + keep, p.bytes.end(), 0);
+    p.dirtyTo = std::min(p.dirtyTo, keep);
+  }
+  file->size = size;
+  file->cutTo = std::min(file->cutTo, size);
+  return true;
+}
+
 void FileTransaction::Overlay(FileKey key, std::int64_t offset, std::uint8_t* out, std::size_t length) const {
   if (outer_) return outer_->Overlay(key, offset, out, length);
   auto f = files_.find(key);
   if (f == files_.end()) return;
   const std::int64_t page = static_cast<std::int64_t>(kPageSize);
   std::int64_t end = offset + static_cast<std::int64_t>(length);
+  // What the disk still holds beyond a cut is no longer the file's.
+  if (f->second.cutTo < end && f->second.cutTo < f->second.oldSize) {
+    std::int64_t from = std::max(offset, f->second.cutTo);
+    std::memset(out + (from - offset), 0, static_cast<std::size_t>(end - from));
+  }
   for (auto it = f->second.pages.lower_bound(offset / page); it != f->second.pages.end() && it->first * page < end;
        ++it) {
     std::int64_t from = std::max(offset, it->first * page), to = std::min(end, (it->first + 1) * page);
@@ -629,8 +654,18 @@ bool FileTransaction::BuildPlan(UndoPlan& plan) {
   plan.knowsNewBytes = true;
   for (const auto& [key, file] : files_) {
     UndoPlan::File undo{file.name, file.created, file.oldSize, {}};
-    // The size ApplyStaged leaves: it writes the dirty spans and nothing else.
-    undo.newSize = file.oldSize;
+    // The size ApplyStaged leaves: it cuts the file where a cut left it and
+    // writes the dirty spans.
+    undo.newSize = file.fd >= 0 ? file.cutTo : file.oldSize;
+    if (file.fd >= 0 && file.cutTo < file.oldSize) {
+      // The bytes a cut takes away are put back on undo.
+      UndoPlan::Range range{file.cutTo, std::vector<std::uint8_t>(static_cast<std::size_t>(file.oldSize - file.cutTo))};
+      if (!ReadAll(fs, file.fd, range.bytes.data(), range.bytes.size(), file.cutTo)) {
+        NoteFailure(FileFailure::Action::Read, file.path, errno);
+        return false;
+      }
+      undo.ranges.push_back(std::move(range));
+    }
     if (file.fd >= 0) {
       for (Span span : DirtySpans(file)) {
         undo.newSize = std::max(undo.newSize, span.to);
@@ -699,6 +734,10 @@ bool FileTransaction::ApplyStaged() {
   FileSystem& fs = CurrentFileSystem();
   for (const auto& [key, file] : files_) {
     if (file.fd < 0) continue;
+    if (file.cutTo < file.oldSize && fs.Truncate(file.fd, static_cast<off_t>(file.cutTo)) != 0) {
+      NoteFailure(FileFailure::Action::Write, file.path, errno);
+      return false;
+    }
     for (Span span : DirtySpans(file)) {
       std::vector<std::uint8_t> bytes = StagedBytes(file, span);
       if (!WriteAll(fs, file.fd, bytes.data(), bytes.size(), span.from)) {

@@ -161,6 +161,8 @@ class FileTransaction {
   void NoteCreated(FileKey key, const std::string& path);
   bool Stage(FileKey key, const std::string& path, std::int64_t offset, const std::uint8_t* data,
              std::size_t length);
+  // Cuts the file to size bytes (a larger size changes nothing).
+  bool StageCut(FileKey key, const std::string& path, std::int64_t size);
   void Overlay(FileKey key, std::int64_t offset, std::uint8_t* out, std::size_t length) const;
   std::int64_t LogicalSize(FileKey key, std::int64_t diskSize) const;
 
@@ -177,6 +179,9 @@ class FileTransaction {
     bool created = false;
     std::int64_t oldSize = 0;
     std::int64_t size = 0;
+    // The smallest size a cut left; the disk's bytes from here on are no
+    // longer the file's (they read as zeros until written again).
+    std::int64_t cutTo = 0;
     std::map<std::int64_t, Page> pages;  // page number -> current bytes
   };
   struct Span {

@@ -292,6 +292,27 @@ bool RecordFile::WriteRange(std::int64_t first, std::int64_t count, const std::u
                  static_cast<std::size_t>(count) * recordSize_);
 }
 
+bool RecordFile::CutToRecords(std::int64_t count) {
+  FileTransaction* transaction = FileTransaction::Active();
+  if (fd_ < 0 || readOnly_ || count < 0) {
+    failed_ = true;
+    if (transaction)
+      transaction->NoteFailure(FileFailure::Action::Write, path_, fd_ < 0 ? EBADF : readOnly_ ? readOnlyReason_ : EINVAL);
+    return false;
+  }
+  const std::int64_t size = count * static_cast<std::int64_t>(recordSize_);
+  if (transaction) {
+    failed_ = !transaction->StageCut({lockKeyDev_, lockKeyIno_}, path_, size);
+    return !failed_;
+  }
+  if (SizeBytes() <= size) {
+    failed_ = false;
+    return true;
+  }
+  failed_ = CurrentFileSystem().Truncate(fd_, static_cast<off_t>(size)) != 0;
+  return !failed_;
+}
+
 bool RecordFile::WriteBytesAt(std::int64_t offset, const void* data, std::size_t length) {
   return WriteAt(offset, static_cast<const std::uint8_t*>(data), length);
 }

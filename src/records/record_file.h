@@ -57,6 +57,10 @@ class RecordFile {
   bool Write(std::int64_t n, const std::uint8_t* record);
   bool WriteRange(std::int64_t first, std::int64_t count, const std::uint8_t* data);
 
+  // Cuts the file to its first count records (a file that is not longer
+  // is left alone). Nothing is cut when closed or read-only.
+  bool CutToRecords(std::int64_t count);
+
   // Writes raw bytes at a byte offset (for appending text files).
   bool WriteBytesAt(std::int64_t offset, const void* data, std::size_t length);
   bool Sync();

@@ -754,3 +754,106 @@ TEST(RecoverChangeJournal, IgnoresAnUndoFileThatWasCutShort) {
 }
 
 }  // namespace
+
+namespace {
+
+// A change that shortens a file, the way removing an index entry does:
+// the last GLCOA record goes, the one before is rewritten, and GLTRAN
+// grows by a line.
+bool CutAndChange() {
+  RecordFile chart, lines;
+  if (!chart.Open("CL\\GLCOA", 213, ShareMode::AllowRead) || !lines.Open("CL\\GLTRAN.", 54, ShareMode::AllowRead))
+    return false;
+  return chart.Write(1, Filled(213, 'K')) && chart.CutToRecords(1) && lines.Write(4, Filled(54, 'L'));
+}
+
+Snapshot CutBooks() {
+  Snapshot books;
+  books["GLTRAN"] = Filled(54 * 3, 'a');
+  books["GLTRAN"].resize(54 * 4, 'L');
+  books["GLTRAN.CTL"] = Filled(39, 'c');
+  books["GLCOA"] = Filled(213, 'K');
+  return books;
+}
+
+}  // namespace
+
+// A cut is kept like a write: reads see the shorter file at once, the disk
+// only at the commit, and a failed call or a crash anywhere in the commit
+// leaves the files as before or as changed, the cut bytes put back.
+TEST(FileTransaction, ACutFileIsAllOrNothingLikeAWrite) {
+  {
+    TempDir dir;
+    MakeClient();
+    Snapshot before = Books();
+    FileTransaction transaction(kClient);
+    ASSERT_TRUE(CutAndChange());
+    RecordFile chart;
+    ASSERT_TRUE(chart.Open("CL\\GLCOA", 213, ShareMode::AllowRead));
+    EXPECT_EQ(chart.RecordCount(), 1);
+    EXPECT_EQ(chart.Read(2), Filled(213, 0)) << "the cut record reads as past the end";
+    ASSERT_TRUE(chart.Write(3, Filled(213, 'Z')));
+    EXPECT_EQ(chart.Read(2), Filled(213, 0)) << "growing again leaves a gap of zeros, not the old bytes";
+    ASSERT_TRUE(chart.CutToRecords(1));
+    EXPECT_EQ(Books(), before);
+    ASSERT_TRUE(transaction.Commit());
+    chart.Close();
+    EXPECT_EQ(Books(), CutBooks());
+  }
+  int calls;
+  {
+    TempDir dir;
+    MakeClient();
+    FaultyFileSystem fs;
+    FileTransaction transaction(kClient);
+    ASSERT_TRUE(CutAndChange());
+    ASSERT_TRUE(transaction.Commit());
+    calls = fs.TotalCount();
+    EXPECT_EQ(fs.Count(FsCall::Truncate), 1);
+  }
+  for (FsCall kind : {FsCall::Truncate, FsCall::Write, FsCall::Sync}) {
+    SCOPED_TRACE(FsCallName(kind));
+    TempDir dir;
+    MakeClient();
+    Snapshot before = Books();
+    {
+      FaultyFileSystem fs;
+      fs.FailNth(kind, 1, EIO);
+      FileTransaction transaction(kClient);
+      CutAndChange();
+      EXPECT_FALSE(transaction.Commit());
+    }
+    EXPECT_NE(RecoverChangeJournal(kClient), RecoveryResult::Failed);
+    EXPECT_EQ(Books(), before);
+  }
+  int before = 0, after = 0;
+  for (int n = 1; n <= calls + 1; ++n) {
+    SCOPED_TRACE("crash at call " + std::to_string(n));
+    TempDir dir;
+    MakeClient();
+    Snapshot original = Books();
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      FaultyFileSystem fs;
+      fs.CrashAtCall(n);
+      FileTransaction transaction(kClient);
+      CutAndChange();
+      _exit(transaction.Commit() ? 3 : 4);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_NE(RecoverChangeJournal(kClient), RecoveryResult::Failed);
+    Snapshot now = Books();
+    if (WEXITSTATUS(status) == 3) EXPECT_EQ(now, CutBooks());
+    if (now == original)
+      ++before;
+    else if (now == CutBooks())
+      ++after;
+    else
+      ADD_FAILURE() << "half a change";
+  }
+  EXPECT_GT(before, 0);
+  EXPECT_GT(after, 0);
+}

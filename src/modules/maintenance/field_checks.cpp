@@ -1,0 +1,94 @@
+#include "modules/maintenance/field_checks.h"
+
+#include <cstdint>
+#include <limits>
+
+bool IsPlainText(std::string_view value) {
+  for (unsigned char c : value)
+    if (c < 0x20 || c > 0x7E) return false;
+  return true;
+}
+
+std::string CheckCode(std::string_view name, std::string_view value, std::size_t width) {
+  const std::string n(name);
+  if (value.empty()) return "The " + n + " is empty.";
+  if (value.size() > width) return "The " + n + " " + std::string(value) + " is longer than " + std::to_string(width) + " characters.";
+  if (value.front() == ' ') return "The " + n + " starts with a blank.";
+  if (!IsPlainText(value)) return "The " + n + " holds a character that is not single-byte text.";
+  for (char c : value) {
+    if (c == ' ') return "The " + n + " " + std::string(value) + " holds a blank.";
+    if (c >= 'a' && c <= 'z') return "The " + n + " " + std::string(value) + " holds small letters; use capitals.";
+  }
+  // The entry line reads these two as commands: "*" is the line without an
+  // account and ADD opens the maintenance (also after ".", "/" and "$").
+  if (value == "*" || value == "ADD") return "The " + n + " " + std::string(value) + " is reserved by the entry line.";
+  return "";
+}
+
+std::string CheckText(std::string_view name, std::string_view value, std::size_t width) {
+  const std::string n(name);
+  if (!IsPlainText(value)) return "The " + n + " holds a character that is not single-byte text.";
+  if (value.size() > width) return "The " + n + " is longer than " + std::to_string(width) + " characters.";
+  return "";
+}
+
+std::optional<MoneyCents> ParseMoneyText(std::string_view text) {
+  std::size_t i = 0;
+  bool negative = false;
+  if (i < text.size() && text[i] == '-') {
+    negative = true;
+    ++i;
+  }
+  std::int64_t whole = 0;
+  std::size_t digits = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i, ++digits) {
+    if (digits >= 12) return std::nullopt;
+    whole = whole * 10 + (text[i] - '0');
+  }
+  std::int64_t cents = 0;
+  std::size_t decimals = 0;
+  if (i < text.size() && text[i] == '.') {
+    for (++i; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i, ++decimals) {
+      if (decimals >= 2) return std::nullopt;
+      cents = cents * 10 + (text[i] - '0');
+    }
+    if (decimals == 1) cents *= 10;
+  }
+  if (i != text.size() || digits + decimals == 0) return std::nullopt;
+  MoneyCents value = whole * 100 + cents;
+  if (negative) value = -value;
+  // The packed field keeps the whole units below the value in 32 bits.
+  const MoneyCents floorUnits = value >= 0 ? value / 100 : -((-value + 99) / 100);
+  if (floorUnits < std::numeric_limits<std::int32_t>::min() || floorUnits > std::numeric_limits<std::int32_t>::max())
+    return std::nullopt;
+  return value;
+}
+
+std::string MoneyText(MoneyCents cents) {
+  const bool negative = cents < 0;
+  const std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(cents) : static_cast<std::uint64_t>(cents);
+  std::string hundredths = std::to_string(magnitude % 100);
+  if (hundredths.size() < 2) hundredths.insert(0, "0");
+  return (negative ? "-" : "") + std::to_string(magnitude / 100) + "." + hundredths;
+}
+
+std::string CheckField(const FieldSpec& field, std::string_view value) {
+  switch (field.rule) {
+    case FieldRule::Code: return CheckCode(field.name, value, field.width);
+    case FieldRule::Text: return CheckText(field.name, value, field.width);
+    case FieldRule::Money:
+      return ParseMoneyText(value) ? "" : "The " + std::string(field.name) + " " + std::string(value) +
+                                              " is not an amount like 1234.56 or -12.34 that the file can hold.";
+    case FieldRule::YesNo:
+      return value == "yes" || value == "no" ? "" : "The " + std::string(field.name) + " must be yes or no, not " + std::string(value) + ".";
+  }
+  return "";
+}
+
+std::string CheckFields(const std::vector<FieldSpec>& table, const std::vector<std::string>& values) {
+  for (std::size_t i = 0; i < table.size() && i < values.size(); ++i) {
+    std::string reason = CheckField(table[i], values[i]);
+    if (!reason.empty()) return reason;
+  }
+  return "";
+}

@@ -1,0 +1,82 @@
+#include "modules/maintenance/maintenance_change.h"
+
+#include <cerrno>
+#include <utility>
+
+#include "records/fixed_text.h"
+
+std::string ChangeResult::Message() const {
+  switch (status) {
+    case Status::Made: return "";
+    case Status::Refused: return reason;
+    case Status::NotMade:
+      return failure.Describe() + " Nothing was changed.";
+  }
+  return "";
+}
+
+ChangeResult ChangeResult::Refuse(std::string reason) {
+  ChangeResult result;
+  result.status = Status::Refused;
+  result.reason = std::move(reason);
+  return result;
+}
+
+ClientAccess ClientAccess::HeldBySession(std::string clientDirectory) {
+  ClientAccess access;
+  access.directory_ = std::move(clientDirectory);
+  return access;
+}
+
+ClientAccess ClientAccess::TakeLock(std::string clientDirectory) {
+  ClientAccess access;
+  access.directory_ = std::move(clientDirectory);
+  switch (access.lock_.Acquire(access.directory_)) {
+    case ClientLockStatus::Acquired:
+      if (RecoverChangeJournal(access.directory_) == RecoveryResult::Failed)
+        access.status_ = Status::RecoveryFailed;
+      break;
+    case ClientLockStatus::HeldByOtherSession:
+      access.status_ = Status::InUse;
+      break;
+    case ClientLockStatus::Unavailable:
+      access.status_ = Status::Missing;
+      break;
+  }
+  return access;
+}
+
+std::string ClientAccess::Refusal() const {
+  const std::string client = TrimBlanks(directory_);
+  switch (status_) {
+    case Status::Ready: return "";
+    case Status::InUse: return "The client " + client + " is open in another session; close it there first.";
+    case Status::Missing: return "The client directory " + client + " was not found.";
+    case Status::RecoveryFailed: return ClientRecoveryFailedMessage(client);
+  }
+  return "";
+}
+
+ChangeResult MakeChange(const ClientAccess& access, const std::function<ChangeResult()>& change) {
+  if (!access.Ready()) return ChangeResult::Refuse(access.Refusal());
+  FileTransaction transaction(access.Directory());
+  ChangeResult result = transaction.Failed() ? ChangeResult{} : change();
+  if (transaction.Failed() && result.status != ChangeResult::Status::Refused) {
+    result.status = ChangeResult::Status::NotMade;
+    result.failure = transaction.Failure();
+    transaction.Abandon();
+    return result;
+  }
+  if (result.status != ChangeResult::Status::Made) {
+    transaction.Abandon();
+    if (result.status == ChangeResult::Status::NotMade && !result.failure)
+      result.failure = {FileFailure::Action::Write, "", EIO};
+    return result;
+  }
+  if (!transaction.Commit()) {
+    result.status = ChangeResult::Status::NotMade;
+    result.failure = transaction.Failure();
+    if (!result.failure) result.failure = {FileFailure::Action::Save, "", EIO};
+  }
+  return result;
+}

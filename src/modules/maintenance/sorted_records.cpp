@@ -1,0 +1,145 @@
+#include "modules/maintenance/sorted_records.h"
+
+#include <algorithm>
+#include <cstring>
+#include <numeric>
+
+#include "records/fixed_text.h"
+
+namespace {
+
+int CompareKeys(const std::uint8_t* a, const std::uint8_t* b) {
+  return std::memcmp(a, b, SortedRecords::kKeyWidth);
+}
+
+}  // namespace
+
+std::string SortedRecords::PaddedKey(std::string_view key) { return FixedText(key, kKeyWidth); }
+
+std::string SortedRecords::Key(std::int64_t i) const {
+  return std::string(reinterpret_cast<const char*>(Record(i)), kKeyWidth);
+}
+
+bool SortedRecords::Load(RecordFile& file) {
+  const std::int64_t count = file.RecordCount();
+  bytes_.assign(static_cast<std::size_t>(count) * recordSize_, 0);
+  storedCount_ = count;
+  firstChanged_ = -1;
+  order_ = Order::Sorted;
+  duplicate_.clear();
+  if (count > 0 && !file.ReadRange(1, count, bytes_.data())) return false;
+
+  bool sorted = true;
+  for (std::int64_t i = 1; i < count && sorted; ++i) sorted = CompareKeys(Record(i - 1), Record(i)) < 0;
+  if (sorted) return true;
+
+  // Another program left the file out of order (or with a key twice).
+  // Sorting keeps equal keys in file order, so a duplicate is easy to name.
+  std::vector<std::int64_t> order(static_cast<std::size_t>(count));
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::int64_t a, std::int64_t b) { return CompareKeys(Record(a), Record(b)) < 0; });
+  for (std::size_t i = 1; i < order.size(); ++i)
+    if (CompareKeys(Record(order[i - 1]), Record(order[i])) == 0) {
+      order_ = Order::Duplicates;
+      duplicate_ = Key(order[i]);
+      return true;
+    }
+  std::vector<std::uint8_t> sortedBytes(bytes_.size());
+  for (std::size_t i = 0; i < order.size(); ++i)
+    std::memcpy(sortedBytes.data() + i * recordSize_, Record(order[i]), recordSize_);
+  bytes_.swap(sortedBytes);
+  order_ = Order::Repaired;
+  Changed(0);
+  return true;
+}
+
+std::int64_t SortedRecords::Find(std::string_view key) const {
+  const std::string wanted = PaddedKey(key);
+  const auto* k = reinterpret_cast<const std::uint8_t*>(wanted.data());
+  std::int64_t lo = 0, hi = Count();
+  while (lo < hi) {
+    std::int64_t mid = lo + (hi - lo) / 2;
+    int c = CompareKeys(Record(mid), k);
+    if (c == 0) return mid;
+    if (c < 0)
+      lo = mid + 1;
+    else
+      hi = mid;
+  }
+  return -1;
+}
+
+void SortedRecords::Changed(std::int64_t from) {
+  if (firstChanged_ < 0 || from < firstChanged_) firstChanged_ = from;
+}
+
+bool SortedRecords::Insert(const std::uint8_t* record) {
+  auto first = [&](std::int64_t lo, std::int64_t hi) {
+    while (lo < hi) {
+      std::int64_t mid = lo + (hi - lo) / 2;
+      if (CompareKeys(Record(mid), record) < 0)
+        lo = mid + 1;
+      else
+        hi = mid;
+    }
+    return lo;
+  };
+  const std::int64_t at = first(0, Count());
+  if (at < Count() && CompareKeys(Record(at), record) == 0) return false;
+  bytes_.insert(bytes_.begin() + at * static_cast<std::int64_t>(recordSize_), record, record + recordSize_);
+  Changed(at);
+  return true;
+}
+
+bool SortedRecords::InsertMany(const std::vector<std::uint8_t>& records) {
+  const std::size_t n = records.size() / recordSize_;
+  if (n == 0) return true;
+  auto at = [&](std::size_t i) { return records.data() + i * recordSize_; };
+  std::vector<std::size_t> order(n);
+  std::iota(order.begin(), order.end(), 0);
+  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return CompareKeys(at(a), at(b)) < 0; });
+  for (std::size_t i = 1; i < n; ++i)
+    if (CompareKeys(at(order[i - 1]), at(order[i])) == 0) return false;
+
+  std::vector<std::uint8_t> merged;
+  merged.reserve(bytes_.size() + records.size());
+  std::int64_t old = 0, firstNew = -1;
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::uint8_t* r = at(order[i]);
+    while (old < Count() && CompareKeys(Record(old), r) < 0) {
+      merged.insert(merged.end(), Record(old), Record(old) + recordSize_);
+      ++old;
+    }
+    if (old < Count() && CompareKeys(Record(old), r) == 0) return false;
+    if (firstNew < 0) firstNew = static_cast<std::int64_t>(merged.size() / recordSize_);
+    merged.insert(merged.end(), r, r + recordSize_);
+  }
+  merged.insert(merged.end(), bytes_.begin() + old * static_cast<std::int64_t>(recordSize_), bytes_.end());
+  bytes_.swap(merged);
+  Changed(firstNew);
+  return true;
+}
+
+void SortedRecords::Replace(std::int64_t i, const std::uint8_t* record) {
+  std::memcpy(bytes_.data() + i * static_cast<std::int64_t>(recordSize_), record, recordSize_);
+  Changed(i);
+}
+
+void SortedRecords::Remove(std::int64_t i) {
+  auto from = bytes_.begin() + i * static_cast<std::int64_t>(recordSize_);
+  bytes_.erase(from, from + static_cast<std::int64_t>(recordSize_));
+  Changed(i);
+}
+
+bool SortedRecords::WriteBack(RecordFile& file) {
+  if (firstChanged_ < 0) return true;
+  bool ok = true;
+  if (firstChanged_ < Count())
+    ok = file.WriteRange(firstChanged_ + 1, Count() - firstChanged_, Record(firstChanged_));
+  if (ok && Count() < storedCount_) ok = file.CutToRecords(Count());
+  if (!ok) return false;
+  storedCount_ = Count();
+  firstChanged_ = -1;
+  return true;
+}

@@ -1,0 +1,72 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "records/record_file.h"
+
+// A file of fixed records kept in ascending byte order of the blank-padded
+// 6-byte key each record starts with, every key once: the 8-byte index
+// entries of COA.NDX, ARCUST.IDX, PAYEE.IDX and EMPLOYEE.IDX, and the
+// 12-byte records of SYNONYM.NDX. The receivables and payables updates
+// search these files by halving, so the order is part of the format.
+//
+// The records are read once and changed in memory; WriteBack then writes
+// only from the first record that changed to the end (an insertion near
+// the end rewrites a few records, not the file) and cuts the file when it
+// got shorter.
+class SortedRecords {
+ public:
+  static constexpr std::size_t kKeyWidth = 6;
+
+  explicit SortedRecords(std::size_t recordSize) : recordSize_(recordSize) {}
+
+  enum class Order {
+    Sorted,      // ascending and unique, as kept
+    Repaired,    // unique but out of order: sorted here, rewritten whole by the next WriteBack
+    Duplicates,  // a key appears twice (DuplicateKey names it): not to be changed
+  };
+  // Reads every record of the file. False when it could not be read.
+  bool Load(RecordFile& file);
+  Order LoadedOrder() const { return order_; }
+  const std::string& DuplicateKey() const { return duplicate_; }
+
+  std::int64_t Count() const { return static_cast<std::int64_t>(bytes_.size() / recordSize_); }
+  std::size_t RecordSize() const { return recordSize_; }
+  // Record i, 0-based, within 0..Count()-1.
+  const std::uint8_t* Record(std::int64_t i) const { return bytes_.data() + i * static_cast<std::int64_t>(recordSize_); }
+  std::string Key(std::int64_t i) const;
+
+  // The position of the record with this key (blank-filled or cut to 6
+  // characters), or -1.
+  std::int64_t Find(std::string_view key) const;
+
+  // Puts a record in its place by key. False (and nothing changes) when
+  // its key is there already.
+  bool Insert(const std::uint8_t* record);
+  // Puts many records in place at once: sorted, then merged, so a large
+  // import costs one pass. Keys must be new and unique among themselves;
+  // false (nothing changes) otherwise.
+  bool InsertMany(const std::vector<std::uint8_t>& records);
+  // Rewrites record i with bytes that keep its key.
+  void Replace(std::int64_t i, const std::uint8_t* record);
+  void Remove(std::int64_t i);
+
+  // Writes what changed since Load (or the last WriteBack) to the file.
+  bool WriteBack(RecordFile& file);
+
+  // The key as stored in the file: blank-filled or cut to 6 characters.
+  static std::string PaddedKey(std::string_view key);
+
+ private:
+  void Changed(std::int64_t from);
+
+  std::size_t recordSize_;
+  std::vector<std::uint8_t> bytes_;
+  std::int64_t storedCount_ = 0;   // records in the file as last written
+  std::int64_t firstChanged_ = -1;  // -1: nothing to write
+  Order order_ = Order::Sorted;
+  std::string duplicate_;
+};
