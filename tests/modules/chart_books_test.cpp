@@ -37,7 +37,7 @@ std::string Pad(const std::string& key) { return FixedText(key, 6); }
 
 class ChartBooksTest : public ::testing::Test {
  protected:
-  ChartBooksTest() : client(kClient), access(ClientAccess::HeldBySession(kClient)), chart(access) {
+  ChartBooksTest() : client(kClient), access(ClientAccess::LockHeldByCaller(kClient)), chart(access) {
     client.WriteClient({});
   }
   books::Snapshot Files() {

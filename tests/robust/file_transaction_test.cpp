@@ -846,7 +846,9 @@ TEST(FileTransaction, ACutFileIsAllOrNothingLikeAWrite) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_NE(RecoverChangeJournal(kClient), RecoveryResult::Failed);
     Snapshot now = Books();
-    if (WEXITSTATUS(status) == 3) EXPECT_EQ(now, CutBooks());
+    if (WEXITSTATUS(status) == 3) {
+      EXPECT_EQ(now, CutBooks());
+    }
     if (now == original)
       ++before;
     else if (now == CutBooks())

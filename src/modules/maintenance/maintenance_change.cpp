@@ -22,7 +22,7 @@ ChangeResult ChangeResult::Refuse(std::string reason) {
   return result;
 }
 
-ClientAccess ClientAccess::HeldBySession(std::string clientDirectory) {
+ClientAccess ClientAccess::LockHeldByCaller(std::string clientDirectory) {
   ClientAccess access;
   access.directory_ = std::move(clientDirectory);
   return access;

@@ -36,8 +36,9 @@ class ClientAccess {
     RecoveryFailed,  // an interrupted change could not be undone
   };
 
-  // Inside the running program, whose session holds the lock.
-  static ClientAccess HeldBySession(std::string clientDirectory);
+  // The caller holds the lock already: the running program's session, or
+  // a command that took it before reading anything.
+  static ClientAccess LockHeldByCaller(std::string clientDirectory);
   // Takes the lock for the life of this object and finishes an interrupted
   // change before anything reads the files.
   static ClientAccess TakeLock(std::string clientDirectory);
