@@ -41,7 +41,10 @@ bool ComputesWithholding(std::string_view frequency) {
 }
 
 // The federal or state line: the computed withholding for the check gross,
-// or, for standard pay, the fixed amount with its sign as stored.
+// or, for standard pay, the fixed amount in "##.##". Either way the line is
+// a credit to the withholding liability: the employee maintenance stores the
+// fixed figures as positive amounts (150.00 withheld is 150.00), so the sign
+// stored says nothing about the side of the line.
 std::string WithholdingAmount(const PostingSession& s, std::string_view kind, MoneyCents fixed) {
   const CurrentEmployee& e = s.employee;
   std::string amount;
@@ -50,7 +53,7 @@ std::string WithholdingAmount(const PostingSession& s, std::string_view kind, Mo
                                       kind == "S" ? std::string_view(e.stateCode) : std::string_view());
     amount = JournalAmountText(-w);
   }
-  if (e.hasStandardPay) amount = FormatNumber("##.##", DoubleFromCents(fixed));
+  if (e.hasStandardPay) amount = FormatNumber("##.##", DoubleFromCents(fixed < 0 ? fixed : -fixed));
   return amount;
 }
 

@@ -147,7 +147,7 @@ TEST_F(FollowUpTest, FicaLineUsesTheYearToDateGross) {
 }
 
 // Monthly pay gets the accounts but no computed amounts; standard pay the
-// fixed amounts in "##.##" with their sign as stored.
+// fixed amounts in "##.##", as credits like the computed ones.
 TEST_F(FollowUpTest, PayFrequencyAndStandardPay) {
   session.employee.payFrequency = "M";
   EXPECT_EQ(PrefillPayrollFollowUp(session, Posted("FI"), -7650).amount, "");
@@ -161,10 +161,33 @@ TEST_F(FollowUpTest, PayFrequencyAndStandardPay) {
   session.employee.standardGrossPay = 50000;
   session.employee.fixedFederal = 2500;
   session.employee.fixedState = 500;
-  EXPECT_EQ(PrefillPayrollFollowUp(session, Posted("FI"), -7650).amount, "25.00");
-  EXPECT_EQ(PrefillPayrollFollowUp(session, Posted("FW"), -2500).amount, " 5.00");
+  EXPECT_EQ(PrefillPayrollFollowUp(session, Posted("FI"), -7650).amount, "-25.00");
+  EXPECT_EQ(PrefillPayrollFollowUp(session, Posted("FW"), -2500).amount, "-5.00");
   session.employee.payFrequency = "M";
-  EXPECT_EQ(PrefillPayrollFollowUp(session, Posted("FI"), -7650).amount, "25.00");
+  EXPECT_EQ(PrefillPayrollFollowUp(session, Posted("FI"), -7650).amount, "-25.00");
+}
+
+// Fixed withholdings are credits to the liability accounts whichever sign
+// the employee file holds them with; a debit there would raise the
+// employee's pay instead of withholding from it.
+TEST_F(FollowUpTest, FixedWithholdingsAreCreditsWhateverTheStoredSign) {
+  session.employee.hasStandardPay = true;
+  session.employee.standardGrossPay = 150000;
+  struct Case {
+    MoneyCents federal, state;
+    const char *federalText, *stateText;
+  } cases[] = {
+      {15000, 4500, "-150.00", "-45.00"},   // as the employee maintenance stores them
+      {-15000, -4500, "-150.00", "-45.00"},
+      {1, 0, "-0.01", " 0.00"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.federalText);
+    session.employee.fixedFederal = c.federal;
+    session.employee.fixedState = c.state;
+    EXPECT_EQ(PrefillPayrollFollowUp(session, Posted("FI"), -11475).amount, c.federalText);
+    EXPECT_EQ(PrefillPayrollFollowUp(session, Posted("FW"), -15000).amount, c.stateText);
+  }
 }
 
 class EmployeeFileTest : public ::testing::Test {

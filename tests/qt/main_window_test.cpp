@@ -30,6 +30,7 @@
 #include "records/format_number.h"
 #include "records/money.h"
 #include "session/start_up.h"
+#include "store/journal_store.h"
 #include "suite/suite_modules.h"
 #include "support/temp_dir.h"
 #include "ui/help_texts.h"
@@ -1066,6 +1067,40 @@ TEST(ProgramInTheWindow, TypedLineIsPostedWithEnter) {
   EXPECT_EQ(p.window->Text(101), FormatNumber("####", before + 2));
   EXPECT_EQ(p.window->FocusedControl(), 103);
   EXPECT_EQ(p.window->Text(105), "");
+}
+
+// A standard-pay check typed line by line: the fixed federal and state
+// withholdings of the demo's Maria Garcia (150.00 and 45.00, stored as
+// positive amounts) are pre-filled as credits, like computed withholdings.
+TEST(ProgramInTheWindow, StandardPayWithholdingLinesAreCredits) {
+  DemoProgram p;
+  const int before = p.session.recordCount;
+  auto enterLine = [&](const char* date, const char* reference, const char* description) {
+    p.Type(date);
+    p.Press(Qt::Key_Return);
+    p.Type(reference);
+    p.Press(Qt::Key_Return);
+    p.Type(description);
+    p.Press(Qt::Key_Return);  // the pay-code picker answers "GP=Gross Pay"
+  };
+  enterLine("1130", "4001", "/E03");
+  EXPECT_EQ(p.window->Text(106), "5100");
+  EXPECT_EQ(p.window->Text(107), "1500.00");
+  std::vector<std::string> amounts;
+  for (int line = 0; line < 4; ++line) {
+    // Enter in the account, then in the amount, posts the line shown.
+    ASSERT_EQ(p.window->FocusedControl(), 106) << line;
+    amounts.push_back(p.window->Text(107));
+    p.Press(Qt::Key_Return);
+    p.Press(Qt::Key_Return);
+  }
+  EXPECT_EQ(amounts, (std::vector<std::string>{"1500.00", FormatNumber("#########.##", -114.75), "-150.00",
+                                               "-45.00"}));
+  EXPECT_EQ(p.boxes, std::vector<std::string>{});
+  ASSERT_EQ(p.session.recordCount, before + 4);
+  const MoneyCents posted[] = {150000, -11475, -15000, -4500};
+  for (int n = 0; n < 4; ++n)
+    EXPECT_EQ(CentsFromDouble(ReadTransaction(p.session, before + 1 + n).amount), posted[n]) << n;
 }
 
 TEST(ProgramInTheWindow, TabFromAZeroAmountPostsNothing) {
