@@ -122,15 +122,16 @@ PayrollLine BuildPayrollLine(const CurrentEmployee& employee, std::string_view p
 }
 
 MoneyCents FicaWithholding(MoneyCents gross, MoneyCents yearToDate, const FicaRates& rates) {
-  const double r = rates.socialSecurityRate;
   const MoneyCents base = CentsFromDouble(rates.socialSecurityWageBase);
-  double socialSecurity = r * static_cast<double>(gross);
+  MoneyCents socialSecurity = rates.socialSecurityRate.TimesCents(gross);
   if (yearToDate != 0 && gross + yearToDate > base) {
     const MoneyCents belowBase = base - yearToDate;
-    socialSecurity = belowBase > 0 ? r * static_cast<double>(belowBase) : 0.0;
+    socialSecurity = belowBase > 0 ? rates.socialSecurityRate.TimesCents(belowBase) : 0;
   }
-  const double medicare = rates.medicareRate * static_cast<double>(gross);
-  return static_cast<MoneyCents>(RoundHalfEven(socialSecurity)) + static_cast<MoneyCents>(RoundHalfEven(medicare));
+  const MoneyCents medicare = rates.medicareRate.TimesCents(gross);
+  MoneyCents sum;
+  if (__builtin_add_overflow(socialSecurity, medicare, &sum)) return socialSecurity < 0 ? INT64_MIN : INT64_MAX;
+  return sum;
 }
 
 PayrollFollowUp PrefillPayrollFollowUp(const PostingSession& session, std::string_view postedDescription,

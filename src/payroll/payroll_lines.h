@@ -60,8 +60,8 @@ PayrollLine BuildPayrollLine(const CurrentEmployee& employee, std::string_view p
 // year-to-date gross Y before it: the social security part is r * G, except
 // that once G + Y passes the wage base B (and Y is not zero) only the part
 // below the base, r * (B - Y), is taxed, or nothing when Y has reached B;
-// the medicare part is m * G. Each part is rounded to the cent (halves to
-// even) before they are added. The result is positive; the journal line
+// the medicare part is m * G. Each part is computed exactly with the rates
+// as written and rounded to the cent (halves to even) before they are added. The result is positive; the journal line
 // carries it negated.
 MoneyCents FicaWithholding(MoneyCents gross, MoneyCents yearToDate, const FicaRates& rates);
 

@@ -1,5 +1,6 @@
 #include "records/numeric_text.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -79,4 +80,73 @@ bool StartsWithNumber(std::string_view text) {
   bool digits = false;
   DecimalLength(s, &digits);
   return digits;
+}
+
+namespace {
+
+// The digits, point and exponent of a decimal number of known length.
+DecimalNumber ExactDecimal(std::string_view s) {
+  DecimalNumber n;
+  bool negative = false;
+  std::size_t i = 0;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
+  int digits = 0;  // significant digits kept
+  bool afterPoint = false;
+  long exponent = 0;
+  for (; i < s.size(); ++i) {
+    char c = s[i];
+    if (c == '.') {
+      afterPoint = true;
+      continue;
+    }
+    if (c < '0' || c > '9') break;
+    if (digits == 0 && c == '0') {
+      if (afterPoint) --exponent;  // leading zeros only move the point
+      continue;
+    }
+    if (digits < 18) {
+      n.significand = n.significand * 10 + (c - '0');
+      ++digits;
+      if (afterPoint) --exponent;
+    } else if (!afterPoint) {
+      ++exponent;  // a dropped digit before the point still counts a place
+    }
+  }
+  if (i < s.size()) {  // the exponent letter
+    ++i;
+    bool minus = false;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) minus = s[i++] == '-';
+    long e = 0;
+    for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) e = std::min(e * 10 + (s[i] - '0'), 99999L);
+    exponent += minus ? -e : e;
+  }
+  if (n.significand == 0) return {};
+  while (n.significand % 10 == 0) {
+    n.significand /= 10;
+    ++exponent;
+  }
+  n.exponent = static_cast<int>(std::clamp(exponent, -99999L, 99999L));
+  if (negative) n.significand = -n.significand;
+  return n;
+}
+
+}  // namespace
+
+DecimalNumber ExactNumericValue(std::string_view text) {
+  std::string_view s = SkipLeading(text);
+  if (!s.empty() && s.front() == '&') {
+    // Whole numbers of another base: exact in a double up to 2^53.
+    double whole = NumericValue(s);
+    if (whole >= 0x1p63) return {INT64_MAX, 0};
+    DecimalNumber n{static_cast<std::int64_t>(whole), 0};
+    if (n.significand == 0) return {};
+    while (n.significand % 10 == 0) {
+      n.significand /= 10;
+      ++n.exponent;
+    }
+    return n;
+  }
+  bool digits = false;
+  std::size_t length = DecimalLength(s, &digits);
+  return length == 0 ? DecimalNumber{} : ExactDecimal(s.substr(0, length));
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string_view>
 
 // The numeric value of a text, the way the program reads every number from a
@@ -13,3 +14,14 @@ double NumericValue(std::string_view text);
 // True when the text holds at least one digit of a number at its start
 // (after the skipped blanks and an optional sign).
 bool StartsWithNumber(std::string_view text);
+
+// The same number held exactly as significand * 10^exponent, for figures
+// that must not pass through a binary fraction (a rate of "1.45" is not the
+// double nearest 1.45). Read by the rules of NumericValue; a number in
+// another base is its whole value. Beyond 18 significant digits the rest
+// are dropped; an exponent is held up to +-99999.
+struct DecimalNumber {
+  std::int64_t significand = 0;
+  int exponent = 0;
+};
+DecimalNumber ExactNumericValue(std::string_view text);

@@ -25,7 +25,9 @@ double TextField(const std::uint8_t* record, std::size_t offset, std::size_t wid
 }
 
 // A rate of 1 or more is a percentage.
-double NormaliseRate(double rate) { return rate >= 1 ? rate / 100 : rate; }
+DecimalRate RateField(const std::uint8_t* record, std::size_t offset, std::size_t width) {
+  return DecimalRate::FromText(GetText(record + offset, width)).Normalised();
+}
 
 void TakeRecord1(ClientSettings& s, const std::vector<std::uint8_t>& r) {
   s.payablesFlag = GetText(r.data() + 112, 1);
@@ -63,10 +65,10 @@ ArgumentParts ParseArgumentText(const std::string& argumentText) {
 
 FicaRates DecodeFicaRates(const std::uint8_t* r) {
   FicaRates rates;
-  rates.socialSecurityRate = NormaliseRate(TextField(r, 0, 6));
+  rates.socialSecurityRate = RateField(r, 0, 6);
   rates.secondRate = TextField(r, 6, 6);
   rates.socialSecurityWageBase = TextField(r, 12, 8);
-  rates.medicareRate = NormaliseRate(TextField(r, 20, 6));
+  rates.medicareRate = RateField(r, 20, 6);
   rates.fifthRate = TextField(r, 26, 6);
   rates.medicareWageBase = TextField(r, 32, 8);
   if (rates.medicareWageBase == 0) rates.medicareWageBase = 999999999.99;

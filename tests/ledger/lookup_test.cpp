@@ -107,8 +107,8 @@ TEST(DemoClient, IsConsistentAndComplete) {
   EXPECT_TRUE(session.client.PayablesOn());
   EXPECT_FALSE(session.client.AdvancedPayrollOn());
   EXPECT_TRUE(session.client.TimeLogOn());
-  EXPECT_DOUBLE_EQ(session.rates.socialSecurityRate, 0.062);
-  EXPECT_DOUBLE_EQ(session.rates.medicareRate, 0.0145);
+  EXPECT_DOUBLE_EQ(session.rates.socialSecurityRate.ToDouble(), 0.062);
+  EXPECT_DOUBLE_EQ(session.rates.medicareRate.ToDouble(), 0.0145);
   EXPECT_DOUBLE_EQ(session.rates.socialSecurityWageBase, 168600);
 
   AccountCheck cash = ValidateAccount(session, "CASH");

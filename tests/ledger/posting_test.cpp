@@ -381,8 +381,8 @@ class PayrollPostingTest : public PostingFixture {
     e.stateAccount = "2300";
     e.payFrequency = 'M';
     client.AddEmployee(e);
-    session.rates.socialSecurityRate = 0.062;
-    session.rates.medicareRate = 0.0145;
+    session.rates.socialSecurityRate = DecimalRate::FromText("0.062");
+    session.rates.medicareRate = DecimalRate::FromText("0.0145");
     session.rates.socialSecurityWageBase = 100000;
     OpenStore();
     LoadEmployee(session, "AB");

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <ostream>
+#include <sstream>
+#include <string>
 
 namespace {
 
@@ -59,6 +62,44 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"TextsReadAsNumbers", {" 12.5xyz", "abc", "", "", ""}, 0, 1250, -77, -18,
                   -95, 1155}),
     [](const ::testing::TestParamInfo<CheckCase>& info) { return std::string(info.param.name); });
+
+// A single-precision rate times a wage in cents, worked out exactly (the
+// float is significand * 2^-k) and rounded to the cent, a half to even.
+MoneyCents ExactFloatPart(float rate, MoneyCents cents) {
+  int exponent = 0;
+  const double fraction = std::frexp(static_cast<double>(rate), &exponent);
+  const auto significand = static_cast<std::int64_t>(std::ldexp(fraction, 24));
+  const int shift = 24 - exponent;
+  const std::int64_t product = significand * cents;
+  std::int64_t quotient = product >> shift;
+  const std::int64_t remainder = product - (quotient << shift);
+  const std::int64_t half = std::int64_t{1} << (shift - 1);
+  if (remainder > half || (remainder == half && quotient % 2 != 0)) ++quotient;
+  return quotient;
+}
+
+std::string AmountText(MoneyCents cents) {
+  std::string hundredths = std::to_string(cents % 100);
+  return std::to_string(cents / 100) + "." + (hundredths.size() == 1 ? "0" : "") + hundredths;
+}
+
+// The dialog's live FICA for every gross pay from 0.01 to 30,000.00 is its
+// single-precision rates applied exactly and each part rounded to the cent:
+// the double arithmetic on the way never tips a part across a half cent.
+TEST(PayrollCheck, LiveFicaOfEveryGrossUpTo30000IsExact) {
+  int wrong = 0;
+  std::ostringstream first;
+  for (MoneyCents gross = 1; gross <= 3000000; ++gross) {
+    const PayrollCheck check = ComputePayrollCheck({AmountText(gross), "", "", "", ""}, 0, kWageBase);
+    const MoneyCents socialSecurity = -ExactFloatPart(kPayrollSocialSecurityRate, gross);
+    const MoneyCents medicare = -ExactFloatPart(kPayrollMedicareRate, gross);
+    if ((check.socialSecurity != socialSecurity || check.medicare != medicare ||
+         check.fica != socialSecurity + medicare) &&
+        ++wrong <= 5)
+      first << " " << gross << ": " << check.fica << " not " << socialSecurity + medicare;
+  }
+  EXPECT_EQ(wrong, 0) << "first:" << first.str();
+}
 
 TEST(PayrollAmountText, UsesTheTwoDecimalMask) {
   EXPECT_EQ(PayrollAmountText(-95), "-0.95");

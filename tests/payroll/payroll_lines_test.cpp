@@ -78,8 +78,8 @@ TEST(PayrollLine, EmployeeCodeReadBackFromDescription) {
 // stops at the wage base unless nothing has been paid this year yet.
 TEST(FicaWithholding, WageBaseAndRounding) {
   FicaRates rates;
-  rates.socialSecurityRate = 0.062;
-  rates.medicareRate = 0.0145;
+  rates.socialSecurityRate = DecimalRate::FromText("0.062");
+  rates.medicareRate = DecimalRate::FromText("0.0145");
   rates.socialSecurityWageBase = 100000;
   struct Case {
     MoneyCents gross, yearToDate, expected;
@@ -100,8 +100,8 @@ class FollowUpTest : public ::testing::Test {
  protected:
   FollowUpTest() {
     session.employee = Alice();
-    session.rates.socialSecurityRate = 0.062;
-    session.rates.medicareRate = 0.0145;
+    session.rates.socialSecurityRate = DecimalRate::FromText("0.062");
+    session.rates.medicareRate = DecimalRate::FromText("0.0145");
     session.rates.socialSecurityWageBase = 100000;
     // Weekly 500.00 annualises to 26,000.00: the second bracket at 10%
     // above 2,000.00 gives 2,400.00 a year, 46.15 a week.

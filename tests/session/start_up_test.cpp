@@ -67,9 +67,9 @@ TEST(FicaRates, RatesNormalisedAndMedicareBaseDefaulted) {
   };
   for (auto& c : cases) {
     FicaRates r = DecodeFicaRates(c.record.data());
-    EXPECT_DOUBLE_EQ(r.socialSecurityRate, c.ss);
+    EXPECT_DOUBLE_EQ(r.socialSecurityRate.ToDouble(), c.ss);
     EXPECT_DOUBLE_EQ(r.socialSecurityWageBase, c.ssBase);
-    EXPECT_DOUBLE_EQ(r.medicareRate, c.medicare);
+    EXPECT_DOUBLE_EQ(r.medicareRate.ToDouble(), c.medicare);
     EXPECT_DOUBLE_EQ(r.medicareWageBase, c.medicareBase);
     EXPECT_DOUBLE_EQ(r.secondRate, c.second);
     EXPECT_DOUBLE_EQ(r.fifthRate, c.fifth);
@@ -81,16 +81,16 @@ TEST(FicaRates, LoadedFromTheWorkingDirectory) {
   PostingSession s;
   LoadFicaRates(s);  // missing: created empty, everything 0
   EXPECT_TRUE(std::filesystem::exists("FICA.RAT"));
-  EXPECT_EQ(s.rates.socialSecurityRate, 0);
+  EXPECT_EQ(s.rates.socialSecurityRate, DecimalRate());
   EXPECT_EQ(s.rates.medicareWageBase, 999999999.99);
   WriteFileBytes("FICA.RAT", FicaRecord("6.2", "", "168600", "1.45", "", "0"));
   LoadFicaRates(s);
-  EXPECT_DOUBLE_EQ(s.rates.socialSecurityRate, 0.062);
+  EXPECT_DOUBLE_EQ(s.rates.socialSecurityRate.ToDouble(), 0.062);
   EXPECT_DOUBLE_EQ(s.rates.socialSecurityWageBase, 168600);
   WriteFileBytes("FICA.RAT", {'7', ' '});  // short: the rest reads as zeros
   LoadFicaRates(s);
-  EXPECT_DOUBLE_EQ(s.rates.socialSecurityRate, 0.07);
-  EXPECT_EQ(s.rates.medicareRate, 0);
+  EXPECT_DOUBLE_EQ(s.rates.socialSecurityRate.ToDouble(), 0.07);
+  EXPECT_EQ(s.rates.medicareRate, DecimalRate());
 }
 
 struct ClientBytes {
@@ -261,7 +261,7 @@ TEST_F(SessionTest, StartUpFillsTheSession) {
   EXPECT_TRUE(status.clientDirectoryFound);
   EXPECT_EQ(session.launchCode, 7);
   EXPECT_EQ(session.clientDirectory, "ACME ");
-  EXPECT_DOUBLE_EQ(session.rates.socialSecurityRate, 0.062);
+  EXPECT_DOUBLE_EQ(session.rates.socialSecurityRate.ToDouble(), 0.062);
   EXPECT_EQ(session.client.periodEnd, "013126");
   EXPECT_EQ(session.client.periodInYear, 1);
   EXPECT_EQ(session.recordCount, 3);

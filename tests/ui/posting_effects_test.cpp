@@ -138,8 +138,8 @@ TEST_F(PostingEffectsTest, PayrollFollowUpIsShownAndValidated) {
   e.grossPayAccount = "6000";
   e.ficaAccount = "2100";
   client.AddEmployee(e);
-  session.rates.socialSecurityRate = 0.062;
-  session.rates.medicareRate = 0.0145;
+  session.rates.socialSecurityRate = DecimalRate::FromText("0.062");
+  session.rates.medicareRate = DecimalRate::FromText("0.0145");
   session.rates.socialSecurityWageBase = 100000;
   Open();
   LoadEmployee(session, "AB");
