@@ -2,9 +2,13 @@
 // its own Run...Command function.
 
 #include "books/books_command.h"
+#include "books/check_command.h"
+#include "books/new_command.h"
 
 const std::vector<BooksCommand>& BooksCommands() {
   static const std::vector<BooksCommand> commands = {
+      {"new", "create a client directory with its settings, empty files and a starter chart", RunNewCommand},
+      {"check", "report where the client's files disagree with each other", RunCheckCommand},
   };
   return commands;
 }

@@ -28,9 +28,12 @@ void AppendIndexEntry(const std::string& suitePath, const std::string& key, std:
 }
 
 std::string AccountCodes(const AccountSetup& setup) {
-  if (!setup.codes.empty()) return FixedText(setup.codes, 27);
   std::string codes(27, ' ');
-  codes[0] = setup.postable ? 'R' : 'H';
+  if (!setup.codes.empty())
+    codes = FixedText(setup.codes, 27);
+  else
+    codes[0] = setup.postable ? 'R' : 'H';
+  if (setup.kind != AccountKind::Unknown) SetKindInCodes(codes, setup.kind);
   return codes;
 }
 

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "ledger/account_kind.h"
 #include "ledger/coa_record.h"
 #include "ledger/subledger_records.h"
 #include "payroll/employee_record.h"
@@ -36,6 +37,7 @@ struct AccountSetup {
   MoneyCents periodCredits = 0;
   MoneyCents priorPeriodAdjustments = 0;
   MoneyCents balanceForward = 0;
+  AccountKind kind = AccountKind::Unknown;  // into character 2 of the codes, unless Unknown
 };
 
 struct CustomerSetup {

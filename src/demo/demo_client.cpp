@@ -27,7 +27,7 @@ std::vector<AccountSetup> Chart() {
   auto header = [](const char* n, const char* d) { return AccountSetup{n, d, false, "", 0, 0, 0, 0}; };
   AccountSetup petty = acct("1030", "Petty Cash");
   petty.codes = "A          R";  // postable through the twelfth code
-  return {
+  std::vector<AccountSetup> chart = {
       header("1000", "ASSETS"),
       acct("1010", "Cash - Operating", 25000.00),
       acct("1020", "Cash - Payroll"),
@@ -75,6 +75,17 @@ std::vector<AccountSetup> Chart() {
       acct("6700", "Professional Fees"),
       acct("6800", "Travel"),
   };
+  // The kind of each account, by the block of numbers it stands in.
+  for (AccountSetup& a : chart) {
+    switch (a.number[0]) {
+      case '1': a.kind = AccountKind::Asset; break;
+      case '2': a.kind = AccountKind::Liability; break;
+      case '3': a.kind = AccountKind::Equity; break;
+      case '4': a.kind = AccountKind::Income; break;
+      default: a.kind = AccountKind::Expense; break;
+    }
+  }
+  return chart;
 }
 
 // Brackets of annual wages (dollars) and rates (ten-thousandths); the base
@@ -205,6 +216,26 @@ bool WriteDemoClient(const std::string& directory) {
       UpdatePayables(session, line.reference, text, code, line.amount, line.date);
   }
   session.CloseAllFiles();
+
+  // The invoices of earlier periods behind the customers' opening balances,
+  // so each balance is what its open invoices add up to.
+  struct Opening {
+    const char* code;
+    const char* reference;
+    const char* description;
+    const char* date;
+    MoneyCents amount;
+  };
+  for (const Opening& o : {Opening{"ACME", "1988", "Hardware order", "102826", Dollars(2500.00)},
+                           Opening{"BAKER", "1975", "Oven service", "101526", Dollars(1900.00)},
+                           Opening{"CARSON", "2031", "Site equipment", "103126", Dollars(4000.00)}}) {
+    InvoiceRecord invoice;
+    invoice.description = o.description;
+    invoice.date = o.date;
+    invoice.field74 = invoice.field77 = "  1";
+    invoice.invoiced = o.amount;
+    client.AddInvoice(true, o.code, o.reference, invoice);
+  }
 
   return ReadFileBytes(client.Path("GLCOA")).size() == chart.size() * CoaRecord::kSize &&
          ReadFileBytes(client.Path("EMPLOYEE.FIL")).size() == 3 * EmployeeRecord::kSize &&

@@ -242,6 +242,12 @@ void UpdatePayables(PostingSession& session, const std::string& reference, const
   UpdateSubledger(kPayables, session, reference, text, invoicingCode, amount, date);
 }
 
+std::string SubledgerCodeOf(const std::string& text) { return CodeOf(text); }
+
+void ApplyInvoicingCode(bool receivables, char invoicingCode, MoneyCents amount, InvoiceRecord& invoice) {
+  ApplyToInvoice(receivables ? kReceivables : kPayables, invoicingCode, amount, invoice);
+}
+
 int FindIndexedRecord(RecordFile& index, const std::string& code) {
   const std::string key = FixedText(code, IndexEntry::kKeyWidth);
   const RecordBlock bytes(index);

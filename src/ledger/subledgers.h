@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 
+#include "ledger/subledger_records.h"
 #include "records/money.h"
 #include "records/record_file.h"
 #include "session/posting_session.h"
@@ -23,3 +24,11 @@ void UpdatePayables(PostingSession& session, const std::string& reference,
 // entries kept in ascending key order, or 0 when not found: below 25
 // entries a scan from the first, otherwise a halving search.
 int FindIndexedRecord(RecordFile& index, const std::string& code);
+
+// The customer or payee code that a posting's text names, as the updates
+// take it: its first 6 characters, cut before the first blank, blank-filled
+// to 6.
+std::string SubledgerCodeOf(const std::string& text);
+// What one posting does to the three amounts of the invoice it names, by
+// its invoicing code (receivables or payables rules).
+void ApplyInvoicingCode(bool receivables, char invoicingCode, MoneyCents amount, InvoiceRecord& invoice);

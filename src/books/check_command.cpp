@@ -1,0 +1,51 @@
+#include "books/check_command.h"
+
+#include <ostream>
+
+#include "books/books_command.h"
+#include "books/client_access.h"
+#include "books/command_line.h"
+#include "modules/check/client_check.h"
+
+namespace {
+
+constexpr const char* kCommand = "check";
+
+// The client could not be checked at all (missing, in use, a change not
+// finished): apart from the findings' 1.
+constexpr int kCheckNotDone = 3;
+
+constexpr const char* kUsage =
+    "Usage: journal-books check DIR\n"
+    "\n"
+    "Reads the whole client DIR and reports, one line per finding, where its\n"
+    "files disagree with each other: the control record and the journal file,\n"
+    "the journal total and its lines, each account's period totals and the\n"
+    "period's lines, invoices and customer balances and the lines, index\n"
+    "entries that point past their master file, index keys out of order or\n"
+    "given twice, synonyms that lead to no account. It changes nothing.\n"
+    "\n"
+    "Exit status: 0 no finding, 1 findings, 2 a wrong command line,\n"
+    "3 the client could not be read (missing, or open in a posting session).\n";
+
+}  // namespace
+
+int RunCheckCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  CommandLine line = ParseCommandLine(args, {});
+  if (line.help && line.error.empty()) {
+    out << kUsage;
+    return kBooksOk;
+  }
+  if (!line.error.empty()) return UsageError(err, kCommand, line.error);
+  if (line.positionals.size() != 1)
+    return UsageError(err, kCommand, line.positionals.empty() ? "the client directory DIR is missing"
+                                                              : "one client directory only");
+  const std::string& directory = line.positionals[0];
+  ClientLock lock;
+  if (!HoldClient(lock, directory, ClientUse::Read, kCommand, err)) return kCheckNotDone;
+  const std::vector<CheckFinding> findings = CheckClient(directory);
+  for (const CheckFinding& f : findings) out << f.Line() << '\n';
+  if (findings.empty()) return kBooksOk;
+  err << findings.size() << (findings.size() == 1 ? " finding" : " findings") << " in client " << directory << ".\n";
+  return kBooksFailed;
+}
