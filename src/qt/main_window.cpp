@@ -1,5 +1,6 @@
 #include "qt/main_window.h"
 
+#include <cmath>
 #include <utility>
 
 #include <QApplication>
@@ -12,7 +13,9 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStatusBar>
+#include <QStyle>
 #include <QThread>
 #include <QTimer>
 
@@ -22,6 +25,8 @@
 #include "qt/posted_list_view.h"
 #include "qt/resources.h"
 #include "session/posting_session.h"
+#include "store/gltran_record.h"
+#include "store/posted_lines.h"
 #include "ui/help_texts.h"
 #include "ui/startup.h"
 
@@ -130,6 +135,34 @@ QString CaptionFromStatus(int id) {
   }
 }
 
+// The list font with its cell narrowed, where need be, so that a whole
+// list line -- to the last digit of its amount -- fits the list without
+// scrolling sideways. The line is longer on a screen of 800 pixels or less
+// (two blanks before the account and one after it), and the cell the column
+// titles ask for is then too wide for it.
+QFont FittingListFont(const QListView* list, int lineLength) {
+  QFont font = ListFont();
+  QStyle* style = list->style();
+  const int textMargins = 2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
+  const int room = list->width() - 2 * list->frameWidth() -
+                   style->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list) - textMargins;
+  const QString sample(lineLength, QLatin1Char('0'));
+  auto fits = [&](const QFont& f) { return QFontMetrics(f).horizontalAdvance(sample) <= room; };
+  if (lineLength <= 0 || room <= 0 || fits(font)) return font;
+  QFont plain = font;
+  plain.setLetterSpacing(QFont::AbsoluteSpacing, 0);
+  while (!fits(plain) && plain.pixelSize() > 6) plain.setPixelSize(plain.pixelSize() - 1);
+  // As much of the wider cell as still fits, in tenths of a pixel.
+  const double glyph = QFontMetricsF(plain).horizontalAdvance(QLatin1Char('0'));
+  for (double extra = std::floor((static_cast<double>(room) / lineLength - glyph) * 10) / 10; extra > 0;
+       extra -= 0.1) {
+    QFont spaced = plain;
+    spaced.setLetterSpacing(QFont::AbsoluteSpacing, extra);
+    if (fits(spaced)) return spaced;
+  }
+  return plain;
+}
+
 }  // namespace
 
 QtMainWindow::QtMainWindow(const PostingSession& session, QWidget* parent)
@@ -203,8 +236,9 @@ void QtMainWindow::BuildControls(bool pictureStrips) {
 
   model_ = new PostedListModel(this);
   list_ = new PostedListView(model_, client_);
-  list_->setFont(ListFont());
   list_->setGeometry(units_.Rect(10, 27, 408, 140));
+  const int lineLength = static_cast<int>(PostedListLine(1, GlTranRecord{}, session_.screenWidth).size());
+  list_->setFont(FittingListFont(list_, lineLength));
   // The list scrolls sideways over 808 pixels.
   model_->SetRowSize(QSize(808, QFontMetrics(list_->font()).height()));
   controls_.emplace(kPostedList, list_);

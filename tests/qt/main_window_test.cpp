@@ -302,6 +302,33 @@ TEST(MainWindowLayout, ControlsSitAtTheirDialogUnits) {
   EXPECT_EQ(w.ClientArea()->findChildren<QWidget*>("id41").size(), 2);
 }
 
+// Every list line shows whole, to the last digit of its amount, without
+// scrolling sideways: on an 800-pixel screen the line is two characters
+// longer than on a wider one, and both must fit the list's viewport.
+TEST(MainWindowLayout, WholeListLineFitsTheListAtEveryScreenWidth) {
+  for (auto [width, height] : {std::pair{800, 600}, std::pair{1024, 768}}) {
+    SCOPED_TRACE(width);
+    Client client("FIT", 20, "123102", width);
+    Program p(client);
+    p.window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&p.window));
+    QTest::qWait(20);
+    auto* view = static_cast<PostedListView*>(p.window.Control(24));
+    const std::string line = p.window.ListLine(19);
+    ASSERT_EQ(line.size(), width > 800 ? 71u : 73u);
+    // The item view draws a row's text inside a margin on either side.
+    const int margin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+    const int needed = QFontMetrics(view->font()).horizontalAdvance(QString::fromLatin1(line)) + 2 * margin;
+    EXPECT_LE(needed, view->viewport()->width()) << line;
+    EXPECT_EQ(view->horizontalScrollBar()->value(), 0);
+    if (const char* dir = std::getenv("JP_SCREENSHOTS")) {
+      const QString name = QStringLiteral("/list-%1x%2.png").arg(width).arg(height);
+      EXPECT_TRUE(p.window.grab().save(QString::fromLatin1(dir) + name));
+    }
+    p.window.Close();
+  }
+}
+
 TEST(MainWindowLayout, LabelsFontsAndColours) {
   Client client("LOOK", 1);
   QtMainWindow w(client.session);
