@@ -1,6 +1,7 @@
 #include "qt/info_box.h"
 
 #include <algorithm>
+#include <vector>
 
 #include <QDialog>
 #include <QFontMetrics>
@@ -112,21 +113,19 @@ int ShowMessageBox(QWidget* parent, const std::string& text, const std::string& 
     case kMbIconInformation: box.setIcon(QMessageBox::Information); break;
     default: box.setIcon(QMessageBox::NoIcon); break;
   }
+  std::vector<QMessageBox::StandardButton> buttons;
   switch (style & 0xF) {
-    case 1:  // OK and Cancel
-      box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
-      break;
-    case 3:  // Yes, No and Cancel
-      box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-      break;
-    case kMbYesNo:
-      box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-      box.setDefaultButton(QMessageBox::Yes);
-      break;
-    default:
-      box.setStandardButtons(QMessageBox::Ok);
-      break;
+    case 1: buttons = {QMessageBox::Ok, QMessageBox::Cancel}; break;
+    case 3: buttons = {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel}; break;
+    case kMbYesNo: buttons = {QMessageBox::Yes, QMessageBox::No}; break;
+    default: buttons = {QMessageBox::Ok}; break;
   }
+  QMessageBox::StandardButtons set;
+  for (QMessageBox::StandardButton b : buttons) set |= b;
+  box.setStandardButtons(set);
+  // The first button is the default unless the style names the second.
+  const std::size_t defaultIndex = (style & kMbDefButton2) && buttons.size() > 1 ? 1 : 0;
+  if (buttons.size() > 1) box.setDefaultButton(buttons[defaultIndex]);
   // The window manager sets the title between its icon and its buttons; a
   // box only as wide as a short text would show nothing of the title but an
   // ellipsis.

@@ -49,16 +49,23 @@ void EditFlows::DeleteRequest() {
   const int n = pendingLine_.empty() ? 0 : LineNumberAt(pendingLine_, 5);
   const std::string number = PadLeft(std::to_string(n), 4);
   if (n != 0 && n <= s.recordCount) {
-    const int answer = ui_.window.MessageBox("Delete record " + number + " ?", "Delete ?", kMbYesNo);
+    // No is the default button: the question comes after a mere click into
+    // a field, and an Enter typed on from habit must not delete a line.
+    const int answer =
+        ui_.window.MessageBox("Delete record " + number + " ?", "Delete ?", kMbYesNo | kMbDefButton2);
     if (answer == kIdYes) {
       if (DeleteLineOnScreen(ui_, number)) entry_.LinesChanged();
     } else if (n >= 1 && n <= static_cast<int>(s.lines.size())) {
       // Taking the line out and putting it back drops the selection. Past
-      // 9999 lines the line's position is not n - 1.
+      // 9999 lines the line's position is not n - 1. The list one line
+      // shorter scrolls up by one when its end was in view; the top line is
+      // put back so the list stays as it was, its last line in view.
+      const int top = ui_.window.ListTopIndex();
       const int listed = std::clamp(s.recordCount, 0, static_cast<int>(s.lines.size()));
       ui_.window.ListRemoveAt(ListPositionOfLine(listed, n));
       ui_.window.Pause(1);
       ui_.window.ListAdd(s.ListLine(n));
+      ui_.window.ListSetTopIndex(top);
     }
   }
   pendingLine_.clear();

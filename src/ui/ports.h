@@ -15,6 +15,9 @@ enum MessageStyle : int {
   kMbIconQuestion = 32,
   kMbIconExclamation = 48,
   kMbIconInformation = 64,
+  // The second button (No of Yes/No, Cancel of OK/Cancel) is the default,
+  // the one Enter presses.
+  kMbDefButton2 = 256,
 };
 enum MessageAnswer : int { kIdOk = 1, kIdCancel = 2, kIdYes = 6, kIdNo = 7 };
 

@@ -335,6 +335,45 @@ TEST_F(EntryEndToEnd, ClickThenClickIntoAFieldAnsweredNo) {
   Screenshot("entry-delete-no");
 }
 
+// The question that follows a click on a line and a click into a field
+// has No as its default, so a reflex Enter keeps the line; the list stays
+// where it was, its last line in view.
+TEST_F(EntryEndToEnd, ReflexEnterOnTheDeleteQuestionKeepsTheLineAndTheListsEnd) {
+  StartWith(20);
+  QTest::qWait(20);  // the first event has brought the end of the list into view
+  auto* view = window->ListView();
+  const int top = window->ListTopIndex();
+  ASSERT_GT(top, 0);
+  int questions = 0;
+  std::string defaultButton;
+  std::unique_ptr<QTimer> answering(WhenModal<QMessageBox>(
+      [&](QMessageBox* box) {
+        ++questions;
+        if (box->defaultButton()) defaultButton = box->defaultButton()->text().remove(QLatin1Char('&')).toStdString();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(box));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+      },
+      true));
+  const QPoint line12 = view->visualRect(view->model()->index(11, 0)).center();
+  ASSERT_TRUE(view->viewport()->rect().contains(line12));
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, line12);
+  ASSERT_EQ(window->ListSelectedText().substr(0, 4), "0012");
+  QTest::mouseClick(Field(kDescriptionField), Qt::LeftButton);
+  QTest::qWait(50);
+  EXPECT_EQ(questions, 1);
+  EXPECT_EQ(defaultButton, "No");
+  EXPECT_EQ(client->StoredCount(), 20);
+  EXPECT_EQ(window->ListCount(), 20);
+  EXPECT_EQ(window->ListLine(11).substr(0, 4), "0012");
+  EXPECT_EQ(window->ListTopIndex(), top);
+  // Rows are wider than the viewport (the list scrolls sideways); only the
+  // rows' heights are compared.
+  const QRect last = view->visualRect(view->model()->index(19, 0));
+  EXPECT_GE(last.top(), 0);
+  EXPECT_LE(last.bottom(), view->viewport()->rect().bottom());
+  Screenshot("entry-delete-reflex-enter");
+}
+
 TEST_F(EntryEndToEnd, LineInsertedBeforeRecordFive) {
   StartWith(20);
   WhenModal<AskTextDialog>([](AskTextDialog* d) {

@@ -810,27 +810,32 @@ TEST(MessageBoxes, StyleBitsChooseButtonsIconAndAnswer) {
     QMessageBox::StandardButton press;
     QMessageBox::Icon icon;
     int answer;
+    QMessageBox::StandardButton byDefault = QMessageBox::NoButton;  // what Enter presses
   };
   const Case cases[] = {
       {kMbOk, QMessageBox::Ok, QMessageBox::NoIcon, kIdOk},
       {kMbOk | kMbIconInformation, QMessageBox::Ok, QMessageBox::Information, kIdOk},
-      {kMbYesNo | kMbIconQuestion, QMessageBox::Yes, QMessageBox::Question, kIdYes},
-      {kMbYesNo | kMbIconExclamation, QMessageBox::No, QMessageBox::Warning, kIdNo},
+      {kMbYesNo | kMbIconQuestion, QMessageBox::Yes, QMessageBox::Question, kIdYes, QMessageBox::Yes},
+      {kMbYesNo | kMbIconExclamation, QMessageBox::No, QMessageBox::Warning, kIdNo, QMessageBox::Yes},
+      {kMbYesNo | kMbDefButton2, QMessageBox::Yes, QMessageBox::NoIcon, kIdYes, QMessageBox::No},
       {kMbOk | kMbIconStop, QMessageBox::Ok, QMessageBox::Critical, kIdOk},
   };
   for (const Case& c : cases) {
     QMessageBox::Icon seen = QMessageBox::NoIcon;
+    QMessageBox::StandardButton byDefault = QMessageBox::NoButton;
     int buttons = 0;
     QTimer::singleShot(0, [&] {
       auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
       ASSERT_NE(box, nullptr);
       seen = box->icon();
       buttons = static_cast<int>(box->buttons().size());
+      if (buttons > 1 && box->defaultButton()) byDefault = box->standardButton(box->defaultButton());
       box->button(c.press)->click();
     });
     EXPECT_EQ(ShowMessageBox(nullptr, "Text\r\nline", "Title", c.style), c.answer);
     EXPECT_EQ(seen, c.icon);
     EXPECT_EQ(buttons, (c.style & 0xF) == kMbYesNo ? 2 : 1);
+    EXPECT_EQ(byDefault, c.byDefault) << c.style;
   }
 }
 

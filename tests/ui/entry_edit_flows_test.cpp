@@ -32,6 +32,8 @@ TEST_F(EntryEditFlowsTest, ClickThenClickElsewhereAsksOnceAndNoKeepsTheLine) {
   EXPECT_EQ(Messages()[0].text, "Delete record   12 ?");
   EXPECT_EQ(Messages()[0].title, "Delete ?");
   EXPECT_EQ(Messages()[0].style & 0xF, kMbYesNo);
+  // No is the default: the question follows a mere click into a field.
+  EXPECT_TRUE(Messages()[0].style & kMbDefButton2);
   EXPECT_EQ(StoredCount(), 20);
   EXPECT_EQ(window.ListCount(), 20);
   EXPECT_EQ(window.SelectedLine(), -1);
