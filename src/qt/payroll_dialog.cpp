@@ -50,7 +50,7 @@ bool IsWhiteCaption(int id) {
 }  // namespace
 
 PayrollDialogWindow::PayrollDialogWindow(const PayrollDialogStart& start, QWidget* parent)
-    : QDialog(parent), colours_(start.colours) {
+    : QDialog(parent), colours_(start.colours), selectedBox_(start.selectedBox) {
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowCloseButtonHint);
   setWindowTitle(WindowTitleText(start.title));
@@ -237,7 +237,12 @@ void PayrollDialogWindow::showEvent(QShowEvent* event) {
   else if (QScreen* screen = QGuiApplication::primaryScreen())
     frame.moveCenter(screen->availableGeometry().center());
   move(frame.topLeft());
-  if (QLineEdit* first = Box(kPayCheckNumber)) first->setFocus();
+  if (QLineEdit* selected = Box(selectedBox_)) {
+    selected->setFocus();
+    selected->selectAll();
+  } else if (QLineEdit* first = Box(kPayCheckNumber)) {
+    first->setFocus();
+  }
 }
 
 QtPayrollDialog::~QtPayrollDialog() = default;

@@ -43,6 +43,7 @@ class PayrollDialogWindow : public QDialog {
   PayrollDialogEvents* events_ = nullptr;
   PayrollDialogResult result_ = PayrollDialogResult::Closed;
   bool colours_ = true;
+  int selectedBox_ = 0;  // focused with its text selected when shown
   std::map<int, QLineEdit*> boxes_;
   std::map<int, QLabel*> labels_;
   QPushButton* done_ = nullptr;

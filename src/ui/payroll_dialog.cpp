@@ -166,24 +166,30 @@ struct AccountTest {
   bool applies;
   const std::string& account;
   const char* name;
+  int box;
 };
 
-// The message of the first account that fails, in the order the check
-// lists them; none when all pass.
-std::optional<std::string> FirstRejection(PostingSession& session, const CheckValues& v) {
+struct Rejection {
+  std::string message;
+  int box;  // the account box that holds the account
+};
+
+// The first account that fails, in the order the check lists them; none
+// when all pass.
+std::optional<Rejection> FirstRejection(PostingSession& session, const CheckValues& v) {
   const MoneyCents gross = CentsOf(v.amounts.grossPay);
   const MoneyCents tips = CentsOf(v.amounts.tips);
   const std::array<AccountTest, 5> tests{{
-      {gross != 0, v.grossPayAccount, "Gross Pay"},
-      {gross != 0 || tips != 0, v.ficaAccount, "Fica Payable"},
-      {CentsOf(v.amounts.federal) != 0, v.federalAccount, "Federal Withholding"},
-      {CentsOf(v.amounts.state) != 0, v.stateAccount, "State Withholding"},
-      {CentsOf(v.amounts.deduction) != 0, v.deductionAccount, "Misc. Deduction"},
+      {gross != 0, v.grossPayAccount, "Gross Pay", kPayGrossPayAccount},
+      {gross != 0 || tips != 0, v.ficaAccount, "Fica Payable", kPayFicaAccount},
+      {CentsOf(v.amounts.federal) != 0, v.federalAccount, "Federal Withholding", kPayFederalAccount},
+      {CentsOf(v.amounts.state) != 0, v.stateAccount, "State Withholding", kPayStateAccount},
+      {CentsOf(v.amounts.deduction) != 0, v.deductionAccount, "Misc. Deduction", kPayDeductionAccount},
   }};
   OpenChartFiles(session, false);
   for (const AccountTest& t : tests) {
     if (t.applies && !AccountPasses(session, t.account))
-      return t.account + " is not a valid account for " + t.name + ". Please Correct";
+      return Rejection{t.account + " is not a valid account for " + t.name + ". Please Correct", t.box};
   }
   return std::nullopt;
 }
@@ -299,7 +305,8 @@ std::string RunPayrollDialog(UiContext& ui) {
   const std::string& reference = s.entry[4];
   start.checkNumber = NumericValue(reference) != 0 ? reference : s.lastCheckNumber;
 
-  // A check that could not be posted: the dialog comes back holding it.
+  // A check that was refused or could not be posted: the dialog comes back
+  // holding everything typed, so one wrong account costs no retyping.
   std::optional<CheckValues> notPosted;
   for (;;) {
     start.grossPayAccount = s.employee.grossPayAccount;
@@ -330,8 +337,11 @@ std::string RunPayrollDialog(UiContext& ui) {
     s.employee.stateAccount = values.stateAccount;
 
     notPosted.reset();
+    start.selectedBox = 0;
     if (auto problem = FirstRejection(s, values)) {
-      ui.window.MessageBox(*problem, "Problem", kMbOk | kMbIconStop);
+      ui.window.MessageBox(problem->message, "Problem", kMbOk | kMbIconStop);
+      notPosted = values;
+      start.selectedBox = problem->box;  // ready to be typed over
       continue;
     }
 

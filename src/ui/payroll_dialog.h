@@ -11,6 +11,8 @@
 // shows the next record number with the journal kept, CurrentField and
 // ResumeField 102) and "0" when the user cancelled or closed the dialog, or
 // when the check was refused because the journal has no room for its lines
-// (reference to amount cleared, CurrentField and ResumeField 103). When the
-// check could not be saved, the dialog is shown again with what was typed.
+// (reference to amount cleared, CurrentField and ResumeField 103). When an
+// account is refused, or the check could not be saved, the dialog is shown
+// again with everything typed; after a refusal the refused account's box
+// has the focus with its text selected.
 std::string RunPayrollDialog(UiContext& ui);

@@ -38,6 +38,9 @@ struct PayrollDialogStart {
   std::string federalAccount;
   std::string stateAccount;
   bool colours = true;  // the background picture and white texts (depth above 8 bits)
+  // The box that has the focus, its whole text selected, when the dialog
+  // appears; 0 for the check number with nothing selected.
+  int selectedBox = 0;
 };
 
 // How a showing ended.

@@ -12,6 +12,7 @@
 #include <QWindow>
 #include <ctime>
 #include <functional>
+#include <memory>
 
 #include "payroll/employee.h"
 #include "qt/dialog_units.h"
@@ -163,6 +164,54 @@ TEST_F(QtPayrollDialogTest, KeysFillTheCheckAndDonePostsIt) {
     EXPECT_EQ(r.reference, "1001 ");
   }
   EXPECT_EQ(window.Text(kRecordNumberField), "   4");
+}
+
+// A refused account brings the real dialog back with everything typed and
+// the refused account's text selected, so the correction is typed over it.
+TEST_F(QtPayrollDialogTest, RefusedAccountComesBackSelectedWithEverythingTyped) {
+  PayrollDialogWindow* first = nullptr;
+  WhenShown typeTheCheck([&](PayrollDialogWindow* d) {
+    first = d;
+    QTest::keyClicks(d->Box(kPayGrossPay), "1000.00");
+    QTest::keyClicks(d->Box(kPayFederal), "-120.00");
+    d->Box(kPayFicaAccount)->selectAll();
+    QTest::keyClicks(d->Box(kPayFicaAccount), "2111");
+    QTest::keyClicks(d->Box(kPayState), "-35");
+    QTest::mouseClick(d->DoneButton(), Qt::LeftButton);
+  });
+  std::unique_ptr<WhenShown> correct;
+  // The second showing is a new dialog; wait for it once the first is gone.
+  QTimer next;
+  next.setInterval(10);
+  QObject::connect(&next, &QTimer::timeout, [&] {
+    auto* d = qobject_cast<PayrollDialogWindow*>(QApplication::activeModalWidget());
+    if (!first || !d || d == first || correct) return;
+    next.stop();
+    correct = std::make_unique<WhenShown>([](PayrollDialogWindow* again) {
+      EXPECT_EQ(again->Box(kPayGrossPay)->text(), QStringLiteral("1000.00"));
+      EXPECT_EQ(again->Box(kPayFederal)->text(), QStringLiteral("-120.00"));
+      EXPECT_EQ(again->Box(kPayState)->text(), QStringLiteral("-35"));
+      EXPECT_EQ(again->Box(kPayFica)->text(), QStringLiteral("-76.50"));
+      EXPECT_EQ(again->Label(kPayNetCheck)->text(), QStringLiteral("768.50"));
+      EXPECT_EQ(QApplication::focusWidget(), again->Box(kPayFicaAccount));
+      EXPECT_EQ(again->Box(kPayFicaAccount)->selectedText(), QStringLiteral("2111"));
+      QByteArray shot = qgetenv("PAYROLL_DIALOG_SCREENSHOT");
+      if (!shot.isEmpty()) again->grab().save(QString::fromLocal8Bit(shot));
+      QTest::keyClicks(QApplication::focusWidget(), "2100");
+      EXPECT_EQ(again->Box(kPayFicaAccount)->text(), QStringLiteral("2100"));
+      QTest::mouseClick(again->DoneButton(), Qt::LeftButton);
+    });
+  });
+  next.start();
+
+  EXPECT_EQ(RunPayrollDialog(ui), "1");
+
+  ASSERT_EQ(window.Messages().size(), 1u);
+  EXPECT_EQ(window.Messages()[0].text, "2111 is not a valid account for Fica Payable. Please Correct");
+  ASSERT_EQ(session.recordCount, 4);
+  const MoneyCents cents[] = {100000, -7650, -12000, -3500};
+  for (int n = 1; n <= 4; ++n) EXPECT_EQ(CentsFromDouble(ReadTransaction(session, n).amount), cents[n - 1]) << n;
+  EXPECT_EQ(ReadTransaction(session, 2).account, "2100  ");
 }
 
 // Every caption of the dialog as written, trailing blanks kept; the

@@ -24,14 +24,19 @@ PayrollDialogResult FakePayrollDialog::Show(const PayrollDialogStart& start,
   texts_[kPayStateAccount] = start.stateAccount;
   texts_[kPayDeductionNumber] = std::string(1, '1');  // a literal trips a false -Wrestrict in GCC 12
   doneEnabled_ = false;
-  focus_ = kPayCheckNumber;
+  focus_ = 0;
   events_ = &events;
 
   Showing showing;
   showing.start = start;
   events.Opened();
   showing.doneEnabledAtOpen = doneEnabled_;
-  Notify(kPayCheckNumber);  // the first box takes the focus as the dialog appears
+  // The first box, or the one asked for with its text selected, takes the
+  // focus as the dialog appears.
+  focus_ = start.selectedBox != 0 ? start.selectedBox : kPayCheckNumber;
+  showing.focusAtOpen = focus_;
+  showing.selectedAtOpen = start.selectedBox;
+  Notify(focus_);
 
   PayrollDialogResult result = PayrollDialogResult::Cancel;
   if (!scripts.empty()) {

@@ -22,6 +22,8 @@ class FakePayrollDialog : public PayrollDialogPort {
   struct Showing {
     PayrollDialogStart start;
     bool doneEnabledAtOpen = false;
+    int focusAtOpen = 0;     // the box that had the focus as the dialog appeared
+    int selectedAtOpen = 0;  // the box whose whole text was selected then (0: none)
     std::map<int, std::string> textsAtClose;
     PayrollDialogResult result = PayrollDialogResult::Cancel;
   };

@@ -324,64 +324,71 @@ TEST_F(PayrollDialogTest, RejectedAccountsAreReportedInOrder) {
   ExpectPosted(3, {{Description(kAlice, "M1"), "2150", -300}});
 }
 
-// After a rejection the dialog comes back with the check number and the
-// accounts as typed and everything else fresh; the next Done checks every
-// account again, not only the one that failed.
+// After a rejection the dialog comes back with everything typed, the
+// refused account's box focused with its text selected, so that typing
+// replaces it; the next Done checks every account again, not only the one
+// that failed. (Emptying the amounts made one wrong account cost the whole
+// check, and a hurried user posted it without its deduction.)
 TEST_F(PayrollDialogTest, RejectedFicaAccountThenCorrected) {
   Start();
-  payroll.scripts.push_back([](FakePayrollDialog& d) {
-    d.Type(kPayCheckNumber, "2001");
-    d.Type(kPayGrossPay, "500");
-    d.Type(kPayFicaAccount, "2111");
-    d.Type(kPayFederal, "-50");
-    d.Type(kPayDeductionNumber, "2");
-    d.Type(kPayDeduction, "-7");
-    d.Type(kPayDeductionAccount, "2130");
+  const std::map<int, std::string> typed = {
+      {kPayCheckNumber, "2001"}, {kPayGrossPay, "500"},       {kPayFicaAccount, "2111"},
+      {kPayFederal, "-50"},      {kPayDeductionNumber, "2"},  {kPayDeduction, "-7"},
+      {kPayDeductionAccount, "2130"},
+  };
+  payroll.scripts.push_back([&](FakePayrollDialog& d) {
+    for (const auto& [id, text] : typed) d.Type(id, text);
     return Result::Done;
   });
-  payroll.scripts.push_back([](FakePayrollDialog& d) {
+  payroll.scripts.push_back([&](FakePayrollDialog& d) {
     EXPECT_TRUE(d.DoneEnabled());
-    for (int id : {kPayGrossPay, kPayTips, kPayFederal, kPayState, kPayDeduction,
-                   kPayDeductionAccount})
-      EXPECT_EQ(d.Text(id), "") << id;
-    EXPECT_EQ(d.Text(kPayDeductionNumber), "1");
-    EXPECT_EQ(d.Text(kPayFica), "0.00");
-    EXPECT_EQ(d.Text(kPayNetCheck), "0.00");
+    for (const auto& [id, text] : typed) EXPECT_EQ(d.Text(id), text) << id;
+    EXPECT_EQ(d.Text(kPayTips), "");
+    EXPECT_EQ(d.Text(kPayState), "");
+    EXPECT_EQ(d.Text(kPayFica), "-38.25");
+    EXPECT_EQ(d.Text(kPayNetCheck), "404.75");
+    EXPECT_EQ(d.Focused(), kPayFicaAccount);
     d.Type(kPayFicaAccount, "2100");
-    d.Type(kPayGrossPay, "500");
-    d.Type(kPayFederal, "-50");
     d.Type(kPayFederalAccount, "2201");  // now the federal account is wrong
     return Result::Done;
   });
-  payroll.scripts.push_back([](FakePayrollDialog& d) {
+  payroll.scripts.push_back([&](FakePayrollDialog& d) {
+    EXPECT_EQ(d.Text(kPayGrossPay), "500");
+    EXPECT_EQ(d.Text(kPayDeduction), "-7");
+    EXPECT_EQ(d.Focused(), kPayFederalAccount);
+    d.PressEnter();  // Enter goes on from the refused box
+    EXPECT_EQ(d.Focused(), kPayState);
     d.Type(kPayFederalAccount, "2110");
-    d.Type(kPayGrossPay, "500");
-    d.Type(kPayFederal, "-50");
     return Result::Done;
   });
 
   EXPECT_EQ(Run("AB"), "1");
 
   ASSERT_EQ(payroll.showings.size(), 3u);
+  EXPECT_EQ(payroll.showings[0].selectedAtOpen, 0);
+  EXPECT_EQ(payroll.showings[0].focusAtOpen, kPayCheckNumber);
   const PayrollDialogStart& second = payroll.showings[1].start;
   EXPECT_EQ(second.checkNumber, "2001");
   EXPECT_EQ(second.ficaAccount, "2111");
   EXPECT_EQ(second.grossPayAccount, "5000  ");
+  EXPECT_EQ(payroll.showings[1].selectedAtOpen, kPayFicaAccount);
   EXPECT_EQ(payroll.showings[2].start.federalAccount, "2201");
   EXPECT_EQ(payroll.showings[2].start.ficaAccount, "2100");
+  EXPECT_EQ(payroll.showings[2].selectedAtOpen, kPayFederalAccount);
   ASSERT_EQ(window.Messages().size(), 2u);
   EXPECT_EQ(window.Messages()[0].text,
             "2111 is not a valid account for Fica Payable. Please Correct");
   EXPECT_EQ(window.Messages()[1].text,
             "2201 is not a valid account for Federal Withholding. Please Correct");
 
-  // Only the last showing's amounts are posted: no deduction line.
-  ASSERT_EQ(session.recordCount, 3);
+  // The check as typed the first time, with the two accounts corrected.
+  ASSERT_EQ(session.recordCount, 4);
   ExpectPosted(1, {{Description(kAlice, "GP"), "5000", 50000},
                    {Description(kAlice, "FI"), "2100", -3825},
-                   {Description(kAlice, "FW"), "2110", -5000}},
+                   {Description(kAlice, "FW"), "2110", -5000},
+                   {Description(kAlice, "M2"), "2130", -700}},
                "2001");
-  EXPECT_EQ(Account("2130").periodCredits, 0);
+  EXPECT_EQ(Account("2130").periodCredits, -700);
   // The typed accounts stay with the loaded employee until it is loaded again.
   EXPECT_EQ(session.employee.ficaAccount, "2100");
   EXPECT_EQ(session.employee.federalAccount, "2110");
