@@ -28,6 +28,7 @@
 #include "support/fake_window.h"
 #include "session/start_up.h"
 #include "support/temp_dir.h"
+#include "ui/journal_notes.h"
 #include "ui/posting_controller.h"
 #include "ui/selection_lists.h"
 #include "ui/startup.h"
@@ -390,6 +391,56 @@ TEST(NotesEditorTest, ExternalEditorIsStartedWithAnArgumentVectorAndWaitedFor) {
   ASSERT_TRUE(written.open(QIODevice::ReadOnly));
   EXPECT_EQ(written.readAll(), QByteArray("from the editor"));
   EXPECT_FALSE(QFile::exists("injected.TXT"));
+}
+
+// A client directory named like an editor option or command ("+!touch X;"
+// made vim run a shell command) reaches the editor only inside an absolute
+// path, after "--" for an editor that takes it. A stand-in editor script
+// records the arguments it was started with.
+TEST(NotesEditorTest, ClientNamedLikeAnOptionReachesTheEditorAsAnAbsolutePath) {
+  TempDir temp;
+  const QString root = QDir::currentPath();
+  QDir().mkdir(QStringLiteral("bin"));
+  struct Case {
+    const char *client, *editor;
+    bool endOfOptions;
+  } cases[] = {
+      {"+!touch X;", "vim", true},       {"+!touch X;", "notes-pad", false},
+      {"-c!touch Y", "nano", true},      {"--", "notes-pad", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.client) + " " + c.editor);
+    ASSERT_TRUE(QDir().mkpath(QString::fromLatin1(c.client)));
+    const QString script = root + QStringLiteral("/bin/") + QString::fromLatin1(c.editor);
+    QFile file(script);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("#!/bin/sh\nprintf '%s\\n' \"$@\" > argv.txt\n");
+    file.close();
+    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile::remove(QStringLiteral("argv.txt"));
+
+    PostingSession session;
+    session.clientDirectory = c.client;
+    FakeWindow window;
+    QtDialogs dialogs;
+    SuiteModules suite;
+    UiContext ui{session, window, dialogs, suite};
+    qputenv("JP_NOTES_EDITOR", ("\"" + script + "\" -n").toLocal8Bit());
+    OpenJournalNotes(ui);
+    qunsetenv("JP_NOTES_EDITOR");
+
+    QFile argv(QStringLiteral("argv.txt"));
+    ASSERT_TRUE(argv.open(QIODevice::ReadOnly));
+    QStringList args = QString::fromLocal8Bit(argv.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QString note = root + QLatin1Char('/') + QString::fromLatin1(c.client) + QStringLiteral("/note20.TXT");
+    QStringList expected = {QStringLiteral("-n")};
+    if (c.endOfOptions) expected << QStringLiteral("--");
+    expected << note;
+    EXPECT_EQ(args, expected);
+    EXPECT_TRUE(QFile::exists(note));
+  }
+  EXPECT_FALSE(QFile::exists(QStringLiteral("X")));
+  EXPECT_FALSE(QFile::exists(QStringLiteral("Y")));
 }
 
 TEST(HelpViewerTest, ShowsTheProgramsHelpUntilClosed) {

@@ -64,6 +64,29 @@ void NotesEditorDialog::reject() {
   QDialog::reject();
 }
 
+namespace {
+
+// Editors known to take "--" as the end of their options. Others get the
+// path alone; being absolute it cannot be read as an option either way.
+bool TakesEndOfOptions(const QString& program) {
+  static const QStringList known = {
+      QStringLiteral("vi"),   QStringLiteral("vim"),   QStringLiteral("nvim"),     QStringLiteral("gvim"),
+      QStringLiteral("view"), QStringLiteral("nano"),  QStringLiteral("gedit"),    QStringLiteral("kate"),
+      QStringLiteral("kwrite"), QStringLiteral("mousepad"), QStringLiteral("pluma"), QStringLiteral("xed")};
+  return known.contains(QFileInfo(program).fileName());
+}
+
+}  // namespace
+
+QStringList ExternalEditorArguments(const QString& program, QStringList arguments, const QString& path) {
+  // The note file's path starts with the client directory's name, which may
+  // begin with "-" or "+" (vim runs "+cmd" as a command): it is handed over
+  // as an absolute path, after "--" where the editor knows it.
+  if (TakesEndOfOptions(program) && !arguments.contains(QStringLiteral("--"))) arguments << QStringLiteral("--");
+  arguments << QFileInfo(path).absoluteFilePath();
+  return arguments;
+}
+
 void EditNotesFile(const QString& path) {
   // An external editor is started as a program with arguments, never through
   // a shell, and the program waits until it ends. One that cannot be
@@ -73,8 +96,7 @@ void EditNotesFile(const QString& path) {
     QStringList args = QProcess::splitCommand(command);
     if (!args.isEmpty()) {
       QString program = args.takeFirst();
-      args << path;
-      QProcess::execute(program, args);
+      QProcess::execute(program, ExternalEditorArguments(program, args, path));
       return;
     }
   }

@@ -1,6 +1,7 @@
 #pragma once
 #include <QDialog>
 #include <QString>
+#include <QStringList>
 
 class QPlainTextEdit;
 class QPushButton;
@@ -28,6 +29,11 @@ class NotesEditorDialog : public QDialog {
   QPushButton* save_ = nullptr;
   QPushButton* close_ = nullptr;
 };
+
+// The arguments an external editor is started with: its own from the
+// setting, then the note file as an absolute path (after "--" for editors
+// that take it), so that no path can be read as an option.
+QStringList ExternalEditorArguments(const QString& program, QStringList arguments, const QString& path);
 
 // Opens the note file and waits until the user is done with it: in the
 // external editor that JP_NOTES_EDITOR names, when it is set, otherwise in
