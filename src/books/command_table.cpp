@@ -2,12 +2,15 @@
 // its own Run...Command function.
 
 #include "books/books_command.h"
+#include "books/chart_commands.h"
 #include "books/check_command.h"
 #include "books/new_command.h"
 
 const std::vector<BooksCommand>& BooksCommands() {
   static const std::vector<BooksCommand> commands = {
       {"new", "create a client directory with its settings, empty files and a starter chart", RunNewCommand},
+      {"chart", "export or import the chart of accounts as CSV", RunChartCommand},
+      {"synonyms", "export or import the account synonyms as CSV", RunSynonymsCommand},
       {"check", "report where the client's files disagree with each other", RunCheckCommand},
   };
   return commands;

@@ -8,73 +8,18 @@
 
 namespace {
 
-// The fields of an account, checked in this order.
-const std::vector<FieldSpec> kAccountFieldTable = {
-    {"account number", FieldRule::Code, 6},
-    {"description", FieldRule::Text, 30},
-};
 const std::vector<FieldSpec> kSynonymFieldTable = {
     {"synonym code", FieldRule::Code, 6},
     {"account", FieldRule::Code, 6},
 };
 
-constexpr std::size_t kDescriptionOffset = 6;
-constexpr std::size_t kCodesOffset = 36;
-constexpr std::size_t kBalanceForwardOffset = 78;
-
 std::string Shown(std::string_view padded) { return TrimRightBlanks(NulsToBlanks(padded)); }
-
-std::string FieldsRefusal(const AccountFields& a) {
-  std::string reason = CheckFields(kAccountFieldTable, {a.number, a.description});
-  if (!reason.empty()) return reason;
-  if (IsDeletedName(a.description)) return "The description " + std::string(kDeletedMark) + " marks deleted accounts.";
-  return "";
-}
-
-// Puts the dialog's fields into a GLCOA record, leaving every other byte
-// (the period totals among them) as it is.
-void PutAccountFields(std::vector<std::uint8_t>& record, const AccountFields& a) {
-  PutText(record.data() + kDescriptionOffset, 30, a.description);
-  std::string codes = GetText(record.data() + kCodesOffset, 27);
-  PutText(record.data() + kCodesOffset, 27, CodesWith(NulsToBlanks(codes), a.postable, a.kind));
-  if (DecodePackedAmount(record.data() + kBalanceForwardOffset) != a.balanceForward)
-    EncodePackedAmount(record.data() + kBalanceForwardOffset, a.balanceForward);
-}
-
-// A refusal when the account may not become a heading: a synonym leads to it.
-std::string HeadingRefusal(ChartStore& chart, const std::string& key) {
-  SortedRecords& synonyms = chart.Synonyms();
-  for (std::int64_t i = 0; i < synonyms.Count(); ++i) {
-    std::string reason;
-    if (chart.LeadsTo(synonyms.Key(i), chart.SynonymTarget(synonyms.Key(i)), &reason) == key)
-      return "The synonym " + Shown(synonyms.Key(i)) + " leads to account " + Shown(key) +
-             ", which must stay postable.";
-  }
-  return "";
-}
-
-ChangeResult NotMade() {
-  ChangeResult r;
-  r.status = ChangeResult::Status::NotMade;
-  return r;
-}
 
 std::array<std::uint8_t, 12> SynonymBytes(std::string_view code, std::string_view account) {
   SynonymRecord s;
   s.code = std::string(code);
   s.account = std::string(account);
   return s.Encode();
-}
-
-std::string NewAccountRefusal(ChartStore& chart, const AccountFields& a) {
-  std::string reason = FieldsRefusal(a);
-  if (!reason.empty()) return reason;
-  if (!(reason = chart.Damage()).empty()) return reason;
-  if (chart.Accounts().Index().Find(a.number) >= 0) return "The account " + a.number + " is in the chart already.";
-  if (chart.Synonyms().Find(a.number) >= 0) return a.number + " is a synonym already.";
-  if (chart.Accounts().RecordCount() >= kMaxMasterRecords)
-    return "The chart holds " + std::to_string(kMaxMasterRecords) + " accounts, the most it can.";
-  return "";
 }
 
 }  // namespace
@@ -142,24 +87,24 @@ std::string ChartBooks::CheckNewAccount(const AccountFields& a) {
 ChangeResult ChartBooks::AddAccount(const AccountFields& a) {
   return MakeChange(access_, [&] {
     ChartStore chart(access_.Directory());
-    if (!chart.Open()) return NotMade();
+    if (!chart.Open()) return ChangeResult::NotMade();
     std::string reason = NewAccountRefusal(chart, a);
     if (!reason.empty()) return ChangeResult::Refuse(reason);
     std::vector<std::uint8_t> record(kChartLayout.recordSize, 0);
     PutAccountFields(record, a);
     ChangeResult result;
     result.recordNumber = chart.Accounts().Add(a.number, record);
-    if (result.recordNumber == 0 || !chart.Finish()) return NotMade();
+    if (result.recordNumber == 0 || !chart.Finish()) return ChangeResult::NotMade();
     return result;
   });
 }
 
 ChangeResult ChartBooks::ChangeAccount(const AccountFields& a) {
   return MakeChange(access_, [&] {
-    std::string reason = FieldsRefusal(a);
+    std::string reason = AccountFieldsRefusal(a);
     if (!reason.empty()) return ChangeResult::Refuse(reason);
     ChartStore chart(access_.Directory());
-    if (!chart.Open()) return NotMade();
+    if (!chart.Open()) return ChangeResult::NotMade();
     if (!(reason = chart.Damage()).empty()) return ChangeResult::Refuse(reason);
     const std::string key = SortedRecords::PaddedKey(a.number);
     const int n = chart.AccountRecord(key);
@@ -167,7 +112,7 @@ ChangeResult ChartBooks::ChangeAccount(const AccountFields& a) {
     if (!a.postable && !(reason = HeadingRefusal(chart, key)).empty()) return ChangeResult::Refuse(reason);
     std::vector<std::uint8_t> record = chart.Accounts().ReadRecord(n);
     PutAccountFields(record, a);
-    if (!chart.Accounts().Change(n, record)) return NotMade();
+    if (!chart.Accounts().Change(n, record)) return ChangeResult::NotMade();
     ChangeResult result;
     result.recordNumber = n;
     return result;
@@ -177,11 +122,11 @@ ChangeResult ChartBooks::ChangeAccount(const AccountFields& a) {
 ChangeResult ChartBooks::DeleteAccount(std::string_view number) {
   return MakeChange(access_, [&] {
     ChartStore chart(access_.Directory());
-    if (!chart.Open()) return NotMade();
+    if (!chart.Open()) return ChangeResult::NotMade();
     std::string reason = chart.Damage();
     if (reason.empty()) reason = chart.DeleteRefusal(number);
     if (!reason.empty()) return ChangeResult::Refuse(reason);
-    if (!chart.Accounts().Delete(number) || !chart.Finish()) return NotMade();
+    if (!chart.Accounts().Delete(number) || !chart.Finish()) return ChangeResult::NotMade();
     return ChangeResult{};
   });
 }
@@ -191,7 +136,7 @@ ChangeResult ChartBooks::AddSynonym(std::string_view code, std::string_view acco
     std::string reason = CheckFields(kSynonymFieldTable, {std::string(code), std::string(account)});
     if (!reason.empty()) return ChangeResult::Refuse(reason);
     ChartStore chart(access_.Directory());
-    if (!chart.Open()) return NotMade();
+    if (!chart.Open()) return ChangeResult::NotMade();
     if (!(reason = chart.Damage()).empty()) return ChangeResult::Refuse(reason);
     const std::string shown(code);
     if (chart.Synonyms().Find(code) >= 0) return ChangeResult::Refuse("The synonym " + shown + " is there already.");
@@ -199,7 +144,7 @@ ChangeResult ChartBooks::AddSynonym(std::string_view code, std::string_view acco
       return ChangeResult::Refuse(shown + " is an account number; a synonym must differ from every account.");
     if (chart.LeadsTo(code, account, &reason).empty()) return ChangeResult::Refuse(reason);
     const auto bytes = SynonymBytes(code, account);
-    if (!chart.Synonyms().Insert(bytes.data()) || !chart.Finish()) return NotMade();
+    if (!chart.Synonyms().Insert(bytes.data()) || !chart.Finish()) return ChangeResult::NotMade();
     return ChangeResult{};
   });
 }
@@ -209,14 +154,14 @@ ChangeResult ChartBooks::ChangeSynonym(std::string_view code, std::string_view a
     std::string reason = CheckFields(kSynonymFieldTable, {std::string(code), std::string(account)});
     if (!reason.empty()) return ChangeResult::Refuse(reason);
     ChartStore chart(access_.Directory());
-    if (!chart.Open()) return NotMade();
+    if (!chart.Open()) return ChangeResult::NotMade();
     if (!(reason = chart.Damage()).empty()) return ChangeResult::Refuse(reason);
     const std::int64_t i = chart.Synonyms().Find(code);
     if (i < 0) return ChangeResult::Refuse("The synonym " + std::string(code) + " is not there.");
     if (chart.LeadsTo(code, account, &reason).empty()) return ChangeResult::Refuse(reason);
     const auto bytes = SynonymBytes(code, account);
     chart.Synonyms().Replace(i, bytes.data());
-    if (!chart.Finish()) return NotMade();
+    if (!chart.Finish()) return ChangeResult::NotMade();
     return ChangeResult{};
   });
 }
@@ -224,7 +169,7 @@ ChangeResult ChartBooks::ChangeSynonym(std::string_view code, std::string_view a
 ChangeResult ChartBooks::DeleteSynonym(std::string_view code) {
   return MakeChange(access_, [&] {
     ChartStore chart(access_.Directory());
-    if (!chart.Open()) return NotMade();
+    if (!chart.Open()) return ChangeResult::NotMade();
     if (std::string reason = chart.Damage(); !reason.empty()) return ChangeResult::Refuse(reason);
     SortedRecords& synonyms = chart.Synonyms();
     const std::int64_t at = synonyms.Find(code);
@@ -235,7 +180,7 @@ ChangeResult ChartBooks::DeleteSynonym(std::string_view code) {
         return ChangeResult::Refuse("The synonym " + Shown(synonyms.Key(i)) + " leads through " + Shown(key) +
                                     "; it cannot be deleted.");
     synonyms.Remove(at);
-    if (!chart.Finish()) return NotMade();
+    if (!chart.Finish()) return ChangeResult::NotMade();
     return ChangeResult{};
   });
 }

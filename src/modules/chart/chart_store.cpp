@@ -3,6 +3,8 @@
 #include <set>
 
 #include "ledger/chart.h"
+#include "modules/maintenance/field_checks.h"
+#include "records/packed_amount.h"
 #include "records/byte_order.h"
 #include "records/client_path.h"
 #include "records/fixed_text.h"
@@ -36,7 +38,54 @@ int FirstLinePostedTo(const std::string& directory, const std::string& number6) 
   return 0;
 }
 
+// The fields of an account, checked in this order.
+const std::vector<FieldSpec> kAccountFieldTable = {
+    {"account number", FieldRule::Code, 6},
+    {"description", FieldRule::Text, 30},
+};
+
+constexpr std::size_t kDescriptionOffset = 6;
+constexpr std::size_t kCodesOffset = 36;
+constexpr std::size_t kBalanceForwardOffset = 78;
+
 }  // namespace
+
+std::string AccountFieldsRefusal(const AccountFields& a) {
+  std::string reason = CheckFields(kAccountFieldTable, {a.number, a.description});
+  if (!reason.empty()) return reason;
+  if (IsDeletedName(a.description)) return "The description " + std::string(kDeletedMark) + " marks deleted accounts.";
+  return "";
+}
+
+void PutAccountFields(std::vector<std::uint8_t>& record, const AccountFields& a) {
+  PutText(record.data() + kDescriptionOffset, 30, a.description);
+  std::string codes = GetText(record.data() + kCodesOffset, 27);
+  PutText(record.data() + kCodesOffset, 27, CodesWith(NulsToBlanks(codes), a.postable, a.kind));
+  if (DecodePackedAmount(record.data() + kBalanceForwardOffset) != a.balanceForward)
+    EncodePackedAmount(record.data() + kBalanceForwardOffset, a.balanceForward);
+}
+
+std::string HeadingRefusal(ChartStore& chart, const std::string& key) {
+  SortedRecords& synonyms = chart.Synonyms();
+  for (std::int64_t i = 0; i < synonyms.Count(); ++i) {
+    std::string reason;
+    if (chart.LeadsTo(synonyms.Key(i), chart.SynonymTarget(synonyms.Key(i)), &reason) == key)
+      return "The synonym " + Shown(synonyms.Key(i)) + " leads to account " + Shown(key) +
+             ", which must stay postable.";
+  }
+  return "";
+}
+
+std::string NewAccountRefusal(ChartStore& chart, const AccountFields& a) {
+  std::string reason = AccountFieldsRefusal(a);
+  if (!reason.empty()) return reason;
+  if (!(reason = chart.Damage()).empty()) return reason;
+  if (chart.Accounts().Index().Find(a.number) >= 0) return "The account " + a.number + " is in the chart already.";
+  if (chart.Synonyms().Find(a.number) >= 0) return a.number + " is a synonym already.";
+  if (chart.Accounts().RecordCount() >= kMaxMasterRecords)
+    return "The chart holds " + std::to_string(kMaxMasterRecords) + " accounts, the most it can.";
+  return "";
+}
 
 ChartStore::ChartStore(const std::string& clientDirectory)
     : directory_(clientDirectory), accounts_(clientDirectory, kChartLayout) {}

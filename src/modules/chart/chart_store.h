@@ -51,3 +51,14 @@ class ChartStore {
   SortedRecords synonyms_{12};
   ClientSettings client_;
 };
+
+// The checks of an account's own fields: "" when they pass, else the reason.
+std::string AccountFieldsRefusal(const AccountFields& account);
+// The reason the account cannot be added to the chart as it stands, or "".
+std::string NewAccountRefusal(ChartStore& chart, const AccountFields& account);
+// The reason the account (number padded to 6) may not become a heading: a
+// synonym leads to it. "" when it may.
+std::string HeadingRefusal(ChartStore& chart, const std::string& key);
+// Puts the dialog's fields into a GLCOA record, leaving every other byte
+// (the period totals among them) as it is.
+void PutAccountFields(std::vector<std::uint8_t>& record, const AccountFields& account);

@@ -9,6 +9,10 @@ bool IsPlainText(std::string_view value) {
   return true;
 }
 
+bool IsCodeCharacter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || std::string_view(kCodePunctuation).find(c) != std::string_view::npos;
+}
+
 std::string CheckCode(std::string_view name, std::string_view value, std::size_t width) {
   const std::string n(name);
   if (value.empty()) return "The " + n + " is empty.";
@@ -18,6 +22,9 @@ std::string CheckCode(std::string_view name, std::string_view value, std::size_t
   for (char c : value) {
     if (c == ' ') return "The " + n + " " + std::string(value) + " holds a blank.";
     if (c >= 'a' && c <= 'z') return "The " + n + " " + std::string(value) + " holds small letters; use capitals.";
+    if (!IsCodeCharacter(c))
+      return "The " + n + " " + std::string(value) + " holds the character " + c +
+             "; use capitals, digits and " + kCodePunctuation + " only.";
   }
   // The entry line reads these two as commands: "*" is the line without an
   // account and ADD opens the maintenance (also after ".", "/" and "$").

@@ -13,7 +13,7 @@
 // words ("" when the value is good). The same checks serve the dialog, the
 // import and the command line.
 enum class FieldRule {
-  Code,   // a key: 1 to width characters, no blank, no small letters
+  Code,   // a key: 1 to width capitals, digits and kCodePunctuation
   Text,   // single-byte text of at most width characters
   Money,  // a plain decimal: optional minus, digits, optional point and two decimals
   YesNo,  // "yes" or "no"
@@ -31,6 +31,11 @@ std::string CheckField(const FieldSpec& field, std::string_view value);
 // The checks behind CheckField.
 std::string CheckCode(std::string_view name, std::string_view value, std::size_t width);
 std::string CheckText(std::string_view name, std::string_view value, std::size_t width);
+// The punctuation a code may hold beside capitals and digits: none that
+// separates fields of a CSV row or parts of a path, or that the entry line
+// reads as a command ("*").
+inline constexpr const char* kCodePunctuation = "-._#&+";
+bool IsCodeCharacter(char c);
 // True when every character is printable single-byte text (blank to tilde).
 bool IsPlainText(std::string_view value);
 

@@ -22,6 +22,12 @@ ChangeResult ChangeResult::Refuse(std::string reason) {
   return result;
 }
 
+ChangeResult ChangeResult::NotMade() {
+  ChangeResult result;
+  result.status = Status::NotMade;
+  return result;
+}
+
 ClientAccess ClientAccess::LockHeldByCaller(std::string clientDirectory) {
   ClientAccess access;
   access.directory_ = std::move(clientDirectory);

@@ -21,6 +21,8 @@ struct ChangeResult {
   // One text for the user: the reason, or what failed and that nothing changed.
   std::string Message() const;
   static ChangeResult Refuse(std::string reason);
+  // A file operation failed; MakeChange says which from its transaction.
+  static ChangeResult NotMade();
 };
 
 // Who holds the client lock while a maintenance module changes files. The

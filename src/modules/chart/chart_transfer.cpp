@@ -1,0 +1,219 @@
+#include "modules/chart/chart_transfer.h"
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <set>
+
+#include "modules/chart/chart_store.h"
+#include "modules/csv/csv.h"
+#include "modules/maintenance/field_checks.h"
+#include "records/fixed_text.h"
+
+namespace {
+
+std::string Lower(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return text;
+}
+
+std::string Shown(std::string_view padded) { return TrimRightBlanks(NulsToBlanks(padded)); }
+
+// The records of a CSV text after its header, or the problems that stop
+// the import before any row is looked at.
+std::vector<CsvRecord> Rows(std::string_view csv, const char* header, std::vector<ImportProblem>& problems) {
+  CsvText text = ReadCsv(csv);
+  if (!text.error.empty()) problems.push_back({text.errorLine, "The file cannot be read as CSV: " + text.error + "."});
+  if (text.records.empty()) {
+    if (problems.empty()) problems.push_back({1, std::string("The header ") + header + " is missing."});
+    return {};
+  }
+  const CsvRecord& first = text.records.front();
+  std::string got;
+  for (std::size_t i = 0; i < first.fields.size(); ++i) got += (i ? "," : "") + Lower(TrimBlanks(first.fields[i]));
+  if (got != header) problems.insert(problems.begin(), {first.line, std::string("The header must be ") + header + "."});
+  text.records.erase(text.records.begin());
+  return text.records;
+}
+
+bool FieldCount(const CsvRecord& row, std::size_t wanted, std::vector<ImportProblem>& problems) {
+  if (row.fields.size() == wanted) return true;
+  problems.push_back({row.line, "The row has " + std::to_string(row.fields.size()) + " fields, not " +
+                                    std::to_string(wanted) + "."});
+  return false;
+}
+
+// One account row read and checked on its own; "" when good.
+std::string ReadAccountRow(const CsvRecord& row, AccountFields& a) {
+  a.number = TrimRightBlanks(row.fields[0]);
+  a.description = TrimRightBlanks(row.fields[1]);
+  std::string reason = AccountFieldsRefusal(a);
+  if (!reason.empty()) return reason;
+  const std::string kindText = Lower(TrimBlanks(row.fields[2]));
+  const auto kind = IsPlainText(kindText) ? KindFromName(kindText) : std::nullopt;
+  if (!kind) return "The kind " + row.fields[2] + " is none of asset, liability, equity, income, expense or empty.";
+  a.kind = *kind;
+  const std::string postable = Lower(TrimBlanks(row.fields[3]));
+  if (!(reason = CheckField({"postable", FieldRule::YesNo, 0}, postable)).empty()) return reason;
+  a.postable = postable == "yes";
+  const std::string balance = TrimBlanks(row.fields[4]);
+  const auto cents = balance.empty() ? std::optional<MoneyCents>(0) : ParseMoneyText(balance);
+  if (!cents)
+    return "The balance forward " + row.fields[4] + " is not an amount like 1234.56 or -12.34 that the file can hold.";
+  a.balanceForward = *cents;
+  return "";
+}
+
+ImportResult Refused(std::vector<ImportProblem> problems) {
+  ImportResult result;
+  result.problems = std::move(problems);
+  result.change = ChangeResult::Refuse(std::to_string(result.problems.size()) +
+                                       (result.problems.size() == 1 ? " row is" : " rows are") +
+                                       " wrong; nothing was written.");
+  return result;
+}
+
+// The frame of both imports: the CSV read and its header checked, then one
+// change in which apply checks every row against the chart as it stands
+// and, when no row is wrong, stages the whole import.
+using ApplyRows = std::function<ChangeResult(ChartStore&, const std::vector<CsvRecord>&,
+                                             std::vector<ImportProblem>&, ImportResult&)>;
+ImportResult RunImport(ChartBooks& books, std::string_view csv, const char* header, const ApplyRows& apply) {
+  std::vector<ImportProblem> problems;
+  const std::vector<CsvRecord> rows = Rows(csv, header, problems);
+  if (!problems.empty()) return Refused(std::move(problems));
+  ImportResult result;
+  result.change = MakeChange(books.Access(), [&] {
+    ChartStore chart(books.Access().Directory());
+    if (!chart.Open()) return ChangeResult::NotMade();
+    if (std::string damage = chart.Damage(); !damage.empty()) return ChangeResult::Refuse(damage);
+    ChangeResult change = apply(chart, rows, problems, result);
+    if (!problems.empty()) return ChangeResult::Refuse("");
+    if (change.Made() && !chart.Finish()) return ChangeResult::NotMade();
+    return change;
+  });
+  if (!problems.empty()) {
+    std::stable_sort(problems.begin(), problems.end(),
+                     [](const ImportProblem& a, const ImportProblem& b) { return a.line < b.line; });
+    return Refused(std::move(problems));
+  }
+  return result;
+}
+
+}  // namespace
+
+std::string ExportChartCsv(ChartBooks& chart) {
+  std::string out = CsvLine({"account", "description", "kind", "postable", "balance_forward"});
+  for (const AccountRow& row : chart.Accounts()) {
+    const AccountFields& a = row.fields;
+    out += CsvLine({a.number, a.description, KindName(a.kind), a.postable ? "yes" : "no", MoneyText(a.balanceForward)});
+  }
+  return out;
+}
+
+std::string ExportSynonymCsv(ChartBooks& chart) {
+  std::string out = CsvLine({"code", "account"});
+  for (const SynonymRow& row : chart.Synonyms()) out += CsvLine({row.code, row.account});
+  return out;
+}
+
+ImportResult ImportChartCsv(ChartBooks& books, std::string_view csv) {
+  return RunImport(books, csv, kChartCsvHeader, [](ChartStore& chart, const std::vector<CsvRecord>& rows,
+                                                  std::vector<ImportProblem>& problems, ImportResult& result) {
+    MasterFile& accounts = chart.Accounts();
+    std::map<std::string, int> seen;  // padded number -> line
+    std::vector<std::pair<int, AccountFields>> updates;
+    std::vector<std::string> newKeys;
+    std::vector<std::uint8_t> newRecords;
+    for (const CsvRecord& row : rows) {
+      if (!FieldCount(row, 5, problems)) continue;
+      AccountFields a;
+      std::string reason = ReadAccountRow(row, a);
+      const std::string key = SortedRecords::PaddedKey(a.number);
+      if (reason.empty()) {
+        if (auto [it, fresh] = seen.emplace(key, row.line); !fresh)
+          reason = "The account " + a.number + " is on line " + std::to_string(it->second) + " already.";
+      }
+      const int n = reason.empty() ? chart.AccountRecord(key) : 0;
+      if (reason.empty() && chart.Synonyms().Find(key) >= 0) reason = a.number + " is a synonym already.";
+      if (reason.empty() && n == 0 && accounts.Index().Find(key) >= 0)
+        reason = "The index entry of account " + a.number + " points outside GLCOA.";
+      if (reason.empty() && n != 0 && !a.postable) reason = HeadingRefusal(chart, key);
+      if (reason.empty() && n == 0 &&
+          accounts.RecordCount() + static_cast<std::int64_t>(newKeys.size()) >= kMaxMasterRecords)
+        reason = "The chart would hold more than " + std::to_string(kMaxMasterRecords) + " accounts, the most it can.";
+      if (!reason.empty()) {
+        problems.push_back({row.line, reason});
+        continue;
+      }
+      if (n != 0) {
+        updates.emplace_back(n, a);
+        continue;
+      }
+      std::vector<std::uint8_t> record(kChartLayout.recordSize, 0);
+      PutAccountFields(record, a);
+      newKeys.push_back(a.number);
+      newRecords.insert(newRecords.end(), record.begin(), record.end());
+    }
+    if (!problems.empty()) return ChangeResult::Refuse("");
+    for (auto& [n, a] : updates) {
+      std::vector<std::uint8_t> record = accounts.ReadRecord(n);
+      PutAccountFields(record, a);
+      if (!accounts.Change(n, record)) return ChangeResult::NotMade();
+    }
+    if (!newKeys.empty() && accounts.AddMany(newKeys, newRecords) == 0) return ChangeResult::NotMade();
+    result.added = static_cast<int>(newKeys.size());
+    result.changed = static_cast<int>(updates.size());
+    return ChangeResult{};
+  });
+}
+
+ImportResult ImportSynonymCsv(ChartBooks& books, std::string_view csv) {
+  return RunImport(books, csv, kSynonymCsvHeader, [](ChartStore& chart, const std::vector<CsvRecord>& rows,
+                                                    std::vector<ImportProblem>& problems, ImportResult& result) {
+    SortedRecords& synonyms = chart.Synonyms();
+    std::map<std::string, int> lines;  // padded code -> line
+    std::vector<std::uint8_t> added;
+    for (const CsvRecord& row : rows) {
+      if (!FieldCount(row, 2, problems)) continue;
+      const std::string code = TrimRightBlanks(row.fields[0]), account = TrimRightBlanks(row.fields[1]);
+      std::string reason = CheckField({"synonym code", FieldRule::Code, 6}, code);
+      if (reason.empty()) reason = CheckField({"account", FieldRule::Code, 6}, account);
+      const std::string key = SortedRecords::PaddedKey(code);
+      if (reason.empty()) {
+        if (auto [it, fresh] = lines.emplace(key, row.line); !fresh)
+          reason = "The synonym " + code + " is on line " + std::to_string(it->second) + " already.";
+      }
+      if (reason.empty() && chart.Accounts().Index().Find(key) >= 0)
+        reason = code + " is an account number; a synonym must differ from every account.";
+      if (!reason.empty()) {
+        problems.push_back({row.line, reason});
+        lines.erase(key);
+        continue;
+      }
+      SynonymRecord s{code, account};
+      const auto bytes = s.Encode();
+      if (std::int64_t i = synonyms.Find(key); i >= 0) {
+        synonyms.Replace(i, bytes.data());
+        ++result.changed;
+      } else {
+        added.insert(added.end(), bytes.begin(), bytes.end());
+        ++result.added;
+      }
+    }
+    if (!problems.empty()) return ChangeResult::Refuse("");
+    synonyms.InsertMany(added);
+    // Where each synonym leads is judged on the file as the import leaves
+    // it, since rows may lead through each other.
+    for (std::int64_t i = 0; i < synonyms.Count(); ++i) {
+      const std::string code = synonyms.Key(i);
+      std::string reason;
+      if (!chart.LeadsTo(code, chart.SynonymTarget(code), &reason).empty()) continue;
+      auto line = lines.find(code);
+      problems.push_back({line == lines.end() ? 0 : line->second,
+                          line == lines.end() ? "The synonym " + Shown(code) + " already there: " + reason : reason});
+    }
+    return ChangeResult{};
+  });
+}
