@@ -36,7 +36,7 @@ std::string TrimmedKey(std::string account) {
 void UpdateAccountTotals(PostingSession& session, const std::string& journal,
                          const std::string& account, MoneyCents amount, bool reversal) {
   OpenChartFiles(session, false);
-  int n = FindAccountRecord(session, account, IndexMatch::Last);
+  int n = FindAccountRecord(session, account);
   if (n == 0) return;
   Total total;
   if (ToUpperAscii(journal) == "PADJ")

@@ -7,8 +7,12 @@
 // The three period totals of an account (GLCOA offsets 63, 68, 73). Only
 // those 15 bytes of the record are ever rewritten here.
 
+// Every change here goes through the first COA.NDX entry of an account, as
+// every lookup does: with a key listed twice, an amount must leave the same
+// record it went to.
+
 // A posting (or, with reversal, the taking back of a replaced line whose
-// amount is already negated): reopens the chart files, finds the last
+// amount is already negated): reopens the chart files, finds the first
 // COA.NDX entry of the account (cut or blank-filled to 6) and adds the
 // amount to the prior-period adjustments when the journal code in capitals
 // is "PADJ", else to the debits (0 and above) or credits (negative); with

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_map>
 
 #include "records/client_path.h"
 #include "records/fixed_text.h"
@@ -50,6 +51,35 @@ int FindAccountRecord(PostingSession& session, const std::string& account, Index
                             session.chart.accounts.RecordCount());
 }
 
+AccountEntries FindAccountEntries(PostingSession& session, const std::string& account) {
+  const std::string key = FixedText(account, IndexEntry::kKeyWidth);
+  AccountEntries found;
+  ChunkReader chunks(session.chart.index, kIndexEntriesPerChunk);
+  while (chunks.Next()) {
+    for (std::int64_t i = 0; i < chunks.count(); ++i) {
+      const IndexEntry e = IndexEntry::Decode(chunks.data() + i * IndexEntry::kSize);
+      if (e.key != key || !IsMasterRecord(e.recordNumber, session.chart.accounts)) continue;
+      if (found.entries++ == 0) found.recordNumber = e.recordNumber;
+    }
+  }
+  return found;
+}
+
+std::vector<DuplicateAccountKey> DuplicateAccountKeys(PostingSession& session) {
+  const std::vector<std::uint8_t> bytes = ReadAllRecords(session.chart.index);
+  std::vector<DuplicateAccountKey> keys;  // every key, in the order of its first entry
+  std::unordered_map<std::string, std::size_t> place;
+  for (std::size_t off = 0; off + IndexEntry::kSize <= bytes.size(); off += IndexEntry::kSize) {
+    const IndexEntry e = IndexEntry::Decode(bytes.data() + off);
+    if (!IsMasterRecord(e.recordNumber, session.chart.accounts)) continue;
+    auto [it, added] = place.try_emplace(e.key, keys.size());
+    if (added) keys.push_back({e.key, {}});
+    keys[it->second].recordNumbers.push_back(e.recordNumber);
+  }
+  std::erase_if(keys, [](const DuplicateAccountKey& k) { return k.recordNumbers.size() < 2; });
+  return keys;
+}
+
 CoaRecord ReadCoaRecord(PostingSession& session, int recordNumber) {
   std::array<std::uint8_t, CoaRecord::kSize> bytes{};
   session.chart.accounts.Read(recordNumber, bytes.data());
@@ -70,7 +100,8 @@ MoneyCents AccountBalance(const PostingSession& session, const CoaRecord& record
   MoneyCents balance = record.periodDebits + record.periodCredits + record.priorPeriodAdjustments;
   // Income-statement accounts start each fiscal year from zero.
   bool firstPeriod = session.client.periodInYear == 1;
-  bool incomeStatement = !ByteLess(account, session.client.firstIncomeAccount);
+  const std::string number = FixedText(account, IndexEntry::kKeyWidth);
+  bool incomeStatement = !ByteLess(number, FixedText(session.client.firstIncomeAccount, IndexEntry::kKeyWidth));
   if (!(firstPeriod && incomeStatement)) balance += record.balanceForward;
   return balance;
 }

@@ -21,6 +21,28 @@ void OpenChartFiles(PostingSession& session, bool withSynonyms);
 int FindAccountRecord(PostingSession& session, const std::string& account,
                       IndexMatch match = IndexMatch::First);
 
+// How COA.NDX lists one account: the record of its first entry (the one
+// every lookup and every posting uses, 0 when none) and how many entries
+// carry its key and name a record of GLCOA. A key listed more than once is
+// an error of the chart that its check reports. Uses the files as they are
+// open.
+struct AccountEntries {
+  int recordNumber = 0;
+  int entries = 0;
+  bool Duplicated() const { return entries > 1; }
+};
+AccountEntries FindAccountEntries(PostingSession& session, const std::string& account);
+
+// The chart's check of its index: every key that more than one entry of
+// COA.NDX carries (entries naming no record of GLCOA left out), in the
+// order of their first entries, each with its record numbers in index
+// order. Uses the files as they are open.
+struct DuplicateAccountKey {
+  std::string key;  // 6 bytes as stored
+  std::vector<int> recordNumbers;
+};
+std::vector<DuplicateAccountKey> DuplicateAccountKeys(PostingSession& session);
+
 // Account record n of GLCOA (zeros when it cannot be read).
 CoaRecord ReadCoaRecord(PostingSession& session, int recordNumber);
 bool WriteCoaRecord(PostingSession& session, int recordNumber, const CoaRecord& record);
@@ -30,7 +52,9 @@ bool IsPostable(const CoaRecord& record);
 
 // The figure of the balance line: the three period totals plus the balance
 // forward, which counts as zero in the first period of the fiscal year for
-// an account text at or above the client's first income account.
+// an account at or above the client's first income account. Both numbers
+// are compared as the index holds them, cut or blank-filled to 6, so "4000"
+// typed without its padding is the account "4000  ".
 MoneyCents AccountBalance(const PostingSession& session, const CoaRecord& record,
                           const std::string& account);
 

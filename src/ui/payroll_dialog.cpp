@@ -155,10 +155,10 @@ CheckValues ReadValues(const PayrollDialogPort& port) {
   return v;
 }
 
-// An account passes when the last index entry of its number leads to a
-// postable account.
+// An account passes when the first index entry of its number, the one its
+// lines are posted to, leads to a postable account.
 bool AccountPasses(PostingSession& session, const std::string& account) {
-  int n = FindAccountRecord(session, account, IndexMatch::Last);
+  int n = FindAccountRecord(session, account);
   return n != 0 && IsPostable(ReadCoaRecord(session, n));
 }
 

@@ -104,15 +104,22 @@ TEST_F(AccountTotalsTest, EveryOtherByteSurvives) {
   EXPECT_EQ(TotalsOf(1), (Totals{12000, -99, 0}));
 }
 
-TEST_F(AccountTotalsTest, PostingUsesTheLastEntryDeleteAndInsertTheFirst) {
+// With a key listed twice in COA.NDX, posting, taking back, deleting and
+// inserting all go through the first entry: what went in comes out of the
+// same record and the second is never touched.
+TEST_F(AccountTotalsTest, DuplicateKeyGoesThroughTheFirstEntry) {
   client.AddIndexEntry("COA.NDX", "1000", 2);
+  const std::vector<std::uint8_t> first = Record(1), second = Record(2);
   UpdateAccountTotals(session, "GJ", "1000", 100, false);
-  EXPECT_EQ(TotalsOf(2).debits, 10100);
-  EXPECT_EQ(TotalsOf(1).debits, 0);
-  TakeBackAccountTotals(session, "GJ", "1000", 100);
+  EXPECT_EQ(TotalsOf(1).debits, 100);
+  EXPECT_EQ(Record(2), second);
+  UpdateAccountTotals(session, "GJ", "1000", -100, true);
+  EXPECT_EQ(Record(1), first);
   AddInsertedAccountTotals(session, "GJ", "1000", 300);
-  EXPECT_EQ(TotalsOf(1).debits, 200);
-  EXPECT_EQ(TotalsOf(2).debits, 10100);
+  UpdateAccountTotals(session, "GJ", "1000", 50, false);
+  TakeBackAccountTotals(session, "GJ", "1000", 350);
+  EXPECT_EQ(Record(1), first);
+  EXPECT_EQ(Record(2), second);
 }
 
 TEST_F(AccountTotalsTest, DeleteAndInsertForms) {

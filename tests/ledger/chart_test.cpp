@@ -45,6 +45,42 @@ TEST_F(ChartTest, FirstOrLastMatchingEntryCounts) {
   EXPECT_EQ(FindAccountRecord(session, "1000", IndexMatch::Last), 2);
 }
 
+// The chart's check of its index names every key listed more than once,
+// and the lookup of one account says whether its key is one of them.
+TEST_F(ChartTest, DuplicateKeysAreReported) {
+  client.AddAccount({"1000", "Cash"});
+  client.AddAccount({"2000", "Payables"});
+  client.AddAccount({"3000", "Equity"});
+  client.AddIndexEntry("COA.NDX", "2000", 3);
+  client.AddIndexEntry("COA.NDX", "1000", 2);
+  client.AddIndexEntry("COA.NDX", "2000", 1);
+  client.AddIndexEntry("COA.NDX", "3000", 9);  // names no account: not a second entry
+  OpenChartFiles(session, false);
+
+  const std::vector<DuplicateAccountKey> duplicates = DuplicateAccountKeys(session);
+  ASSERT_EQ(duplicates.size(), 2u);
+  EXPECT_EQ(duplicates[0].key, "1000  ");
+  EXPECT_EQ(duplicates[0].recordNumbers, (std::vector<int>{1, 2}));
+  EXPECT_EQ(duplicates[1].key, "2000  ");
+  EXPECT_EQ(duplicates[1].recordNumbers, (std::vector<int>{2, 3, 1}));
+
+  struct Case {
+    const char* account;
+    int record, entries;
+  } cases[] = {{"1000", 1, 2}, {"2000  ", 2, 3}, {"3000", 3, 1}, {"4000", 0, 0}};
+  for (const Case& c : cases) {
+    const AccountEntries e = FindAccountEntries(session, c.account);
+    EXPECT_EQ(e.recordNumber, c.record) << c.account;
+    EXPECT_EQ(e.entries, c.entries) << c.account;
+    EXPECT_EQ(e.Duplicated(), c.entries > 1) << c.account;
+    EXPECT_EQ(e.recordNumber, FindAccountRecord(session, c.account)) << c.account;
+  }
+
+  client.AddIndexEntry("COA.NDX", "5000", 0);
+  OpenChartFiles(session, false);
+  EXPECT_EQ(DuplicateAccountKeys(session).size(), 2u);
+}
+
 // An index entry pointing outside GLCOA must not be read as an account.
 TEST_F(ChartTest, EntriesOutsideTheMasterFileAreIgnored) {
   client.AddAccount({"1000", "Cash"});
@@ -121,8 +157,9 @@ TEST_F(ChartTest, FirstPeriodDropsTheBalanceForwardOfIncomeAccounts) {
   } cases[] = {
       {1, "4010  ", 7600},  {1, "4000  ", 7600},  {1, "1000  ", 57600}, {2, "4010  ", 57600},
       {0, "4010  ", 57600}, {1, "9", 7600},
-      // A proper prefix sorts below the longer text.
-      {1, "4000", 57600},
+      // Typed without its padding the first income account is still that
+      // account; so are the numbers around it.
+      {1, "4000", 7600}, {1, "4000 ", 7600}, {1, "3999", 57600}, {1, "400", 57600},
   };
   for (const Case& c : cases) {
     session.client.periodInYear = static_cast<std::int16_t>(c.period);

@@ -113,6 +113,27 @@ TEST_F(DeleteInsertTest, DeletingTakesBackWhatWasPosted) {
   EXPECT_EQ(CentsFromDouble(Control().total), 0);
 }
 
+// A key listed twice in COA.NDX: whatever a line does to the chart is
+// undone through the same record, so posting, editing and deleting it
+// leave GLCOA byte for byte as it was.
+TEST_F(DeleteInsertTest, DuplicateChartKeyTakesBackFromTheRecordPostedTo) {
+  client.AddIndexEntry("COA.NDX", "5000", kRent);
+  const std::vector<std::uint8_t> chart = ReadFileBytes(client.Path("GLCOA"));
+  OpenStore();
+  Post("GEN", "1", "Supplies", "5000", "10.00");
+  EXPECT_EQ(Account(kSupplies).periodDebits, 1000);
+  EXPECT_EQ(Account(kRent).periodDebits, 0);
+  SetEntry("1", "GEN", "112526", "1", "Supplies", "5000", "-4.00");
+  ASSERT_EQ(PostTransaction(session).status, PostStatus::Stored);
+  EXPECT_EQ(Account(kSupplies).periodCredits, -400);
+  EXPECT_EQ(Account(kSupplies).periodDebits, 0);
+  SetEntry("0", "GEN", "112526", "2", "Inserted", "5000", "7.00");
+  ASSERT_EQ(InsertPostedLine(session, "1").status, PostStatus::Stored);
+  ASSERT_EQ(DeletePostedLine(session, "   2").status, PostStatus::Stored);
+  ASSERT_EQ(DeletePostedLine(session, "   1").status, PostStatus::Stored);
+  EXPECT_EQ(ReadFileBytes(client.Path("GLCOA")), chart);
+}
+
 TEST_F(DeleteInsertTest, InsertingAtOneMovesEveryLineUp) {
   PostFive();
   SetEntry("0", "ADJ", "112626", "0", "Inserted", "6000", "9.99");

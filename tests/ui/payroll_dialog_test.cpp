@@ -249,11 +249,12 @@ TEST_F(PayrollDialogTest, ZeroAmountsSkipTheirAccountsAndLines) {
 }
 
 // Each account that would receive an amount must be in the chart, with the
-// last of several index entries counting, and postable. The first failure
+// first of several index entries counting, and postable. The first failure
 // is reported; closing the dialog shown again then posts nothing.
 TEST_F(PayrollDialogTest, RejectedAccountsAreReportedInOrder) {
-  // 2140 is listed twice; the later entry leads to a non-posting account.
-  // 2150 is the other way round and so passes.
+  // 2140 is listed twice; the later entry leads to a non-posting account,
+  // which does not matter: lines go to the first. 2150 is the other way
+  // round and so is refused.
   int postable = client.AddAccount({.number = "2140", .description = "DUES"});
   int heading = client.AddAccount({.number = "2150", .description = "HEADING", .postable = false});
   client.AddIndexEntry("COA.NDX", "2140", static_cast<std::int16_t>(heading));
@@ -288,9 +289,9 @@ TEST_F(PayrollDialogTest, RejectedAccountsAreReportedInOrder) {
       {"deduction without an account",
        {{kPayGrossPay, "100"}, {kPayDeduction, "-3"}},
        " is not a valid account for Misc. Deduction. Please Correct"},
-      {"last index entry not postable",
-       {{kPayGrossPay, "100"}, {kPayDeduction, "-3"}, {kPayDeductionAccount, "2140"}},
-       "2140 is not a valid account for Misc. Deduction. Please Correct"},
+      {"first index entry not postable",
+       {{kPayGrossPay, "100"}, {kPayDeduction, "-3"}, {kPayDeductionAccount, "2150"}},
+       "2150 is not a valid account for Misc. Deduction. Please Correct"},
       {"a leading blank does not match",
        {{kPayGrossPay, "100"}, {kPayGrossPayAccount, "5000"}, {kPayFicaAccount, " 2100"}},
        " 2100 is not a valid account for Fica Payable. Please Correct"},
@@ -310,18 +311,18 @@ TEST_F(PayrollDialogTest, RejectedAccountsAreReportedInOrder) {
     EXPECT_EQ(session.recordCount, 0);
   }
 
-  // The earlier of two entries being non-posting does not matter.
+  // The later of two entries being non-posting does not matter.
   payroll.scripts.push_back([](FakePayrollDialog& d) {
     d.Type(kPayGrossPay, "100");
     d.Type(kPayDeduction, "-3");
-    d.Type(kPayDeductionAccount, "2150");
+    d.Type(kPayDeductionAccount, "2140");
     return Result::Done;
   });
   std::size_t before = window.Messages().size();
   EXPECT_EQ(Run("AB"), "1");
   EXPECT_EQ(window.Messages().size(), before);
   ASSERT_EQ(session.recordCount, 3);
-  ExpectPosted(3, {{Description(kAlice, "M1"), "2150", -300}});
+  ExpectPosted(3, {{Description(kAlice, "M1"), "2140", -300}});
 }
 
 // After a rejection the dialog comes back with everything typed, the
