@@ -2,6 +2,7 @@
 
 #include "ledger/chart.h"
 #include "records/fixed_text.h"
+#include "store/posted_lines.h"
 
 namespace {
 
@@ -51,8 +52,7 @@ void UpdateAccountTotals(PostingSession& session, const std::string& journal,
 void TakeBackAccountTotals(PostingSession& session, const std::string& journal,
                            const std::string& account, MoneyCents amount) {
   OpenChartFiles(session, false);
-  std::string trimmed = account;
-  if (TrimNulsAndBlanks(trimmed).find('*') != std::string::npos) return;
+  if (IsMemoAccount(account)) return;
   int n = FindAccountRecord(session, TrimmedKey(account), IndexMatch::First);
   Total total = journal == "PADJ" ? Total::Adjustments
                 : amount >= 0     ? Total::Debits
@@ -63,9 +63,8 @@ void TakeBackAccountTotals(PostingSession& session, const std::string& journal,
 void AddInsertedAccountTotals(PostingSession& session, const std::string& journal,
                               const std::string& account, MoneyCents amount) {
   OpenChartFiles(session, false);
-  std::string account6 = FixedText(account, 6);
-  if (account6.find('*') != std::string::npos) return;
-  int n = FindAccountRecord(session, TrimmedKey(account6), IndexMatch::First);
+  if (IsMemoAccount(account)) return;
+  int n = FindAccountRecord(session, TrimmedKey(FixedText(account, 6)), IndexMatch::First);
   Total total = ToUpperAscii(journal) == "PADJ" ? Total::Adjustments
                 : amount >= 0                   ? Total::Debits
                                                 : Total::Credits;

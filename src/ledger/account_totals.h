@@ -20,16 +20,17 @@
 void UpdateAccountTotals(PostingSession& session, const std::string& journal,
                          const std::string& account, MoneyCents amount, bool reversal);
 
-// Deleting a posted line: reopens the chart files; unless the account
-// (NULs and blanks trimmed) contains "*", finds its first COA.NDX entry and
+// Deleting a posted line: reopens the chart files; unless the account is
+// the memo mark ("*" once NULs and blanks are trimmed), finds the first
+// COA.NDX entry of the account (NULs and blanks trimmed) and
 // subtracts the amount from the adjustments when the stored journal code is
 // exactly "PADJ", else from the debits (amount 0 and above) or credits.
 void TakeBackAccountTotals(PostingSession& session, const std::string& journal,
                            const std::string& account, MoneyCents amount);
 
-// Inserting a line: reopens the chart files; unless the account cut or
-// blank-filled to 6 contains "*", finds its first COA.NDX entry (blanks
-// trimmed) and adds the amount by the same choice, the journal code compared
-// in capitals.
+// Inserting a line: reopens the chart files; unless the account is the
+// memo mark, finds the first COA.NDX entry of the account cut or
+// blank-filled to 6 (blanks trimmed) and adds the amount by the same
+// choice, the journal code compared in capitals.
 void AddInsertedAccountTotals(PostingSession& session, const std::string& journal,
                               const std::string& account, MoneyCents amount);

@@ -20,11 +20,6 @@ bool JournalWritable(const PostingSession& s) {
   return f.transactions.IsOpen() && !f.transactions.IsReadOnly() && f.control.IsOpen() && !f.control.IsReadOnly();
 }
 
-bool HoldsStar(std::string_view account) {
-  std::string text(account);
-  return TrimNulsAndBlanks(text).find('*') != std::string::npos;
-}
-
 // The defaults of the entry line follow the last line, as after a reload.
 void TakeDefaultsFromLastLine(PostingSession& s) {
   if (s.recordCount > 0) FormatPostedLine(s, s.recordCount, RecordOfLine(s.lines.back()));
@@ -38,18 +33,6 @@ LineChange Failed(PostingSession& s, LineChange c) {
   ReloadFromStore(s);
   c.status = PostStatus::WriteFailed;
   return c;
-}
-
-// The entry line as typed, before it is cut to the record's widths.
-GlTranRecord TypedRecord(const EntryFields& e) {
-  GlTranRecord r;
-  r.journal = e[2];
-  r.date = e[3];
-  r.reference = e[4];
-  r.description = e[5];
-  r.account = e[6];
-  r.amount = NumericValue(e[7]);
-  return r;
 }
 
 }  // namespace
@@ -76,7 +59,7 @@ LineChange DeletePostedLine(PostingSession& s, const std::string& lineNumberText
   if (n > count) return Failed(s, c);
   GlTranControl control = ReadControl(s);
   if (!CloseGapAt(s, n)) return Failed(s, c);
-  if (!HoldsStar(old.Account())) s.journalTotal -= old.Cents();
+  if (!IsMemoAccount(old.Account())) s.journalTotal -= old.Cents();
   s.referenceTotal = 0;
   control.count = static_cast<std::int16_t>(count - 1);
   control.total = DoubleFromCents(s.journalTotal);
@@ -133,12 +116,14 @@ LineChange InsertPostedLine(PostingSession& s, const std::string& positionText) 
   if (static_cast<int>(s.lines.size()) != count) LoadPostedLines(s);
   c.line = n;
 
-  const GlTranRecord stored = AsStored(TypedRecord(s.entry));
-  const MoneyCents cents = CentsFromDouble(stored.amount);
+  // Stored as the same line posted at the end would be.
+  const EntryFields& e = s.entry;
+  const MoneyCents cents = CentsFromDouble(NumericValue(e[7]));
+  const GlTranRecord stored = StoredLine(e[2], e[3], e[4], e[5], e[6], cents);
   if (!OpenGapAt(s, n) || !WriteTransaction(s, n, stored)) return Failed(s, c);
   GlTranControl control = ReadControl(s);
   control.count = static_cast<std::int16_t>(count + 1);
-  if (stored.account[0] != '*') {
+  if (!IsMemoAccount(stored.account)) {
     s.journalTotal += cents;
     control.total = DoubleFromCents(s.journalTotal);
   }

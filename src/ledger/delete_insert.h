@@ -16,21 +16,25 @@ struct LineChange {
   int oldCount = 0;  // the count before the change (the list refresh needs it)
 };
 
+// A memo line (account "*" once NULs and blanks are trimmed) is one and
+// the same test for posting, deleting and inserting: such a line never
+// reaches the journal total, the chart or the subledgers, and every other
+// line does.
+
 // Deletes line n, given as text (the "####" form of the delete question).
 // Takes back the line's receivables or payables posting and its chart
 // total (a "PADJ" journal code compared in capitals, as it was posted),
 // closes the gap, lowers the count, takes the amount out of the journal
-// total unless the account holds a "*", and recomputes the reference total
-// by the rule of the totals display. A line number outside 1 to count
-// changes nothing.
+// total unless it is a memo line, and recomputes the reference total by
+// the rule of the totals display. A line number outside 1 to count changes
+// nothing.
 LineChange DeletePostedLine(PostingSession& session, const std::string& lineNumberText);
 
 // Inserts the line held in session.entry [2]-[7] before line n (text as
-// typed, 1 to count). The line is stored exactly as typed, the amount as
-// read from its text without rounding; the journal total takes its cents
-// unless the account starts with "*", the chart takes them unless the
-// account holds a "*", and receivables or payables take them unless it is
-// a memo line. The reference total becomes the total of the non-memo lines
+// typed, 1 to count). The line is stored as a posting stores it (StoredLine:
+// whole cents, control characters as blanks); unless it is a memo line its
+// cents go to the journal total, the chart and receivables or payables.
+// The reference total becomes the total of the non-memo lines
 // in the run at the end of the journal that share the last line's stored
 // reference exactly. Ends insert mode. A position outside 1 to count, or a
 // full journal, changes nothing.

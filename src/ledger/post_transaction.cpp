@@ -47,16 +47,6 @@ MoneyCents GroupReferenceTotal(const PostingSession& s) {
   return insertFigure ? TrailingReferenceTotal(s.lines, s.recordCount) : s.referenceTotal;
 }
 
-// Characters below 32 and DEL would break the fixed columns of the list and
-// the reports; they are stored as blanks.
-std::string BlankControlCharacters(std::string text) {
-  for (char& c : text) {
-    const unsigned char u = static_cast<unsigned char>(c);
-    if (u < 32 || u == 127) c = ' ';
-  }
-  return text;
-}
-
 bool PreconditionsHold(const EntryFields& e) {
   return !TrimRightBlanks(e[2]).empty() && TrimRightBlanks(e[3]).size() == 6 && !TrimRightBlanks(e[6]).empty();
 }
@@ -151,6 +141,24 @@ void ReloadFromStore(PostingSession& session) {
 
 GlTranRecord AsStored(const GlTranRecord& record) { return GlTranRecord::Decode(record.Encode().data()); }
 
+GlTranRecord StoredLine(const std::string& journal, const std::string& date, const std::string& reference,
+                        const std::string& description, const std::string& account, MoneyCents cents) {
+  GlTranRecord line;
+  line.journal = journal;
+  line.date = date;
+  line.reference = NulsToBlanks(reference);
+  line.description = description;
+  // Characters below 32 and DEL would break the fixed columns of the list
+  // and the reports; they are stored as blanks.
+  for (char& c : line.description) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (u < 32 || u == 127) c = ' ';
+  }
+  line.account = account;
+  line.amount = DoubleFromCents(cents);
+  return AsStored(line);
+}
+
 GlTranRecord RecordOfLine(const PostedLine& line) {
   GlTranRecord r;
   r.journal = line.Journal();
@@ -232,7 +240,6 @@ PostResult PostTransaction(PostingSession& s) {
   MoneyCents referenceTotal = GroupReferenceTotal(s);
   const bool append = n == count + 1;
   const MoneyCents cents = CentsFromDouble(NumericValue(e[7]));
-  const std::string reference = NulsToBlanks(e[4]);
   std::string description = e[5];
   const std::vector<std::string> pieces = append ? SplitOffMemoPieces(description) : std::vector<std::string>();
   if (append && count + static_cast<int>(pieces.size()) + 1 > kMaxJournalLines) {
@@ -241,14 +248,7 @@ PostResult PostTransaction(PostingSession& s) {
   }
 
   for (const std::string& piece : pieces) {
-    GlTranRecord memo;
-    memo.journal = e[2];
-    memo.date = e[3];
-    memo.reference = reference;
-    memo.description = BlankControlCharacters(piece);
-    memo.account = std::string(1, '*');
-    memo.amount = 0.0;
-    const GlTranRecord stored = AsStored(memo);
+    const GlTranRecord stored = StoredLine(e[2], e[3], e[4], piece, "*", 0);
     control.count = static_cast<std::int16_t>(n);
     if (!WriteTransaction(s, n, stored) || !WriteControl(s, control)) return Failed(s, r);
     s.recordCount = n;
@@ -262,14 +262,7 @@ PostResult PostTransaction(PostingSession& s) {
   const PostedLine old = replacing ? s.Line(n) : PostedLine();
   if (replacing) TakeBackReplacedLine(s, old);
 
-  GlTranRecord line;
-  line.journal = e[2];
-  line.date = e[3];
-  line.reference = reference;
-  line.description = BlankControlCharacters(description);
-  line.account = e[6];
-  line.amount = DoubleFromCents(cents);
-  const GlTranRecord stored = AsStored(line);
+  const GlTranRecord stored = StoredLine(e[2], e[3], e[4], description, e[6], cents);
 
   MoneyCents total = CentsFromDouble(control.total);
   if (!IsMemoAccount(stored.account)) total += cents;

@@ -74,6 +74,12 @@ void ReloadFromStore(PostingSession& session);
 // The record exactly as the file holds it once written: texts cut or
 // blank-filled to their widths.
 GlTranRecord AsStored(const GlTranRecord& record);
+// A line as posting stores it, whether appended, replacing or inserted:
+// the reference's NULs and the description's control characters (below 32,
+// DEL) as blanks, the amount the whole cents as a double, every text cut or
+// blank-filled to its width.
+GlTranRecord StoredLine(const std::string& journal, const std::string& date, const std::string& reference,
+                        const std::string& description, const std::string& account, MoneyCents cents);
 // The record of a line as the record columns hold it.
 GlTranRecord RecordOfLine(const PostedLine& line);
 

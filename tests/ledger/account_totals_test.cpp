@@ -149,15 +149,26 @@ TEST_F(AccountTotalsTest, TakeBackRestoresEveryTotal) {
 TEST_F(AccountTotalsTest, StarAccountsAndUnknownAccountsChangeNothing) {
   const std::vector<std::uint8_t> glcoa = ReadFileBytes(client.Path("GLCOA"));
   client.AddIndexEntry("COA.NDX", "*", 1);
-  client.AddIndexEntry("COA.NDX", "10*", 1);
   TakeBackAccountTotals(session, "GJ", "*", 100);
-  TakeBackAccountTotals(session, "GJ", "10*", 100);
+  TakeBackAccountTotals(session, "GJ", std::string(" *\0\0", 4), 100);
   AddInsertedAccountTotals(session, "GJ", "  *", 100);
-  AddInsertedAccountTotals(session, "GJ", "10*", 100);
+  AddInsertedAccountTotals(session, "GJ", "* ", 100);
   UpdateAccountTotals(session, "GJ", "9999", 100, false);
   TakeBackAccountTotals(session, "GJ", "9999", 100);
   AddInsertedAccountTotals(session, "GJ", "9999", 100);
   EXPECT_EQ(ReadFileBytes(client.Path("GLCOA")), glcoa);
+}
+
+// Only the memo mark itself is no account: a number that merely holds a
+// "*" is looked up like any other, by delete and insert as by posting.
+TEST_F(AccountTotalsTest, AnAccountHoldingAStarIsAnAccount) {
+  client.AddIndexEntry("COA.NDX", "10*", 1);
+  client.AddIndexEntry("COA.NDX", "*5", 2);
+  AddInsertedAccountTotals(session, "GJ", "10*", 100);
+  TakeBackAccountTotals(session, "GJ", "10*", 40);
+  AddInsertedAccountTotals(session, "GJ", "*5", -30);
+  EXPECT_EQ(TotalsOf(1), (Totals{60, 0, 0}));
+  EXPECT_EQ(TotalsOf(2), (Totals{10000, -5030, 300}));
 }
 
 }  // namespace

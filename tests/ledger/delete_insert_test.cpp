@@ -186,30 +186,62 @@ TEST_F(DeleteInsertTest, InsertedReferenceTotalCountsTheLastRun) {
   EXPECT_EQ(session.referenceTotal, 6000);
 }
 
-// An inserted line is stored as typed: no rounding of the amount, and a
-// memo line with a "$" description is never routed.
-TEST_F(DeleteInsertTest, InsertedLinesAreStoredAsTyped) {
+// An inserted line is stored byte for byte as the same line appended by a
+// posting: the amount in whole cents, a tab in the description as a blank.
+// A memo line with a "$" description is never routed.
+TEST_F(DeleteInsertTest, InsertedLinesAreStoredAsPosted) {
   client.AddCustomer({"SMITH", "Smith Hardware"});
   PostFive();
   SetEntry("0", "GEN", "112526", "77", "Tab\there", "5000", "10.005");
-  InsertPostedLine(session, "2");
-  EXPECT_EQ(Stored(2).amount, 10.005);
-  EXPECT_EQ(Stored(2).description, FixedText("Tab\there", 25));
-  EXPECT_EQ(session.Line(2).Cents(), CentsFromDouble(10.005));
-  EXPECT_EQ(CentsFromDouble(Control().total), 900 + CentsFromDouble(10.005));
+  ASSERT_EQ(InsertPostedLine(session, "2").status, PostStatus::Stored);
+  const MoneyCents cents = CentsFromDouble(10.005);
+  EXPECT_EQ(Stored(2).amount, DoubleFromCents(cents));
+  EXPECT_EQ(Stored(2).description, FixedText("Tab here", 25));
+  EXPECT_EQ(session.Line(2).Cents(), cents);
+  EXPECT_EQ(CentsFromDouble(Control().total), 900 + cents);
   ExpectMemoryMatchesFiles(true);
+  SetNewEntry("GEN", "112526", "77", "Tab\there", "5000", "10.005");
+  ASSERT_EQ(PostTransaction(session).status, PostStatus::Stored);
+  EXPECT_EQ(RecordBytes(client.Path("GLTRAN."), GlTranRecord::kSize, 2),
+            RecordBytes(client.Path("GLTRAN."), GlTranRecord::kSize, 7));
+  ASSERT_EQ(DeletePostedLine(session, "   7").status, PostStatus::Stored);
 
   SetEntry("0", "GEN", "112526", "78", "$SMITH Memo only I", "*", "-50.00");
   InsertPostedLine(session, "1");
   EXPECT_TRUE(ReadFileBytes(client.Path("arinvi.fil")).empty());
   EXPECT_EQ(Customer(1).balance, 0);
-  EXPECT_EQ(CentsFromDouble(Control().total), 900 + CentsFromDouble(10.005));
+  EXPECT_EQ(CentsFromDouble(Control().total), 900 + cents);
 
   // Deleting the inserted line takes the same cents back out.
   DeletePostedLine(session, "   3");
   EXPECT_EQ(CentsFromDouble(Control().total), 900);
   EXPECT_EQ(Account(kSupplies).periodDebits, 600);
   ExpectMemoryMatchesFiles(true);
+}
+
+// One memo test for post, insert and delete: the account with blanks
+// trimmed is "*". "1*" and "5*" are accounts, " *" a memo line; what each
+// line put in, its delete takes out again.
+TEST_F(DeleteInsertTest, OneMemoRuleForPostInsertAndDelete) {
+  client.AddAccounts({{"1*", "Star one"}, {"5*", "Star five"}});
+  const std::vector<std::uint8_t> chart = ReadFileBytes(client.Path("GLCOA"));
+  OpenStore();
+  Post("GEN", "1", "Posted", "1*", "10.00");
+  SetEntry("0", "GEN", "112526", "2", "Inserted", "5*", "5.00");
+  ASSERT_EQ(InsertPostedLine(session, "1").status, PostStatus::Stored);
+  SetEntry("0", "GEN", "112526", "3", "Inserted memo", " *", "8.00");
+  ASSERT_EQ(InsertPostedLine(session, "1").status, PostStatus::Stored);
+  EXPECT_EQ(CentsFromDouble(Control().total), 1500);
+  EXPECT_EQ(session.journalTotal, 1500);
+  EXPECT_EQ(Account(7).periodDebits, 1000);
+  EXPECT_EQ(Account(8).periodDebits, 500);
+  ExpectMemoryMatchesFiles(true);
+
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(DeletePostedLine(session, "   1").status, PostStatus::Stored);
+  EXPECT_EQ(Control().count, 0);
+  EXPECT_EQ(Control().total, 0.0);
+  EXPECT_EQ(session.journalTotal, 0);
+  EXPECT_EQ(ReadFileBytes(client.Path("GLCOA")), chart);
 }
 
 // The reference total after a delete follows the totals rule and after an
