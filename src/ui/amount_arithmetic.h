@@ -9,6 +9,13 @@
 // both signs the product wins.
 std::optional<std::string> EvaluateAmountText(const std::string& text);
 
+// The amount field's text is one the amount step takes: empty, "?", a
+// figure (an optional sign, digits, an optional point and decimals; digits
+// grouped with thousands separators as the list shows them, "1,250.00"), or
+// two figures joined by one "/" or "*" whose divisor or factor is not 0.
+bool IsTypedAmount(const std::string& text);
+
 // The stored amount for the field's text: the result of the arithmetic, or
-// the text itself, without leading blanks. ("?" is the caller's.)
+// the text itself, without leading blanks; a typed amount loses its
+// thousands separators. ("?" is the caller's.)
 std::string StoredAmount(const std::string& text);

@@ -90,6 +90,13 @@ bool CompleteDateText(std::string& d, const std::string& q, const std::string& p
   }
   if (TrimBlanks(d).size() < 6) return false;
   if (fieldReady) *fieldReady = true;
+  return IsValidDateText(d);
+}
+
+bool IsValidDateText(const std::string& d) {
+  // Exactly six digits: a seventh character would be cut off when the line
+  // is stored, and the line with it.
+  if (d.size() != 6 || !AllDigits(d)) return false;
   if (HasZeroPair(d)) return false;
   return IsCalendarDate(d);
 }

@@ -8,6 +8,7 @@
 #include "records/numeric_text.h"
 #include "store/journal_store.h"
 #include "ui/account_validation.h"
+#include "ui/amount_arithmetic.h"
 #include "ui/code_pickers.h"
 #include "ui/complete_date.h"
 #include "ui/entry_handler.h"
@@ -232,6 +233,21 @@ void EntryHandler::LeaveAccount() {
 
 void EntryHandler::LeaveAmount() {
   PostingSession& s = ui_.session;
+  // A text that is no amount would be read up to its first odd character
+  // ("1,250.00" as 1.00, "12abc" as 0.12): refused, and the field kept.
+  if (!IsTypedAmount(ui_.window.Text(kAmountField))) {
+    ui_.window.MessageBox("Invalid Amount", "User Error", kMbOk);
+    KeepUserInField(kAmountField);
+    return;
+  }
+  // The date may have been typed without the date step (a click into
+  // another field): a line is only written with a date it can be stored
+  // with, and the user is told why it is not.
+  if (!s.entry[3].empty() && !IsValidDateText(s.entry[3])) {
+    ui_.window.MessageBox("Invalid Date", "User Error", kMbOk);
+    KeepUserInField(kDateField);
+    return;
+  }
   s.carriedJournal = s.entry[2];
   if (s.entry[7].find('.') == std::string::npos)
     s.entry[7] = FormatNumber(kAmountMask, NumericValue(s.entry[7]) / 100.0);
@@ -264,7 +280,7 @@ void EntryHandler::LeaveAmount() {
     s.resumeField = kJournalField;
     return;
   }
-  if (s.entry[3].size() < 5) {
+  if (s.entry[3].empty()) {
     s.resumeField = kDateField;
     return;
   }
@@ -286,9 +302,11 @@ void EntryHandler::LeaveAmount() {
 
 // The files could not be changed and nothing was written: the typed line
 // (and insert mode) stay, and the user is left in the amount to try again.
-void EntryHandler::KeepLineAfterFailedWrite() {
-  ui_.session.resumeField = kAmountField;
-  ui_.window.ShowMarker(Marker(kAmountField));
+void EntryHandler::KeepLineAfterFailedWrite() { KeepUserInField(kAmountField); }
+
+void EntryHandler::KeepUserInField(int field) {
+  ui_.session.resumeField = field;
+  ui_.window.ShowMarker(Marker(field));
 }
 
 void EntryHandler::ResetForNextLine() {

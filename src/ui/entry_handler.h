@@ -71,6 +71,8 @@ class EntryHandler {
   void LeaveAmount();
   void ResetForNextLine();
   void KeepLineAfterFailedWrite();
+  // The line stays as typed and the user is sent to field, marker with it.
+  void KeepUserInField(int field);
   void RunDescriptionMaintenance(bool payees);
 
   // The last posted line and the one before the record number; nullptr

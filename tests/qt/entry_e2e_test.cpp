@@ -440,4 +440,66 @@ TEST_F(EntryEndToEnd, PayrollGrossPayLineAndItsFicaLine) {
   Screenshot("entry-payroll-posted");
 }
 
+// Message boxes answered as they come, their texts kept in order.
+struct MessageLog {
+  std::vector<std::string> texts;
+  std::unique_ptr<QTimer> answering{WhenModal<QMessageBox>(
+      [this](QMessageBox* box) {
+        texts.push_back(box->text().toStdString());
+        box->button(QMessageBox::Ok)->click();
+      },
+      true)};
+};
+
+// Amounts typed as the list writes them post their whole value; other texts
+// are refused and stay in the field.
+TEST_F(EntryEndToEnd, AmountsAreTakenWholeOrRefused) {
+  StartWith(3);
+  MessageLog messages;
+  TypeAndEnter("18");
+  TypeAndEnter("77");
+  TypeAndEnter("Separators");
+  TypeAndEnter("5000");
+  TypeAndEnter("12abc");
+  Settle();
+  ASSERT_EQ(messages.texts, std::vector<std::string>{"Invalid Amount"});
+  EXPECT_EQ(window->FocusedControl(), kAmountField);
+  EXPECT_EQ(window->Text(kAmountField), "12abc");
+  EXPECT_EQ(client->StoredCount(), 3);
+  Screenshot("entry-invalid-amount");
+  SelectAll();
+  TypeAndEnter("1,250.00");
+  ASSERT_EQ(client->StoredCount(), 4);
+  EXPECT_DOUBLE_EQ(client->Stored(4).amount, 1250.00);
+  EXPECT_EQ(messages.texts.size(), 1u);
+}
+
+// A seven-digit date is refused in the date field, not lost with the line.
+TEST_F(EntryEndToEnd, SevenDigitDateIsRefused) {
+  StartWith(3);
+  MessageLog messages;
+  TypeAndEnter("1215261");
+  Settle();
+  ASSERT_EQ(messages.texts, std::vector<std::string>{"Invalid Date"});
+  EXPECT_EQ(window->FocusedControl(), kDateField);
+  EXPECT_EQ(window->Text(kDateField), "1215261");
+  // Past the date step with the mouse, the amount step refuses it.
+  Key(Qt::Key_Backspace);
+  TypeAndEnter("");
+  TypeAndEnter("5");
+  TypeAndEnter("Mouse date");
+  TypeAndEnter("5000");
+  QTest::mouseClick(Field(kDateField), Qt::LeftButton);
+  SelectAll();
+  Type("1215261");
+  QTest::mouseClick(Field(kAmountField), Qt::LeftButton);
+  TypeAndEnter("100");
+  Settle();
+  ASSERT_EQ(messages.texts, (std::vector<std::string>{"Invalid Date", "Invalid Date"}));
+  EXPECT_EQ(window->FocusedControl(), kDateField);
+  EXPECT_EQ(client->StoredCount(), 3);
+  EXPECT_EQ(window->Text(kDescriptionField), Padded("Mouse date", 10));
+  EXPECT_EQ(window->Text(kAmountField), "100");
+}
+
 }  // namespace

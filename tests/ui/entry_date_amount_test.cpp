@@ -37,7 +37,8 @@ TEST(CompleteDateText, CompletesAndChecksTypedDates) {
       {"101000", "061524", "063024", true, "101000"}, // year 00 is fine
       {"133124", "061524", "063024", false, "133124"},// month 13
       {"043124", "061524", "063024", false, "043124"},
-      {"0615241", "061524", "063024", true, "0615241"},// characters after six are kept
+      {"0615241", "061524", "063024", false, "0615241"},// a seventh character: refused, kept as typed
+      {"1215261", "061524", "063024", false, "1215261"},
       {"5", "", "", false, "05"},                     // nothing to complete a day from
   };
   for (const DateCase& c : cases) {
@@ -66,6 +67,9 @@ TEST(AmountArithmetic, DividesMultipliesOrKeepsTheText) {
       {"12abc*2", "24.00"},    // reading stops at the first non-number
       {"1/8", "0.13"},         // half away from zero
       {"10/3/9", "3.33"},      // the divisor ends at the second sign
+      {"1,250.00", "1250.00"}, // thousands separators as the list writes them
+      {"2,500.00/2", "1250.00"},
+      {"1,250", "1,250"},      // not a typed amount: kept for the amount step to refuse
   };
   for (const AmountCase& c : cases) EXPECT_EQ(StoredAmount(c.typed), c.stored) << c.typed;
 }
