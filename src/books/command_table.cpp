@@ -5,6 +5,7 @@
 #include "books/chart_commands.h"
 #include "books/check_command.h"
 #include "books/new_command.h"
+#include "books/report_command.h"
 
 const std::vector<BooksCommand>& BooksCommands() {
   static const std::vector<BooksCommand> commands = {
@@ -12,6 +13,7 @@ const std::vector<BooksCommand>& BooksCommands() {
       {"chart", "export or import the chart of accounts as CSV", RunChartCommand},
       {"synonyms", "export or import the account synonyms as CSV", RunSynonymsCommand},
       {"check", "report where the client's files disagree with each other", RunCheckCommand},
+      {"report", "print a report of the current period (journal, ledger, trial balance, ...)", RunReportCommand},
   };
   return commands;
 }

@@ -1,0 +1,113 @@
+#include "books/report_command.h"
+
+#include <ctime>
+#include <fstream>
+#include <ostream>
+
+#include "books/books_command.h"
+#include "books/client_access.h"
+#include "books/command_line.h"
+#include "modules/reports/report_render.h"
+#include "modules/reports/reports.h"
+
+namespace {
+
+constexpr const char* kCommand = "report";
+
+ReportPdfWriter& PdfWriter() {
+  static ReportPdfWriter writer;
+  return writer;
+}
+
+std::string KindList() {
+  std::string list;
+  for (const ReportInfo& info : ReportKinds()) list += (list.empty() ? "" : "|") + std::string(info.commandName);
+  return list;
+}
+
+void PrintUsage(std::ostream& out) {
+  out << "Usage: journal-books report " << KindList() << " DIR [--pdf FILE | --csv FILE | --text]\n"
+      << "\n"
+         "Prints one report over the current period of client DIR:\n"
+         "  journal         every line in record order, totals per journal code\n"
+         "  ledger          each account's lines with a running balance\n"
+         "  trial-balance   every account with a balance, debit and credit\n"
+         "  open-invoices   open receivables and payables, aged from the period end\n"
+         "  payroll         the period's payroll lines by employee\n"
+         "\n"
+         "  --text       plain text on standard output (the default)\n"
+         "  --csv FILE   CSV, one header line and one row per report line (- for standard output)\n"
+         "  --pdf FILE   PDF, as the print preview prints it\n"
+         "\n"
+         "The client is only read. The report is refused while another session\n"
+         "has the client open or a change to its files is half done.\n";
+}
+
+bool WriteFile(const std::string& file, const std::string& text, std::ostream& out, std::ostream& err) {
+  if (file == "-") {
+    out << text;
+    return true;
+  }
+  std::ofstream stream(file, std::ios::binary | std::ios::trunc);
+  stream << text;
+  stream.close();
+  if (!stream) {
+    CommandMessage(err, kCommand) << "could not write " << file << ".\n";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void SetReportPdfWriter(ReportPdfWriter writer) { PdfWriter() = std::move(writer); }
+
+std::string PrintedToday() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[16];
+  std::strftime(text, sizeof text, "%m/%d/%Y", &local);
+  return text;
+}
+
+int RunReportCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  CommandLine line = ParseCommandLine(args, {{"--pdf"}, {"--csv"}, {"--text", false}});
+  if (line.help) {
+    PrintUsage(out);
+    return kBooksOk;
+  }
+  if (!line.error.empty()) return UsageError(err, kCommand, line.error);
+  if (line.positionals.size() != 2) return UsageError(err, kCommand, "give a report (" + KindList() + ") and a client directory.");
+  const ReportInfo* info = FindReportKind(line.positionals[0]);
+  if (!info) return UsageError(err, kCommand, "unknown report '" + line.positionals[0] + "'; choose one of " + KindList() + ".");
+  int formats = line.Has("--pdf") + line.Has("--csv") + line.Has("--text");
+  if (formats > 1) return UsageError(err, kCommand, "give only one of --pdf, --csv and --text.");
+  if (line.Has("--pdf") && !PdfWriter()) {
+    CommandMessage(err, kCommand) << "this build cannot write PDF.\n";
+    return kBooksFailed;
+  }
+
+  const std::string& client = line.positionals[1];
+  ClientLock lock;
+  if (!HoldClient(lock, client, ClientUse::Read, kCommand, err)) return kBooksFailed;
+  ClientBooks books;
+  std::string error;
+  if (!LoadClientBooks(client, books, error)) {
+    CommandMessage(err, kCommand) << error << ".\n";
+    return kBooksFailed;
+  }
+  lock.Release();
+  Report report = BuildReport(info->kind, books);
+
+  if (line.Has("--pdf")) {
+    if (!PdfWriter()(report, line.Value("--pdf"), PrintedToday(), error)) {
+      CommandMessage(err, kCommand) << error << "\n";
+      return kBooksFailed;
+    }
+    return kBooksOk;
+  }
+  if (line.Has("--csv")) return WriteFile(line.Value("--csv"), RenderReportCsv(report), out, err) ? kBooksOk : kBooksFailed;
+  out << RenderReportText(report, PrintedToday());
+  return kBooksOk;
+}

@@ -1,0 +1,140 @@
+#include "modules/reports/client_books.h"
+
+#include <algorithm>
+
+#include "ledger/chart.h"
+#include "ledger/index_entry.h"
+#include "records/client_path.h"
+#include "records/fixed_text.h"
+#include "session/start_up.h"
+#include "store/journal_store.h"
+#include "store/posted_lines.h"
+
+namespace {
+
+constexpr const char* kDeletedName = "***DELETED***";
+
+// The entries of an index file with a record number inside the master file,
+// in ascending key order (the maintenance modules keep them so; a damaged
+// index is sorted here so the report still comes out in order).
+std::vector<IndexEntry> IndexedRecords(RecordFile& index, const RecordFile& master) {
+  RecordBlock block(index);
+  std::vector<IndexEntry> entries;
+  entries.reserve(static_cast<std::size_t>(block.count()));
+  for (std::int64_t k = 1; k <= block.count(); ++k) {
+    IndexEntry e = IndexEntry::Decode(block.Record(k));
+    if (IsMasterRecord(e.recordNumber, master)) entries.push_back(e);
+  }
+  std::stable_sort(entries.begin(), entries.end(),
+                   [](const IndexEntry& a, const IndexEntry& b) { return a.key < b.key; });
+  return entries;
+}
+
+bool OpenMaster(RecordFile& file, const std::string& client, const char* name, std::size_t size) {
+  return file.Open(SuitePath(client, name), size, ShareMode::Exclusive, true);
+}
+
+template <typename Record>
+std::vector<Record> AllRecords(const std::string& client, const char* name) {
+  RecordFile file;
+  std::vector<Record> records;
+  if (!OpenMaster(file, client, name, Record::kSize)) return records;
+  RecordBlock block(file);
+  records.reserve(static_cast<std::size_t>(block.count()));
+  for (std::int64_t k = 1; k <= block.count(); ++k) records.push_back(Record::Decode(block.Record(k)));
+  return records;
+}
+
+template <typename Record>
+void LoadParties(const std::string& client, const char* indexName, const char* masterName,
+                 std::vector<BookCustomer>& out) {
+  RecordFile index, master;
+  if (!OpenMaster(index, client, indexName, IndexEntry::kSize)) return;
+  if (!OpenMaster(master, client, masterName, Record::kSize)) return;
+  for (const IndexEntry& e : IndexedRecords(index, master)) {
+    Record r = Record::Decode(master.Read(e.recordNumber).data());
+    std::string name = TrimRightBlanks(r.name);
+    if (name == kDeletedName) continue;
+    out.push_back({e.key, name, r.balance});
+  }
+}
+
+void LoadChart(PostingSession& session, ClientBooks& books) {
+  OpenChartFiles(session, false);
+  for (const IndexEntry& e : IndexedRecords(session.chart.index, session.chart.accounts)) {
+    CoaRecord r = ReadCoaRecord(session, e.recordNumber);
+    if (TrimRightBlanks(r.description) == kDeletedName) continue;
+    books.accounts.push_back({e.key, e.recordNumber, r});
+  }
+  session.chart.accounts.Close();
+  session.chart.index.Close();
+}
+
+void LoadEmployees(const std::string& client, ClientBooks& books) {
+  RecordFile index, master;
+  if (!OpenMaster(index, client, "EMPLOYEE.IDX", IndexEntry::kSize)) return;
+  if (!OpenMaster(master, client, "EMPLOYEE.FIL", EmployeeRecord::kSize)) return;
+  for (const IndexEntry& e : IndexedRecords(index, master)) {
+    EmployeeRecord r = EmployeeRecord::Decode(master.Read(e.recordNumber).data());
+    std::string name = TrimRightBlanks(r.name);
+    if (name == kDeletedName) continue;
+    books.employees.push_back({TrimBlanks(e.key), name});
+  }
+}
+
+}  // namespace
+
+const BookAccount* ClientBooks::FindAccount(const std::string& number6) const {
+  auto it = std::lower_bound(accounts.begin(), accounts.end(), number6,
+                             [](const BookAccount& a, const std::string& n) { return a.number < n; });
+  return it != accounts.end() && it->number == number6 ? &*it : nullptr;
+}
+
+MoneyCents ClientBooks::CountedBalanceForward(const BookAccount& account) const {
+  PostingSession session;
+  session.client = settings;
+  CoaRecord periodOnly = account.record;
+  periodOnly.periodDebits = periodOnly.periodCredits = periodOnly.priorPeriodAdjustments = 0;
+  return AccountBalance(session, periodOnly, account.number);
+}
+
+MoneyCents ClientBooks::Balance(const BookAccount& account) const {
+  PostingSession session;
+  session.client = settings;
+  return AccountBalance(session, account.record, account.number);
+}
+
+bool LoadClientBooks(const std::string& clientDirectory, ClientBooks& books, std::string& error) {
+  books = ClientBooks{};
+  books.clientDirectory = clientDirectory;
+  PostingSession session;
+  session.clientDirectory = clientDirectory;
+  ReadClientSettings(session);
+  books.settings = session.client;
+  if (session.client.record1.size() >= 35)
+    books.clientName = TrimBlanks(std::string(session.client.record1.begin(), session.client.record1.begin() + 35));
+
+  if (!OpenJournalStore(session)) {
+    error = "the journal files GLTRAN and GLTRAN.CTL of " + clientDirectory + " cannot be opened";
+    return false;
+  }
+  LoadPostedLines(session);
+  books.controlTotal = session.journalTotal;
+  books.referenceTotal = session.referenceTotal;
+  books.lines = std::move(session.lines);
+  CloseJournalStore(session);
+
+  LoadChart(session, books);
+  LoadParties<CustomerRecord>(clientDirectory, "ARCUST.IDX", "ARCUST.Fil", books.customers);
+  LoadParties<PayeeRecord>(clientDirectory, "PAYEE.IDX", "PAYEE.Fil", books.payees);
+  books.receivables = AllRecords<InvoiceRecord>(clientDirectory, "arinvi.fil");
+  books.payables = AllRecords<InvoiceRecord>(clientDirectory, "apinvi.fil");
+  LoadEmployees(clientDirectory, books);
+  session.CloseAllFiles();
+  return true;
+}
+
+std::string ShownDate(const std::string& mmddyy) {
+  if (mmddyy.size() < 6) return mmddyy;
+  return mmddyy.substr(0, 2) + "/" + mmddyy.substr(2, 2) + "/" + mmddyy.substr(4, 2);
+}

@@ -1,0 +1,60 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "ledger/coa_record.h"
+#include "ledger/subledger_records.h"
+#include "payroll/employee_record.h"
+#include "records/money.h"
+#include "session/client_settings.h"
+#include "session/posting_session.h"
+
+// Everything a report reads of one client, read once: the settings, the
+// period's lines, the chart, the customers, payees, their invoices and the
+// employees. The files are opened for the read and closed again before the
+// load returns; nothing is written.
+
+struct BookAccount {
+  std::string number;  // the 6-character key of its COA.NDX entry
+  int recordNumber = 0;
+  CoaRecord record;
+};
+
+struct BookCustomer {  // a customer or a payee
+  std::string code;    // the 6-character key of its index entry
+  std::string name;
+  MoneyCents balance = 0;
+};
+
+struct BookEmployee {
+  std::string code;  // index key, blanks removed
+  std::string name;
+};
+
+struct ClientBooks {
+  std::string clientDirectory;
+  std::string clientName;  // CLIENT record 1, first 35 characters, blanks removed
+  ClientSettings settings;
+  std::vector<PostedLine> lines;     // line n at lines[n - 1]
+  MoneyCents controlTotal = 0;       // the journal total of GLTRAN.CTL, as the window shows it
+  MoneyCents referenceTotal = 0;     // as the window shows it
+  std::vector<BookAccount> accounts;  // in account order, deleted ones left out
+  std::vector<BookCustomer> customers, payees;  // in code order
+  std::vector<InvoiceRecord> receivables, payables;  // in file order
+  std::vector<BookEmployee> employees;  // in code order
+
+  // The account whose number is the 6-character key, or nullptr.
+  const BookAccount* FindAccount(const std::string& number6) const;
+  // The figure the window's balance line shows for the account.
+  MoneyCents Balance(const BookAccount& account) const;
+  // The balance forward as that figure counts it (zero for an income
+  // statement account in the first period of the fiscal year).
+  MoneyCents CountedBalanceForward(const BookAccount& account) const;
+};
+
+// Reads the client. False, with a message naming what failed, when the
+// journal store cannot be read.
+bool LoadClientBooks(const std::string& clientDirectory, ClientBooks& books, std::string& error);
+
+// "mmddyy" as mm/dd/yy ("" stays "").
+std::string ShownDate(const std::string& mmddyy);

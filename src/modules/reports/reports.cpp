@@ -1,0 +1,71 @@
+#include "modules/reports/reports.h"
+
+#include <cctype>
+
+namespace {
+
+Report Blank(const ClientBooks& books, std::string_view title) {
+  Report r;
+  r.title = std::string(title);
+  r.clientName = books.clientName.empty() ? books.clientDirectory : books.clientName;
+  r.periodEnd = ShownDate(books.settings.periodEnd);
+  return r;
+}
+
+}  // namespace
+
+const std::vector<ReportInfo>& ReportKinds() {
+  static const std::vector<ReportInfo> kinds = {
+      {ReportKind::Journal, "journal", "Journal"},
+      {ReportKind::DetailLedger, "ledger", "Detail Ledger"},
+      {ReportKind::TrialBalance, "trial-balance", "Trial Balance"},
+      {ReportKind::OpenInvoices, "open-invoices", "Open Invoices"},
+      {ReportKind::PayrollRegister, "payroll", "Payroll Register"},
+  };
+  return kinds;
+}
+
+const ReportInfo* FindReportKind(std::string_view commandName) {
+  for (const ReportInfo& info : ReportKinds())
+    if (info.commandName == commandName) return &info;
+  return nullptr;
+}
+
+Report BuildReport(ReportKind kind, const ClientBooks& books) {
+  Report r;
+  switch (kind) {
+    case ReportKind::Journal: r = JournalReport(books); break;
+    case ReportKind::DetailLedger: r = DetailLedgerReport(books); break;
+    case ReportKind::TrialBalance: r = TrialBalanceReport(books); break;
+    case ReportKind::OpenInvoices: r = OpenInvoicesReport(books); break;
+    case ReportKind::PayrollRegister: r = PayrollRegisterReport(books); break;
+  }
+  return r;
+}
+
+Report ReportShell(const ClientBooks& books, ReportKind kind) {
+  for (const ReportInfo& info : ReportKinds())
+    if (info.kind == kind) return Blank(books, info.title);
+  return Blank(books, "");
+}
+
+std::string LineAccountKey(const PostedLine& line) {
+  std::string key(line.Account());
+  for (char& c : key)
+    if (c == '\0') c = ' ';
+  return key;
+}
+
+bool IsPriorPeriodAdjustment(const PostedLine& line) {
+  std::string code(line.Journal());
+  for (char& c : code) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return code == "PADJ";
+}
+
+std::string PrintedText(std::string_view stored) {
+  std::string text(stored);
+  for (char& c : text)
+    if (c == '\0') c = ' ';
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}

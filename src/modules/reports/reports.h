@@ -1,0 +1,46 @@
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "modules/reports/client_books.h"
+#include "modules/reports/report.h"
+
+// The five reports over the current period of one client.
+enum class ReportKind { Journal, DetailLedger, TrialBalance, OpenInvoices, PayrollRegister };
+
+struct ReportInfo {
+  ReportKind kind;
+  std::string_view commandName;  // as journal-books names it
+  std::string_view title;
+};
+
+// In menu order.
+const std::vector<ReportInfo>& ReportKinds();
+const ReportInfo* FindReportKind(std::string_view commandName);
+
+// Every line in record order, subtotals per journal code, the journal and
+// reference totals.
+Report JournalReport(const ClientBooks& books);
+// Per account: balance forward, each line with a running balance, the
+// period totals and the ending balance; disagreements with the stored
+// period totals noted.
+Report DetailLedgerReport(const ClientBooks& books);
+// Every account with a balance, in a debit and a credit column.
+Report TrialBalanceReport(const ClientBooks& books);
+// Open receivables by customer and payables by payee, aged from the period end.
+Report OpenInvoicesReport(const ClientBooks& books);
+// The period's payroll lines by employee and check.
+Report PayrollRegisterReport(const ClientBooks& books);
+
+Report BuildReport(ReportKind kind, const ClientBooks& books);
+
+// A report of the kind with its title, client and period filled in.
+Report ReportShell(const ClientBooks& books, ReportKind kind);
+// A stored text as printed: NULs as blanks, trailing blanks removed.
+std::string PrintedText(std::string_view stored);
+
+// The account key of a posted line: its 6 stored bytes, NULs as blanks.
+std::string LineAccountKey(const PostedLine& line);
+// The journal code in capitals is "PADJ".
+bool IsPriorPeriodAdjustment(const PostedLine& line);
