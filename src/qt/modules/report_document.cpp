@@ -1,0 +1,129 @@
+#include "qt/modules/report_document.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QFontMetricsF>
+#include <QPageSize>
+#include <QPagedPaintDevice>
+#include <QPainter>
+#include <QPdfWriter>
+#include <algorithm>
+
+#include "modules/reports/report_render.h"
+
+namespace {
+
+constexpr int kPortraitColumns = 100;  // wider lines go on landscape pages
+constexpr qreal kLargestPoints = 10.0;
+constexpr int kHeadingLines = 5;  // two heading lines, a blank, the column headings, the rule
+
+QFont ReportFont(qreal points) {
+  QFont font(QStringLiteral("DejaVu Sans Mono"));
+  font.setStyleHint(QFont::TypeWriter);
+  font.setFixedPitch(true);
+  font.setPointSizeF(points);
+  return font;
+}
+
+QFont Styled(QFont font, RowStyle style) {
+  font.setBold(style == RowStyle::Group || style == RowStyle::Total);
+  font.setItalic(style == RowStyle::Note);
+  return font;
+}
+
+}  // namespace
+
+ReportDocument::ReportDocument(Report report, QString printedDate)
+    : report_(std::move(report)), printedDate_(std::move(printedDate)) {
+  lines_.reserve(report_.rows.size() + report_.rows.size() / 8);
+  for (const ReportRow& row : report_.rows) {
+    if (row.style == RowStyle::Group && !lines_.empty()) lines_.push_back({QString(), RowStyle::Detail});
+    lines_.push_back({QString::fromLatin1(ReportTextLine(report_, row).c_str()), row.style});
+  }
+  for (const ReportColumn& c : report_.columns) width_ += c.width + 1;
+  for (const Line& l : lines_) width_ = std::max(width_, static_cast<int>(l.text.size()));
+}
+
+QPageLayout ReportDocument::PageLayout() const {
+  return QPageLayout(QPageSize(QPageSize::Letter),
+                     width_ > kPortraitColumns ? QPageLayout::Landscape : QPageLayout::Portrait,
+                     QMarginsF(12, 12, 12, 12), QPageLayout::Millimeter);
+}
+
+bool ReportDocument::Paint(QPagedPaintDevice& device, const std::function<bool(int, int)>& progress) const {
+  QPainter painter;
+  if (!painter.begin(&device)) return false;
+  const QRectF page(QPointF(0, 0), QSizeF(device.width(), device.height()));
+
+  // The largest size up to 10 points at which the widest line fits.
+  QFont font = ReportFont(kLargestPoints);
+  QFontMetricsF metrics(font, &device);
+  const qreal wanted = metrics.horizontalAdvance(QString(width_ + 2, QLatin1Char('0')));
+  if (wanted > page.width()) {
+    font = ReportFont(kLargestPoints * page.width() / wanted);
+    metrics = QFontMetricsF(font, &device);
+  }
+  const qreal step = metrics.lineSpacing();
+  const int perPage = std::max(1, static_cast<int>(page.height() / step) - kHeadingLines);
+  const int pages = std::max(1, static_cast<int>((lines_.size() + perPage - 1) / perPage));
+
+  const ReportHeading heading = HeadingOf(report_, printedDate_.toStdString());
+  const QString columns = QString::fromLatin1(ReportHeadingLine(report_).c_str());
+  bool finished = true;
+  for (int p = 0; p < pages; ++p) {
+    if (progress && !progress(p + 1, pages)) {
+      finished = false;
+      break;
+    }
+    if (p > 0 && !device.newPage()) {
+      finished = false;
+      break;
+    }
+    qreal y = metrics.ascent();
+    painter.setFont(Styled(font, RowStyle::Total));
+    painter.drawText(QPointF(0, y), QString::fromLatin1(heading.left1.c_str()));
+    painter.setFont(font);
+    const QString printed = QString::fromLatin1(heading.right1.c_str());
+    painter.drawText(QPointF(page.width() - metrics.horizontalAdvance(printed), y), printed);
+    y += step;
+    painter.drawText(QPointF(0, y), QString::fromLatin1(heading.left2.c_str()));
+    const QString pageText = QStringLiteral("Page %1 of %2").arg(p + 1).arg(pages);
+    painter.drawText(QPointF(page.width() - metrics.horizontalAdvance(pageText), y), pageText);
+    y += 2 * step;
+    painter.setFont(Styled(font, RowStyle::Total));
+    painter.drawText(QPointF(0, y), columns);
+    y += step * 0.4;
+    painter.drawLine(QPointF(0, y), QPointF(page.width(), y));
+    y += step * 0.6;
+
+    const std::size_t first = static_cast<std::size_t>(p) * static_cast<std::size_t>(perPage);
+    const std::size_t last = std::min(lines_.size(), first + static_cast<std::size_t>(perPage));
+    for (std::size_t i = first; i < last; ++i) {
+      y += step;
+      painter.setFont(Styled(font, lines_[i].style));
+      painter.drawText(QPointF(0, y), lines_[i].text);
+    }
+  }
+  painter.end();
+  return finished;
+}
+
+bool WriteReportPdf(const Report& report, const QString& path, const QString& printedDate, QString* error) {
+  QFile probe(path);
+  if (!probe.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    if (error) *error = QStringLiteral("%1 cannot be written: %2").arg(path, probe.errorString());
+    return false;
+  }
+  probe.close();
+  ReportDocument document(report, printedDate);
+  QPdfWriter writer(path);
+  writer.setTitle(QString::fromLatin1((report.title + " - " + report.clientName).c_str()));
+  writer.setCreator(QStringLiteral("journal-posting"));
+  writer.setResolution(300);
+  writer.setPageLayout(document.PageLayout());
+  if (!document.Paint(writer) || QFileInfo(path).size() == 0) {
+    if (error) *error = QStringLiteral("the PDF %1 could not be written").arg(path);
+    return false;
+  }
+  return true;
+}

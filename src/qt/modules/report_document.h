@@ -1,0 +1,41 @@
+#pragma once
+#include <QFont>
+#include <QPageLayout>
+#include <QString>
+#include <functional>
+
+#include "modules/reports/report.h"
+
+class QPagedPaintDevice;
+
+// A report laid out on pages: on every page the client's name, the report
+// and its period, "Page n of m" and the date printed, then the column
+// headings, then as many rows as fit. The preview, the printer and the PDF
+// all paint through here, so they show the same pages.
+class ReportDocument {
+ public:
+  ReportDocument(Report report, QString printedDate);
+
+  // Letter paper, landscape when the lines are too wide for portrait.
+  QPageLayout PageLayout() const;
+  // Paints every page on the device (its page layout set first). progress
+  // is told each page before it is painted and may stop the painting by
+  // returning false. Returns false when stopped or the device failed.
+  bool Paint(QPagedPaintDevice& device, const std::function<bool(int page, int pages)>& progress = {}) const;
+
+  const Report& report() const { return report_; }
+
+ private:
+  struct Line {
+    QString text;
+    RowStyle style;
+  };
+  std::vector<Line> lines_;
+  Report report_;
+  QString printedDate_;
+  int width_ = 0;  // characters in the widest line
+};
+
+// Writes the report as a PDF file. False, with the reason, when the file
+// cannot be written.
+bool WriteReportPdf(const Report& report, const QString& path, const QString& printedDate, QString* error);
