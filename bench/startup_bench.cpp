@@ -31,6 +31,7 @@ namespace {
 constexpr int kFullJournal = 32767;
 
 void EnsureApplication() {
+  if (QCoreApplication::instance()) return;  // another benchmark made it
   static QApplication* app = [] {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     static int argc = 1;

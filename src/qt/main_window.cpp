@@ -24,6 +24,7 @@
 #include "qt/posted_list_model.h"
 #include "qt/posted_list_view.h"
 #include "qt/resources.h"
+#include "ui/books_menu.h"
 #include "session/posting_session.h"
 #include "store/gltran_record.h"
 #include "store/posted_lines.h"
@@ -367,6 +368,9 @@ void QtMainWindow::BuildMenus() {
                     {nullptr, 460},
                     {nullptr, 0},
                     {"&Popup Calculator", 406}});
+  AddMenu("&Books", {{"&Trial Balance...", kTrialBalanceCommand},
+                     {"&Open Invoices...", kOpenInvoicesCommand},
+                     {"&Payroll Register...", kPayrollRegisterCommand}});
   AddMenu("&Help", {{"&Contents - Processing", 455},
                     {nullptr, 457},
                     {nullptr, 410},

@@ -4,6 +4,7 @@
 // these returns at once, which is all the callers rely on.
 void SuiteModules::PRNTJRNL(std::string&, std::string&) {}
 void SuiteModules::PRINTLEDGER(std::string&, std::string&, std::int16_t&) {}
+void SuiteModules::PRINTREPORT(std::string&, std::string&, std::int16_t&) {}
 void SuiteModules::PUPPROC(std::string&, std::string) {}
 void SuiteModules::PAYEEMAINT(std::string&, std::int16_t&) {}
 void SuiteModules::EMPLOYEEMAINT(std::string&, std::int16_t&) {}

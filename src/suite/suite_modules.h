@@ -11,6 +11,9 @@ class SuiteModules {
   virtual ~SuiteModules() = default;
   virtual void PRNTJRNL(std::string& clientDirectory, std::string& callerCode);
   virtual void PRINTLEDGER(std::string& clientDirectory, std::string& callerCode, std::int16_t& option);
+  // The report module's further reports: 3 trial balance, 4 open invoices,
+  // 5 payroll register (1 and 2 are the journal and the detail ledger).
+  virtual void PRINTREPORT(std::string& clientDirectory, std::string& callerCode, std::int16_t& report);
   virtual void PUPPROC(std::string& clientDirectory, std::string code);
   virtual void PAYEEMAINT(std::string& clientDirectory, std::int16_t& launchCode);
   virtual void EMPLOYEEMAINT(std::string& clientDirectory, std::int16_t& option);

@@ -17,6 +17,12 @@ void GuardedSuiteModules::PRINTLEDGER(std::string& clientDirectory, std::string&
   modules_.PRINTLEDGER(clientDirectory, callerCode, option);
 }
 
+void GuardedSuiteModules::PRINTREPORT(std::string& clientDirectory, std::string& callerCode,
+                                      std::int16_t& report) {
+  Prepare();
+  modules_.PRINTREPORT(clientDirectory, callerCode, report);
+}
+
 void GuardedSuiteModules::PUPPROC(std::string& clientDirectory, std::string code) {
   Prepare();
   modules_.PUPPROC(clientDirectory, std::move(code));

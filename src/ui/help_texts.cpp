@@ -1,6 +1,8 @@
 #include "ui/help_texts.h"
 
 #include <initializer_list>
+
+#include "ui/books_menu.h"
 #include <string_view>
 
 namespace {
@@ -117,6 +119,9 @@ std::string MenuStatusText(int commandId) {
     case 466: return "Print Detail Ledger";
     case 467: return "Edit (change) a transaction";
     case 469: return "Update Employee File";
+    case kTrialBalanceCommand: return "Print the Trial Balance";
+    case kOpenInvoicesCommand: return "Print the open Receivables and Payables invoices";
+    case kPayrollRegisterCommand: return "Print the Payroll Register";
     default: return " ";  // 470 (Keys), popup titles, separators, menu closed
   }
 }

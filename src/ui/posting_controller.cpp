@@ -5,6 +5,7 @@
 #include "records/fixed_text.h"
 #include "session/start_up.h"
 #include "store/journal_store.h"
+#include "ui/books_menu.h"
 #include "ui/help_texts.h"
 #include "ui/selection_lists.h"
 #include "ui/switches.h"
@@ -76,6 +77,9 @@ void PostingController::Command(int id, int notification) {
     case 465:
     case 466:
     case 469:
+    case kTrialBalanceCommand:
+    case kOpenInvoicesCommand:
+    case kPayrollRegisterCommand:
       RunSuiteModule(id);
       w.SetFocus(kDateField);
       break;
@@ -174,6 +178,13 @@ void PostingController::RunSuiteModule(int commandId) {
     case 469:
       ui_.suite.PUPPROC(directory, "13");
       break;
+    case kTrialBalanceCommand:
+    case kOpenInvoicesCommand:
+    case kPayrollRegisterCommand: {
+      std::int16_t report = static_cast<std::int16_t>(3 + commandId - kTrialBalanceCommand);
+      ui_.suite.PRINTREPORT(directory, callerCode, report);
+      break;
+    }
   }
   s.CloseAllFiles();
   ReadClientSettings(s);

@@ -393,10 +393,11 @@ TEST(MainWindowLayout, MenusCarryTheirCaptionsAndIds) {
     return out;
   };
   QList<QAction*> titles = w.MenuBar()->actions();
-  ASSERT_EQ(titles.size(), 3);
+  ASSERT_EQ(titles.size(), 4);
   EXPECT_EQ(titles[0]->text().toStdString(), "&File");
   EXPECT_EQ(titles[1]->text().toStdString(), "&Edit");
-  EXPECT_EQ(titles[2]->text().toStdString(), "&Help");
+  EXPECT_EQ(titles[2]->text().toStdString(), "&Books");
+  EXPECT_EQ(titles[3]->text().toStdString(), "&Help");
   EXPECT_EQ(describe(titles[0]->menu()),
             (std::vector<std::string>{"C&hart of Accounts=401", "&Employee File=402", "&Payee File=403",
                                       "&Synonym File=404", "C&ustomer File=405", "-", "&Journal Notes=407", "-",
@@ -408,6 +409,9 @@ TEST(MainWindowLayout, MenusCarryTheirCaptionsAndIds) {
                                       "&Auto Complete Description Field On/Off=460", "-",
                                       "&Popup Calculator=406"}));
   EXPECT_EQ(describe(titles[2]->menu()),
+            (std::vector<std::string>{"&Trial Balance...=611", "&Open Invoices...=612",
+                                      "&Payroll Register...=613"}));
+  EXPECT_EQ(describe(titles[3]->menu()),
             (std::vector<std::string>{"&Contents - Processing=455", "&how to Delete a Record=457",
                                       "&how to Insert a Record=410", "&the Payroll Codes=459",
                                       "&Edit (change) a transaction=467", "&Keys=470", "-", "&About=456"}));
@@ -633,7 +637,7 @@ TEST_F(Semantics, CloseRequestedInsideAnEventWaitsForItsEnd) {
 }
 
 TEST_F(Semantics, MenuHoverCloseAndTrigger) {
-  QMenu* help = w.MenuBar()->actions()[2]->menu();
+  QMenu* help = w.MenuBar()->actions().back()->menu();
   QAction* about = w.findChild<QAction*>("menu456");
   ASSERT_NE(about, nullptr);
   emit help->hovered(about);
@@ -645,7 +649,7 @@ TEST_F(Semantics, MenuHoverCloseAndTrigger) {
 // The bar repeats each hover of its open popup's items; only a title of its
 // own clears the item text.
 TEST_F(Semantics, MenuBarHoverOfATitleOnly) {
-  QAction* helpTitle = w.MenuBar()->actions()[2];
+  QAction* helpTitle = w.MenuBar()->actions().back();
   QAction* about = w.findChild<QAction*>("menu456");
   ASSERT_NE(about, nullptr);
   emit w.MenuBar()->hovered(about);

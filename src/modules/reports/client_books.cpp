@@ -91,18 +91,12 @@ const BookAccount* ClientBooks::FindAccount(const std::string& number6) const {
 }
 
 MoneyCents ClientBooks::CountedBalanceForward(const BookAccount& account) const {
-  PostingSession session;
-  session.client = settings;
-  CoaRecord periodOnly = account.record;
-  periodOnly.periodDebits = periodOnly.periodCredits = periodOnly.priorPeriodAdjustments = 0;
-  return AccountBalance(session, periodOnly, account.number);
+  CoaRecord forwardOnly = account.record;
+  forwardOnly.periodDebits = forwardOnly.periodCredits = forwardOnly.priorPeriodAdjustments = 0;
+  return AccountBalance(*rules, forwardOnly, account.number);
 }
 
-MoneyCents ClientBooks::Balance(const BookAccount& account) const {
-  PostingSession session;
-  session.client = settings;
-  return AccountBalance(session, account.record, account.number);
-}
+MoneyCents ClientBooks::Balance(const BookAccount& account) const { return AccountBalance(*rules, account.record, account.number); }
 
 bool LoadClientBooks(const std::string& clientDirectory, ClientBooks& books, std::string& error) {
   books = ClientBooks{};
@@ -111,6 +105,9 @@ bool LoadClientBooks(const std::string& clientDirectory, ClientBooks& books, std
   session.clientDirectory = clientDirectory;
   ReadClientSettings(session);
   books.settings = session.client;
+  auto rules = std::make_shared<PostingSession>();
+  rules->client = session.client;
+  books.rules = std::move(rules);
   if (session.client.record1.size() >= 35)
     books.clientName = TrimBlanks(std::string(session.client.record1.begin(), session.client.record1.begin() + 35));
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,9 @@ struct ClientBooks {
   std::vector<BookCustomer> customers, payees;  // in code order
   std::vector<InvoiceRecord> receivables, payables;  // in file order
   std::vector<BookEmployee> employees;  // in code order
+
+  // The settings as the chart's balance rule reads them.
+  std::shared_ptr<const PostingSession> rules;
 
   // The account whose number is the 6-character key, or nullptr.
   const BookAccount* FindAccount(const std::string& number6) const;

@@ -1,5 +1,6 @@
 #include "qt/dialogs/qt_dialogs.h"
 
+#include <QApplication>
 #include <QFile>
 
 #include "qt/dialogs/ask_text_dialog.h"
@@ -7,6 +8,7 @@
 #include "qt/dialogs/help_viewer.h"
 #include "qt/dialogs/notes_editor.h"
 #include "qt/dialogs/selection_list_dialog.h"
+#include "qt/modules/report_preview.h"
 
 std::string QtDialogs::AskText(const AskTextRequest& request) {
   AskTextDialog dialog(request);
@@ -31,4 +33,19 @@ std::string QtSuiteModules::CALCIT(std::int32_t&) {
   CalculatorDialog dialog;
   dialog.exec();
   return dialog.Result();
+}
+
+void QtSuiteModules::PRNTJRNL(std::string& clientDirectory, std::string&) {
+  ShowReportPreview(clientDirectory, ReportKind::Journal, QApplication::activeWindow());
+}
+
+void QtSuiteModules::PRINTLEDGER(std::string& clientDirectory, std::string&, std::int16_t&) {
+  ShowReportPreview(clientDirectory, ReportKind::DetailLedger, QApplication::activeWindow());
+}
+
+void QtSuiteModules::PRINTREPORT(std::string& clientDirectory, std::string&, std::int16_t& report) {
+  static constexpr ReportKind kByNumber[] = {ReportKind::Journal, ReportKind::DetailLedger, ReportKind::TrialBalance,
+                                             ReportKind::OpenInvoices, ReportKind::PayrollRegister};
+  if (report < 1 || report > 5) return;
+  ShowReportPreview(clientDirectory, kByNumber[report - 1], QApplication::activeWindow());
 }

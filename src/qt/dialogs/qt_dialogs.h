@@ -19,4 +19,7 @@ class QtDialogs : public DialogPorts {
 class QtSuiteModules : public SuiteModules {
  public:
   std::string CALCIT(std::int32_t& option) override;
+  void PRNTJRNL(std::string& clientDirectory, std::string& callerCode) override;
+  void PRINTLEDGER(std::string& clientDirectory, std::string& callerCode, std::int16_t& option) override;
+  void PRINTREPORT(std::string& clientDirectory, std::string& callerCode, std::int16_t& report) override;
 };

@@ -1,0 +1,81 @@
+// journal-books report: the formats, the refusals and the client lock.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "demo/demo_client.h"
+#include "modules/reports/report_render.h"
+#include "modules/reports/reports.h"
+#include "run_books.h"
+#include "session/client_lock.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+TEST(BooksReport, CsvAndTextCarryTheReportsFigures) {
+  TempDir dir;
+  ASSERT_TRUE(WriteDemoClient("DEMO"));
+  ClientBooks books;
+  std::string error;
+  ASSERT_TRUE(LoadClientBooks("DEMO", books, error));
+  for (const ReportInfo& info : ReportKinds()) {
+    const std::string name(info.commandName);
+    BooksRun csv = Books({"report", name, "DEMO", "--csv", "-"});
+    ASSERT_EQ(csv.code, kBooksOk) << name << csv.err;
+    EXPECT_EQ(csv.out, RenderReportCsv(BuildReport(info.kind, books))) << name;
+
+    BooksRun file = Books({"report", name, "DEMO", "--csv", "out.csv"});
+    ASSERT_EQ(file.code, kBooksOk) << name;
+    EXPECT_EQ(ReadAll("out.csv"), csv.out);
+
+    BooksRun text = Books({"report", name, "DEMO"});
+    ASSERT_EQ(text.code, kBooksOk) << name;
+    EXPECT_NE(text.out.find("DEMONSTRATION COMPANY"), std::string::npos) << name;
+    EXPECT_NE(text.out.find(std::string(info.title) + " for the period ending 11/30/26"), std::string::npos);
+  }
+  BooksRun tb = Books({"report", "trial-balance", "DEMO", "--csv", "-"});
+  EXPECT_EQ(tb.out.substr(0, tb.out.find('\n')), "account,description,debit,credit");
+}
+
+TEST(BooksReport, BadCommandLinesAreUsageErrors) {
+  TempDir dir;
+  ASSERT_TRUE(WriteDemoClient("DEMO"));
+  struct Case {
+    std::vector<std::string> args;
+    const char* says;
+  };
+  for (const Case& c : {Case{{"report", "balance-sheet", "DEMO"}, "unknown report 'balance-sheet'"},
+                        Case{{"report", "journal"}, "give a report"},
+                        Case{{"report", "journal", "DEMO", "--csv", "a", "--text"}, "only one of"}}) {
+    BooksRun run = Books(c.args);
+    EXPECT_EQ(run.code, kBooksUsage) << c.says;
+    EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+    EXPECT_TRUE(run.out.empty());
+  }
+  BooksRun missing = Books({"report", "journal", "NOSUCH"});
+  EXPECT_EQ(missing.code, kBooksFailed);
+  EXPECT_NE(missing.err.find("NOSUCH was not found"), std::string::npos);
+}
+
+TEST(BooksReport, RefusedWhileASessionHoldsTheClient) {
+  TempDir dir;
+  ASSERT_TRUE(WriteDemoClient("DEMO"));
+  ClientLock session;
+  ASSERT_EQ(session.Acquire("DEMO"), ClientLockStatus::Acquired);
+  // flock locks belong to the open file description, so a second
+  // descriptor in the same process is refused as another process would be.
+  BooksRun run = Books({"report", "journal", "DEMO"});
+  EXPECT_EQ(run.code, kBooksFailed);
+  EXPECT_NE(run.err.find("open in another session"), std::string::npos) << run.err;
+}
+
+}  // namespace

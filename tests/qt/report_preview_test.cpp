@@ -1,0 +1,186 @@
+// The reports in the window: Print Journal opens the print preview over the
+// client's files, and the preview's Save as PDF writes what it shows; the
+// pages carry their headings. PDFs are read back with pdftotext.
+
+#include <QAction>
+#include <QApplication>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPdfWriter>
+#include <QPrintPreviewWidget>
+#include <QTest>
+#include <QTimer>
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <memory>
+
+#include "demo/demo_client.h"
+#include "modules/reports/reports.h"
+#include "qt/dialogs/qt_dialogs.h"
+#include "qt/main_window.h"
+#include "qt/modules/report_document.h"
+#include "qt/modules/report_preview.h"
+#include "session/start_up.h"
+#include "support/client_fixture.h"
+#include "support/temp_dir.h"
+#include "ui/posting_controller.h"
+#include "ui/startup.h"
+#include "ui/ui_context.h"
+
+namespace {
+
+// The text of a PDF as pdftotext gives it, pages split at form feeds.
+std::vector<std::string> PdfPages(const std::string& path) {
+  std::string text;
+  if (FILE* p = ::popen(("pdftotext -layout '" + path + "' - 2>/dev/null").c_str(), "r")) {
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, p)) > 0;) text.append(buffer, n);
+    ::pclose(p);
+  }
+  std::vector<std::string> pages;
+  std::size_t start = 0;
+  for (std::size_t ff; (ff = text.find('\f', start)) != std::string::npos; start = ff + 1)
+    pages.push_back(text.substr(start, ff - start));
+  return pages;
+}
+
+QAction* MenuAction(QtMainWindow& window, int id) {
+  for (QAction* title : window.MenuBar()->actions())
+    if (title->menu())
+      for (QAction* a : title->menu()->actions())
+        if (a->data().toInt() == id) return a;
+  return nullptr;
+}
+
+TEST(ReportPreview, PrintJournalOpensThePreviewAndSavesItsPdf) {
+  TempDir dir;
+  ASSERT_TRUE(WriteDemoClient("DEMO"));
+  PostingSession session;
+  StartSessionCore(session, "01DEMO", 1024, 768, 24);
+  QtMainWindow window(session);
+  QtDialogs dialogs;
+  QtSuiteModules suite;
+  UiContext ui{session, window, dialogs, suite, nullptr};
+  PostingController controller(ui);
+  window.Attach(&controller);
+  ShowStartUpContents(ui);
+  SetInitialEntryState(ui);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+  const QString pdf = QString::fromStdString(dir.path() + "/journal.pdf");
+  ReportPreviewDialog::SetPdfPathAsker([&](QWidget*, const QString& suggested) {
+    EXPECT_EQ(suggested, QStringLiteral("Journal.pdf"));
+    return pdf;
+  });
+  bool previewSeen = false;
+  int pagesShown = 0;
+  QTimer timer;
+  timer.setInterval(20);
+  QObject::connect(&timer, &QTimer::timeout, [&] {
+    auto* preview = qobject_cast<ReportPreviewDialog*>(QApplication::activeModalWidget());
+    if (!preview) return;
+    timer.stop();
+    previewSeen = true;
+    QTest::qWait(50);
+    if (auto* widget = preview->findChild<QPrintPreviewWidget*>()) pagesShown = widget->pageCount();
+    if (const char* shots = std::getenv("JP_SCREENSHOTS"))
+      preview->grab().save(QString::fromLatin1(shots) + "/report-preview.png");
+    preview->findChild<QAction*>(QStringLiteral("saveAsPdf"))->trigger();
+    preview->reject();
+  });
+  timer.start();
+  QAction* print = MenuAction(window, 465);
+  ASSERT_NE(print, nullptr);
+  print->trigger();
+  EXPECT_TRUE(previewSeen);
+  EXPECT_EQ(pagesShown, 1);
+  ASSERT_TRUE(QFileInfo::exists(pdf));
+  std::vector<std::string> pages = PdfPages(pdf.toStdString());
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_NE(pages[0].find("DEMONSTRATION COMPANY"), std::string::npos);
+  EXPECT_NE(pages[0].find("Journal for the period ending 11/30/26"), std::string::npos);
+  EXPECT_NE(pages[0].find("Page 1 of 1"), std::string::npos);
+  EXPECT_NE(pages[0].find("Additional owner investme"), std::string::npos);
+  // The window has its files again and takes the next line.
+  EXPECT_TRUE(session.journal.transactions.IsOpen());
+  window.Attach(nullptr);
+  EndSessionCore(session);
+}
+
+TEST(ReportPreview, LongJournalPdfHasHeadingsOnEveryPageAndTheTotals) {
+  TempDir dir;
+  ClientFixture client("LONG");
+  ClientSetup setup;
+  setup.name = "LONG COMPANY";
+  client.WriteClient(setup);
+  client.AddAccounts({{"1000", "CASH"}, {"5000", "RENT"}});
+  std::vector<TransactionSetup> lines;
+  for (int k = 1; k <= 400; ++k)
+    lines.push_back({"GJ", "111026", std::to_string(k), "Line " + std::to_string(k), k % 2 ? "1000" : "5000",
+                     k % 2 ? 1000 : -1000});
+  client.AddTransactions(lines);
+  ClientBooks books;
+  std::string error;
+  ASSERT_TRUE(LoadClientBooks("LONG", books, error)) << error;
+  const std::string pdf = dir.path() + "/long.pdf";
+  QString reason;
+  ASSERT_TRUE(WriteReportPdf(JournalReport(books), QString::fromStdString(pdf), "12/01/2026", &reason))
+      << reason.toStdString();
+  std::vector<std::string> pages = PdfPages(pdf);
+  ASSERT_GT(pages.size(), 3u);
+  const std::string of = " of " + std::to_string(pages.size());
+  for (std::size_t p = 0; p < pages.size(); ++p) {
+    EXPECT_NE(pages[p].find("LONG COMPANY"), std::string::npos) << p;
+    EXPECT_NE(pages[p].find("Printed 12/01/2026"), std::string::npos) << p;
+    EXPECT_NE(pages[p].find("Page " + std::to_string(p + 1) + of), std::string::npos) << p;
+    EXPECT_NE(pages[p].find("Account Description"), std::string::npos) << p;
+  }
+  EXPECT_NE(pages[0].find("Line 1 "), std::string::npos);
+  EXPECT_NE(pages.back().find("Line 400"), std::string::npos);
+  EXPECT_NE(pages.back().find("Journal total"), std::string::npos);
+  EXPECT_NE(pages.back().find("Total of journal GJ"), std::string::npos);
+}
+
+TEST(ReportPreview, AFileThatCannotBeWrittenIsSaidSo) {
+  TempDir dir;
+  Report report;
+  report.title = "Journal";
+  report.columns = {{"Amount", "amount", 14, true}};
+  QString reason;
+  EXPECT_FALSE(WriteReportPdf(report, QString::fromStdString(dir.path() + "/missing/dir/x.pdf"), "", &reason));
+  EXPECT_TRUE(reason.contains(QStringLiteral("cannot be written")));
+}
+
+}  // namespace
+
+namespace {
+
+// The progress display's cancel stops the painting at the page it was asked for.
+TEST(ReportPreview, PaintingStopsWhenTheProgressSaysCancel) {
+  TempDir dir;
+  Report report;
+  report.title = "Journal";
+  report.columns = {{"Description", "description", 30}, {"Amount", "amount", 14, true}};
+  for (int k = 0; k < 500; ++k) {
+    ReportRow& row = report.AddRow(RowStyle::Detail);
+    row.cells[0] = ReportCell::Text("Line " + std::to_string(k));
+    row.cells[1] = ReportCell::Money(k);
+  }
+  ReportDocument document(report, "12/01/2026");
+  QPdfWriter writer(QString::fromStdString(dir.path() + "/stopped.pdf"));
+  writer.setPageLayout(document.PageLayout());
+  std::vector<int> asked;
+  int total = 0;
+  EXPECT_FALSE(document.Paint(writer, [&](int page, int pages) {
+    asked.push_back(page);
+    total = pages;
+    return page < 3;
+  }));
+  EXPECT_GT(total, 3);
+  EXPECT_EQ(asked, (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(PdfPages(dir.path() + "/stopped.pdf").size(), 2u);
+}
+
+}  // namespace
