@@ -14,6 +14,7 @@ const char* FsCallName(FsCall kind) {
     case FsCall::Unlink: return "unlink";
     case FsCall::Lock: return "lock";
     case FsCall::Size: return "size";
+    case FsCall::Rename: return "rename";
     case FsCall::kCount: break;
   }
   return "?";
@@ -75,6 +76,9 @@ int FaultyFileSystem::Lock(int fd, short type, off_t start, off_t length) {
 }
 int FaultyFileSystem::Unlink(const std::string& path) {
   return Fails(FsCall::Unlink) ? -1 : FileSystem::Unlink(path);
+}
+int FaultyFileSystem::Rename(const std::string& from, const std::string& to) {
+  return Fails(FsCall::Rename) ? -1 : FileSystem::Rename(from, to);
 }
 int FaultyFileSystem::SyncDirectory(const std::string& directory) {
   return Fails(FsCall::Sync) ? -1 : FileSystem::SyncDirectory(directory);

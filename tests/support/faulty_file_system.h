@@ -5,7 +5,7 @@
 #include "records/file_system.h"
 
 // The kinds of file-system call a test can count and make fail.
-enum class FsCall { Open, Read, Write, Sync, Truncate, Unlink, Lock, Size, kCount };
+enum class FsCall { Open, Read, Write, Sync, Truncate, Unlink, Lock, Size, Rename, kCount };
 const char* FsCallName(FsCall kind);
 
 // A FileSystem that counts every call by kind and can make the nth call of
@@ -43,6 +43,7 @@ class FaultyFileSystem : public FileSystem {
   int Truncate(int fd, off_t length) override;
   int Lock(int fd, short type, off_t start, off_t length) override;
   int Unlink(const std::string& path) override;
+  int Rename(const std::string& from, const std::string& to) override;
   int SyncDirectory(const std::string& directory) override;
   int SyncFileSystem(const std::string& directory) override;
   int FLock(int fd, int operation) override;
