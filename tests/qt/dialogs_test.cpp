@@ -10,9 +10,18 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTimer>
+#include <QMessageBox>
 
+#include <sys/resource.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,6 +35,7 @@
 #include "qt/dialogs/selection_list_dialog.h"
 #include "support/client_fixture.h"
 #include "support/fake_window.h"
+#include "support/faulty_file_system.h"
 #include "session/start_up.h"
 #include "support/temp_dir.h"
 #include "ui/journal_notes.h"
@@ -372,6 +382,138 @@ TEST(NotesEditorTest, OwnEditorSavesWithTheSuitesLineEnds) {
 
   NotesEditorDialog again("note.TXT");
   EXPECT_EQ(again.Editor()->toPlainText(), "Call the bank\nAccrue rent");
+}
+
+QByteArray FileBytes(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
+}
+
+void WriteBytes(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  file.write(bytes);
+}
+
+// The text of the next message box, which is then closed.
+std::shared_ptr<QString> NextMessage() {
+  auto text = std::make_shared<QString>();
+  WhenShown<QMessageBox>([text](QMessageBox* box) {
+    *text = box->text();
+    box->accept();
+  });
+  return text;
+}
+
+// A disk that fills up while the notes are saved: the old notes stay as
+// they were, nothing is left beside them, the editor says what failed and
+// still holds the text as unsaved. The file-size limit makes every write
+// past 4 KB fail for real, whichever way the editor writes.
+TEST(NotesEditorTest, AFullDiskKeepsTheOldNotesAndSaysWhatFailed) {
+  TempDir temp;
+  WriteBytes("note.TXT", "Old notes\r\n");
+  NotesEditorDialog editor("note.TXT");
+  editor.show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&editor));
+  const QString typed = QString(6000, QLatin1Char('x'));
+  editor.Editor()->moveCursor(QTextCursor::End);
+  editor.Editor()->insertPlainText(typed);
+  auto message = NextMessage();
+
+  struct rlimit before;
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+  auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = before;
+  small.rlim_cur = 4096;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  QTest::mouseClick(editor.SaveButton(), Qt::LeftButton);
+  ::setrlimit(RLIMIT_FSIZE, &before);
+  std::signal(SIGXFSZ, previousHandler);
+
+  EXPECT_EQ(FileBytes("note.TXT"), QByteArray("Old notes\r\n"));
+  EXPECT_EQ(QDir(".").entryList(QDir::Files), QStringList{QStringLiteral("note.TXT")});
+  EXPECT_TRUE(message->contains(QStringLiteral("The notes were not saved."))) << message->toStdString();
+  EXPECT_TRUE(message->contains(QString::fromLocal8Bit(std::strerror(EFBIG)))) << message->toStdString();
+  EXPECT_TRUE(message->contains(QStringLiteral("The note file was left as it was."))) << message->toStdString();
+  EXPECT_TRUE(editor.Editor()->document()->isModified());
+  EXPECT_EQ(editor.Editor()->toPlainText(), QStringLiteral("Old notes\n") + typed);
+  editor.Editor()->document()->setModified(false);
+  editor.reject();
+}
+
+// The same with the disk full at any one step of the save (ENOSPC at the
+// write, an I/O error at the sync or the rename): the old file stays, the
+// message names the cause; once the disk is back, Save writes the text.
+TEST(NotesEditorTest, EachFailedStepOfASaveKeepsTheOldNotes) {
+  TempDir temp;
+  struct Case {
+    FsCall call;
+    int error;
+    const char* said;
+  } cases[] = {{FsCall::Write, ENOSPC, "could not be written"},
+               {FsCall::Open, ENOSPC, "could not be written"},
+               {FsCall::Sync, EIO, "could not be saved to disk"},
+               {FsCall::Rename, EIO, "could not be written"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(FsCallName(c.call));
+    WriteBytes("note.TXT", "Old notes\r\n");
+    NotesEditorDialog editor("note.TXT");
+    editor.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&editor));
+    editor.Editor()->moveCursor(QTextCursor::End);
+    QTest::keyClicks(editor.Editor(), "Call the bank");
+    FaultyFileSystem fs;
+    fs.FailNth(c.call, 1, c.error);
+    auto message = NextMessage();
+    QTest::mouseClick(editor.SaveButton(), Qt::LeftButton);
+    EXPECT_TRUE(fs.Fired());
+    EXPECT_EQ(FileBytes("note.TXT"), QByteArray("Old notes\r\n"));
+    EXPECT_EQ(QDir(".").entryList(QDir::Files), QStringList{QStringLiteral("note.TXT")});
+    EXPECT_TRUE(message->contains(QString::fromLatin1(c.said))) << message->toStdString();
+    EXPECT_TRUE(message->contains(QString::fromLocal8Bit(std::strerror(c.error)))) << message->toStdString();
+    EXPECT_TRUE(editor.Editor()->document()->isModified());
+
+    fs.Reset();
+    QTest::mouseClick(editor.SaveButton(), Qt::LeftButton);
+    EXPECT_EQ(FileBytes("note.TXT"), QByteArray("Old notes\r\nCall the bank"));
+    EXPECT_FALSE(editor.Editor()->document()->isModified());
+    editor.reject();
+  }
+}
+
+// Notes written by another program are single-byte text: "Café £" is shown
+// as such, and every byte the user did not change is written back as it
+// was: the accented letters, the line ends of each line, a no-break space,
+// the bytes Windows-1252 leaves undefined. (They came back as EF BF BD.)
+TEST(NotesEditorTest, SingleByteNotesComeBackByteForByte) {
+  TempDir temp;
+  QByteArray bytes("Caf\xE9 \xA3\r\nunix line\nold Mac line\rno-break\xA0space \x80 \x81\x8D\x8F\x90\x9D \x93quoted\x94\r\n");
+  for (int b = 0; b < 256; ++b)
+    if (b != '\r' && b != '\n') bytes += static_cast<char>(b);
+  WriteBytes("note.TXT", bytes);
+
+  NotesEditorDialog editor("note.TXT");
+  editor.show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&editor));
+  EXPECT_EQ(editor.Editor()->document()->firstBlock().text(), QString::fromUtf8("Caf\u00e9 \u00a3"));
+  EXPECT_EQ(editor.Editor()->document()->findBlockByNumber(3).text(),
+            QString::fromUtf8("no-break\u00a0space \u20ac \u0081\u008d\u008f\u0090\u009d \u201cquoted\u201d"));
+  Screenshot(&editor, "notes_editor_single_byte");
+
+  QTest::mouseClick(editor.SaveButton(), Qt::LeftButton);
+  EXPECT_EQ(FileBytes("note.TXT"), bytes);
+
+  // A word typed on the second line changes that line alone.
+  QTextCursor cursor(editor.Editor()->document()->findBlockByNumber(1));
+  cursor.movePosition(QTextCursor::EndOfBlock);
+  editor.Editor()->setTextCursor(cursor);
+  for (const QString& key : {QStringLiteral(" "), QString(QChar(0xE9)), QStringLiteral("t"), QString(QChar(0xE9))})
+    QTest::sendKeyEvent(QTest::Click, editor.Editor(), Qt::Key_unknown, key, Qt::NoModifier);
+  QTest::mouseClick(editor.SaveButton(), Qt::LeftButton);
+  QByteArray expected = bytes;
+  expected.insert(expected.indexOf("unix line") + 9, " \xE9t\xE9");
+  EXPECT_EQ(FileBytes("note.TXT"), expected);
+  editor.reject();
 }
 
 // An external editor gets the file as one argument and the program waits

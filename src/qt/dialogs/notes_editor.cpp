@@ -8,8 +8,36 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
-#include <QSaveFile>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QVBoxLayout>
+
+#include "records/text_file.h"
+
+namespace {
+
+// Far more than notes ever hold; a larger file is refused rather than read.
+constexpr std::size_t kMaxNoteBytes = 16u << 20;
+
+QString FromUtf16(const std::u16string& text) {
+  return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// The editor's text as it stands: block by block, as the document holds it.
+// (toPlainText would turn a no-break space into a blank.)
+std::u16string EditedText(const QTextDocument& document) {
+  std::u16string text;
+  for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+    if (block != document.begin()) text += u'\n';
+    const QString line = block.text();
+    text.append(reinterpret_cast<const char16_t*>(line.utf16()), static_cast<std::size_t>(line.size()));
+  }
+  return text;
+}
+
+QString Plain(const std::string& text) { return QString::fromLocal8Bit(text.c_str()); }
+
+}  // namespace
 
 NotesEditorDialog::NotesEditorDialog(const QString& path, QWidget* parent)
     : QDialog(parent), path_(path) {
@@ -18,13 +46,10 @@ NotesEditorDialog::NotesEditorDialog(const QString& path, QWidget* parent)
 
   editor_ = new QPlainTextEdit(this);
   editor_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-  QFile file(path);
-  if (file.open(QIODevice::ReadOnly)) {
-    QByteArray bytes = file.readAll();
-    crlf_ = bytes.isEmpty() || bytes.contains("\r\n");
-    QString text = QString::fromUtf8(bytes);
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    editor_->setPlainText(text);
+  std::string bytes;
+  if (ReadTextFile(QFile::encodeName(path).toStdString(), kMaxNoteBytes, bytes, loadFailure_)) {
+    note_ = NoteText(std::move(bytes));
+    editor_->setPlainText(FromUtf16(note_.EditorText()));
   }
   editor_->document()->setModified(false);
 
@@ -43,12 +68,27 @@ NotesEditorDialog::NotesEditorDialog(const QString& path, QWidget* parent)
 }
 
 bool NotesEditorDialog::Save() {
-  QString text = editor_->toPlainText();
-  if (crlf_) text.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
-  QSaveFile file(path_);
-  if (!file.open(QIODevice::WriteOnly)) return false;
-  file.write(text.toUtf8());
-  if (!file.commit()) return false;
+  const NoteText::Encoded encoded = note_.Encode(EditedText(*editor_->document()));
+  if (!encoded.ok) {
+    QMessageBox::warning(this, windowTitle(),
+                         QStringLiteral("The notes were not saved: a note file holds single-byte text, and the "
+                                        "character \"%1\" has no byte there. Remove it and save again.")
+                             .arg(QString(QChar(encoded.unwritable))));
+    return false;
+  }
+  FileFailure failure;
+  bool oldFileKept = true;
+  if (!ReplaceTextFile(QFile::encodeName(path_).toStdString(), encoded.bytes, failure, oldFileKept)) {
+    const QString outcome = oldFileKept
+                                ? QStringLiteral("The note file was left as it was.")
+                                : QStringLiteral("The note file holds the new text, but it may not be on the disk yet.");
+    QMessageBox::critical(this, windowTitle(),
+                          QStringLiteral("The notes were not saved.\n\n") + Plain(failure.Describe()) +
+                              QStringLiteral("\n\n") + outcome +
+                              QStringLiteral(" The editor still holds your text: save again, or copy it elsewhere."));
+    return false;
+  }
+  note_ = NoteText(encoded.bytes);
   editor_->document()->setModified(false);
   return true;
 }
@@ -101,5 +141,10 @@ void EditNotesFile(const QString& path) {
     }
   }
   NotesEditorDialog editor(path);
+  if (!editor.Loaded()) {
+    QMessageBox::critical(nullptr, editor.windowTitle(),
+                          QStringLiteral("The notes could not be opened.\n\n") + Plain(editor.LoadFailure().Describe()));
+    return;
+  }
   editor.exec();
 }
