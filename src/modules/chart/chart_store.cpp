@@ -57,12 +57,12 @@ std::string AccountFieldsRefusal(const AccountFields& a) {
   return "";
 }
 
-void PutAccountFields(std::vector<std::uint8_t>& record, const AccountFields& a) {
-  PutText(record.data() + kDescriptionOffset, 30, a.description);
-  std::string codes = GetText(record.data() + kCodesOffset, 27);
-  PutText(record.data() + kCodesOffset, 27, CodesWith(NulsToBlanks(codes), a.postable, a.kind));
-  if (DecodePackedAmount(record.data() + kBalanceForwardOffset) != a.balanceForward)
-    EncodePackedAmount(record.data() + kBalanceForwardOffset, a.balanceForward);
+void PutAccountFields(std::uint8_t* record, const AccountFields& a) {
+  PutText(record + kDescriptionOffset, 30, a.description);
+  std::string codes = GetText(record + kCodesOffset, 27);
+  PutText(record + kCodesOffset, 27, CodesWith(NulsToBlanks(codes), a.postable, a.kind));
+  if (DecodePackedAmount(record + kBalanceForwardOffset) != a.balanceForward)
+    EncodePackedAmount(record + kBalanceForwardOffset, a.balanceForward);
 }
 
 std::string HeadingRefusal(ChartStore& chart, const std::string& key) {

@@ -61,4 +61,7 @@ std::string NewAccountRefusal(ChartStore& chart, const AccountFields& account);
 std::string HeadingRefusal(ChartStore& chart, const std::string& key);
 // Puts the dialog's fields into a GLCOA record, leaving every other byte
 // (the period totals among them) as it is.
-void PutAccountFields(std::vector<std::uint8_t>& record, const AccountFields& account);
+void PutAccountFields(std::uint8_t* record, const AccountFields& account);
+inline void PutAccountFields(std::vector<std::uint8_t>& record, const AccountFields& account) {
+  PutAccountFields(record.data(), account);
+}

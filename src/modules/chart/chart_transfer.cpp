@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <unordered_map>
 #include <set>
 
 #include "modules/chart/chart_store.h"
@@ -122,10 +123,12 @@ ImportResult ImportChartCsv(ChartBooks& books, std::string_view csv) {
   return RunImport(books, csv, kChartCsvHeader, [](ChartStore& chart, const std::vector<CsvRecord>& rows,
                                                   std::vector<ImportProblem>& problems, ImportResult& result) {
     MasterFile& accounts = chart.Accounts();
-    std::map<std::string, int> seen;  // padded number -> line
+    std::unordered_map<std::string, int> seen;  // padded number -> line
+    seen.reserve(rows.size());
     std::vector<std::pair<int, AccountFields>> updates;
     std::vector<std::string> newKeys;
     std::vector<std::uint8_t> newRecords;
+    newRecords.reserve(rows.size() * kChartLayout.recordSize);
     for (const CsvRecord& row : rows) {
       if (!FieldCount(row, 5, problems)) continue;
       AccountFields a;
@@ -151,10 +154,9 @@ ImportResult ImportChartCsv(ChartBooks& books, std::string_view csv) {
         updates.emplace_back(n, a);
         continue;
       }
-      std::vector<std::uint8_t> record(kChartLayout.recordSize, 0);
-      PutAccountFields(record, a);
+      newRecords.resize(newRecords.size() + kChartLayout.recordSize, 0);
+      PutAccountFields(newRecords.data() + newRecords.size() - kChartLayout.recordSize, a);
       newKeys.push_back(a.number);
-      newRecords.insert(newRecords.end(), record.begin(), record.end());
     }
     if (!problems.empty()) return ChangeResult::Refuse("");
     for (auto& [n, a] : updates) {
@@ -162,7 +164,7 @@ ImportResult ImportChartCsv(ChartBooks& books, std::string_view csv) {
       PutAccountFields(record, a);
       if (!accounts.Change(n, record)) return ChangeResult::NotMade();
     }
-    if (!newKeys.empty() && accounts.AddMany(newKeys, newRecords) == 0) return ChangeResult::NotMade();
+    if (!newKeys.empty() && accounts.AddMany(newKeys, std::move(newRecords)) == 0) return ChangeResult::NotMade();
     result.added = static_cast<int>(newKeys.size());
     result.changed = static_cast<int>(updates.size());
     return ChangeResult{};

@@ -15,12 +15,14 @@ MasterFile::MasterFile(std::string clientDirectory, const MasterLayout& layout)
 bool MasterFile::Open() {
   bool ok = master_.Open(SuitePath(directory_, layout_.masterName), layout_.recordSize, layout_.masterShare) &&
             indexFile_.Open(SuitePath(directory_, layout_.indexName), 8, ShareMode::Exclusive);
+  recordCount_ = ok ? master_.RecordCount() : 0;
   return ok && index_.Load(indexFile_);
 }
 
 void MasterFile::Close() {
   master_.Close();
   indexFile_.Close();
+  recordCount_ = 0;
 }
 
 int MasterFile::RecordNumberAt(std::int64_t i) const { return GetInt16(index_.Record(i) + 6); }
@@ -33,7 +35,7 @@ int MasterFile::Find(std::string_view key) const {
 std::vector<std::uint8_t> MasterFile::ReadRecord(int recordNumber) { return master_.Read(recordNumber); }
 
 std::vector<std::uint8_t> MasterFile::ReadAllRecords() {
-  const std::int64_t count = master_.RecordCount();
+  const std::int64_t count = recordCount_;
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(count) * layout_.recordSize, 0);
   if (count > 0) master_.ReadRange(1, count, bytes.data());
   return bytes;
@@ -51,21 +53,22 @@ std::array<std::uint8_t, 8> Entry(std::string_view key, std::int64_t recordNumbe
 }  // namespace
 
 int MasterFile::Add(std::string_view key, std::vector<std::uint8_t> record) {
-  const std::int64_t n = master_.RecordCount() + 1;
+  const std::int64_t n = recordCount_ + 1;
   if (n > kMaxMasterRecords || index_.Find(key) >= 0) return 0;
   record.resize(layout_.recordSize, 0);
   PutText(record.data() + layout_.keyOffset, 6, key);
   const auto entry = Entry(key, n);
   if (!master_.Write(n, record.data()) || !index_.Insert(entry.data())) return 0;
+  recordCount_ = n;
   return static_cast<int>(n);
 }
 
-int MasterFile::AddMany(const std::vector<std::string>& keys, const std::vector<std::uint8_t>& records) {
+int MasterFile::AddMany(const std::vector<std::string>& keys, std::vector<std::uint8_t> records) {
   if (keys.empty()) return 0;
-  const std::int64_t first = master_.RecordCount() + 1;
+  const std::int64_t first = recordCount_ + 1;
   const std::int64_t count = static_cast<std::int64_t>(keys.size());
   if (first + count - 1 > kMaxMasterRecords || records.size() != keys.size() * layout_.recordSize) return 0;
-  std::vector<std::uint8_t> block(records);
+  std::vector<std::uint8_t> block(std::move(records));
   std::vector<std::uint8_t> entries(keys.size() * 8);
   for (std::size_t i = 0; i < keys.size(); ++i) {
     PutText(block.data() + i * layout_.recordSize + layout_.keyOffset, 6, keys[i]);
@@ -74,11 +77,12 @@ int MasterFile::AddMany(const std::vector<std::string>& keys, const std::vector<
   }
   if (!index_.InsertMany(entries)) return 0;
   if (!master_.WriteRange(first, count, block.data())) return 0;
+  recordCount_ = first + count - 1;
   return static_cast<int>(first);
 }
 
 bool MasterFile::Change(int recordNumber, const std::vector<std::uint8_t>& record) {
-  if (recordNumber < 1 || recordNumber > master_.RecordCount() || record.size() != layout_.recordSize) return false;
+  if (recordNumber < 1 || recordNumber > recordCount_ || record.size() != layout_.recordSize) return false;
   return master_.Write(recordNumber, record.data());
 }
 
@@ -88,7 +92,7 @@ bool MasterFile::Delete(std::string_view key) {
   const int n = RecordNumberAt(i);
   // An entry that points outside the master file is dropped without
   // touching any record.
-  if (n >= 1 && n <= master_.RecordCount()) {
+  if (n >= 1 && n <= recordCount_) {
     std::vector<std::uint8_t> record = master_.Read(n);
     PutText(record.data() + layout_.nameOffset, layout_.nameWidth, kDeletedMark);
     if (!master_.Write(n, record.data())) return false;

@@ -49,7 +49,9 @@ class MasterFile {
   const MasterLayout& Layout() const { return layout_; }
   const SortedRecords& Index() const { return index_; }
 
-  std::int64_t RecordCount() const { return master_.RecordCount(); }
+  // Counted when opened and kept up to date by the adds, so a long run of
+  // lookups does not ask the file for its size each time.
+  std::int64_t RecordCount() const { return recordCount_; }
   // The record number the index gives the key, or 0.
   int Find(std::string_view key) const;
   // The key and record number of index entry i (0-based).
@@ -66,7 +68,7 @@ class MasterFile {
   int Add(std::string_view key, std::vector<std::uint8_t> record);
   // Appends several at once (keys new and unique); the first new record
   // number, or 0 when nothing was added.
-  int AddMany(const std::vector<std::string>& keys, const std::vector<std::uint8_t>& records);
+  int AddMany(const std::vector<std::string>& keys, std::vector<std::uint8_t> records);
   // Rewrites record n (whose bytes the caller took from ReadRecord).
   bool Change(int recordNumber, const std::vector<std::uint8_t>& record);
   // Puts the deletion mark into the record's name field and removes the
@@ -81,4 +83,5 @@ class MasterFile {
   RecordFile master_;
   RecordFile indexFile_;
   SortedRecords index_{8};
+  std::int64_t recordCount_ = 0;
 };
