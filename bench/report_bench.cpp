@@ -87,7 +87,7 @@ void BM_TrialBalance(benchmark::State& state) {
   for (auto _ : state) {
     ClientBooks books;
     std::string error;
-    LoadClientBooks(Big().Client(), books, error);
+    LoadClientBooks(Big().Client(), books, error, PartsOfReport(ReportKind::TrialBalance));
     Report r = TrialBalanceReport(books);
     benchmark::DoNotOptimize(r.rows.data());
   }
@@ -97,7 +97,7 @@ void BM_DetailLedgerText(benchmark::State& state) {
   for (auto _ : state) {
     ClientBooks books;
     std::string error;
-    LoadClientBooks(Big().Client(), books, error);
+    LoadClientBooks(Big().Client(), books, error, PartsOfReport(ReportKind::DetailLedger));
     std::string text = RenderReportText(DetailLedgerReport(books), "01/31/2026");
     benchmark::DoNotOptimize(text.data());
   }
@@ -107,7 +107,7 @@ void BM_JournalText(benchmark::State& state) {
   for (auto _ : state) {
     ClientBooks books;
     std::string error;
-    LoadClientBooks(Big().Client(), books, error);
+    LoadClientBooks(Big().Client(), books, error, PartsOfReport(ReportKind::Journal));
     std::string text = RenderReportText(JournalReport(books), "01/31/2026");
     benchmark::DoNotOptimize(text.data());
   }
@@ -131,7 +131,7 @@ void BM_JournalPdf(benchmark::State& state) {
   for (auto _ : state) {
     ClientBooks books;
     std::string error;
-    LoadClientBooks(Big().Client(), books, error);
+    LoadClientBooks(Big().Client(), books, error, PartsOfReport(ReportKind::Journal));
     QString reason;
     if (!WriteReportPdf(JournalReport(books), pdf, "01/31/2026", &reason)) state.SkipWithError("PDF not written");
   }

@@ -93,7 +93,7 @@ int RunReportCommand(const std::vector<std::string>& args, std::ostream& out, st
   if (!HoldClient(lock, client, ClientUse::Read, kCommand, err)) return kBooksFailed;
   ClientBooks books;
   std::string error;
-  if (!LoadClientBooks(client, books, error)) {
+  if (!LoadClientBooks(client, books, error, PartsOfReport(info->kind))) {
     CommandMessage(err, kCommand) << error << ".\n";
     return kBooksFailed;
   }

@@ -43,7 +43,7 @@ TEST(BooksReport, CsvAndTextCarryTheReportsFigures) {
     EXPECT_NE(text.out.find(std::string(info.title) + " for the period ending 11/30/26"), std::string::npos);
   }
   BooksRun tb = Books({"report", "trial-balance", "DEMO", "--csv", "-"});
-  EXPECT_EQ(tb.out.substr(0, tb.out.find('\n')), "account,description,debit,credit");
+  EXPECT_EQ(tb.out.substr(0, tb.out.find('\n')), "account,description,debit,credit\r");
 }
 
 TEST(BooksReport, BadCommandLinesAreUsageErrors) {

@@ -79,7 +79,11 @@ class ReportsTest : public ::testing::Test {
   std::vector<std::string> Csv(ReportKind kind) {
     std::vector<std::string> lines;
     std::istringstream in(RenderReportCsv(BuildReport(kind, books)));
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    for (std::string line; std::getline(in, line);) {
+      EXPECT_EQ(line.back(), '\r');  // CSV lines end in CR LF
+      line.pop_back();
+      lines.push_back(line);
+    }
     return lines;
   }
 

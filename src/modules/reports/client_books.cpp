@@ -1,6 +1,7 @@
 #include "modules/reports/client_books.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "ledger/chart.h"
 #include "ledger/index_entry.h"
@@ -17,16 +18,16 @@ constexpr const char* kDeletedName = "***DELETED***";
 // The entries of an index file with a record number inside the master file,
 // in ascending key order (the maintenance modules keep them so; a damaged
 // index is sorted here so the report still comes out in order).
-std::vector<IndexEntry> IndexedRecords(RecordFile& index, const RecordFile& master) {
+std::vector<IndexEntry> IndexedRecords(RecordFile& index, std::int64_t masterCount) {
   RecordBlock block(index);
   std::vector<IndexEntry> entries;
   entries.reserve(static_cast<std::size_t>(block.count()));
   for (std::int64_t k = 1; k <= block.count(); ++k) {
     IndexEntry e = IndexEntry::Decode(block.Record(k));
-    if (IsMasterRecord(e.recordNumber, master)) entries.push_back(e);
+    if (e.recordNumber >= 1 && e.recordNumber <= masterCount) entries.push_back(e);
   }
-  std::stable_sort(entries.begin(), entries.end(),
-                   [](const IndexEntry& a, const IndexEntry& b) { return a.key < b.key; });
+  auto byKey = [](const IndexEntry& a, const IndexEntry& b) { return a.key < b.key; };
+  if (!std::is_sorted(entries.begin(), entries.end(), byKey)) std::stable_sort(entries.begin(), entries.end(), byKey);
   return entries;
 }
 
@@ -45,27 +46,35 @@ std::vector<Record> AllRecords(const std::string& client, const char* name) {
   return records;
 }
 
+// Calls take(entry, record bytes) for each indexed record of a master file
+// in key order; the master file is read in one block.
+template <typename Take>
+void ForEachIndexed(RecordFile& index, RecordFile& master, Take take) {
+  RecordBlock records(master);
+  for (const IndexEntry& e : IndexedRecords(index, records.count())) take(e, records.Record(e.recordNumber));
+}
+
 template <typename Record>
 void LoadParties(const std::string& client, const char* indexName, const char* masterName,
                  std::vector<BookCustomer>& out) {
   RecordFile index, master;
   if (!OpenMaster(index, client, indexName, IndexEntry::kSize)) return;
   if (!OpenMaster(master, client, masterName, Record::kSize)) return;
-  for (const IndexEntry& e : IndexedRecords(index, master)) {
-    Record r = Record::Decode(master.Read(e.recordNumber).data());
+  ForEachIndexed(index, master, [&](const IndexEntry& e, const std::uint8_t* bytes) {
+    Record r = Record::Decode(bytes);
     std::string name = TrimRightBlanks(r.name);
-    if (name == kDeletedName) continue;
-    out.push_back({e.key, name, r.balance});
-  }
+    if (name != kDeletedName) out.push_back({e.key, name, r.balance});
+  });
 }
 
 void LoadChart(PostingSession& session, ClientBooks& books) {
   OpenChartFiles(session, false);
-  for (const IndexEntry& e : IndexedRecords(session.chart.index, session.chart.accounts)) {
-    CoaRecord r = ReadCoaRecord(session, e.recordNumber);
-    if (TrimRightBlanks(r.description) == kDeletedName) continue;
-    books.accounts.push_back({e.key, e.recordNumber, r});
-  }
+  ForEachIndexed(session.chart.index, session.chart.accounts, [&](const IndexEntry& e, const std::uint8_t* bytes) {
+    if (std::memcmp(bytes + 6, kDeletedName, std::strlen(kDeletedName)) == 0 &&
+        TrimRightBlanks(std::string_view(reinterpret_cast<const char*>(bytes) + 6, 30)) == kDeletedName)
+      return;
+    books.accounts.push_back({e.key, e.recordNumber, CoaRecord::Decode(bytes)});
+  });
   session.chart.accounts.Close();
   session.chart.index.Close();
 }
@@ -74,12 +83,10 @@ void LoadEmployees(const std::string& client, ClientBooks& books) {
   RecordFile index, master;
   if (!OpenMaster(index, client, "EMPLOYEE.IDX", IndexEntry::kSize)) return;
   if (!OpenMaster(master, client, "EMPLOYEE.FIL", EmployeeRecord::kSize)) return;
-  for (const IndexEntry& e : IndexedRecords(index, master)) {
-    EmployeeRecord r = EmployeeRecord::Decode(master.Read(e.recordNumber).data());
-    std::string name = TrimRightBlanks(r.name);
-    if (name == kDeletedName) continue;
-    books.employees.push_back({TrimBlanks(e.key), name});
-  }
+  ForEachIndexed(index, master, [&](const IndexEntry& e, const std::uint8_t* bytes) {
+    std::string name = TrimRightBlanks(std::string_view(reinterpret_cast<const char*>(bytes) + 6, 30));
+    if (name != kDeletedName) books.employees.push_back({TrimBlanks(e.key), name});
+  });
 }
 
 }  // namespace
@@ -98,7 +105,7 @@ MoneyCents ClientBooks::CountedBalanceForward(const BookAccount& account) const 
 
 MoneyCents ClientBooks::Balance(const BookAccount& account) const { return AccountBalance(*rules, account.record, account.number); }
 
-bool LoadClientBooks(const std::string& clientDirectory, ClientBooks& books, std::string& error) {
+bool LoadClientBooks(const std::string& clientDirectory, ClientBooks& books, std::string& error, unsigned parts) {
   books = ClientBooks{};
   books.clientDirectory = clientDirectory;
   PostingSession session;
@@ -111,22 +118,25 @@ bool LoadClientBooks(const std::string& clientDirectory, ClientBooks& books, std
   if (session.client.record1.size() >= 35)
     books.clientName = TrimBlanks(std::string(session.client.record1.begin(), session.client.record1.begin() + 35));
 
-  if (!OpenJournalStore(session)) {
-    error = "the journal files GLTRAN and GLTRAN.CTL of " + clientDirectory + " cannot be opened";
-    return false;
+  if (parts & kBookLines) {
+    if (!OpenJournalStore(session)) {
+      error = "the journal files GLTRAN and GLTRAN.CTL of " + clientDirectory + " cannot be opened";
+      return false;
+    }
+    LoadPostedLines(session);
+    books.controlTotal = session.journalTotal;
+    books.referenceTotal = session.referenceTotal;
+    books.lines = std::move(session.lines);
+    CloseJournalStore(session);
   }
-  LoadPostedLines(session);
-  books.controlTotal = session.journalTotal;
-  books.referenceTotal = session.referenceTotal;
-  books.lines = std::move(session.lines);
-  CloseJournalStore(session);
-
-  LoadChart(session, books);
-  LoadParties<CustomerRecord>(clientDirectory, "ARCUST.IDX", "ARCUST.Fil", books.customers);
-  LoadParties<PayeeRecord>(clientDirectory, "PAYEE.IDX", "PAYEE.Fil", books.payees);
-  books.receivables = AllRecords<InvoiceRecord>(clientDirectory, "arinvi.fil");
-  books.payables = AllRecords<InvoiceRecord>(clientDirectory, "apinvi.fil");
-  LoadEmployees(clientDirectory, books);
+  if (parts & kBookChart) LoadChart(session, books);
+  if (parts & kBookParties) {
+    LoadParties<CustomerRecord>(clientDirectory, "ARCUST.IDX", "ARCUST.Fil", books.customers);
+    LoadParties<PayeeRecord>(clientDirectory, "PAYEE.IDX", "PAYEE.Fil", books.payees);
+    books.receivables = AllRecords<InvoiceRecord>(clientDirectory, "arinvi.fil");
+    books.payables = AllRecords<InvoiceRecord>(clientDirectory, "apinvi.fil");
+  }
+  if (parts & kBookEmployees) LoadEmployees(clientDirectory, books);
   session.CloseAllFiles();
   return true;
 }

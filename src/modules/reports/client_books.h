@@ -56,9 +56,19 @@ struct ClientBooks {
   MoneyCents CountedBalanceForward(const BookAccount& account) const;
 };
 
+// The parts of the books a load reads (the settings always).
+enum BookPart : unsigned {
+  kBookLines = 1,      // GLTRAN, GLTRAN.CTL
+  kBookChart = 2,      // GLCOA, COA.NDX
+  kBookParties = 4,    // customers, payees and their invoices
+  kBookEmployees = 8,  // EMPLOYEE.FIL, EMPLOYEE.IDX
+  kAllBookParts = 15,
+};
+
 // Reads the client. False, with a message naming what failed, when the
 // journal store cannot be read.
-bool LoadClientBooks(const std::string& clientDirectory, ClientBooks& books, std::string& error);
+bool LoadClientBooks(const std::string& clientDirectory, ClientBooks& books, std::string& error,
+                     unsigned parts = kAllBookParts);
 
 // "mmddyy" as mm/dd/yy ("" stays "").
 std::string ShownDate(const std::string& mmddyy);

@@ -2,7 +2,7 @@
 
 #include "modules/reports/reports.h"
 #include "records/fixed_text.h"
-#include "records/format_number.h"
+#include "modules/reports/report_render.h"
 #include "store/posted_lines.h"
 
 namespace {
@@ -19,8 +19,6 @@ void AddTotals(PeriodTotals& t, const PostedLine& line) {
   else if (line.Cents() >= 0) t.debits += line.Cents();
   else t.credits += line.Cents();
 }
-
-std::string Money(MoneyCents cents) { return TrimBlanks(FormatNumber("###,###,###.##", DoubleFromCents(cents))); }
 
 void AddFigure(Report& r, RowStyle style, const std::string& text, int column, MoneyCents cents) {
   ReportRow& row = r.AddRow(style);
@@ -61,7 +59,7 @@ void AddAccount(Report& r, const std::string& number, const std::string& name, M
   if (stored && !(*stored == fromLines)) {
     std::string text = "Stored totals differ from the lines:";
     auto differ = [&](const char* name, MoneyCents inFile, MoneyCents inLines) {
-      if (inFile != inLines) text += std::string(" ") + name + " " + Money(inFile) + " stored, " + Money(inLines) + " in the lines;";
+      if (inFile != inLines) text += std::string(" ") + name + " " + ShownMoney(inFile) + " stored, " + ShownMoney(inLines) + " in the lines;";
     };
     differ("debits", stored->debits, fromLines.debits);
     differ("credits", stored->credits, fromLines.credits);

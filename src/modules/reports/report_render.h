@@ -29,5 +29,6 @@ std::string RenderReportText(const Report& report, const std::string& printedDat
 std::string ReportTextLine(const Report& report, const ReportRow& row);
 std::string ReportHeadingLine(const Report& report);
 
-// CSV: one header line of the columns' names, one row per report row.
+// CSV: one header line of the columns' names, one row per report row,
+// each ending in CR LF.
 std::string RenderReportCsv(const Report& report);

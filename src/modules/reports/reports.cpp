@@ -43,6 +43,17 @@ Report BuildReport(ReportKind kind, const ClientBooks& books) {
   return r;
 }
 
+unsigned PartsOfReport(ReportKind kind) {
+  switch (kind) {
+    case ReportKind::Journal:
+    case ReportKind::DetailLedger: return kBookLines | kBookChart;
+    case ReportKind::TrialBalance: return kBookChart;
+    case ReportKind::OpenInvoices: return kBookParties;
+    case ReportKind::PayrollRegister: return kBookLines | kBookEmployees;
+  }
+  return kAllBookParts;
+}
+
 Report ReportShell(const ClientBooks& books, ReportKind kind) {
   for (const ReportInfo& info : ReportKinds())
     if (info.kind == kind) return Blank(books, info.title);

@@ -34,6 +34,8 @@ Report OpenInvoicesReport(const ClientBooks& books);
 Report PayrollRegisterReport(const ClientBooks& books);
 
 Report BuildReport(ReportKind kind, const ClientBooks& books);
+// The parts of the books (BookPart) a report reads.
+unsigned PartsOfReport(ReportKind kind);
 
 // A report of the kind with its title, client and period filled in.
 Report ReportShell(const ClientBooks& books, ReportKind kind);

@@ -98,10 +98,17 @@ bool ReportDocument::Paint(QPagedPaintDevice& device, const std::function<bool(i
 
     const std::size_t first = static_cast<std::size_t>(p) * static_cast<std::size_t>(perPage);
     const std::size_t last = std::min(lines_.size(), first + static_cast<std::size_t>(perPage));
+    // The font changes only where the style does: setting it is not free.
+    const QFont plain = font, bold = Styled(font, RowStyle::Total), italic = Styled(font, RowStyle::Note);
+    const QFont* current = nullptr;
     for (std::size_t i = first; i < last; ++i) {
       y += step;
-      painter.setFont(Styled(font, lines_[i].style));
-      painter.drawText(QPointF(0, y), lines_[i].text);
+      const RowStyle style = lines_[i].style;
+      const QFont* wanted = style == RowStyle::Group || style == RowStyle::Total ? &bold
+                            : style == RowStyle::Note                          ? &italic
+                                                                               : &plain;
+      if (wanted != current) painter.setFont(*(current = wanted));
+      if (!lines_[i].text.isEmpty()) painter.drawText(QPointF(0, y), lines_[i].text);
     }
   }
   painter.end();

@@ -80,7 +80,7 @@ void ShowReportPreview(const std::string& clientDirectory, ReportKind kind, QWid
   ClientBooks books;
   std::string error;
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  bool loaded = LoadClientBooks(clientDirectory, books, error);
+  bool loaded = LoadClientBooks(clientDirectory, books, error, PartsOfReport(kind));
   Report report = loaded ? BuildReport(kind, books) : Report{};
   QApplication::restoreOverrideCursor();
   if (!loaded) {
