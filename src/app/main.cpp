@@ -17,6 +17,7 @@
 
 #include "qt/dialogs/qt_dialogs.h"
 #include "qt/main_window.h"
+#include "qt/modules/client_settings_dialog.h"
 #include "qt/payroll_dialog.h"
 #include "qt/resources.h"
 
@@ -107,6 +108,9 @@ int main(int argc, char** argv) {
   // that an earlier run left half made is undone, before anything reads
   // the client's files.
   const std::string clientDirectory = ParseArgumentText(argumentText).clientDirectory;
+  // A client directory that is not there may become a new client.
+  const NewClientOutcome newClient = OfferNewClient(clientDirectory);
+  if (newClient == NewClientOutcome::Declined || newClient == NewClientOutcome::Failed) return 1;
   ClientLock clientLock;
   if (!AcquireClientLock(clientLock, clientDirectory)) {
     ReportRefusedClient(kClientInUseTitle, ClientInUseMessage(Trimmed(clientDirectory)));

@@ -1,17 +1,10 @@
 #include "books/client_access.h"
 
-#include <sys/stat.h>
-
 #include <ostream>
 
 #include "books/command_line.h"
 #include "records/change_journal.h"
 #include "records/client_path.h"
-
-bool ClientDirectoryPresent(const std::string& clientDirectory) {
-  struct stat st;
-  return ::stat(ResolveClientDirectory(clientDirectory).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
 
 bool HoldClient(ClientLock& lock, const std::string& clientDirectory, ClientUse use, std::string_view command,
                 std::ostream& err) {

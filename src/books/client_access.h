@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "modules/client/client_creation.h"
 #include "session/client_lock.h"
 
 // A subcommand's hold on one client directory, named as on journal-posting's
@@ -18,9 +19,6 @@ enum class ClientUse {
   // such a change waits to be finished.
   Read,
 };
-
-// True when the client directory exists (as a directory).
-bool ClientDirectoryPresent(const std::string& clientDirectory);
 
 // Takes the lock on an existing client directory. On a refusal says why on
 // err ("journal-books COMMAND: ...") and returns false.

@@ -368,7 +368,10 @@ void QtMainWindow::BuildMenus() {
                     {nullptr, 460},
                     {nullptr, 0},
                     {"&Popup Calculator", 406}});
-  AddMenu("&Books", {{"&Trial Balance...", kTrialBalanceCommand},
+  // The work on the client's books beyond posting.
+  AddMenu("&Books", {{"&Client Settings...", kClientSettingsCommand},
+                     {nullptr, 0},
+                     {"&Trial Balance...", kTrialBalanceCommand},
                      {"&Open Invoices...", kOpenInvoicesCommand},
                      {"&Payroll Register...", kPayrollRegisterCommand}});
   AddMenu("&Help", {{"&Contents - Processing", 455},

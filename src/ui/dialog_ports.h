@@ -55,4 +55,7 @@ class DialogPorts {
   virtual void EditNotes(const std::string& path) = 0;
   // Shows the help on a topic and waits until it is closed.
   virtual void ShowHelp(const std::string& topic) = 0;
+  // The client settings dialog over the client's CLIENT; true when the
+  // settings were changed (and written). Without a dialog: nothing.
+  virtual bool EditClientSettings(const std::string& /*clientDirectory*/) { return false; }
 };

@@ -8,6 +8,7 @@
 #include "ui/books_menu.h"
 #include "ui/help_texts.h"
 #include "ui/selection_lists.h"
+#include "ui/startup.h"
 #include "ui/switches.h"
 
 namespace {
@@ -150,6 +151,15 @@ void PostingController::Command(int id, int notification) {
       break;
     case 470:
       w.ShowInfoBox(KeysHelpText(), kMbIconInformation, kKeysHelpTitle);
+      FocusRuleA();
+      break;
+    case kClientSettingsCommand:
+      // The settings go to CLIENT at once; the session then works with the
+      // new period end, first income account and switches.
+      if (ui_.dialogs.EditClientSettings(s.clientDirectory)) {
+        ReadClientSettings(s);
+        w.SetText(kHeading, PeriodHeading(s.client.periodEnd));
+      }
       FocusRuleA();
       break;
     default:

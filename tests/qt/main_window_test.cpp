@@ -409,8 +409,8 @@ TEST(MainWindowLayout, MenusCarryTheirCaptionsAndIds) {
                                       "&Auto Complete Description Field On/Off=460", "-",
                                       "&Popup Calculator=406"}));
   EXPECT_EQ(describe(titles[2]->menu()),
-            (std::vector<std::string>{"&Trial Balance...=611", "&Open Invoices...=612",
-                                      "&Payroll Register...=613"}));
+            (std::vector<std::string>{"&Client Settings...=602", "-", "&Trial Balance...=611",
+                                      "&Open Invoices...=612", "&Payroll Register...=613"}));
   EXPECT_EQ(describe(titles[3]->menu()),
             (std::vector<std::string>{"&Contents - Processing=455", "&how to Delete a Record=457",
                                       "&how to Insert a Record=410", "&the Payroll Codes=459",

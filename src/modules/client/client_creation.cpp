@@ -95,6 +95,11 @@ bool HoldsClientFiles(const std::string& clientDirectory) {
   return false;
 }
 
+bool ClientDirectoryPresent(const std::string& clientDirectory) {
+  struct stat st;
+  return ::stat(ResolveClientDirectory(clientDirectory).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 bool MakeClientDirectory(const std::string& clientDirectory, bool& made) {
   made = false;
   const std::string directory = ResolveClientDirectory(clientDirectory);

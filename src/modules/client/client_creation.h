@@ -44,6 +44,10 @@ const std::vector<std::string>& ClientFileNames();
 // client already and must not be made again).
 bool HoldsClientFiles(const std::string& clientDirectory);
 
+// True when the client directory (its last part matched without regard to
+// case, as the client's files are) exists as a directory.
+bool ClientDirectoryPresent(const std::string& clientDirectory);
+
 // Makes the client directory (one level, relative to the working directory)
 // when it does not exist. False, with errno, when it cannot be made; an
 // existing directory is fine.

@@ -8,6 +8,7 @@
 #include "qt/dialogs/help_viewer.h"
 #include "qt/dialogs/notes_editor.h"
 #include "qt/dialogs/selection_list_dialog.h"
+#include "qt/modules/client_settings_dialog.h"
 #include "qt/modules/report_preview.h"
 
 std::string QtDialogs::AskText(const AskTextRequest& request) {
@@ -27,6 +28,10 @@ void QtDialogs::EditNotes(const std::string& path) { EditNotesFile(QFile::decode
 void QtDialogs::ShowHelp(const std::string& topic) {
   HelpViewerDialog viewer(topic);
   viewer.exec();
+}
+
+bool QtDialogs::EditClientSettings(const std::string& clientDirectory) {
+  return ::EditClientSettings(clientDirectory, nullptr);
 }
 
 std::string QtSuiteModules::CALCIT(std::int32_t&) {

@@ -12,6 +12,7 @@ class QtDialogs : public DialogPorts {
   int ShowSelectionList(const SelectionListRequest& request) override;
   void EditNotes(const std::string& path) override;
   void ShowHelp(const std::string& topic) override;
+  bool EditClientSettings(const std::string& clientDirectory) override;
 };
 
 // The suite's modules with the popup calculator as a dialog of the program;

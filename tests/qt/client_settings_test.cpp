@@ -1,0 +1,292 @@
+// The client settings dialog on the real window: opened from the Books
+// menu, typed into from the keyboard, checked, saved and taken up by the
+// running session; and the new-client questions at start-up on a client
+// directory that is not there. Set JP_SCREENSHOTS to a directory to keep
+// pictures of the dialog and the questions.
+
+#include <sys/stat.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <cstdlib>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+
+#include "modules/check/client_check.h"
+#include "modules/client/client_creation.h"
+#include "modules/client/client_file.h"
+#include "qt/dialogs/qt_dialogs.h"
+#include "qt/main_window.h"
+#include "qt/modules/client_settings_dialog.h"
+#include "session/start_up.h"
+#include "support/client_fixture.h"
+#include "support/journal_files.h"
+#include "support/temp_dir.h"
+#include "ui/posting_controller.h"
+#include "ui/startup.h"
+#include "ui/books_menu.h"
+#include "ui/ui_context.h"
+
+namespace {
+
+void Picture(QWidget* w, const char* name) {
+  const char* dir = std::getenv("JP_SCREENSHOTS");
+  if (!dir) return;
+  QTest::qWait(20);
+  EXPECT_TRUE(w->grab().save(QString::fromLatin1(dir) + "/" + name + ".png"));
+}
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0;
+}
+
+// Runs act on the next modal dialog of type T once it is up and active; a
+// dialog the answer leaves open is closed so a failing test cannot hang.
+template <class T>
+void WhenShown(std::function<void(T*)> act) {
+  auto* timer = new QTimer;
+  auto tries = std::make_shared<int>(0);
+  QObject::connect(timer, &QTimer::timeout, [timer, act, tries] {
+    if (auto* d = qobject_cast<T*>(QApplication::activeModalWidget())) {
+      timer->stop();
+      timer->deleteLater();
+      EXPECT_TRUE(QTest::qWaitForWindowActive(d));
+      act(d);
+      if (d->isVisible()) {
+        ADD_FAILURE() << "the answer left the dialog open";
+        d->done(0);
+      }
+    } else if (++*tries > 500) {
+      timer->stop();
+      timer->deleteLater();
+      ADD_FAILURE() << "no dialog appeared";
+    }
+  });
+  timer->start(10);
+}
+
+// Replaces what a line edit holds, from the keyboard.
+void Retype(QLineEdit* edit, const char* text) {
+  edit->setFocus();
+  QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(edit, Qt::Key_Delete);
+  QTest::keyClicks(edit, text);
+}
+
+TEST(ClientSettingsDialog, WrongValuesKeepItOpenWithTheReasons) {
+  ClientFields initial{"Acme", "013127", "1231", "4000", false, false, false};
+  ClientSettingsDialog dialog(initial, QStringLiteral("Client Settings (ACME)"));
+  dialog.show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+  EXPECT_EQ(QApplication::focusWidget(), dialog.NameEdit());
+
+  // Typing limits: digits only in the dates, capitals in the account.
+  Retype(dialog.PeriodEndEdit(), "02a3027x");
+  EXPECT_EQ(dialog.PeriodEndEdit()->text(), QStringLiteral("023027"));
+  Retype(dialog.FirstIncomeEdit(), "ab1234567");
+  EXPECT_EQ(dialog.FirstIncomeEdit()->text(), QStringLiteral("AB1234"));
+  Retype(dialog.FiscalYearEndEdit(), "1215");
+  Retype(dialog.NameEdit(), "");
+
+  QTest::keyClick(dialog.NameEdit(), Qt::Key_Return);  // Enter saves, when it can
+  EXPECT_TRUE(dialog.isVisible());
+  ASSERT_TRUE(dialog.ErrorLabel()->isVisible());
+  const std::string errors = dialog.ErrorLabel()->text().toStdString();
+  EXPECT_NE(errors.find("The client name is empty."), std::string::npos) << errors;
+  EXPECT_NE(errors.find("February has 28 days."), std::string::npos) << errors;
+  EXPECT_NE(errors.find("The fiscal year end 1215 is not the last day of a month"), std::string::npos) << errors;
+  EXPECT_EQ(QApplication::focusWidget(), dialog.NameEdit());  // the first wrong field
+  Picture(&dialog, "client-settings-errors");
+
+  QTest::keyClicks(dialog.NameEdit(), "Acme Consulting");
+  // A corrected value loses its reason as it is typed.
+  EXPECT_EQ(dialog.ErrorLabel()->text().toStdString().find("client name"), std::string::npos);
+  EXPECT_TRUE(dialog.ErrorLabel()->isVisible());
+  Retype(dialog.PeriodEndEdit(), "022928");  // 2028 is a leap year
+  Retype(dialog.FiscalYearEndEdit(), "0630");
+  EXPECT_FALSE(dialog.ErrorLabel()->isVisible());
+  // Tab walks the fields, then the switches: Space turns one on.
+  dialog.FirstIncomeEdit()->setFocus();
+  QTest::keyClick(dialog.FirstIncomeEdit(), Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), dialog.PayablesBox());
+  QTest::keyClick(dialog.PayablesBox(), Qt::Key_Space);
+  QTest::keyClick(dialog.PayablesBox(), Qt::Key_Tab);
+  QTest::keyClick(dialog.AdvancedPayrollBox(), Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), dialog.TimeLogBox());
+  QTest::keyClick(dialog.TimeLogBox(), Qt::Key_Space);
+  Picture(&dialog, "client-settings");
+  QTest::keyClick(dialog.TimeLogBox(), Qt::Key_Return);
+  EXPECT_FALSE(dialog.isVisible());
+  EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  EXPECT_EQ(dialog.Fields(), (ClientFields{"Acme Consulting", "022928", "0630", "AB1234", true, false, true}));
+}
+
+// A client started as the program starts it, with its window.
+struct RunningClient : ::testing::Test {
+  TempDir dir;
+  PostingSession session;
+  std::unique_ptr<QtMainWindow> window;
+  QtDialogs dialogs;
+  QtSuiteModules suite;
+  std::unique_ptr<UiContext> ui;
+  std::unique_ptr<PostingController> controller;
+
+  void SetUp() override {
+    ClientFixture client("SET");
+    ClientSetup setup;
+    setup.name = "SETTINGS TEST";
+    setup.periodEnd = "113026";
+    setup.timeLogFlag = 'N';
+    client.WriteClient(setup);
+    client.AddAccounts({{"1010", "CASH"}, {"4010", "SALES"}});
+    StartSessionCore(session, "01SET", 1024, 768, 24);
+    window = std::make_unique<QtMainWindow>(session);
+    ui = std::make_unique<UiContext>(UiContext{session, *window, dialogs, suite, nullptr});
+    controller = std::make_unique<PostingController>(*ui);
+    window->Attach(controller.get());
+    ShowStartUpContents(*ui);
+    SetInitialEntryState(*ui);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  }
+  void TearDown() override {
+    window->Attach(nullptr);
+    window->close();
+    EndSessionCore(session);
+  }
+  QAction* MenuAction(int id) {
+    for (QAction* title : window->MenuBar()->actions())
+      if (title->menu())
+        for (QAction* a : title->menu()->actions())
+          if (a->data().toInt() == id) return a;
+    return nullptr;
+  }
+  std::string Heading() { return static_cast<QLabel*>(window->Control(kHeading))->text().toStdString(); }
+};
+
+TEST_F(RunningClient, BooksMenuSettingsAreSavedAndTakenUpAtOnce) {
+  EXPECT_EQ(Heading(), "Current Period Postings for period ending: 11/30/26");
+  const std::vector<std::uint8_t> before = FileBytes("SET/CLIENT");
+  QAction* item = MenuAction(kClientSettingsCommand);
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(item->text().toStdString(), "&Client Settings...");
+
+  WhenShown<ClientSettingsDialog>([](ClientSettingsDialog* d) {
+    EXPECT_EQ(d->windowTitle().toStdString(), "Client Settings (SET)");
+    EXPECT_EQ(d->NameEdit()->text().toStdString(), "SETTINGS TEST");
+    EXPECT_EQ(d->PeriodEndEdit()->text().toStdString(), "113026");
+    EXPECT_EQ(d->FiscalYearEndEdit()->text().toStdString(), "1231");
+    EXPECT_EQ(d->FirstIncomeEdit()->text().toStdString(), "4000");
+    EXPECT_TRUE(d->PayablesBox()->isChecked());
+    Retype(d->PeriodEndEdit(), "123126");
+    Retype(d->FirstIncomeEdit(), "4010");
+    QTest::keyClick(d->FirstIncomeEdit(), Qt::Key_Return);
+  });
+  item->trigger();
+
+  EXPECT_EQ(session.client.periodEnd, "123126");
+  EXPECT_EQ(session.client.firstIncomeAccount, "4010  ");
+  EXPECT_EQ(session.client.periodInYear, 12);
+  EXPECT_EQ(Heading(), "Current Period Postings for period ending: 12/31/26");
+  ClientFields stored;
+  ASSERT_TRUE(ReadClientFields("SET", stored));
+  EXPECT_EQ(stored.periodEnd, "123126");
+  EXPECT_EQ(stored.name, "SETTINGS TEST");
+  // Only the two fields changed.
+  std::vector<std::uint8_t> after = FileBytes("SET/CLIENT");
+  ASSERT_EQ(after.size(), before.size());
+  int changed = 0;
+  for (std::size_t i = 0; i < after.size(); ++i) changed += after[i] != before[i];
+  EXPECT_EQ(changed, 2 + 1);  // 113026 -> 123126 in the date, 4000 -> 4010 in the account
+
+  // Cancel (Esc) changes nothing.
+  WhenShown<ClientSettingsDialog>([](ClientSettingsDialog* d) {
+    Retype(d->PeriodEndEdit(), "013127");
+    QTest::keyClick(d, Qt::Key_Escape);
+  });
+  item->trigger();
+  EXPECT_EQ(session.client.periodEnd, "123126");
+  EXPECT_EQ(FileBytes("SET/CLIENT"), after);
+}
+
+TEST(NewClientAtStartUp, AskedSetUpAndWrittenWithTheStandardChart) {
+  TempDir dir;
+  WhenShown<QMessageBox>([](QMessageBox* box) {
+    EXPECT_EQ(box->windowTitle().toStdString(), kNewClientTitle);
+    EXPECT_EQ(box->text().toStdString(), NewClientQuestion("NEWCO"));
+    Picture(box, "new-client-question");
+    box->button(QMessageBox::Yes)->click();
+  });
+  auto settings = [](ClientSettingsDialog* d) {
+    EXPECT_EQ(d->windowTitle().toStdString(), "New Client (NEWCO)");
+    EXPECT_EQ(d->FiscalYearEndEdit()->text().toStdString(), "1231");
+    EXPECT_EQ(d->PeriodEndEdit()->text().size(), 6);  // this month's end
+    QTest::keyClicks(d->NameEdit(), "New Company");
+    Retype(d->PeriodEndEdit(), "033127");
+    QTest::keyClick(d->PeriodEndEdit(), Qt::Key_Return);
+    WhenShown<QMessageBox>([](QMessageBox* box) {
+      EXPECT_EQ(box->text().toStdString(), StarterChartQuestion("New Company"));
+      Picture(box, "starter-chart-question");
+      box->findChild<QPushButton*>(QStringLiteral("standardChart"))->click();
+    });
+  };
+  WhenShown<ClientSettingsDialog>(settings);
+
+  EXPECT_EQ(OfferNewClient("NEWCO"), NewClientOutcome::Created);
+  ClientFields fields;
+  ASSERT_TRUE(ReadClientFields("NEWCO", fields));
+  EXPECT_EQ(fields.name, "New Company");
+  EXPECT_EQ(fields.periodEnd, "033127");
+  EXPECT_EQ(fields.firstIncomeAccount, kStandardFirstIncomeAccount);
+  EXPECT_EQ(FileBytes("NEWCO/GLCOA").size(), StandardChart().size() * 213);
+  EXPECT_TRUE(CheckClient("NEWCO").empty());
+  EXPECT_FALSE(Exists("NEWCO/POSTING.JNL"));
+
+  // The session then opens on it as on any client.
+  PostingSession session;
+  StartStatus status = StartSessionCore(session, "01NEWCO", 1024, 768, 24);
+  EXPECT_TRUE(status.journalWritable);
+  EXPECT_EQ(session.client.periodEnd, "033127");
+  EndSessionCore(session);
+
+  // An existing directory is not asked about.
+  EXPECT_EQ(OfferNewClient("newco"), NewClientOutcome::Exists);
+}
+
+TEST(NewClientAtStartUp, DeclinedOrCancelledMakesNothing) {
+  TempDir dir;
+  WhenShown<QMessageBox>([](QMessageBox* box) { box->button(QMessageBox::No)->click(); });
+  EXPECT_EQ(OfferNewClient("NOPE"), NewClientOutcome::Declined);
+  EXPECT_FALSE(Exists("NOPE"));
+
+  WhenShown<QMessageBox>([](QMessageBox* box) { box->button(QMessageBox::Yes)->click(); });
+  WhenShown<ClientSettingsDialog>([](ClientSettingsDialog* d) { QTest::keyClick(d, Qt::Key_Escape); });
+  EXPECT_EQ(OfferNewClient("NOPE"), NewClientOutcome::Declined);
+  EXPECT_FALSE(Exists("NOPE"));
+
+  // The empty chart, chosen with Esc on the chart question.
+  WhenShown<QMessageBox>([](QMessageBox* box) { box->button(QMessageBox::Yes)->click(); });
+  WhenShown<ClientSettingsDialog>([](ClientSettingsDialog* d) {
+    QTest::keyClicks(d->NameEdit(), "Plain");
+    QTest::keyClick(d->NameEdit(), Qt::Key_Return);
+    WhenShown<QMessageBox>([](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Escape); });
+  });
+  EXPECT_EQ(OfferNewClient("PLAIN"), NewClientOutcome::Created);
+  EXPECT_TRUE(FileBytes("PLAIN/GLCOA").empty());
+  ClientFields fields;
+  ASSERT_TRUE(ReadClientFields("PLAIN", fields));
+  EXPECT_EQ(fields.firstIncomeAccount, "");
+}
+
+}  // namespace
