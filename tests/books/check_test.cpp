@@ -172,6 +172,9 @@ TEST(ClientCheck, EachFaultGivesItsFindings) {
       {"an account number twice",
        [] { EditIndexEntry("COA.NDX", 46, [](IndexEntry& e) { e.key = "6700  "; }); },
        {"COA.NDX: entry 46 repeats the key 6700 of the entry before it."}},
+      {"an account number twice, the second entry at another record: the lines count on the first",
+       [] { EditIndexEntry("COA.NDX", 46, [](IndexEntry& e) { e.key = "6100  "; }); },
+       {"COA.NDX: entry 46 (key 6100) is out of order after 6700."}},
       {"customer index out of order",
        [] {
          EditIndexEntry("ARCUST.IDX", 1, [](IndexEntry& e) { e = {"BAKER ", 2}; });

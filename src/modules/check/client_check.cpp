@@ -172,10 +172,10 @@ class Checker {
     const std::vector<IndexEntry> entries = CheckMasterIndex("COA.NDX", "GLCOA", CoaRecord::kSize);
     const StoredFile& chart = File("GLCOA");
     const std::int64_t records = masterRecords_["GLCOA"];
-    // The posting updates the last entry of a key; the lines are summed the
-    // same way.
+    // Posting, deleting and inserting reach an account through the first
+    // entry of its key; the lines are summed the same way.
     for (const IndexEntry& e : entries)
-      if (e.recordNumber >= 1 && e.recordNumber <= records) accountRecord_[e.key] = e.recordNumber;
+      if (e.recordNumber >= 1 && e.recordNumber <= records) accountRecord_.emplace(e.key, e.recordNumber);
 
     struct Totals {
       MoneyCents debits = 0, credits = 0, adjustments = 0;
@@ -389,7 +389,7 @@ class Checker {
   std::string dir_;
   ClientFields settings_;
   std::vector<Line> lines_;
-  std::map<std::string, std::int16_t> accountRecord_;  // 6-byte key -> GLCOA record (last entry of a key)
+  std::map<std::string, std::int16_t> accountRecord_;  // 6-byte key -> GLCOA record (first entry of a key)
   std::map<std::string, std::int64_t> masterRecords_;
   std::map<std::string, StoredFile> files_;
   std::vector<CheckFinding> findings_;
