@@ -315,16 +315,38 @@ TEST(SelectionListDialogTest, ChoosingWithTheKeyboardAndMouse) {
        -1},
       {"OK with nothing selected",
        [](SelectionListDialog* d) { QTest::mouseClick(d->Button(602), Qt::LeftButton); }, -1},
-      {"Enter and Esc in the list do nothing; Enter on the focused OK button",
+      {"Esc in the list does nothing; Enter on the focused OK button",
        [](SelectionListDialog* d) {
          QTest::mouseClick(d->List()->viewport(), Qt::LeftButton, {}, LineCentre(d->List(), 0));
-         QTest::keyClick(d->List(), Qt::Key_Return);
          QTest::keyClick(d->List(), Qt::Key_Escape);
          EXPECT_TRUE(d->isVisible());
          d->Button(602)->setFocus();
          QTest::keyClick(d->Button(602), Qt::Key_Return);
        },
        0},
+      {"Down from no selection selects the first line; Enter chooses it as OK does",
+       [](SelectionListDialog* d) {
+         QTest::keyClick(d->List(), Qt::Key_Down);
+         EXPECT_EQ(d->List()->currentRow(), 0);
+         Screenshot(d, "selection_list_first_down");
+         QTest::keyClick(d->List(), Qt::Key_Return);
+       },
+       0},
+      {"Down, Down, Enter: the second line",
+       [](SelectionListDialog* d) {
+         QTest::keyClick(d->List(), Qt::Key_Down);
+         QTest::keyClick(d->List(), Qt::Key_Down);
+         QTest::keyClick(d->List(), Qt::Key_Return);
+       },
+       1},
+      {"a clicked line, then Enter",
+       [](SelectionListDialog* d) {
+         QTest::mouseClick(d->List()->viewport(), Qt::LeftButton, {}, LineCentre(d->List(), 2));
+         QTest::keyClick(d->List(), Qt::Key_Enter);
+       },
+       2},
+      {"Enter with nothing selected: OK with nothing",
+       [](SelectionListDialog* d) { QTest::keyClick(d->List(), Qt::Key_Return); }, -1},
   };
   QtDialogs dialogs;
   for (const Case& c : cases) {
@@ -333,6 +355,20 @@ TEST(SelectionListDialogTest, ChoosingWithTheKeyboardAndMouse) {
     EXPECT_EQ(dialogs.ShowSelectionList(BuildSelectionListRequest(kChartList, ChartLines(), true)),
               c.chosen);
   }
+}
+
+// A list shown to look at only: the arrows move through it, Enter chooses
+// nothing and leaves it open; Cancel closes it.
+TEST(SelectionListDialogTest, EnterInAViewOnlyListChoosesNothing) {
+  QtDialogs dialogs;
+  WhenShown<SelectionListDialog>([](SelectionListDialog* d) {
+    QTest::keyClick(d->List(), Qt::Key_Down);
+    EXPECT_EQ(d->List()->currentRow(), 0);
+    QTest::keyClick(d->List(), Qt::Key_Return);
+    EXPECT_TRUE(d->isVisible());
+    QTest::mouseClick(d->Button(603), Qt::LeftButton);
+  });
+  EXPECT_EQ(dialogs.ShowSelectionList(BuildSelectionListRequest(kChartList, ChartLines(), false)), -1);
 }
 
 // The whole road: the list built from the client's files, shown for real,
@@ -666,6 +702,16 @@ TEST(ProgramDialogsTest, HelpKeyInTheAccountFieldPicksFromTheChart) {
     });
     QTest::keyClick(window.Control(106), Qt::Key_F1);
     EXPECT_EQ(window.Text(106), "4010  ");
+    EXPECT_EQ(window.FocusedControl(), 106);
+
+    // The same from the keyboard alone: the first Down selects the first
+    // account, Enter takes it.
+    WhenShown<SelectionListDialog>([](SelectionListDialog* d) {
+      QTest::keyClick(d->List(), Qt::Key_Down);
+      QTest::keyClick(d->List(), Qt::Key_Return);
+    });
+    QTest::keyClick(window.Control(106), Qt::Key_F1);
+    EXPECT_EQ(window.Text(106), "1000  ");
     EXPECT_EQ(window.FocusedControl(), 106);
 
     // F1 elsewhere opens the program's help.

@@ -54,6 +54,7 @@ SelectionListDialog::SelectionListDialog(const SelectionListRequest& request, QW
   for (const std::string& line : request.lines) list_->addItem(QString::fromLatin1(line.c_str()));
   list_->setCurrentRow(-1);
   list_->clearSelection();
+  list_->installEventFilter(this);
   connect(list_, &QListWidget::itemSelectionChanged, this, &SelectionListDialog::TrackSelection);
   connect(list_, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
     doubleClicked_ = list_->row(item);
@@ -92,6 +93,31 @@ QPushButton* SelectionListDialog::Button(int id) const {
 void SelectionListDialog::TrackSelection() {
   QList<QListWidgetItem*> items = list_->selectedItems();
   selected_ = items.isEmpty() ? -1 : list_->row(items.front());
+}
+
+bool SelectionListDialog::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != list_ || event->type() != QEvent::KeyPress) return QDialog::eventFilter(watched, event);
+  auto* key = static_cast<QKeyEvent*>(event);
+  switch (key->key()) {
+    case Qt::Key_Down:
+      // The list keeps a current line even when none is selected (the
+      // first, once it has the focus), so the first Down would move past
+      // the first line without ever selecting it.
+      if (list_->selectedItems().isEmpty() && list_->count() > 0) {
+        list_->setCurrentRow(0, QItemSelectionModel::ClearAndSelect);
+        return true;
+      }
+      return false;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      if (QPushButton* ok = Button(602)) {
+        ok->click();
+        return true;
+      }
+      return false;
+    default:
+      return false;
+  }
 }
 
 void SelectionListDialog::keyPressEvent(QKeyEvent* event) {

@@ -26,8 +26,9 @@ class TabbedLabel : public QWidget {
 // The generic selection list: a heading, the lines in the order given and
 // OK and/or Cancel. A double-click on a line chooses it and closes the
 // dialog; OK closes with the line selected at the time; Cancel closes with
-// nothing. Enter and Esc act only through a button that has the focus, and
-// there is no close box.
+// nothing. In the list, Down with no line selected selects the first line,
+// and Enter in a list that offers OK does what OK does; elsewhere Enter and
+// Esc act only through a button that has the focus. There is no close box.
 class SelectionListDialog : public QDialog {
   Q_OBJECT
  public:
@@ -45,6 +46,7 @@ class SelectionListDialog : public QDialog {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void TrackSelection();
