@@ -88,6 +88,8 @@ void CompletePayeeLine(UiContext& ui, std::string code) {
   s.entry[5] = ToUpperAscii(s.entry[5]);
   code = ToUpperAscii(code);
   std::string d = s.entry[5] + "      ";
+  const std::string typedDescription = s.entry[5];
+  const std::string typedAccount = ui.window.Text(kAccountField);
 
   PayeeLookup payee = FindPayee(s, code);
   if (payee.found) {
@@ -100,7 +102,17 @@ void CompletePayeeLine(UiContext& ui, std::string code) {
   }
   if (!EntryIsNewLine(s)) return;
 
-  std::string letter = FirstCharacter(ui.dialogs.AskText(PayeeCodeRequest(s.client.PayablesOn())));
+  const std::optional<std::string> answer = ui.dialogs.AskText(PayeeCodeRequest(s.client.PayablesOn()));
+  if (!answer) {
+    // Left with Esc: the line is not completed; the user is back in the
+    // description as it was typed, before the lookup filled it in. The
+    // description is set last, so its change handling makes it current.
+    ui.window.SetText(kAccountField, typedAccount);
+    ui.window.SetText(kDescriptionField, typedDescription);
+    s.resumeField = kDescriptionField;
+    return;
+  }
+  std::string letter = FirstCharacter(*answer);
   if (letter.empty() || letter == "\r" || letter == " ") letter = "7";
   s.entry[5] = Fit(d, 24) + letter;
   ui.window.SetText(kDescriptionField, std::string(s.entry[5]));
@@ -114,11 +126,14 @@ void CompleteCustomerLine(UiContext& ui, const std::string& code) {
     ui.window.MessageBox("Invalid Customer", code, kMbOk);
     s.entry[5].clear();
     s.resumeField = kDescriptionField;
-  } else {
-    std::string letter = ToUpperAscii(FirstCharacter(ui.dialogs.AskText(InvoicingCodeRequest())));
+  } else if (const std::optional<std::string> answer = ui.dialogs.AskText(InvoicingCodeRequest())) {
+    std::string letter = ToUpperAscii(FirstCharacter(*answer));
     if (letter != "I" && letter != "P" && letter != "D" && letter != "A") letter = "I";
     s.entry[5] = Fit(s.entry[5], 7) + Fit(customer.name, 16) + " " + letter;
     s.resumeField = kAccountField;
+  } else {
+    // Left with Esc: no code is made up; the description stays as typed.
+    s.resumeField = kDescriptionField;
   }
   ui.window.SetText(kDescriptionField, std::string(s.entry[5]));
 }
@@ -139,7 +154,13 @@ PayrollEntry EnterPayrollLine(UiContext& ui) {
     HandOverToPayrollDialog(ui);
     return PayrollEntry::HandedOver;
   }
-  std::string code = PayrollCodeFromPick(ui.dialogs.AskText(PayrollCodeRequest()));
+  const std::optional<std::string> picked = ui.dialogs.AskText(PayrollCodeRequest());
+  if (!picked) {
+    // Left with Esc: no payroll line is made; the description stays.
+    s.resumeField = kDescriptionField;
+    return PayrollEntry::Cancelled;
+  }
+  std::string code = PayrollCodeFromPick(*picked);
   PayrollLine line = BuildPayrollLine(s.employee, code);
   ui.window.SetText(kDescriptionField, line.description);
   ui.window.SetText(kAccountField, line.account);

@@ -26,19 +26,24 @@ AskTextRequest PayrollCodeRequest();
 // A payee line ("." and the code): looks the payee up (which puts its name
 // and default code letter into the description and its account into the
 // account field), then, for a new line, asks for the code letter that goes
-// into position 25.
+// into position 25. Left with Esc, the question puts the description and
+// account back as they were typed and sends the user back to the
+// description.
 void CompletePayeeLine(UiContext& ui, std::string code);
 
 // A customer line ("$" and the code): an unknown customer is refused with
 // "Invalid Customer"; a known one gets its name and the invoicing code
-// asked for. Sets ResumeField to the account (known) or the description.
+// asked for. Sets ResumeField to the account (known and a code chosen) or
+// the description (unknown, or the question left with Esc).
 void CompleteCustomerLine(UiContext& ui, const std::string& code);
 
 // A new line whose description starts with "/" (not "/ADD"): the employee
 // list when only "/" was typed, the employee looked up ("Invalid Employee
 // code" when missing), then either the advanced payroll dialog or the
 // pay-code picker and the payroll line's description, account and amount.
-enum class PayrollEntry { Built, InvalidEmployee, HandedOver };
+// A pay-code picker left with Esc makes no line (Cancelled) and sends the
+// user back to the description.
+enum class PayrollEntry { Built, InvalidEmployee, HandedOver, Cancelled };
 PayrollEntry EnterPayrollLine(UiContext& ui);
 
 // The advanced payroll dialog takes the whole check; afterwards the entry

@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,8 +46,9 @@ struct SelectionListRequest {
 class DialogPorts {
  public:
   virtual ~DialogPorts() = default;
-  // Returns the text chosen or typed, in capitals (closing counts as OK).
-  virtual std::string AskText(const AskTextRequest& request) = 0;
+  // Returns the text chosen or typed, in capitals, when OK or Enter closed
+  // the dialog; nothing when the user left it with Esc or its close box.
+  virtual std::optional<std::string> AskText(const AskTextRequest& request) = 0;
   // Returns the position of the chosen line: the double-clicked line, else
   // the line selected when OK was pressed; -1 after Cancel or when no line
   // was selected.

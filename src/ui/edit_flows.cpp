@@ -81,16 +81,19 @@ void EditFlows::InsertCommand() {
     request.prompt2 = "Enter Record number to be inserted";
     request.width = 130;
     request.choices = {};
-    const std::string answer = ui_.dialogs.AskText(request);
-    const double value = NumericValue(answer);
-    if (StartsWithNumber(answer) && value >= 1 && value <= s.recordCount) {
-      s.insertMode = true;
-      s.insertPosition = answer;
-      s.entry[1].clear();
-      ui_.window.SetText(kRecordNumberField, "");
-      ui_.window.SetText(kEntryCaption, "Insert Record " + answer);
-    } else {
-      ui_.window.MessageBox("Invalid Record number for Insert", "Error", kMbOk);
+    // Left with Esc or the close box: no insert is started, and there is
+    // nothing to refuse.
+    if (const std::optional<std::string> answer = ui_.dialogs.AskText(request)) {
+      const double value = NumericValue(*answer);
+      if (StartsWithNumber(*answer) && value >= 1 && value <= s.recordCount) {
+        s.insertMode = true;
+        s.insertPosition = *answer;
+        s.entry[1].clear();
+        ui_.window.SetText(kRecordNumberField, "");
+        ui_.window.SetText(kEntryCaption, "Insert Record " + *answer);
+      } else {
+        ui_.window.MessageBox("Invalid Record number for Insert", "Error", kMbOk);
+      }
     }
   }
   const int resume = s.resumeField;

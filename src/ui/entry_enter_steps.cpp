@@ -195,8 +195,10 @@ void EntryHandler::LeaveDescription() {
     CompleteCustomerLine(ui_, TrimBlanks(CutAtBlank(now.size() > 1 ? now.substr(1) : "")));
   }
   // After the payroll dialog the entry line goes on in the field the dialog
-  // chose, so the marker goes there rather than under the account.
-  ui_.window.ShowMarker(Marker(handedOver ? s.resumeField : kAccountField));
+  // chose, so the marker goes there rather than under the account; a code
+  // question left with Esc keeps the user in the description.
+  const bool stays = s.resumeField == kDescriptionField;
+  ui_.window.ShowMarker(Marker(handedOver || stays ? s.resumeField : kAccountField));
 }
 
 void EntryHandler::LeaveAccount() {

@@ -189,20 +189,43 @@ TEST(AskTextDialogTest, TextBoxWhenTheFirstChoiceIsBlank) {
     Screenshot(&d, "ask_text_textbox");
     QTest::keyClicks(d.TextBox(), "5a");
     EXPECT_EQ(d.Answer(), "5A");
-    QTest::keyClick(d.TextBox(), Qt::Key_Escape);  // no Cancel: Esc does nothing
-    EXPECT_TRUE(d.isVisible());
     QTest::mouseClick(d.OkButton(), Qt::LeftButton);
     EXPECT_FALSE(d.isVisible());
+    EXPECT_EQ(d.result(), QDialog::Accepted);
   }
 }
 
-TEST(AskTextDialogTest, ClosingTheWindowCountsAsOk) {
+// The question has no Cancel button, but Esc and the close box leave it
+// without an answer, whatever was typed or picked.
+TEST(AskTextDialogTest, EscOrTheCloseBoxLeavesItWithoutAnAnswer) {
+  struct Case {
+    const char* what;
+    AskTextRequest request;
+    std::function<void(AskTextDialog*)> leave;
+  };
+  const Case cases[] = {
+      {"Esc in the text box", InsertPosition(),
+       [](AskTextDialog* d) {
+         QTest::keyClicks(d->TextBox(), "12");
+         QTest::keyClick(d->TextBox(), Qt::Key_Escape);
+       }},
+      {"Esc in the drop-down", PayeeCodes(),
+       [](AskTextDialog*) {
+         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+       }},
+      {"the close box", InsertPosition(),
+       [](AskTextDialog* d) {
+         QTest::keyClicks(d->TextBox(), "12");
+         d->close();
+       }},
+  };
   QtDialogs dialogs;
-  WhenShown<AskTextDialog>([](AskTextDialog* d) {
-    QTest::keyClicks(d->TextBox(), "12");
-    d->close();
-  });
-  EXPECT_EQ(dialogs.AskText(InsertPosition()), "12");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WhenShown<AskTextDialog>(c.leave);
+    EXPECT_EQ(dialogs.AskText(c.request), std::nullopt);
+  }
 }
 
 TEST(AskTextDialogTest, NarrowDialogKeepsAButtonOfTwentyUnits) {

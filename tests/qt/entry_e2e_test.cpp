@@ -374,6 +374,47 @@ TEST_F(EntryEndToEnd, ReflexEnterOnTheDeleteQuestionKeepsTheLineAndTheListsEnd) 
   Screenshot("entry-delete-reflex-enter");
 }
 
+// Insert Record can be left with Esc: no insert starts and nothing is
+// refused. (A dialog that ignored Esc is closed with OK after a while, so
+// the test fails instead of hanging.)
+TEST_F(EntryEndToEnd, InsertQuestionLeftWithEscStartsNoInsert) {
+  StartWith(20);
+  int boxes = 0;
+  std::unique_ptr<QTimer> answering(WhenModal<QMessageBox>(
+      [&](QMessageBox* box) {
+        ++boxes;
+        box->button(QMessageBox::Ok)->click();
+      },
+      true));
+  bool escapeIgnored = false;
+  WhenModal<AskTextDialog>([&](AskTextDialog* d) {
+    ASSERT_TRUE(QTest::qWaitForWindowActive(d));
+    QTest::keyClicks(d->TextBox(), "5");
+    QTest::keyClick(d->TextBox(), Qt::Key_Escape);
+    if (d->isVisible()) {
+      escapeIgnored = true;
+      d->OkButton()->click();
+    }
+  });
+  QAction* insert = MenuAction(409);
+  ASSERT_NE(insert, nullptr);
+  insert->trigger();
+  Settle();
+  EXPECT_FALSE(escapeIgnored);
+  EXPECT_EQ(boxes, 0);
+  EXPECT_EQ(window->Text(kEntryCaption), "Add / Edit Postings");
+  EXPECT_EQ(window->Text(kRecordNumberField), "  21");
+  EXPECT_EQ(window->FocusedControl(), kDateField);
+  TypeAndEnter("0610");
+  TypeAndEnter("500");
+  TypeAndEnter("After Esc");
+  TypeAndEnter("5100");
+  TypeAndEnter("100");
+  ASSERT_EQ(client->StoredCount(), 21);
+  EXPECT_EQ(client->Stored(21).description, Padded("After Esc", 25));
+  EXPECT_EQ(client->Stored(5).description, Padded("Line 5", 25));
+}
+
 TEST_F(EntryEndToEnd, LineInsertedBeforeRecordFive) {
   StartWith(20);
   WhenModal<AskTextDialog>([](AskTextDialog* d) {
@@ -401,6 +442,28 @@ TEST_F(EntryEndToEnd, LineInsertedBeforeRecordFive) {
   EXPECT_EQ(window->Text(kEntryCaption), "Add / Edit Postings");
   EXPECT_EQ(window->ListCount(), 21);
   Screenshot("entry-inserted");
+}
+
+// The pay-code question left with Esc makes no payroll line: the typed
+// description stays and the user is back in it.
+TEST_F(EntryEndToEnd, PayCodeQuestionLeftWithEscKeepsTheDescription) {
+  StartWith(3);
+  TypeAndEnter("20");
+  TypeAndEnter("900");
+  bool left = false;
+  WhenModal<AskTextDialog>([&](AskTextDialog* d) {
+    ASSERT_TRUE(QTest::qWaitForWindowActive(d));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    left = !d->isVisible();
+    if (!left) d->OkButton()->click();
+  });
+  TypeAndEnter("/smith");
+  Settle();
+  EXPECT_TRUE(left);
+  EXPECT_EQ(window->Text(kDescriptionField), "/SMITH");
+  EXPECT_EQ(window->Text(kAccountField), "");
+  EXPECT_EQ(window->FocusedControl(), kDescriptionField);
+  EXPECT_EQ(client->StoredCount(), 3);
 }
 
 TEST_F(EntryEndToEnd, PayrollGrossPayLineAndItsFicaLine) {

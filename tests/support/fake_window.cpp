@@ -167,12 +167,13 @@ void FakeWindow::FinishEvent() {
   }
 }
 
-std::string FakeDialogs::AskText(const AskTextRequest& request) {
+std::optional<std::string> FakeDialogs::AskText(const AskTextRequest& request) {
   asked.push_back(request);
   if (!askAnswers.empty()) {
-    std::string a = askAnswers.front();
+    std::optional<std::string> a = askAnswers.front();
     askAnswers.pop_front();
-    return ToUpperAscii(a);
+    if (!a) return std::nullopt;
+    return ToUpperAscii(*a);
   }
   return request.choices.empty() ? "" : ToUpperAscii(request.choices.front());
 }

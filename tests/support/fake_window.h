@@ -113,12 +113,13 @@ class FakeWindow : public MainWindowPort {
 // Scripted answers for the nested dialogs.
 class FakeDialogs : public DialogPorts {
  public:
-  std::string AskText(const AskTextRequest& request) override;
+  std::optional<std::string> AskText(const AskTextRequest& request) override;
   int ShowSelectionList(const SelectionListRequest& request) override;
   void EditNotes(const std::string& path) override { notesOpened.push_back(path); }
   void ShowHelp(const std::string& topic) override { helpTopics.push_back(topic); }
 
-  std::deque<std::string> askAnswers;     // default: the first choice, or ""
+  // Default: the first choice, or ""; std::nullopt: left with Esc.
+  std::deque<std::optional<std::string>> askAnswers;
   std::deque<int> listAnswers;            // default: -1 (nothing chosen)
   std::vector<AskTextRequest> asked;
   std::vector<SelectionListRequest> listsShown;

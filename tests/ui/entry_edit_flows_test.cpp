@@ -124,6 +124,22 @@ TEST_F(EntryEditFlowsTest, InsertRefusesPositionsOutsideTheJournal) {
   EXPECT_EQ(window.FocusedControl(), kDateField);
 }
 
+// The question left with Esc starts no insert and refuses nothing.
+TEST_F(EntryEditFlowsTest, InsertQuestionLeftWithEscStartsNoInsert) {
+  dialogs.askAnswers.push_back(std::nullopt);
+  window.MenuCommand(409);
+  EXPECT_EQ(dialogs.asked.size(), 1u);
+  EXPECT_FALSE(session.insertMode);
+  EXPECT_TRUE(Messages().empty());
+  EXPECT_EQ(window.Text(kEntryCaption).find("Insert"), std::string::npos);
+  EXPECT_EQ(window.Text(kRecordNumberField), "  21");
+  EXPECT_EQ(window.FocusedControl(), kDateField);
+  // A line typed afterwards is added at the end, as any new line.
+  TypeLine("0610", "500", "After Esc", "5100", "5555");
+  ASSERT_EQ(StoredCount(), 21);
+  EXPECT_EQ(Stored(21).description, FixedText("After Esc", 25));
+}
+
 TEST_F(EntryEditFlowsTest, InsertedLineBecomesRecordFive) {
   dialogs.askAnswers.push_back("5");
   window.MenuCommand(409);

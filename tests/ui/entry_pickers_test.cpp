@@ -224,6 +224,46 @@ TEST_F(EntryPickersTest, GrossPayLineIsFollowedByTheFicaLine) {
   EXPECT_DOUBLE_EQ(Stored(3).amount, -(62.00 + 14.50));
 }
 
+// A code question left with Esc completes nothing: the description (and
+// the account a payee lookup filled in) are as typed, the user is back in
+// the description, and Enter there asks again.
+struct EscCase {
+  const char* typed;
+  std::string kept;
+  std::string secondAnswer;
+  std::string completed;
+};
+
+class CodeQuestionLeftWithEsc : public EntryPickersTest, public ::testing::WithParamInterface<EscCase> {};
+
+TEST_P(CodeQuestionLeftWithEsc, KeepsTheTypedDescriptionAndAsksAgainOnEnter) {
+  const EscCase& c = GetParam();
+  StartClient();
+  ToDescription();
+  dialogs.askAnswers = {std::nullopt, c.secondAnswer};
+  TypeDescription(c.typed);
+  ASSERT_EQ(dialogs.asked.size(), 1u);
+  EXPECT_EQ(window.Text(kDescriptionField), c.kept);
+  EXPECT_EQ(session.entry[5], c.kept);
+  EXPECT_EQ(window.Text(kAccountField), "");
+  EXPECT_EQ(window.FocusedControl(), kDescriptionField);
+  EXPECT_TRUE(window.MarkerShown(605));
+  EXPECT_FALSE(window.MarkerShown(606));
+  EXPECT_TRUE(Messages().empty());
+
+  window.Enter();
+  ASSERT_EQ(dialogs.asked.size(), 2u);
+  EXPECT_EQ(session.entry[5], c.completed);
+  EXPECT_EQ(window.FocusedControl(), kAccountField);
+  EXPECT_EQ(StoredCount(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PayeeCustomerPayroll, CodeQuestionLeftWithEsc,
+    ::testing::Values(EscCase{".acme", ".ACME", "1 Rents", FixedText(".ACME ACME TOOL COMPANY", 24) + "1"},
+                      EscCase{"$c1", "$C1", "P", "$C1    ABC SUPPLY COMPA P"},
+                      EscCase{"/smith", "/SMITH", "FW=Fed WH", FixedText("/SMITH JOHN SMITH", 22) + " FW"}));
+
 TEST_F(EntryPickersTest, UnknownEmployeeIsRefused) {
   StartClient();
   ToDescription();

@@ -77,11 +77,8 @@ void AskTextDialog::Copy(const QString& text) {
 }
 
 void AskTextDialog::keyPressEvent(QKeyEvent* event) {
-  // With no Cancel, Esc does nothing; Enter closes like OK wherever it is.
+  // Enter closes like OK wherever it is; Esc rejects (QDialog's own).
   switch (event->key()) {
-    case Qt::Key_Escape:
-      event->accept();
-      return;
     case Qt::Key_Return:
     case Qt::Key_Enter:
       accept();

@@ -11,8 +11,9 @@ class QPushButton;
 
 // The pick-or-type dialog: a prompt, an OK button and either an editable
 // drop-down of the choices or, when the first choice is blank, a text box.
-// Whatever the user picks or types is kept in capitals; Enter, OK and the
-// close box all close it with that text. There is no Cancel.
+// Whatever the user picks or types is kept in capitals; Enter and OK close
+// it with that text. Esc and the close box leave it without an answer
+// (rejected), so a question the user did not mean to start can be left.
 class AskTextDialog : public QDialog {
   Q_OBJECT
  public:
@@ -25,9 +26,6 @@ class AskTextDialog : public QDialog {
   QPushButton* OkButton() const { return ok_; }
   QComboBox* Choices() const { return combo_; }  // null when a text box is shown
   QLineEdit* TextBox() const { return textBox_; }  // null when a drop-down is shown
-
-  // The close box counts as OK.
-  void reject() override { accept(); }
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;

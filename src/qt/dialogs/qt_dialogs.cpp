@@ -11,9 +11,9 @@
 #include "qt/modules/client_settings_dialog.h"
 #include "qt/modules/report_preview.h"
 
-std::string QtDialogs::AskText(const AskTextRequest& request) {
+std::optional<std::string> QtDialogs::AskText(const AskTextRequest& request) {
   AskTextDialog dialog(request);
-  dialog.exec();
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   return dialog.Answer();
 }
 

@@ -8,7 +8,7 @@
 // the user has closed it.
 class QtDialogs : public DialogPorts {
  public:
-  std::string AskText(const AskTextRequest& request) override;
+  std::optional<std::string> AskText(const AskTextRequest& request) override;
   int ShowSelectionList(const SelectionListRequest& request) override;
   void EditNotes(const std::string& path) override;
   void ShowHelp(const std::string& topic) override;
