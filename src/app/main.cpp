@@ -4,6 +4,7 @@
 #include "records/change_journal.h"
 #include "session/client_lock.h"
 #include "session/start_up.h"
+#include "ui/damaged_files.h"
 #include "ui/guarded_suite_modules.h"
 #include "ui/posting_controller.h"
 #include "ui/startup.h"
@@ -58,13 +59,7 @@ std::string Trimmed(const std::string& s) {
 // Start-up could not get the journal store for writing: say why and end
 // without touching the client.
 void ReportUnwritableClient(const PostingSession& session, const StartStatus& status) {
-  const QString client = QString::fromLatin1(Trimmed(session.clientDirectory));
-  QString text =
-      status.clientDirectoryFound
-          ? QStringLiteral("The journal of client %1 is open in another Journal Posting session, or its "
-                           "files cannot be written.\n\nClose the other session and start again.")
-                .arg(client)
-          : QStringLiteral("The client directory %1 was not found.").arg(client);
+  const QString text = QString::fromLatin1(UnwritableClientMessage(session.clientDirectory, status));
   QMessageBox box(QMessageBox::Warning, QStringLiteral("Journal Posting"), text, QMessageBox::Ok);
   box.setWindowIcon(ProgramIcon());
   box.exec();
@@ -139,6 +134,7 @@ int main(int argc, char** argv) {
   window.Attach(&controller);
   ShowStartUpContents(ui);
   SetInitialEntryState(ui);
+  ReportDamagedFiles(ui);  // what recovery set aside at the start
 
   // Closing the window ends the run; nothing typed and not posted is kept.
   QObject::connect(&window, &QtMainWindow::closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);

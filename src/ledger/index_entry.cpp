@@ -23,8 +23,8 @@ std::array<std::uint8_t, IndexEntry::kSize> IndexEntry::Encode() const {
   return out;
 }
 
-std::vector<std::uint8_t> ReadAllRecords(RecordFile& file) {
-  std::int64_t count = file.RecordCount();
+std::vector<std::uint8_t> ReadAllRecords(RecordFile& file, std::int64_t limit) {
+  std::int64_t count = file.UsableRecordCount(limit);
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(count) * file.RecordSize(), 0);
   if (count > 0) file.ReadRange(1, count, bytes.data());
   return bytes;
@@ -34,8 +34,8 @@ bool IsMasterRecord(std::int64_t n, const RecordFile& master) {
   return n >= 1 && n <= master.RecordCount();
 }
 
-RecordBlock::RecordBlock(RecordFile& file)
-    : recordSize_(file.RecordSize()), count_(file.RecordCount()) {
+RecordBlock::RecordBlock(RecordFile& file, std::int64_t limit)
+    : recordSize_(file.RecordSize()), count_(file.UsableRecordCount(limit)) {
   if (count_ < 0) count_ = 0;
   size_ = static_cast<std::size_t>(count_) * recordSize_;
   bytes_ = std::make_unique_for_overwrite<std::uint8_t[]>(size_ == 0 ? 1 : size_);
@@ -119,8 +119,8 @@ int FindKeyInIndex(const std::uint8_t* entries, std::size_t count, std::string_v
   return found[0];
 }
 
-ChunkReader::ChunkReader(RecordFile& file, std::int64_t recordsPerChunk)
-    : file_(file), total_(file.RecordCount()), perChunk_(recordsPerChunk < 1 ? 1 : recordsPerChunk) {
+ChunkReader::ChunkReader(RecordFile& file, std::int64_t recordsPerChunk, std::int64_t limit)
+    : file_(file), total_(file.UsableRecordCount(limit)), perChunk_(recordsPerChunk < 1 ? 1 : recordsPerChunk) {
   std::int64_t n = total_ < perChunk_ ? total_ : perChunk_;
   if (n < 1) n = 1;
   buffer_ = std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(n) * file.RecordSize());

@@ -24,14 +24,16 @@ struct IndexEntry {
 };
 
 // All records of a file in one read (count * record size bytes); the
-// lookups scan this block instead of reading entry by entry.
-std::vector<std::uint8_t> ReadAllRecords(RecordFile& file);
+// lookups scan this block instead of reading entry by entry. Like every
+// scan below it reads no more than limit records (RecordFile::
+// UsableRecordCount says how a larger file is reported).
+std::vector<std::uint8_t> ReadAllRecords(RecordFile& file, std::int64_t limit = kMaxRecordsInFile);
 
 // The same block without a second pass to clear it first (the read itself
 // zero-fills what lies past the end of the file).
 class RecordBlock {
  public:
-  explicit RecordBlock(RecordFile& file);
+  explicit RecordBlock(RecordFile& file, std::int64_t limit = kMaxRecordsInFile);
   const std::uint8_t* data() const { return bytes_.get(); }
   std::size_t size() const { return size_; }
   std::int64_t count() const { return count_; }
@@ -49,7 +51,7 @@ class RecordBlock {
 // over bytes still in the cache and a first-match lookup can stop early.
 class ChunkReader {
  public:
-  ChunkReader(RecordFile& file, std::int64_t recordsPerChunk);
+  ChunkReader(RecordFile& file, std::int64_t recordsPerChunk, std::int64_t limit = kMaxRecordsInFile);
   // Reads the next chunk; false when every record has been read.
   bool Next();
   const std::uint8_t* data() const { return buffer_.get(); }

@@ -14,6 +14,10 @@
 //  10  4 record number in arinvi.fil / apinvi.fil, int32 little-endian
 struct InvoiceIndexEntry {
   static constexpr std::size_t kSize = 14;
+  // The most entries of one code's invoice index this program reads; the
+  // 32-bit record number would allow more, but a scan of that many on every
+  // posting would stop the program. A longer index is taken as damaged.
+  static constexpr std::int64_t kMaxEntries = std::int64_t{1} << 20;
   std::string reference;  // 10
   std::int32_t recordNumber = 0;
 
@@ -33,6 +37,8 @@ struct InvoiceIndexEntry {
 // A new invoice starts as 191 zero bytes.
 struct InvoiceRecord {
   static constexpr std::size_t kSize = 191;
+  // Record numbers are signed 32-bit.
+  static constexpr std::int64_t kMaxRecords = 2147483647;
   std::array<std::uint8_t, kSize> raw{};
   std::string key;          // 18
   std::string description;  // 30

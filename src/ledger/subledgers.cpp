@@ -92,7 +92,7 @@ std::int64_t MatchInvoiceKey(const std::uint8_t* p, std::int64_t count, const st
 int FindInvoice(RecordFile& index, const RecordFile& invoices, const std::string& key) {
   constexpr std::int64_t kEntriesPerChunk = 8192;
   const std::int64_t invoiceCount = invoices.RecordCount();
-  ChunkReader chunks(index, kEntriesPerChunk);
+  ChunkReader chunks(index, kEntriesPerChunk, InvoiceIndexEntry::kMaxEntries);
   while (chunks.Next()) {
     const std::uint8_t* p = chunks.data();
     for (std::int64_t i = MatchInvoiceKey(p, chunks.count(), key, 0); i < chunks.count();
@@ -173,9 +173,10 @@ void UpdateInvoice(const Subledger& ledger, RecordFile& index, RecordFile& invoi
   if (n != 0) {
     invoice = InvoiceRecord::Decode(invoices.Read(n).data());
   } else {
-    n = static_cast<int>(invoices.RecordCount() + 1);
+    // A file already at its limit is damaged: the change fails there.
+    n = static_cast<int>(invoices.UsableRecordCount(InvoiceRecord::kMaxRecords - 1) + 1);
     InvoiceIndexEntry entry{key, n};
-    index.Write(index.RecordCount() + 1, entry.Encode().data());
+    index.Write(index.UsableRecordCount(InvoiceIndexEntry::kMaxEntries) + 1, entry.Encode().data());
     invoice = InvoiceRecord::Decode(invoice.raw.data());  // 191 zero bytes
   }
 

@@ -91,7 +91,7 @@ MoneyCents ComputeWithholding(std::string_view kind, std::string_view payFrequen
 
   RecordFile table;
   table.Open(name, WithholdingRecord::kSize, ShareMode::Exclusive, true);
-  std::int64_t n = table.RecordCount();
+  std::int64_t n = table.UsableRecordCount();
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(n) * WithholdingRecord::kSize, 0);
   if (n > 0) table.ReadRange(1, n, bytes.data());
   // A file larger than the twelve brackets carries the allowance in record

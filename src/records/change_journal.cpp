@@ -50,6 +50,11 @@ constexpr std::size_t kCheckSize = 24;
 constexpr std::size_t kUndoFileRoom = 64 * 1024;
 // No client file comes near this; a larger figure is damage.
 constexpr std::int64_t kMaxFileSize = std::int64_t{1} << 40;
+// The largest body an undo file may have. The largest change there is, an
+// insert or delete at the top of a full journal, takes some 2 MB of
+// before-images (32,767 lines of 54 bytes) besides a few records of the
+// other files; a body beyond this is damage, and is never read whole.
+constexpr std::uint64_t kMaxUndoBody = 64ull << 20;
 
 constexpr std::uint64_t kFnvStart = 1469598103934665603ull;
 
@@ -171,6 +176,40 @@ std::string JoinPath(const std::string& directory, const std::string& name) {
 
 bool KeyOf(const std::string& path, FileKey& key) { return PathIdentity(path, key.device, key.inode); }
 
+// Opens a file of the client directory named by the undo file (or the undo
+// file itself) the way record files are opened: never through a symbolic
+// link, never blocking on a pipe, and only a regular file (errno
+// kNotRegularFile otherwise), so a link planted under one of those names
+// cannot make a playback write outside the client directory.
+int OpenClientFile(FileSystem& fs, const std::string& path, int flags, mode_t mode) {
+  int fd = fs.Open(path, flags | kDataFileOpenFlags, mode);
+  if (fd < 0) return -1;
+  FileKey key;
+  bool regular = false;
+  if (!FileIdentity(fd, key.device, key.inode, regular) || !regular) {
+    int error = regular ? errno : kNotRegularFile;
+    fs.Close(fd);
+    errno = error;
+    return -1;
+  }
+  return fd;
+}
+
+// Hashes length bytes at offset a block at a time: a written range may be
+// as long as 4 GiB, far more than is worth holding at once.
+bool CheckOfBytes(FileSystem& fs, int fd, std::int64_t offset, std::uint32_t length, std::uint64_t& check) {
+  constexpr std::size_t kBlock = 64 * 1024;
+  std::vector<std::uint8_t> block(std::min<std::size_t>(length, kBlock));
+  check = kFnvStart;
+  for (std::uint32_t done = 0; done < length;) {
+    const std::size_t n = std::min<std::size_t>(length - done, kBlock);
+    if (!ReadAll(fs, fd, block.data(), n, offset + done)) return false;
+    check = Fnv1a(block.data(), n, check);
+    done += static_cast<std::uint32_t>(n);
+  }
+  return true;
+}
+
 // Puts every file of the plan back. A file the operation created is
 // removed; inside the running program it is only emptied while a record
 // file still holds it open (an empty file reads exactly like a missing one,
@@ -187,7 +226,7 @@ bool PlayBack(const std::string& directory, const UndoPlan& plan, bool keepHeldF
       if (fs.Unlink(path) != 0 && errno != ENOENT) return false;
       continue;
     }
-    int fd = fs.Open(path, O_RDWR | O_CREAT, 0666);
+    int fd = OpenClientFile(fs, path, O_RDWR | O_CREAT, 0666);
     if (fd < 0) return false;
     bool ok = true;
     for (const UndoPlan::Range& range : file.ranges)
@@ -215,9 +254,8 @@ enum class Reached { Wholly, NotWholly, CannotTell };
 Reached ChangeReached(const std::string& directory, const UndoPlan& plan) {
   if (!plan.knowsNewBytes || plan.givenUp) return Reached::NotWholly;
   FileSystem& fs = CurrentFileSystem();
-  std::vector<std::uint8_t> bytes;
   for (const UndoPlan::File& file : plan.files) {
-    int fd = fs.Open(JoinPath(directory, file.name), O_RDONLY, 0);
+    int fd = OpenClientFile(fs, JoinPath(directory, file.name), O_RDONLY, 0);
     if (fd < 0) {
       if (errno != ENOENT) return Reached::CannotTell;
       if (file.newSize != 0) return Reached::NotWholly;
@@ -231,12 +269,12 @@ Reached ChangeReached(const std::string& directory, const UndoPlan& plan) {
       reached = Reached::NotWholly;
     } else {
       for (const UndoPlan::Written& written : file.written) {
-        bytes.resize(written.length);
-        if (!ReadAll(fs, fd, bytes.data(), bytes.size(), written.offset)) {
+        std::uint64_t check;
+        if (!CheckOfBytes(fs, fd, written.offset, written.length, check)) {
           reached = Reached::CannotTell;
           break;
         }
-        if (Fnv1a(bytes.data(), bytes.size()) != written.check) {
+        if (check != written.check) {
           reached = Reached::NotWholly;
           break;
         }
@@ -271,7 +309,7 @@ std::string AbsoluteJournalPath(const std::string& directory) {
 }  // namespace
 
 std::string FileFailure::Describe() const {
-  std::string reason = error != 0 ? std::string(" (") + std::strerror(error) + ")" : std::string();
+  std::string reason = error != 0 ? " (" + FileErrorText(error) + ")" : std::string();
   switch (action) {
     case Action::None:
       return "";
@@ -353,7 +391,7 @@ enum class UndoState { None, Blank, Pending, Unknown };
 // Looks at the undo file's first mark only; errno is set for Unknown.
 UndoState UndoStateOf(const std::string& path) {
   FileSystem& fs = CurrentFileSystem();
-  int fd = fs.Open(path, O_RDONLY, 0);
+  int fd = OpenClientFile(fs, path, O_RDONLY, 0);
   if (fd < 0) return errno == ENOENT ? UndoState::None : UndoState::Unknown;
   std::uint8_t magic[8];
   bool read = ReadAll(fs, fd, magic, sizeof magic, 0);
@@ -383,7 +421,7 @@ void RemoveIdleUndoFile(const std::string& clientDirectory) {
   if (errno == ENOENT) return;
   // It stays: at least its blank must be on disk before others change the
   // files.
-  int fd = fs.Open(path, O_RDWR, 0);
+  int fd = OpenClientFile(fs, path, O_RDWR, 0);
   if (fd >= 0) {
     fs.FDataSync(fd);
     fs.Close(fd);
@@ -394,19 +432,38 @@ RecoveryResult RecoverChangeJournal(const std::string& clientDirectory) {
   FileSystem& fs = CurrentFileSystem();
   std::string directory = ResolveClientDirectory(clientDirectory);
   std::string path = JoinPath(directory, kChangeJournalName);
-  int fd = fs.Open(path, O_RDONLY, 0);
+  int fd = OpenClientFile(fs, path, O_RDONLY, 0);
+  if (fd < 0 && (errno == ELOOP || errno == kNotRegularFile)) {
+    // A link, pipe or device under the undo file's name holds no undo of
+    // ours: removing the name (never what a link points at) is all there
+    // is to do. A directory there cannot be removed and stops the start.
+    if (fs.Unlink(path) != 0 || fs.SyncDirectory(directory) != 0) return RecoveryResult::Failed;
+    NoteDamagedFile(path);
+    return RecoveryResult::Discarded;
+  }
   if (fd < 0) return errno == ENOENT ? RecoveryResult::NothingToDo : RecoveryResult::Failed;
-  off_t size = fs.FileSize(fd);
+  // Only as much as the check at the front says the body holds is read,
+  // whatever the file's size: a body beyond what any change writes is no
+  // undo file of ours.
+  std::uint8_t head[kCheckSize];
   std::vector<std::uint8_t> bytes;
-  bool read = size >= 0 && size <= kMaxFileSize;
-  if (read) {
-    bytes.resize(static_cast<std::size_t>(size));
-    read = ReadAll(fs, fd, bytes.data(), bytes.size(), 0);
+  bool read = ReadAll(fs, fd, head, sizeof head, 0);
+  bool tooLarge = false;
+  if (read && (std::memcmp(head, kCheckMagic, 8) == 0 || std::memcmp(head, kGivenUpMagic, 8) == 0)) {
+    Reader check(head + 8, 8);
+    std::uint64_t length = 0;
+    check.Unsigned(8, length);
+    tooLarge = length > kMaxUndoBody;
+    if (!tooLarge) {
+      bytes.resize(kCheckSize + static_cast<std::size_t>(length));
+      read = ReadAll(fs, fd, bytes.data(), bytes.size(), 0);
+    }
   }
   int saved = errno;
   fs.Close(fd);
   errno = saved;
   if (!read) return RecoveryResult::Failed;
+  if (tooLarge) NoteDamagedFile(path);
 
   std::string absolute = AbsoluteJournalPath(directory);
   UndoPlan plan;
@@ -516,7 +573,7 @@ FileTransaction::StagedFile* FileTransaction::Touch(FileKey key, const std::stri
   // duplicate would share the record file's open file description and keep
   // its sharing locks alive after the record file closes, and the
   // operation's own reopening of the file would then be refused.
-  file.fd = fs.Open(path, O_RDWR, 0);
+  file.fd = fs.Open(path, O_RDWR | kDataFileOpenFlags, 0);
   FileKey opened;
   if (file.fd < 0 || !FileIdentity(file.fd, opened.device, opened.inode) || opened != key) {
     NoteFailure(FileFailure::Action::Open, path, file.fd < 0 ? errno : ESTALE);
@@ -688,7 +745,12 @@ bool FileTransaction::BuildPlan(UndoPlan& plan) {
 bool FileTransaction::WriteJournal(const UndoPlan& plan) {
   FileSystem& fs = CurrentFileSystem();
   std::vector<std::uint8_t> bytes = EncodeUndoPlan(plan);
-  int fd = fs.Open(journalPath_, O_RDWR | O_CREAT, 0666);
+  if (bytes.size() > kCheckSize + kMaxUndoBody) {
+    // Recovery would not read it back: such a change is not made at all.
+    NoteFailure(FileFailure::Action::Journal, journalPath_, EFBIG);
+    return false;
+  }
+  int fd = OpenClientFile(fs, journalPath_, O_RDWR | O_CREAT, 0666);
   off_t size = fd >= 0 ? fs.FileSize(fd) : -1;
   // A new file (or one that has to grow) gets room written out, and an
   // fsync so that its name and size are as durable as its contents before

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 int FileSystem::Open(const std::string& path, int flags, mode_t mode) {
   int fd;
@@ -88,21 +89,45 @@ int FileSystem::FLock(int fd, int operation) {
 
 namespace {
 
-bool Identity(int at, const char* path, std::uint64_t& device, std::uint64_t& inode) {
+bool Identity(int at, const char* path, std::uint64_t& device, std::uint64_t& inode, bool* regular = nullptr) {
   struct statx stx;
-  if (::statx(at, path, *path ? 0 : AT_EMPTY_PATH, STATX_INO, &stx) != 0) return false;
-  if (!(stx.stx_mask & STATX_INO)) {
+  const unsigned mask = STATX_INO | (regular ? STATX_TYPE : 0u);
+  if (::statx(at, path, *path ? 0 : AT_EMPTY_PATH, mask, &stx) != 0) return false;
+  if ((stx.stx_mask & mask) != mask) {
     errno = EIO;
     return false;
   }
   device = static_cast<std::uint64_t>(makedev(stx.stx_dev_major, stx.stx_dev_minor));
   inode = static_cast<std::uint64_t>(stx.stx_ino);
+  if (regular) *regular = S_ISREG(stx.stx_mode);
   return true;
 }
 
 }  // namespace
 
 bool FileIdentity(int fd, std::uint64_t& device, std::uint64_t& inode) { return Identity(fd, "", device, inode); }
+
+bool FileIdentity(int fd, std::uint64_t& device, std::uint64_t& inode, bool& regular) {
+  return Identity(fd, "", device, inode, &regular);
+}
+
+std::string FileErrorText(int error) {
+  switch (error) {
+    case kNotRegularFile:
+    case EISDIR:
+      return "it is not a regular file";
+    case ELOOP:
+      return "it is a symbolic link, which is not followed";
+    case kFileTooLarge:
+      return "it is larger than its format can hold: the file is damaged";
+    case kFileInUse:
+      return "it is in use by another program";
+    case EROFS:
+      return "the file system is read-only";
+    default:
+      return std::strerror(error);
+  }
+}
 
 bool PathIdentity(const std::string& path, std::uint64_t& device, std::uint64_t& inode) {
   return Identity(AT_FDCWD, path.empty() ? "." : path.c_str(), device, inode);

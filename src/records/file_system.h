@@ -1,4 +1,5 @@
 #pragma once
+#include <fcntl.h>
 #include <sys/types.h>
 
 #include <cstdint>
@@ -37,7 +38,25 @@ class FileSystem {
 // every write after it dirties the inode and adds to the next sync's
 // journal commit. (FileSize asks for the size alone for the same reason.)
 bool FileIdentity(int fd, std::uint64_t& device, std::uint64_t& inode);
+// The same, and whether the open file is a regular file (the type comes
+// with the inode number in the same call).
+bool FileIdentity(int fd, std::uint64_t& device, std::uint64_t& inode, bool& regular);
 bool PathIdentity(const std::string& path, std::uint64_t& device, std::uint64_t& inode);
+
+// Flags every open of a data file adds: a symbolic link as the file's own
+// name is not followed (the open fails with ELOOP, and O_CREAT on a dangling
+// link creates nothing), and a pipe or device cannot block the open. The
+// caller then checks that what it opened is a regular file.
+inline constexpr int kDataFileOpenFlags = O_NOFOLLOW | O_NONBLOCK;
+
+// Why a data file was refused, where the system's own error numbers have no
+// word for it; kept apart from them (above every errno value).
+inline constexpr int kNotRegularFile = 0x10001;  // a directory, pipe, device or socket
+inline constexpr int kFileTooLarge = 0x10002;    // larger than its format can hold
+inline constexpr int kFileInUse = 0x10003;       // its sharing lock is held by another process
+
+// The reason in plain words, for an errno value or one of the codes above.
+std::string FileErrorText(int error);
 
 // The file system in use; the POSIX one unless a test installed another.
 FileSystem& CurrentFileSystem();

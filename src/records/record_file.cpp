@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <map>
+#include <set>
 #include <utility>
 
 #include "records/change_journal.h"
@@ -48,7 +49,25 @@ bool TakeLocks(FileSystem& fs, int fd, ShareMode share, bool readOnly) {
   return fs.Lock(fd, F_RDLCK, kOpenByte, 1) == 0 && fs.Lock(fd, F_WRLCK, kWriteByte, 1) == 0;
 }
 
+// A sharing lock held elsewhere says "in use", not the lock call's errno.
+int LockRefusal(int error) { return error == EAGAIN || error == EACCES ? kFileInUse : error; }
+
+struct DamageNotes {
+  std::set<std::string> reported;
+  std::vector<std::string> pending;
+};
+DamageNotes& Damage() {
+  static DamageNotes notes;
+  return notes;
+}
+
 }  // namespace
+
+std::vector<std::string> TakeDamagedFiles() { return std::exchange(Damage().pending, {}); }
+
+void NoteDamagedFile(const std::string& path) {
+  if (Damage().reported.insert(path).second) Damage().pending.push_back(path);
+}
 
 bool IsRecordFileHeldOpen(std::uint64_t device, std::uint64_t inode) {
   return Holders().count({device, inode}) > 0;
@@ -64,6 +83,7 @@ RecordFile& RecordFile::operator=(RecordFile&& other) noexcept {
     fd_ = std::exchange(other.fd_, -1);
     readOnly_ = other.readOnly_;
     readOnlyReason_ = other.readOnlyReason_;
+    openError_ = other.openError_;
     failed_ = other.failed_;
     recordSize_ = other.recordSize_;
     path_ = std::move(other.path_);
@@ -83,6 +103,7 @@ bool RecordFile::Open(std::string_view suitePath, std::size_t recordSize, ShareM
   // Inside an operation a file that cannot be opened fails the operation:
   // going on with zeros would write wrong figures elsewhere.
   auto refuse = [&](int error) {
+    openError_ = error;
     if (transaction) transaction->NoteFailure(FileFailure::Action::Open, path_.empty() ? std::string(suitePath) : path_, error);
     return false;
   };
@@ -92,26 +113,31 @@ bool RecordFile::Open(std::string_view suitePath, std::size_t recordSize, ShareM
   struct stat st;
   // Nearly always the file exists as the program spells it: opening that
   // name first spares the lookups of a case-blind match. Only a missing
-  // name is matched against the directory and then created.
-  int fd = fs.Open(path_, O_RDWR, 0);
+  // name is matched against the directory and then created. A symbolic
+  // link is never followed, so nothing outside the client directory can be
+  // read, written or created through one planted there.
+  int fd = fs.Open(path_, O_RDWR | kDataFileOpenFlags, 0);
   bool existed = true;
   if (fd < 0 && errno == ENOENT) {
     path_ = ResolveSuitePath(suitePath);
-    existed = !transaction || ::stat(path_.c_str(), &st) == 0;
-    fd = fs.Open(path_, O_RDWR | O_CREAT, 0666);
+    existed = !transaction || ::lstat(path_.c_str(), &st) == 0;
+    fd = fs.Open(path_, O_RDWR | O_CREAT | kDataFileOpenFlags, 0666);
   }
   bool readOnly = false;
   // Why read-write access was refused: what a later write reports.
   int refusal = fd < 0 ? errno : 0;
   if (fd < 0 && readOnlyFallback) {
-    fd = fs.Open(path_, O_RDONLY, 0);
+    fd = fs.Open(path_, O_RDONLY | kDataFileOpenFlags, 0);
     readOnly = true;
   }
   if (fd < 0) return refuse(refusal);
 
   std::pair<std::uint64_t, std::uint64_t> key;
-  if (!FileIdentity(fd, key.first, key.second)) {
-    int error = errno;
+  bool regular = false;
+  if (!FileIdentity(fd, key.first, key.second, regular) || !regular) {
+    // A pipe, device or directory in place of a data file: reading it could
+    // block or never end.
+    int error = regular ? errno : kNotRegularFile;
     fs.Close(fd);
     return refuse(error);
   }
@@ -122,14 +148,14 @@ bool RecordFile::Open(std::string_view suitePath, std::size_t recordSize, ShareM
     bool locked = TakeLocks(fs, fd, share, readOnly);
     if (!locked && !readOnly && readOnlyFallback) {
       // Read-write refused by another process: fall back to reading only.
-      refusal = errno;
+      refusal = LockRefusal(errno);
       fs.Close(fd);
       fd = fs.Open(path_, O_RDONLY, 0);
       readOnly = true;
       locked = fd >= 0 && TakeLocks(fs, fd, share, true);
     }
     if (!locked) {
-      int error = errno;
+      int error = LockRefusal(errno);
       if (fd >= 0) fs.Close(fd);
       return refuse(error);
     }
@@ -150,6 +176,7 @@ bool RecordFile::Open(std::string_view suitePath, std::size_t recordSize, ShareM
   lockKeyDev_ = key.first;
   lockKeyIno_ = key.second;
   failed_ = false;
+  openError_ = 0;
   return true;
 }
 
@@ -185,6 +212,17 @@ std::int64_t RecordFile::SizeBytes() const {
 std::int64_t RecordFile::RecordCount() const {
   return static_cast<std::int64_t>(
       RoundHalfEven(static_cast<double>(SizeBytes()) / static_cast<double>(recordSize_)));
+}
+
+std::int64_t RecordFile::UsableRecordCount(std::int64_t limit) {
+  std::int64_t count = RecordCount();
+  if (count <= limit) return count;
+  if (FileTransaction* transaction = FileTransaction::Active()) {
+    transaction->NoteFailure(FileFailure::Action::Read, path_, kFileTooLarge);
+  } else {
+    NoteDamagedFile(path_);
+  }
+  return limit;
 }
 
 bool RecordFile::ReadAt(std::int64_t offset, std::uint8_t* out, std::size_t length) {

@@ -11,6 +11,10 @@ enum class ShareMode {
   Exclusive,  // nobody else may open it
 };
 
+// The most records a file of the suite holds: record numbers in the index
+// files and the count in the journal's control record are 16-bit signed.
+inline constexpr std::int64_t kMaxRecordsInFile = 32767;
+
 // A random-access file of fixed-size records numbered from 1 with no header:
 // record n starts at byte (n - 1) * size. Every open is open-or-create.
 // Reading past the end gives zeros; a failed operation has no effect and is
@@ -35,6 +39,9 @@ class RecordFile {
   void Close();
 
   bool IsOpen() const { return fd_ >= 0; }
+  // Why the last Open failed (an errno value or a code of file_system.h:
+  // kFileInUse, kNotRegularFile), 0 after one that succeeded.
+  int OpenError() const { return openError_; }
   bool IsReadOnly() const { return readOnly_; }
   bool LastFailed() const { return failed_; }
   std::size_t RecordSize() const { return recordSize_; }
@@ -45,6 +52,13 @@ class RecordFile {
   std::int64_t SizeBytes() const;
   // Size / record size, rounded to the nearest whole number, a half to even.
   std::int64_t RecordCount() const;
+  // RecordCount() up to limit, the most its format can hold. A larger file
+  // is damaged: inside a change the change fails and names it; otherwise the
+  // file is noted for the user (TakeDamagedFiles) and only its first limit
+  // records are used. Every read sized by the file's length goes through
+  // this, so a huge (or sparse) file can neither exhaust memory nor keep a
+  // scan running for hours.
+  std::int64_t UsableRecordCount(std::int64_t limit = kMaxRecordsInFile);
 
   // Record n (n >= 1); zeros past the end, when closed or for n < 1.
   std::vector<std::uint8_t> Read(std::int64_t n);
@@ -72,11 +86,18 @@ class RecordFile {
   int fd_ = -1;
   bool readOnly_ = false;
   int readOnlyReason_ = 0;  // errno of the refused read-write open
+  int openError_ = 0;
   bool failed_ = false;
   std::size_t recordSize_ = 1;
   std::string path_;
   std::uint64_t lockKeyDev_ = 0, lockKeyIno_ = 0;
 };
+
+// The damaged files met outside a change that were not reported yet, by
+// path; each is handed out once per run.
+std::vector<std::string> TakeDamagedFiles();
+// Notes a damaged file for the user, outside any change.
+void NoteDamagedFile(const std::string& path);
 
 // True while some RecordFile of this process has the file open.
 bool IsRecordFileHeldOpen(std::uint64_t device, std::uint64_t inode);

@@ -2,10 +2,12 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
 
 #include "records/byte_order.h"
 #include "records/client_path.h"
+#include "records/file_system.h"
 #include "records/fixed_text.h"
 #include "records/money.h"
 #include "records/numeric_text.h"
@@ -161,6 +163,13 @@ StartStatus StartSessionCore(PostingSession& session, const std::string& argumen
   StartStatus status;
   status.journalWritable = OpenJournalStore(session);
   status.clientDirectoryFound = ClientDirectoryExists(session.clientDirectory);
+  if (!status.journalWritable) {
+    // The pair is opened lines first: the first that refused says why.
+    const RecordFile& refused =
+        session.journal.transactions.OpenError() != 0 ? session.journal.transactions : session.journal.control;
+    status.journalFile = refused.Path();
+    status.journalError = refused.OpenError();
+  }
   session.screenWidth = screenWidth;
   session.screenHeight = screenHeight;
   session.screenDepth = screenDepth;
@@ -172,6 +181,36 @@ StartStatus StartSessionCore(PostingSession& session, const std::string& argumen
   WriteTimeLogLine(session, TimeLogKind::Beginning, clock);
   session.started = true;
   return status;
+}
+
+std::string UnwritableClientMessage(const std::string& clientDirectory, const StartStatus& status) {
+  if (!status.clientDirectoryFound) return "The client directory \"" + clientDirectory + "\" was not found.";
+  const std::string client = TrimBlanks(clientDirectory);
+  const std::string& file = status.journalFile;
+  switch (status.journalError) {
+    case kFileInUse:
+      return "The journal of client " + client + " is open in another session (" + file +
+             " is in use).\n\nClose the other session and start again.";
+    case EROFS:
+      return "The journal of client " + client + " cannot be written: " + file +
+             " is on a read-only file system.";
+    case EACCES:
+    case EPERM:
+      return "The journal of client " + client + " cannot be written: " + file + " is read-only (" +
+             FileErrorText(status.journalError) + ").";
+    case kNotRegularFile:
+    case EISDIR:
+      return "The journal of client " + client + " cannot be opened: " + file +
+             " is not a regular file (a directory, pipe or device).";
+    case ELOOP:
+      return "The journal of client " + client + " cannot be opened: " + file + " is not a regular file (" +
+             FileErrorText(status.journalError) + ").";
+    case 0:
+      return "The journal of client " + client + " cannot be opened for writing.";
+    default:
+      return "The journal of client " + client + " cannot be opened: " + file + " could not be opened (" +
+             FileErrorText(status.journalError) + ").";
+  }
 }
 
 void EndSessionCore(PostingSession& session, const LocalClock& clock) {

@@ -47,7 +47,17 @@ struct StartStatus {
   // writable in an existing directory is held by another running session
   // (or may not be written at all).
   bool clientDirectoryFound = false;
+  // When the store is not writable: the file that refused and why (an
+  // errno value or a code of records/file_system.h).
+  std::string journalFile;
+  int journalError = 0;
 };
+
+// What start-up tells the user when the journal store could not be opened
+// for writing, naming the cause: the client directory not found (its name
+// exactly as given, in quotes, so a stray blank shows), the store in use by
+// another session, read-only, or not a regular file.
+std::string UnwritableClientMessage(const std::string& clientDirectory, const StartStatus& status);
 
 // Start-up up to the window: session defaults, payroll rates, argument text,
 // client settings, journal store, screen size, posted lines and the

@@ -6,6 +6,7 @@
 #include "session/start_up.h"
 #include "store/journal_store.h"
 #include "ui/books_menu.h"
+#include "ui/damaged_files.h"
 #include "ui/help_texts.h"
 #include "ui/selection_lists.h"
 #include "ui/startup.h"
@@ -34,20 +35,32 @@ void PostingController::AnyEvent() {
   s.listScrolled = true;
 }
 
-void PostingController::ListContextMenu() { edit_.LoadSelectedForEditing(); }
+void PostingController::ListContextMenu() {
+  DamagedFilesAfterEvent report(ui_);
+  edit_.LoadSelectedForEditing();
+}
 
 void PostingController::FieldChanged(int id) {
+  DamagedFilesAfterEvent report(ui_);
   if (IsEntryField(id)) entry_.FieldChanged(id);
 }
 
-bool PostingController::KeyDown(int id, Key key) { return entry_.KeyDown(id, key); }
-bool PostingController::KeyUp(int id, Key key) { return entry_.KeyUp(id, key); }
+bool PostingController::KeyDown(int id, Key key) {
+  DamagedFilesAfterEvent report(ui_);
+  return entry_.KeyDown(id, key);
+}
+
+bool PostingController::KeyUp(int id, Key key) {
+  DamagedFilesAfterEvent report(ui_);
+  return entry_.KeyUp(id, key);
+}
 
 void PostingController::MenuHighlighted(int id) { ui_.window.SetStatusText(MenuStatusText(id)); }
 
 void PostingController::FocusMessage(int id) { ui_.window.SetFocus(id); }
 
 void PostingController::HelpKey() {
+  DamagedFilesAfterEvent report(ui_);
   if (ui_.session.currentField == kAccountField) {
     std::string chosen = ShowSelectionList(ui_, kChartList, ui_.session.currentField);
     if (!chosen.empty()) ui_.window.SetText(kAccountField, CodeOf(chosen));
@@ -59,6 +72,7 @@ void PostingController::HelpKey() {
 }
 
 void PostingController::Command(int id, int notification) {
+  DamagedFilesAfterEvent report(ui_);
   if (id == kPostedList &&
       (notification == kListDoubleClick || notification == kListFocusLost))
     edit_.DeleteRequest();

@@ -57,7 +57,7 @@ bool Append(std::vector<std::string>& lines, const std::string& key, const std::
 }
 
 void ReadSynonymLines(RecordFile& synonyms, std::vector<std::string>& lines) {
-  std::int64_t count = synonyms.RecordCount();
+  std::int64_t count = synonyms.UsableRecordCount();
   std::vector<std::uint8_t> record(12);
   for (std::int64_t n = 1; n <= count; ++n) {
     synonyms.Read(n, record.data());
@@ -69,7 +69,7 @@ void ReadSynonymLines(RecordFile& synonyms, std::vector<std::string>& lines) {
 
 void ReadIndexedLines(RecordFile& index, RecordFile& master, bool chart,
                       std::vector<std::string>& lines) {
-  std::int64_t count = index.RecordCount();
+  std::int64_t count = index.UsableRecordCount();
   std::int64_t masterCount = master.RecordCount();
   std::vector<std::uint8_t> entry(kIndexEntrySize);
   std::vector<std::uint8_t> record(master.RecordSize());
