@@ -4,7 +4,7 @@
 #include "records/change_journal.h"
 #include "session/client_lock.h"
 #include "session/start_up.h"
-#include "ui/damaged_files.h"
+#include "ui/file_notices.h"
 #include "ui/guarded_suite_modules.h"
 #include "ui/posting_controller.h"
 #include "ui/startup.h"
@@ -112,7 +112,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (clientLock.Held() && RecoverChangeJournal(clientDirectory) == RecoveryResult::Failed) {
-    ReportRefusedClient(kClientRecoveryFailedTitle, ClientRecoveryFailedMessage(Trimmed(clientDirectory)));
+    std::string text = ClientRecoveryFailedMessage(Trimmed(clientDirectory));
+    for (const FileNotice& notice : TakeFileNotices()) text += "\n\n" + FileNoticeMessage(notice);
+    ReportRefusedClient(kClientRecoveryFailedTitle, text);
     return 1;
   }
 
@@ -134,7 +136,7 @@ int main(int argc, char** argv) {
   window.Attach(&controller);
   ShowStartUpContents(ui);
   SetInitialEntryState(ui);
-  ReportDamagedFiles(ui);  // what recovery set aside at the start
+  ReportFileNotices(ui);  // what start-up refused or recovery removed
 
   // Closing the window ends the run; nothing typed and not posted is kept.
   QObject::connect(&window, &QtMainWindow::closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);

@@ -316,6 +316,7 @@ std::string FileFailure::Describe() const {
     case Action::Open:
       return "The file " + file + " could not be opened" + reason + ".";
     case Action::Read:
+      if (error == kFileTooLarge) return "The file " + file + " is damaged: it is larger than its format can hold.";
       return "The file " + file + " could not be read" + reason + ".";
     case Action::Write:
       return "The file " + file + " could not be written" + reason + ".";
@@ -437,8 +438,13 @@ RecoveryResult RecoverChangeJournal(const std::string& clientDirectory) {
     // A link, pipe or device under the undo file's name holds no undo of
     // ours: removing the name (never what a link points at) is all there
     // is to do. A directory there cannot be removed and stops the start.
-    if (fs.Unlink(path) != 0 || fs.SyncDirectory(directory) != 0) return RecoveryResult::Failed;
-    NoteDamagedFile(path);
+    const int refusal = errno;
+    if (fs.Unlink(path) != 0) {
+      if (errno == EISDIR) NoteFileNotice(path, EISDIR);
+      return RecoveryResult::Failed;
+    }
+    if (fs.SyncDirectory(directory) != 0) return RecoveryResult::Failed;
+    NoteFileNotice(path, refusal);
     return RecoveryResult::Discarded;
   }
   if (fd < 0) return errno == ENOENT ? RecoveryResult::NothingToDo : RecoveryResult::Failed;
@@ -463,7 +469,7 @@ RecoveryResult RecoverChangeJournal(const std::string& clientDirectory) {
   fs.Close(fd);
   errno = saved;
   if (!read) return RecoveryResult::Failed;
-  if (tooLarge) NoteDamagedFile(path);
+  if (tooLarge) NoteFileNotice(path, kFileTooLarge);
 
   std::string absolute = AbsoluteJournalPath(directory);
   UndoPlan plan;

@@ -54,7 +54,7 @@ int LockRefusal(int error) { return error == EAGAIN || error == EACCES ? kFileIn
 
 struct DamageNotes {
   std::set<std::string> reported;
-  std::vector<std::string> pending;
+  std::vector<FileNotice> pending;
 };
 DamageNotes& Damage() {
   static DamageNotes notes;
@@ -63,10 +63,10 @@ DamageNotes& Damage() {
 
 }  // namespace
 
-std::vector<std::string> TakeDamagedFiles() { return std::exchange(Damage().pending, {}); }
+std::vector<FileNotice> TakeFileNotices() { return std::exchange(Damage().pending, {}); }
 
-void NoteDamagedFile(const std::string& path) {
-  if (Damage().reported.insert(path).second) Damage().pending.push_back(path);
+void NoteFileNotice(const std::string& path, int error) {
+  if (Damage().reported.insert(path).second) Damage().pending.push_back({path, error});
 }
 
 bool IsRecordFileHeldOpen(std::uint64_t device, std::uint64_t inode) {
@@ -104,6 +104,8 @@ bool RecordFile::Open(std::string_view suitePath, std::size_t recordSize, ShareM
   // going on with zeros would write wrong figures elsewhere.
   auto refuse = [&](int error) {
     openError_ = error;
+    if (!transaction && (error == ELOOP || error == kNotRegularFile || error == EISDIR))
+      NoteFileNotice(path_, error);
     if (transaction) transaction->NoteFailure(FileFailure::Action::Open, path_.empty() ? std::string(suitePath) : path_, error);
     return false;
   };
@@ -220,7 +222,7 @@ std::int64_t RecordFile::UsableRecordCount(std::int64_t limit) {
   if (FileTransaction* transaction = FileTransaction::Active()) {
     transaction->NoteFailure(FileFailure::Action::Read, path_, kFileTooLarge);
   } else {
-    NoteDamagedFile(path_);
+    NoteFileNotice(path_, kFileTooLarge);
   }
   return limit;
 }

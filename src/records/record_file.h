@@ -34,6 +34,8 @@ class RecordFile {
   // Opens (creating it empty when missing) the file named by a suite path
   // ("DEMO\GLTRAN."). When read-write access is refused and readOnlyFallback
   // is set, the file is opened for reading only. Closes any file held first.
+  // A symbolic link or anything but a regular file under the name is
+  // refused (and noted for the user, TakeFileNotices, outside a change).
   bool Open(std::string_view suitePath, std::size_t recordSize, ShareMode share,
             bool readOnlyFallback = false);
   void Close();
@@ -54,7 +56,7 @@ class RecordFile {
   std::int64_t RecordCount() const;
   // RecordCount() up to limit, the most its format can hold. A larger file
   // is damaged: inside a change the change fails and names it; otherwise the
-  // file is noted for the user (TakeDamagedFiles) and only its first limit
+  // file is noted for the user (TakeFileNotices) and only its first limit
   // records are used. Every read sized by the file's length goes through
   // this, so a huge (or sparse) file can neither exhaust memory nor keep a
   // scan running for hours.
@@ -93,11 +95,16 @@ class RecordFile {
   std::uint64_t lockKeyDev_ = 0, lockKeyIno_ = 0;
 };
 
-// The damaged files met outside a change that were not reported yet, by
-// path; each is handed out once per run.
-std::vector<std::string> TakeDamagedFiles();
-// Notes a damaged file for the user, outside any change.
-void NoteDamagedFile(const std::string& path);
+// A file refused or found damaged outside a change, for the user: a change
+// reports its own failure, but a read that goes on without the file (the
+// time log, an account validation, a list) would otherwise say nothing.
+struct FileNotice {
+  std::string path;
+  int error = 0;  // kFileTooLarge, kNotRegularFile, ELOOP, EISDIR
+};
+// The notices not handed out yet; each file is handed out once per run.
+std::vector<FileNotice> TakeFileNotices();
+void NoteFileNotice(const std::string& path, int error);
 
 // True while some RecordFile of this process has the file open.
 bool IsRecordFileHeldOpen(std::uint64_t device, std::uint64_t inode);

@@ -6,7 +6,7 @@
 #include "session/start_up.h"
 #include "store/journal_store.h"
 #include "ui/books_menu.h"
-#include "ui/damaged_files.h"
+#include "ui/file_notices.h"
 #include "ui/help_texts.h"
 #include "ui/selection_lists.h"
 #include "ui/startup.h"
@@ -36,22 +36,22 @@ void PostingController::AnyEvent() {
 }
 
 void PostingController::ListContextMenu() {
-  DamagedFilesAfterEvent report(ui_);
+  FileNoticesAfterEvent report(ui_);
   edit_.LoadSelectedForEditing();
 }
 
 void PostingController::FieldChanged(int id) {
-  DamagedFilesAfterEvent report(ui_);
+  FileNoticesAfterEvent report(ui_);
   if (IsEntryField(id)) entry_.FieldChanged(id);
 }
 
 bool PostingController::KeyDown(int id, Key key) {
-  DamagedFilesAfterEvent report(ui_);
+  FileNoticesAfterEvent report(ui_);
   return entry_.KeyDown(id, key);
 }
 
 bool PostingController::KeyUp(int id, Key key) {
-  DamagedFilesAfterEvent report(ui_);
+  FileNoticesAfterEvent report(ui_);
   return entry_.KeyUp(id, key);
 }
 
@@ -60,7 +60,7 @@ void PostingController::MenuHighlighted(int id) { ui_.window.SetStatusText(MenuS
 void PostingController::FocusMessage(int id) { ui_.window.SetFocus(id); }
 
 void PostingController::HelpKey() {
-  DamagedFilesAfterEvent report(ui_);
+  FileNoticesAfterEvent report(ui_);
   if (ui_.session.currentField == kAccountField) {
     std::string chosen = ShowSelectionList(ui_, kChartList, ui_.session.currentField);
     if (!chosen.empty()) ui_.window.SetText(kAccountField, CodeOf(chosen));
@@ -72,7 +72,7 @@ void PostingController::HelpKey() {
 }
 
 void PostingController::Command(int id, int notification) {
-  DamagedFilesAfterEvent report(ui_);
+  FileNoticesAfterEvent report(ui_);
   if (id == kPostedList &&
       (notification == kListDoubleClick || notification == kListFocusLost))
     edit_.DeleteRequest();
