@@ -26,5 +26,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
   EndSessionCore(session, FixedTime);
+  fuzz_client::CheckNothingOutsideChanged();
   return 0;
 }

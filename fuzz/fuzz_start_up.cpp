@@ -27,5 +27,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   PostingSession session;
   StartSessionCore(session, std::string("01") + fuzz_client::kClientDirectory, 1024, 768, 24, FixedTime);
   EndSessionCore(session, FixedTime);
+  fuzz_client::CheckNothingOutsideChanged();
   return 0;
 }

@@ -38,6 +38,21 @@ void WriteFile(const std::string& path, const Bytes& bytes) {
 // Kept small so the expected files can be worked out in memory.
 constexpr std::int64_t kModelLimit = 1 << 20;
 
+// The bytes of a client file for the model, or nothing when it is missing.
+// A link, pipe, directory or huge sparse file cannot be modelled (and a
+// pipe must not be opened here at all): modelled is then cleared.
+std::optional<Bytes> ModelOf(const std::string& path, bool& modelled) {
+  std::error_code ec;
+  const std::filesystem::file_status status = std::filesystem::symlink_status(path, ec);
+  if (status.type() == std::filesystem::file_type::not_found) return std::nullopt;
+  if (status.type() != std::filesystem::file_type::regular ||
+      std::filesystem::file_size(path, ec) > static_cast<std::uintmax_t>(kModelLimit)) {
+    modelled = false;
+    return std::nullopt;
+  }
+  return ReadFile(path);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -51,6 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<fuzz_client::PackedFile> files = fuzz_client::Unpack(rest, size - 3 - journalLength);
   fuzz_client::WriteClient(files);
   std::string client = fuzz_client::kClientDirectory;
+  std::filesystem::remove_all(client + "/" + kChangeJournalName);  // whatever shape the packed files gave it
   WriteFile(client + "/" + kChangeJournalName, journal);
   const Bytes outside = {'k', 'e', 'e', 'p'};
   WriteFile("OUTSIDE", outside);
@@ -62,8 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   bool modelled = accepted;
   for (const UndoPlan::File& file : plan.files) {
     std::string path = client + "/" + file.name;
-    if (!expected.count(file.name))
-      expected[file.name] = std::filesystem::exists(path) ? std::optional<Bytes>(ReadFile(path)) : std::nullopt;
+    if (!expected.count(file.name)) expected[file.name] = ModelOf(path, modelled);
     std::optional<Bytes>& model = expected[file.name];
     if (file.created) {
       model.reset();
@@ -82,10 +97,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // A plan whose new bytes the files already hold is kept: nothing changes.
   std::map<std::string, std::optional<Bytes>> found;
-  for (const UndoPlan::File& file : plan.files) {
-    std::string path = client + "/" + file.name;
-    found[file.name] = std::filesystem::exists(path) ? std::optional<Bytes>(ReadFile(path)) : std::nullopt;
-  }
+  bool comparable = true;
+  for (const UndoPlan::File& file : plan.files) found[file.name] = ModelOf(client + "/" + file.name, comparable);
 
   RecoveryResult result = RecoverChangeJournal(client);
   if (accepted != (result == RecoveryResult::RolledBack || result == RecoveryResult::Failed ||
@@ -94,6 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (result == RecoveryResult::Finished) {
     if (!plan.knowsNewBytes || plan.givenUp) std::abort();
     for (const auto& [name, bytes] : found) {
+      if (!comparable) break;
       std::string path = client + "/" + name;
       if (name == kChangeJournalName) continue;
       if (bytes.has_value() != std::filesystem::exists(path)) std::abort();
@@ -103,6 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!accepted && result != RecoveryResult::Discarded) std::abort();
   // Nothing outside the client directory changes or appears.
   if (ReadFile("OUTSIDE") != outside) std::abort();
+  fuzz_client::CheckNothingOutsideChanged();
   for (const auto& entry : std::filesystem::directory_iterator(".")) {
     std::string name = entry.path().filename().string();
     bool known = name == "OUTSIDE" || name == client;

@@ -6,6 +6,7 @@
 // undo_recovery/    undo files for changes to the demo client
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -77,6 +78,36 @@ int main(int argc, char** argv) {
   WriteSeed(corpus / "start_up", "demo-client", packed);
   WriteSeed(corpus / "selection_lists", "demo-client", packed);
 
+  // The demo client with one hostile file: huge sparse indexes and undo
+  // file, pipes, a directory and links where client files belong.
+  using fuzz_client::Shape;
+  struct Hostile {
+    const char* name;
+    Shape shape;
+    const char* seed;
+  };
+  const Hostile hostile[] = {
+      {"SYNONYM.NDX", Shape::Sparse64G, "synonyms-64G"},  {"COA.NDX", Shape::Sparse1T, "chart-index-1T"},
+      {"ARCUST.IDX", Shape::Sparse1T, "customer-index-1T"}, {"POSTING.JNL", Shape::Sparse64G, "undo-file-64G"},
+      {"POSTING.JNL", Shape::Pipe, "undo-file-pipe"},     {"CLIENT", Shape::Pipe, "client-pipe"},
+      {"TIMESLIP", Shape::LinkOutside, "time-log-link"},  {"TIMESLIP", Shape::DanglingLink, "time-log-dangling-link"},
+      {"GLTRAN", Shape::DevZero, "lines-dev-zero"},       {"GLTRAN", Shape::Directory, "lines-directory"},
+      {"GLTRAN", Shape::DanglingLink, "lines-dangling-link"}, {"GLCOA", Shape::LinkOutside, "chart-link"},
+      {"/FICA.RAT", Shape::LinkOutside, "rates-link"},
+  };
+  // An undo file that starts with its check and claims a body of 64 GB.
+  const Bytes bigUndo = {'J', 'P', 'U', 'N', 'D', 'C', 'H', 'K', 0xE8, 0xFF, 0xFF, 0xFF, 0x0F, 0, 0, 0};
+  for (const Hostile& h : hostile) {
+    std::vector<fuzz_client::PackedFile> files = client;
+    auto it = std::find_if(files.begin(), files.end(), [&](const auto& f) { return f.name == h.name; });
+    if (it == files.end()) it = files.insert(files.end(), {h.name, {}});
+    if (std::string(h.name) == "POSTING.JNL") it->bytes = bigUndo;
+    it->shape = h.shape;
+    Bytes seed = fuzz_client::Pack(files);
+    WriteSeed(corpus / "start_up", std::string("demo-") + h.seed, seed);
+    WriteSeed(corpus / "selection_lists", std::string("demo-") + h.seed, seed);
+  }
+
   // An undo file for a posting: the appended line, the control record, an
   // account's totals and a new customer invoice index.
   Bytes lines = ReadFile("DEMO/GLTRAN"), control = ReadFile("DEMO/GLTRAN.CTL"), chart = ReadFile("DEMO/GLCOA");
@@ -126,5 +157,26 @@ int main(int argc, char** argv) {
     seed.insert(seed.end(), rest.begin(), rest.end());
     WriteSeed(corpus / "undo_recovery", givenUp ? "posting-given-up" : "posting-finished", seed);
   }
+
+  // The same given-up undo file with the files it names replaced by links
+  // out of the client and by a pipe: playing it back must refuse them, and
+  // never write through them. And a head that claims a body of 64 GB.
+  plan.givenUp = true;
+  const Bytes journal = EncodeUndoPlan(plan);
+  for (Shape shape : {Shape::LinkOutside, Shape::DanglingLink, Shape::Pipe}) {
+    std::vector<fuzz_client::PackedFile> shaped = touched;
+    for (auto& file : shaped) file.shape = shape;
+    Bytes seed{0, static_cast<std::uint8_t>(journal.size()), static_cast<std::uint8_t>(journal.size() >> 8)};
+    seed.insert(seed.end(), journal.begin(), journal.end());
+    Bytes rest = fuzz_client::Pack(shaped);
+    seed.insert(seed.end(), rest.begin(), rest.end());
+    WriteSeed(corpus / "undo_recovery",
+              shape == Shape::Pipe ? "posting-files-pipes" : shape == Shape::LinkOutside ? "posting-files-links"
+                                                                                          : "posting-files-dangling-links",
+              seed);
+  }
+  Bytes huge = {0, static_cast<std::uint8_t>(bigUndo.size()), 0};
+  huge.insert(huge.end(), bigUndo.begin(), bigUndo.end());
+  WriteSeed(corpus / "undo_recovery", "undo-file-claims-64G", huge);
   return 0;
 }
