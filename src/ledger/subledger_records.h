@@ -39,6 +39,9 @@ struct InvoiceRecord {
   static constexpr std::size_t kSize = 191;
   // Record numbers are signed 32-bit.
   static constexpr std::int64_t kMaxRecords = 2147483647;
+  // The most invoices read into memory at once (a report over all of them);
+  // a larger file is taken as damaged rather than read whole.
+  static constexpr std::int64_t kMaxRecordsRead = std::int64_t{1} << 20;
   std::array<std::uint8_t, kSize> raw{};
   std::string key;          // 18
   std::string description;  // 30

@@ -15,7 +15,8 @@ MasterFile::MasterFile(std::string clientDirectory, const MasterLayout& layout)
 bool MasterFile::Open() {
   bool ok = master_.Open(SuitePath(directory_, layout_.masterName), layout_.recordSize, layout_.masterShare) &&
             indexFile_.Open(SuitePath(directory_, layout_.indexName), 8, ShareMode::Exclusive);
-  recordCount_ = ok ? master_.RecordCount() : 0;
+  // No more than record numbers can reach: a huge file is damaged.
+  recordCount_ = ok ? master_.UsableRecordCount(kMaxMasterRecords) : 0;
   return ok && index_.Load(indexFile_);
 }
 

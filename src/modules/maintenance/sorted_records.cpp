@@ -21,7 +21,8 @@ std::string SortedRecords::Key(std::int64_t i) const {
 }
 
 bool SortedRecords::Load(RecordFile& file) {
-  const std::int64_t count = file.RecordCount();
+  // No more than an index can hold: a huge file is damaged (UsableRecordCount).
+  const std::int64_t count = file.UsableRecordCount();
   bytes_.assign(static_cast<std::size_t>(count) * recordSize_, 0);
   storedCount_ = count;
   firstChanged_ = -1;

@@ -36,11 +36,11 @@ bool OpenMaster(RecordFile& file, const std::string& client, const char* name, s
 }
 
 template <typename Record>
-std::vector<Record> AllRecords(const std::string& client, const char* name) {
+std::vector<Record> AllRecords(const std::string& client, const char* name, std::int64_t limit) {
   RecordFile file;
   std::vector<Record> records;
   if (!OpenMaster(file, client, name, Record::kSize)) return records;
-  RecordBlock block(file);
+  RecordBlock block(file, limit);
   records.reserve(static_cast<std::size_t>(block.count()));
   for (std::int64_t k = 1; k <= block.count(); ++k) records.push_back(Record::Decode(block.Record(k)));
   return records;
@@ -133,8 +133,8 @@ bool LoadClientBooks(const std::string& clientDirectory, ClientBooks& books, std
   if (parts & kBookParties) {
     LoadParties<CustomerRecord>(clientDirectory, "ARCUST.IDX", "ARCUST.Fil", books.customers);
     LoadParties<PayeeRecord>(clientDirectory, "PAYEE.IDX", "PAYEE.Fil", books.payees);
-    books.receivables = AllRecords<InvoiceRecord>(clientDirectory, "arinvi.fil");
-    books.payables = AllRecords<InvoiceRecord>(clientDirectory, "apinvi.fil");
+    books.receivables = AllRecords<InvoiceRecord>(clientDirectory, "arinvi.fil", InvoiceRecord::kMaxRecordsRead);
+    books.payables = AllRecords<InvoiceRecord>(clientDirectory, "apinvi.fil", InvoiceRecord::kMaxRecordsRead);
   }
   if (parts & kBookEmployees) LoadEmployees(clientDirectory, books);
   session.CloseAllFiles();
