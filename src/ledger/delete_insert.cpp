@@ -49,7 +49,7 @@ LineChange DeletePostedLine(PostingSession& s, const std::string& lineNumberText
   c.line = n;
   const PostedLine old = s.Line(n);
 
-  RouteToSubledgers(s, RecordOfLine(old), -old.Cents());
+  RouteToSubledgers(s, RecordOfLine(old), -old.Cents(), SubledgerChange::TakeBack);
   // A journal code posted as "padj" went to the adjustments; it leaves them.
   TakeBackAccountTotals(s, ToUpperAscii(old.Journal()), std::string(old.Account()), old.Cents());
 

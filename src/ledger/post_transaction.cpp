@@ -76,7 +76,7 @@ void TakeBackReplacedLine(PostingSession& s, const PostedLine& old) {
   if (IsMemoAccount(old.Account()) || old.Cents() == 0) return;
   const MoneyCents m = -old.Cents();
   UpdateAccountTotals(s, std::string(old.Journal()), TrimmedAccount(old.Account()), m, true);
-  RouteToSubledgers(s, RecordOfLine(old), m);
+  RouteToSubledgers(s, RecordOfLine(old), m, SubledgerChange::TakeBack);
 }
 
 void PostNewLine(PostingSession& s, const GlTranRecord& stored, MoneyCents cents) {
@@ -170,7 +170,8 @@ GlTranRecord RecordOfLine(const PostedLine& line) {
   return r;
 }
 
-void RouteToSubledgers(PostingSession& session, const GlTranRecord& stored, MoneyCents amount) {
+void RouteToSubledgers(PostingSession& session, const GlTranRecord& stored, MoneyCents amount,
+                       SubledgerChange change) {
   if (IsMemoAccount(stored.account)) return;
   const std::string d = RightTrimNulsAndBlanks(stored.description);
   if (d.empty()) return;
@@ -181,9 +182,9 @@ void RouteToSubledgers(PostingSession& session, const GlTranRecord& stored, Mone
   const std::string text = d.substr(1);
   const std::string code(1, d.back());
   if (receivable)
-    UpdateReceivables(session, reference, text, code, amount, stored.date);
+    UpdateReceivables(session, reference, text, code, amount, stored.date, change);
   else
-    UpdatePayables(session, reference, text, code, amount, stored.date);
+    UpdatePayables(session, reference, text, code, amount, stored.date, change);
 }
 
 MoneyCents AppendToGroup(MoneyCents total, const std::vector<PostedLine>& lines, int n) {

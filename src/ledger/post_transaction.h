@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "ledger/subledgers.h"
 #include "payroll/payroll_lines.h"
 #include "records/money.h"
 #include "session/posting_session.h"
@@ -60,7 +61,9 @@ PostResult PostTransaction(PostingSession& session);
 // character on and its last character as the invoicing code, both taken
 // from the description with trailing blanks and NULs removed so that the
 // stored (blank-filled) line takes back exactly what the typed one applied.
-void RouteToSubledgers(PostingSession& session, const GlTranRecord& stored, MoneyCents amount);
+// A take-back (amount negated) sets no date.
+void RouteToSubledgers(PostingSession& session, const GlTranRecord& stored, MoneyCents amount,
+                       SubledgerChange change = SubledgerChange::Apply);
 
 // A line number or position given as text ("  12", "0012"), or 0 when it
 // does not read as a number from 1 to 32,768.

@@ -138,7 +138,7 @@ std::string ReplacedCandidate(char code, const std::string& candidate, const std
 }
 
 void UpdateMaster(const Subledger& ledger, const PostingSession& session, const std::string& code,
-                  char invoicingCode, MoneyCents amount, const std::string& date) {
+                  char invoicingCode, MoneyCents amount, const std::string& date, SubledgerChange change) {
   RecordFile index, master;
   OpenSubledgerFile(index, session, ledger.masterIndex, IndexEntry::kSize);
   OpenSubledgerFile(master, session, ledger.masterFile, ledger.masterSize);
@@ -148,8 +148,10 @@ void UpdateMaster(const Subledger& ledger, const PostingSession& session, const 
     if (ledger.receivables) {
       CustomerRecord customer = CustomerRecord::Decode(bytes.data());
       if (std::strchr("IPDA", invoicingCode) && invoicingCode != '\0') customer.balance -= amount;
-      if (invoicingCode == 'I') customer.lastInvoiceDate = date;
-      if (invoicingCode == 'P') customer.lastPaymentDate = date;
+      if (change == SubledgerChange::Apply) {
+        if (invoicingCode == 'I') customer.lastInvoiceDate = date;
+        if (invoicingCode == 'P') customer.lastPaymentDate = date;
+      }
       master.Write(n, customer.Encode().data());
     } else {
       // The payee's figures are only brought into normal form.
@@ -166,7 +168,7 @@ bool Writable(const RecordFile& file) { return file.IsOpen() && !file.IsReadOnly
 // invoicing code c, description and date, then written back.
 void UpdateInvoice(const Subledger& ledger, RecordFile& index, RecordFile& invoices, const std::string& reference,
                    const std::string& text, const std::string& code, char c, MoneyCents amount,
-                   const std::string& date) {
+                   const std::string& date, SubledgerChange change) {
   const std::string key = InvoiceIndexEntry::KeyOf(reference);
   int n = FindInvoice(index, invoices, key);
   InvoiceRecord invoice;
@@ -187,7 +189,7 @@ void UpdateInvoice(const Subledger& ledger, RecordFile& index, RecordFile& invoi
   if (std::all_of(invoice.description.begin(), invoice.description.end(), [](char ch) { return ch == '\0'; }))
     invoice.description = std::string(30, ' ');
   if (IsBlank(invoice.description)) invoice.description = FixedText(candidate, 30);
-  if (c == 'I') invoice.date = FixedText(date, 6);
+  if (c == 'I' && change == SubledgerChange::Apply) invoice.date = FixedText(date, 6);
   if (ledger.receivables) invoice.field74 = invoice.field77 = "  1";
 
   invoices.Write(n, invoice.Encode().data());
@@ -195,7 +197,7 @@ void UpdateInvoice(const Subledger& ledger, RecordFile& index, RecordFile& invoi
 
 void UpdateSubledger(const Subledger& ledger, PostingSession& session, const std::string& reference,
                      std::string text, const std::string& invoicingCode, MoneyCents amount,
-                     const std::string& date) {
+                     const std::string& date, SubledgerChange change) {
   if (!ledger.receivables) text.erase(std::remove(text.begin(), text.end(), '\0'), text.end());
   const std::string code = CodeOf(text);
   const std::string indexName = TrimRightBlanks(code) + ledger.indexExtension;
@@ -212,11 +214,11 @@ void UpdateSubledger(const Subledger& ledger, PostingSession& session, const std
   // an index entry made now would point at a record number guessed from a
   // file that could not be read, possibly another customer's invoice.
   if (Writable(index) && Writable(invoices))
-    UpdateInvoice(ledger, index, invoices, reference, text, code, c, amount, date);
+    UpdateInvoice(ledger, index, invoices, reference, text, code, c, amount, date, change);
   index.Close();
   invoices.Close();
 
-  UpdateMaster(ledger, session, code, c, amount, date);
+  UpdateMaster(ledger, session, code, c, amount, date, change);
 }
 
 bool KeyLess(const std::uint8_t* entry, const std::string& key6) {
@@ -234,13 +236,15 @@ std::int64_t HalfEven(std::int64_t sum) {
 }  // namespace
 
 void UpdateReceivables(PostingSession& session, const std::string& reference, const std::string& text,
-                       const std::string& invoicingCode, MoneyCents amount, const std::string& date) {
-  UpdateSubledger(kReceivables, session, reference, text, invoicingCode, amount, date);
+                       const std::string& invoicingCode, MoneyCents amount, const std::string& date,
+                       SubledgerChange change) {
+  UpdateSubledger(kReceivables, session, reference, text, invoicingCode, amount, date, change);
 }
 
 void UpdatePayables(PostingSession& session, const std::string& reference, const std::string& text,
-                    const std::string& invoicingCode, MoneyCents amount, const std::string& date) {
-  UpdateSubledger(kPayables, session, reference, text, invoicingCode, amount, date);
+                    const std::string& invoicingCode, MoneyCents amount, const std::string& date,
+                    SubledgerChange change) {
+  UpdateSubledger(kPayables, session, reference, text, invoicingCode, amount, date, change);
 }
 
 std::string SubledgerCodeOf(const std::string& text) { return CodeOf(text); }

@@ -6,6 +6,12 @@
 #include "records/record_file.h"
 #include "session/posting_session.h"
 
+// Whether a call applies a posting or takes one back (with the amount
+// negated). Taking back restores every amount the posting changed but
+// never sets a date: the invoice date and the customer's dates of last
+// invoice and payment stay as they are.
+enum class SubledgerChange { Apply, TakeBack };
+
 // Receivables ("$" lines) and payables ("." lines). text is the posting's
 // description from its second character on, invoicingCode its last
 // character (blank: the last character of text is used), amount the posting
@@ -15,10 +21,12 @@
 // the client directory ("/", "\", NUL, "." or "..") updates nothing.
 void UpdateReceivables(PostingSession& session, const std::string& reference,
                        const std::string& text, const std::string& invoicingCode,
-                       MoneyCents amount, const std::string& date);
+                       MoneyCents amount, const std::string& date,
+                       SubledgerChange change = SubledgerChange::Apply);
 void UpdatePayables(PostingSession& session, const std::string& reference,
                     const std::string& text, const std::string& invoicingCode,
-                    MoneyCents amount, const std::string& date);
+                    MoneyCents amount, const std::string& date,
+                    SubledgerChange change = SubledgerChange::Apply);
 
 // The record number of code (blank-filled to 6) in an index of 8-byte
 // entries kept in ascending key order, or 0 when not found: below 25

@@ -134,6 +134,37 @@ TEST_F(DeleteInsertTest, DuplicateChartKeyTakesBackFromTheRecordPostedTo) {
   EXPECT_EQ(ReadFileBytes(client.Path("GLCOA")), chart);
 }
 
+// Editing an older payment into a plain line, or deleting an older
+// invoice, takes the line back without stamping its date on the customer:
+// the dates of the last invoice and the last payment stay those of the
+// latest postings.
+TEST_F(DeleteInsertTest, TakingBackAReceivablesLineSetsNoDate) {
+  client.AddCustomer({"SMITH", "Smith Hardware", 0, "100126", "100226"});
+  OpenStore();
+  SetNewEntry("GEN", "111026", "1001", "$SMITH Older payment P", "1200", "20.00");
+  ASSERT_EQ(PostTransaction(session).status, PostStatus::Stored);
+  SetNewEntry("GEN", "111226", "1002", "$SMITH Invoice I", "1200", "-90.00");
+  ASSERT_EQ(PostTransaction(session).status, PostStatus::Stored);
+  SetNewEntry("GEN", "112026", "1002", "$SMITH Later payment P", "1200", "30.00");
+  ASSERT_EQ(PostTransaction(session).status, PostStatus::Stored);
+  SetNewEntry("GEN", "112226", "1003", "$SMITH Later invoice I", "1200", "-10.00");
+  ASSERT_EQ(PostTransaction(session).status, PostStatus::Stored);
+  auto dates = [&] {
+    const auto bytes = RecordBytes(client.Path("ARCUST.Fil"), CustomerRecord::kSize, 1);
+    return std::string(bytes.begin() + 192, bytes.begin() + 204);
+  };
+  ASSERT_EQ(dates(), "112226112026");
+
+  SetEntry("1", "GEN", "111026", "1001", "Bank fee", "6000", "20.00");
+  ASSERT_EQ(PostTransaction(session).status, PostStatus::Stored);
+  EXPECT_EQ(dates(), "112226112026");
+  ASSERT_EQ(DeletePostedLine(session, "   2").status, PostStatus::Stored);
+  EXPECT_EQ(dates(), "112226112026");
+  EXPECT_EQ(Invoice(true, 1).paid, 0);
+  EXPECT_EQ(Invoice(true, 2).invoiced, 0);
+  EXPECT_EQ(Customer(1).balance, 1000 - 3000);
+}
+
 TEST_F(DeleteInsertTest, InsertingAtOneMovesEveryLineUp) {
   PostFive();
   SetEntry("0", "ADJ", "112626", "0", "Inserted", "6000", "9.99");

@@ -107,6 +107,35 @@ TEST_F(SubledgerTest, PaymentOnTheSameReferenceAndTakingBothBack) {
   EXPECT_EQ(Size("arinvi.fil"), InvoiceRecord::kSize);
 }
 
+// Taking a posting back restores its amounts and sets no date: not the
+// invoice date, not the customer's last invoice or last payment, even when
+// the posting taken back is older than the ones after it.
+TEST_F(SubledgerTest, TakingBackSetsNoDate) {
+  const std::string invoiceText = CustomerText("SMITH", "SMITH HARDWARE CO", 'I');
+  const std::string paymentText = CustomerText("SMITH", "SMITH HARDWARE CO", 'P');
+  UpdateReceivables(session, "12", invoiceText, "I", -12500, "110526");
+  UpdateReceivables(session, "12", paymentText, "P", 2000, "111026");
+  UpdateReceivables(session, "12", paymentText, "P", 3000, "111226");
+  UpdateReceivables(session, "13", invoiceText, "I", -700, "110826");
+  const Bytes invoiceBefore = Slice(ReadFileBytes(client.Path("arinvi.fil")), 48, 6);
+  const Bytes customerBefore = Slice(RecordBytes(client.Path("ARCUST.Fil"), CustomerRecord::kSize, 2), 192, 12);
+  ASSERT_EQ(customerBefore, TextBytes("110826111226"));
+
+  UpdateReceivables(session, "12", paymentText, "P", -2000, "111026", SubledgerChange::TakeBack);
+  UpdateReceivables(session, "13", invoiceText, "I", 700, "110826", SubledgerChange::TakeBack);
+  UpdateReceivables(session, "12", invoiceText, "I", 12500, "111526", SubledgerChange::TakeBack);
+  EXPECT_EQ(Slice(ReadFileBytes(client.Path("arinvi.fil")), 48, 6), invoiceBefore);
+  EXPECT_EQ(Slice(RecordBytes(client.Path("ARCUST.Fil"), CustomerRecord::kSize, 2), 192, 12), customerBefore);
+  EXPECT_EQ(Invoice(true, 1).invoiced, 0);
+  EXPECT_EQ(Invoice(true, 1).paid, 3000);
+  EXPECT_EQ(Customer(2).balance, 10000 + 12500 + 700 - 5000 - 12500 - 700 + 2000);
+
+  UpdatePayables(session, "9", "OFFICE OFFICE SUPPLY    I", "I", 5000, "111226");
+  UpdatePayables(session, "9", "OFFICE OFFICE SUPPLY    I", "I", -5000, "112026", SubledgerChange::TakeBack);
+  EXPECT_EQ(Invoice(false, 1).date, "111226");
+  EXPECT_EQ(Invoice(false, 1).invoiced, 0);
+}
+
 // The new record number rounds the invoice file's size half to even; the
 // index entry goes right after the existing ones.
 TEST_F(SubledgerTest, NewInvoiceNumberFollowsTheRoundedFileSize) {
