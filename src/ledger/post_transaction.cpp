@@ -190,7 +190,13 @@ void RouteToSubledgers(PostingSession& session, const GlTranRecord& stored, Mone
 MoneyCents AppendToGroup(MoneyCents total, const std::vector<PostedLine>& lines, int n) {
   const PostedLine& line = lines[static_cast<std::size_t>(n - 1)];
   if (IsMemoLine(line)) return total;
-  return SameReference(line.Reference(), ReferenceBefore(lines, n)) ? total + line.Cents() : line.Cents();
+  // The total holds the line's group only when a posted line of the group
+  // came before it; memo lines (a split description's) alone leave the
+  // figure of the group before.
+  for (int k = n; k > 1 && SameReference(lines[static_cast<std::size_t>(k - 1)].Reference(), ReferenceBefore(lines, k));
+       --k)
+    if (!IsMemoLine(lines[static_cast<std::size_t>(k - 2)])) return total + line.Cents();
+  return line.Cents();
 }
 
 MoneyCents TrailingReferenceTotal(const std::vector<PostedLine>& lines, int count) {
@@ -200,15 +206,18 @@ MoneyCents TrailingReferenceTotal(const std::vector<PostedLine>& lines, int coun
 std::optional<MoneyCents> TrailingReferenceTotalAbove(const std::vector<PostedLine>& lines, int count, int floor,
                                                       int limit) {
   const int n = std::min(static_cast<int>(lines.size()), std::max(count, 0));
+  auto readable = [&](int line) { return line > floor && line > n - limit; };
+  // Memo lines after the last posted line leave the figure as it was.
+  int line = n;
+  while (line >= 1 && readable(line) && IsMemoLine(lines[static_cast<std::size_t>(line - 1)])) --line;
   MoneyCents total = 0;
-  for (int line = n; line > floor && line > n - limit; --line) {
+  for (; line >= 1 && readable(line); --line) {
     const PostedLine& l = lines[static_cast<std::size_t>(line - 1)];
-    if (IsMemoLine(l)) continue;
-    total += l.Cents();
+    if (!IsMemoLine(l)) total += l.Cents();
     // A line whose reference differs from the one before it started the group.
     if (!SameReference(l.Reference(), ReferenceBefore(lines, line))) return total;
   }
-  if (floor == 0 && n <= limit) return total;  // every line read: the group starts at line 1
+  if (line < 1) return total;  // every line read: the group starts at line 1
   return std::nullopt;
 }
 

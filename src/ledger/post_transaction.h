@@ -95,6 +95,6 @@ MoneyCents TrailingReferenceTotal(const std::vector<PostedLine>& lines, int coun
 std::optional<MoneyCents> TrailingReferenceTotalAbove(const std::vector<PostedLine>& lines, int count, int floor,
                                                       int limit);
 // The same total for lines 1 to n, given the total for lines 1 to n - 1: a
-// line with the reference of the line before it adds to the group, any
-// other starts a new one; a memo line changes nothing.
+// line whose group already holds a posted line adds to the total, any
+// other starts it anew; a memo line changes nothing.
 MoneyCents AppendToGroup(MoneyCents total, const std::vector<PostedLine>& lines, int n);

@@ -139,26 +139,19 @@ bool SameReferenceForTotals(std::string_view a, std::string_view b) {
   return norm(a) == norm(b);
 }
 
-// The reference total of lines 1 to count. The running total starts over
-// at a line that is no memo line and whose reference differs from the line
-// before (the first line is compared with an empty reference), and every
-// later line that is no memo line adds to it. So the figure is the sum of
-// the lines that are no memo lines from the last start on, added in line
-// order as the rule adds them (overflow stops included): the start is
-// found from the end, so a journal of many groups looks at its last only.
+// The reference total of lines 1 to count (see ReferenceTotaller): the sum
+// of the lines that are no memo lines in the group of the last such line,
+// added in line order as the rule adds them (overflow stops included). The
+// group is found from the end, so a journal of many groups looks at its
+// last only.
 MoneyCents ReferenceTotalOf(const std::vector<PostedLine>& lines, std::size_t count) {
-  std::size_t start = 0;  // 0-based index of the last line that starts over
-  for (std::size_t i = count; i-- > 0;) {
-    const PostedLine& line = lines[i];
-    if (IsMemoAccount(line.Account())) continue;
-    std::string_view before = i > 0 ? lines[i - 1].Reference() : std::string_view();
-    if (!SameReferenceForTotals(line.Reference(), before)) {
-      start = i;
-      break;
-    }
-  }
+  std::size_t last = count;  // one past the last line that is no memo line
+  while (last > 0 && IsMemoAccount(lines[last - 1].Account())) --last;
+  if (last == 0) return 0;
+  std::size_t start = last - 1;  // 0-based index of the first line of its group
+  while (start > 0 && SameReferenceForTotals(lines[start].Reference(), lines[start - 1].Reference())) --start;
   MoneyCents total = 0;
-  for (std::size_t i = start; i < count; ++i)
+  for (std::size_t i = start; i < last; ++i)
     if (!IsMemoAccount(lines[i].Account())) total = AddCents(total, lines[i].Cents());
   return total;
 }
@@ -183,7 +176,11 @@ void ReferenceTotaller::Add(std::string_view reference, std::string_view account
   while (!reference.empty() && isBlank(reference.back())) reference.remove_suffix(1);
   current_.assign(reference);
   std::replace(current_.begin(), current_.end(), '\0', ' ');
-  if (!IsMemoAccount(account)) total_ = current_ == previous_ ? AddCents(total_, cents) : cents;
+  if (current_ != previous_) groupPosted_ = false;
+  if (!IsMemoAccount(account)) {
+    total_ = groupPosted_ ? AddCents(total_, cents) : cents;
+    groupPosted_ = true;
+  }
   std::swap(current_, previous_);
 }
 

@@ -11,17 +11,23 @@
 // are trimmed from both ends. Memo lines never count in the journal total.
 bool IsMemoAccount(std::string_view account);
 
-// The reference total: the total of the last group of consecutive lines
-// that share a reference. Feed the lines from 1 to count in order.
+// The reference total. A group is a run of consecutive lines that share a
+// reference (NULs as blanks, blanks trimmed; the first line is compared
+// with an empty reference), memo lines included; the figure is the total
+// of the posted (non-memo) lines of the last group that has any. So the
+// memo lines split off a long description start their reference's group,
+// and a group of memo lines alone leaves the figure of the group before.
+// Feed the lines from 1 to count in order.
 class ReferenceTotaller {
  public:
   void Add(std::string_view reference, std::string_view account, MoneyCents cents);
   MoneyCents Total() const { return total_; }
 
  private:
-  std::string previous_;  // the first line is compared with an empty reference
+  std::string previous_;
   std::string current_;
   MoneyCents total_ = 0;
+  bool groupPosted_ = false;  // the current group holds a posted line
 };
 
 struct JournalTotals {

@@ -335,7 +335,7 @@ TEST_F(PostingTest, PostingAfterAnInsertRecomputesTheReferenceTotal) {
   SetNewEntry("GEN", "112526", "Q", "Q line", "5000", "3.00");
   PostTransaction(session);
   expectFileTotal("an append");
-  EXPECT_EQ(session.referenceTotal, 1500);
+  EXPECT_EQ(session.referenceTotal, 300);  // the memo line began the group of "Q"; R's lines are not in it
 }
 
 TEST(TrailingReferenceTotal, AgreesWithTheForwardRule) {
@@ -353,6 +353,10 @@ TEST(TrailingReferenceTotal, AgreesWithTheForwardRule) {
       {{"A", "*", 10}},
       {{" A\0"s, "1", 10}, {"A  ", "1", 20}, {"A", " * ", 30}},
       {{"X", "1", 1}, {"Y", "*", 2}, {"Y", "1", 3}, {"Y", "1", 4}},
+      {{"R3", "1", 14}, {"R4", "*", 0}, {"R4", "1", 700}},
+      {{"A", "1", 1}, {"B", "*", 0}, {"A", "*", 0}, {"A", "1", 2}},
+      {{"A", "1", 1}, {"A", "*", 0}, {"A", "*", 0}, {"A", "1", 2}},
+      {{"A", "1", 1}, {"B", "*", 0}, {"B", "*", 0}},
   };
   for (const auto& journal : journals) {
     std::vector<PostedLine> lines;
@@ -365,7 +369,39 @@ TEST(TrailingReferenceTotal, AgreesWithTheForwardRule) {
     }
     const int count = static_cast<int>(lines.size());
     EXPECT_EQ(TrailingReferenceTotal(lines, count), TotalsOfLines(lines, count).reference) << count << " lines";
+    // Line by line, as postings append them.
+    MoneyCents appended = 0;
+    for (int n = 1; n <= count; ++n) {
+      appended = AppendToGroup(appended, lines, n);
+      EXPECT_EQ(appended, TotalsOfLines(lines, n).reference) << n << " of " << count << " lines";
+    }
   }
+}
+
+// A description too long for one line is stored as memo lines and the line
+// itself, all under its reference: the reference total shown after it is
+// that reference's alone, in memory and as read back at start-up.
+TEST_F(PostingTest, ReferenceTotalAfterASplitDescription) {
+  OpenStore();
+  SetNewEntry("GEN", "112526", "R3", "Small line", "5000", "0.14");
+  ASSERT_EQ(PostTransaction(session).status, PostStatus::Stored);
+  EXPECT_EQ(session.referenceTotal, 14);
+  const std::string longText = "Office rent for Dec quarterly supplies bought";  // 45 characters, a memo line of 20
+  SetNewEntry("GEN", "112526", "R4", longText, "5000", "7.00");
+  const PostResult r = PostTransaction(session);
+  ASSERT_EQ(r.status, PostStatus::Stored);
+  ASSERT_EQ(r.memoLines, (std::vector<int>{2}));
+  EXPECT_EQ(Stored(2).account, "*     ");
+  EXPECT_EQ(Stored(3).reference, "R4   ");
+  EXPECT_EQ(session.referenceTotal, 700);
+
+  PostingSession fresh;
+  fresh.clientDirectory = "ACME";
+  OpenJournalStore(fresh);
+  LoadPostedLines(fresh);
+  EXPECT_EQ(fresh.referenceTotal, 700);
+  RecomputeTotals(fresh);
+  EXPECT_EQ(fresh.referenceTotal, 700);
 }
 
 class PayrollPostingTest : public PostingFixture {

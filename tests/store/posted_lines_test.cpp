@@ -138,6 +138,13 @@ TEST(ReferenceTotal, TotalOfTheLastGroupSharingAReference) {
       {"two groups", {{"A", "1000", 1000}, {"A", "1000", -1000}, {"B", "1000", 500}, {"B", "1000", 700}}, 1200},
       {"memo adds nothing", {{"A", "1000", 1000}, {"A", "1000", 2000}, {"B", "*", 0}}, 3000},
       {"memo still ends the group", {{"A", "1000", 1000}, {"B", "*", 0}, {"A", "1000", 500}}, 500},
+      // The memo lines split off a long description begin their reference's
+      // group: the line after them does not add to the group before.
+      {"split description", {{"R3", "1000", 14}, {"R4", "*", 0}, {"R4", "*", 0}, {"R4", "1000", 700}}, 700},
+      {"memo of another reference splits a group",
+       {{"A", "1000", 100}, {"B", "*", 0}, {"A", "*", 0}, {"A", "1000", 200}}, 200},
+      {"memo inside a group", {{"A", "1000", 100}, {"A", "*", 0}, {"A", "1000", 200}}, 300},
+      {"memo lines alone keep the figure before", {{"A", "1000", 1000}, {"B", "*", 0}, {"B", "*", 5}}, 1000},
       {"memo with NULs and blanks", {{"A", "1000", 100}, {"A", std::string(" *\0\0\0\0", 6), 900}}, 100},
       {"NULs read as blanks", {{nuls, "1000", 100}, {"     ", "1000", 200}, {"", "1000", 300}}, 600},
       {"blanks trimmed", {{" A", "1000", 100}, {"A  ", "1000", 200}}, 300},
