@@ -540,6 +540,30 @@ TEST(NotesEditorTest, EachFailedStepOfASaveKeepsTheOldNotes) {
   }
 }
 
+// Notes that cannot be read are reported, never opened as an empty text
+// whose Save would put nothing in their place.
+TEST(NotesEditorTest, NotesThatCannotBeReadAreNotOpenedEmpty) {
+  TempDir temp;
+  WriteBytes("note.TXT", "Old notes\r\n");
+  bool editorShown = false;
+  QTimer closer;
+  QObject::connect(&closer, &QTimer::timeout, [&] {
+    if (auto* d = qobject_cast<NotesEditorDialog*>(QApplication::activeModalWidget())) {
+      editorShown = true;
+      d->done(0);
+    }
+  });
+  closer.start(10);
+  FaultyFileSystem fs;
+  fs.FailNth(FsCall::Read, 1, EIO);
+  auto message = NextMessage();
+  EditNotesFile("note.TXT");
+  EXPECT_FALSE(editorShown);
+  EXPECT_TRUE(message->contains(QStringLiteral("The notes could not be opened."))) << message->toStdString();
+  EXPECT_TRUE(message->contains(QString::fromLocal8Bit(std::strerror(EIO)))) << message->toStdString();
+  EXPECT_EQ(FileBytes("note.TXT"), QByteArray("Old notes\r\n"));
+}
+
 // Notes written by another program are single-byte text: "Café £" is shown
 // as such, and every byte the user did not change is written back as it
 // was: the accented letters, the line ends of each line, a no-break space,
