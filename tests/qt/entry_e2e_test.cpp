@@ -34,6 +34,7 @@
 #include "qt/payroll_dialog.h"
 #include "qt/posted_list_view.h"
 #include "records/fixed_text.h"
+#include "records/format_number.h"
 
 namespace {
 
@@ -45,12 +46,14 @@ struct E2EClient {
   TempDir dir;
   PostingSession session;
 
-  explicit E2EClient(int lines) {
+  // adjust may change the client's settings and add to its files.
+  explicit E2EClient(int lines, const std::function<void(ClientFixture&, ClientSetup&)>& adjust = {}) {
     ClientFixture client("E2E");
     ClientSetup setup;
     setup.periodEnd = "063024";
     setup.timeLogFlag = 'N';
     setup.payablesFlag = 'N';
+    if (adjust) adjust(client, setup);
     client.WriteClient(setup);
     client.AddAccounts({{"1000", "CASH IN BANK"}, {"2100", "FICA PAYABLE"}, {"2110", "FEDERAL WH PAYABLE"},
                         {"2120", "STATE WH PAYABLE"}, {"5000", "RENT EXPENSE"}, {"5100", "WAGES"}});
@@ -111,8 +114,23 @@ class EntryEndToEnd : public ::testing::Test {
   std::unique_ptr<UiContext> ui;
   std::unique_ptr<PostingController> controller;
 
-  void StartWith(int lines) {
-    client = std::make_unique<E2EClient>(lines);
+  void StartWith(int lines, const std::function<void(ClientFixture&, ClientSetup&)>& adjust = {}) {
+    client = std::make_unique<E2EClient>(lines, adjust);
+    OpenWindow();
+  }
+  // Ends the run and starts the program again on the same client.
+  void Restart() {
+    window->Attach(nullptr);
+    window->close();
+    controller.reset();
+    ui.reset();
+    payrollDialog.reset();
+    window.reset();
+    EndSessionCore(client->session);
+    StartSessionCore(client->session, "01E2E", 1024, 768, 24);
+    OpenWindow();
+  }
+  void OpenWindow() {
     window = std::make_unique<QtMainWindow>(client->session);
     payrollDialog = std::make_unique<QtPayrollDialog>(window.get());
     ui = std::make_unique<UiContext>(UiContext{client->session, *window, dialogs, suite, payrollDialog.get()});
@@ -563,6 +581,44 @@ TEST_F(EntryEndToEnd, SevenDigitDateIsRefused) {
   EXPECT_EQ(client->StoredCount(), 3);
   EXPECT_EQ(window->Text(kDescriptionField), Padded("Mouse date", 10));
   EXPECT_EQ(window->Text(kAmountField), "100");
+}
+
+// After 0.14 on R3, a description too long for one line on R4 is stored
+// as a memo line and the line; the reference total under the list is R4's
+// 7.00, and so it is when the program is started again. The first income
+// account typed without its padding in the first period of the fiscal year
+// shows its balance without the balance forward.
+TEST_F(EntryEndToEnd, TotalsAfterASplitDescriptionAndTheFirstIncomeAccountTypedShort) {
+  StartWith(3, [](ClientFixture& c, ClientSetup& setup) {
+    setup.fiscalYearEnd = 531;  // June, the period of 063024, is the first of the year
+    c.AddAccount({"4000", "SALES", true, "", 0, -5000, 0, -90000});
+  });
+  TypeAndEnter("18");
+  TypeAndEnter("R3");
+  TypeAndEnter("Small line");
+  TypeAndEnter("5000");
+  TypeAndEnter("14");
+  ASSERT_EQ(client->StoredCount(), 4);
+  EXPECT_EQ(window->Text(kReferenceTotalLabel), FormatNumber("##,###,###.##", 0.14));
+
+  TypeAndEnter("18");
+  TypeAndEnter("R4");
+  TypeAndEnter("Office rent for Dec quarterly supplies bought");
+  TypeAndEnter("4000");
+  EXPECT_EQ(window->Text(kInfoLine2), " Balance:  " + FormatNumber("###,###,###.##", -50.00));
+  TypeAndEnter("700");
+  ASSERT_EQ(client->StoredCount(), 6);
+  EXPECT_EQ(client->Stored(5).description, Padded("Office rent for Dec ", 25));
+  EXPECT_EQ(client->Stored(5).account, "*     ");
+  EXPECT_EQ(client->Stored(6).description, Padded("quarterly supplies bought", 25));
+  EXPECT_EQ(client->Stored(6).reference, "R4   ");
+  EXPECT_DOUBLE_EQ(client->Stored(6).amount, 7.00);
+  EXPECT_EQ(window->Text(kReferenceTotalLabel), FormatNumber("##,###,###.##", 7.00));
+  Screenshot("totals-after-split");
+
+  Restart();
+  EXPECT_EQ(window->ListCount(), 6);
+  EXPECT_EQ(window->Text(kReferenceTotalLabel), FormatNumber("##,###,###.##", 7.00));
 }
 
 }  // namespace
