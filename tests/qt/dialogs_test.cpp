@@ -454,11 +454,13 @@ void WriteBytes(const QString& path, const QByteArray& bytes) {
   file.write(bytes);
 }
 
-// The text of the next message box, which is then closed.
-std::shared_ptr<QString> NextMessage() {
+// The text of the next message box, which is then closed (its picture
+// taken under the name given, when not null).
+std::shared_ptr<QString> NextMessage(const char* screenshot = "notes_message") {
   auto text = std::make_shared<QString>();
-  WhenShown<QMessageBox>([text](QMessageBox* box) {
+  WhenShown<QMessageBox>([text, screenshot](QMessageBox* box) {
     *text = box->text();
+    if (screenshot) Screenshot(box, screenshot);
     box->accept();
   });
   return text;
@@ -477,7 +479,7 @@ TEST(NotesEditorTest, AFullDiskKeepsTheOldNotesAndSaysWhatFailed) {
   const QString typed = QString(6000, QLatin1Char('x'));
   editor.Editor()->moveCursor(QTextCursor::End);
   editor.Editor()->insertPlainText(typed);
-  auto message = NextMessage();
+  auto message = NextMessage(nullptr);  // no picture: it could not be written either
 
   struct rlimit before;
   ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
@@ -556,7 +558,7 @@ TEST(NotesEditorTest, NotesThatCannotBeReadAreNotOpenedEmpty) {
   closer.start(10);
   FaultyFileSystem fs;
   fs.FailNth(FsCall::Read, 1, EIO);
-  auto message = NextMessage();
+  auto message = NextMessage("notes_not_opened");
   EditNotesFile("note.TXT");
   EXPECT_FALSE(editorShown);
   EXPECT_TRUE(message->contains(QStringLiteral("The notes could not be opened."))) << message->toStdString();
