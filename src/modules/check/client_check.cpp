@@ -1,5 +1,6 @@
 #include "modules/check/client_check.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include "records/fixed_text.h"
 #include "records/format_number.h"
 #include "records/money.h"
+#include "records/packed_amount.h"
 #include "records/record_file.h"
 #include "store/gltran_record.h"
 
@@ -25,11 +27,39 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
+std::string ToLowerAscii(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return text;
+}
+
+
+// A buffer the read fills at once: no pass to clear it first.
+template <class T>
+struct FilledByReadAllocator : std::allocator<T> {
+  template <class U>
+  struct rebind {
+    using other = FilledByReadAllocator<U>;
+  };
+  FilledByReadAllocator() = default;
+  template <class U>
+  FilledByReadAllocator(const FilledByReadAllocator<U>&) noexcept {}
+  template <class U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
+
 // A whole client file as stored; empty when it is missing (it is not
 // created: the check changes nothing).
 struct StoredFile {
   std::string name;
-  Bytes bytes;
+  std::vector<std::uint8_t, FilledByReadAllocator<std::uint8_t>> bytes;
+  bool unreadable = false;  // there, but it could not be opened or read
   std::int64_t Records(std::size_t size) const {
     // The suite's rule: size / record size to the nearest whole number, a
     // half to even.
@@ -38,6 +68,18 @@ struct StoredFile {
     std::int64_t n = total / s, rest = total % s;
     if (2 * rest > s || (2 * rest == s && n % 2 == 1)) ++n;
     return n;
+  }
+  // Record k (1-based) in place when the file holds it whole, else a copy
+  // filled out with zeros.
+  struct View {
+    const std::uint8_t* p;
+    Bytes copy;
+    const std::uint8_t* data() const { return p ? p : copy.data(); }
+  };
+  View At(std::int64_t k, std::size_t size) const {
+    const std::size_t from = static_cast<std::size_t>(k - 1) * size;
+    if (from + size <= bytes.size()) return {bytes.data() + from, {}};
+    return {nullptr, Record(k, size)};
   }
   // Record k (1-based) as a full block, zeros past the end.
   Bytes Record(std::int64_t k, std::size_t size) const {
@@ -48,17 +90,122 @@ struct StoredFile {
   }
 };
 
-StoredFile ReadStored(const std::string& clientDirectory, const std::string& name, ShareMode share) {
-  StoredFile file{name, {}};
-  const std::string suitePath = SuitePath(clientDirectory, name);
-  struct stat st;
-  if (::stat(ResolveSuitePath(suitePath).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return file;
+// The plain files of the client directory, by their names in small letters:
+// read once, so a file that is not there costs no search of the directory
+// (a client has many customers without an invoice file).
+std::map<std::string, std::string> ListClientFiles(const std::string& clientDirectory) {
+  std::map<std::string, std::string> names;
+  const std::string directory = ResolveClientDirectory(clientDirectory);
+  DIR* d = ::opendir(directory.c_str());
+  if (!d) return names;
+  while (dirent* e = ::readdir(d)) {
+    const std::string name = e->d_name;
+    if (e->d_type != DT_REG && e->d_type != DT_UNKNOWN) continue;  // a directory is no client file
+    names.emplace(ToLowerAscii(name), name);
+  }
+  ::closedir(d);
+  return names;
+}
+
+StoredFile ReadStored(const std::string& clientDirectory, const std::map<std::string, std::string>& present,
+                      const std::string& name, ShareMode share) {
+  StoredFile file{name, {}, false};
+  // "GLTRAN." is GLTRAN, without an extension.
+  std::string plain = name;
+  if (plain.size() > 1 && plain.back() == '.') plain.pop_back();
+  auto it = present.find(ToLowerAscii(plain));
+  if (it == present.end()) return file;
+  // Opened by its name on disk, so the open finds it at once.
+  const std::string suitePath = SuitePath(clientDirectory, it->second);
   RecordFile f;
-  if (!f.Open(suitePath, 1, share)) return file;
+  if (!f.Open(suitePath, 1, share)) {
+    file.unreadable = true;
+    return file;
+  }
   file.bytes.resize(static_cast<std::size_t>(f.SizeBytes()));
-  if (!file.bytes.empty()) f.ReadRange(1, static_cast<std::int64_t>(file.bytes.size()), file.bytes.data());
+  if (!file.bytes.empty() && !f.ReadRange(1, static_cast<std::int64_t>(file.bytes.size()), file.bytes.data())) {
+    file.bytes.clear();  // counts as empty for the other checks
+    file.unreadable = true;
+  }
   return file;
 }
+
+// Places in a GLTRAN line.
+constexpr std::size_t kDescription = 15, kAccount = 40, kAmount = 46;
+
+// The 6 key bytes of an account as one number, for the lookups.
+std::uint64_t PackKey(const std::uint8_t* key6) {
+  std::uint64_t k = 0;
+  for (int i = 0; i < 6; ++i) k = (k << 8) | key6[i];
+  return k;
+}
+
+// "*" once NULs and then blanks are trimmed from both ends.
+bool IsMemoAccount(const std::uint8_t* account6) {
+  int from = 0, to = 6;
+  while (from < to && account6[from] == 0) ++from;
+  while (to > from && account6[to - 1] == 0) --to;
+  while (from < to && account6[from] == ' ') ++from;
+  while (to > from && account6[to - 1] == ' ') --to;
+  return to - from == 1 && account6[from] == '*';
+}
+
+// The journal code, in capitals, is PADJ.
+bool IsAdjustment(const std::uint8_t* journal4) {
+  static const char kPadj[] = "PADJ";
+  for (int i = 0; i < 4; ++i) {
+    char c = static_cast<char>(journal4[i]);
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (c != kPadj[i]) return false;
+  }
+  return true;
+}
+
+// Account keys to GLCOA record numbers, the first entry of a key kept: open
+// addressing over a power-of-two table, since every line of the journal is
+// looked up once.
+class AccountTable {
+ public:
+  void Reserve(std::size_t count) {
+    std::size_t size = 16;
+    shift_ = 60;
+    while (size < 2 * count) {
+      size *= 2;
+      --shift_;
+    }
+    keys_.assign(size, kEmpty);
+    records_.assign(size, 0);
+  }
+  // False when the key is there already (its first record stays).
+  bool Insert(std::uint64_t key, std::int16_t record) {
+    for (std::size_t i = Slot(key);; i = (i + 1) & (keys_.size() - 1)) {
+      if (keys_[i] == key) return false;
+      if (keys_[i] == kEmpty) {
+        keys_[i] = key;
+        records_[i] = record;
+        return true;
+      }
+    }
+  }
+  // The record of the key, 0 when it is not there.
+  std::int16_t Find(std::uint64_t key) const {
+    if (keys_.empty()) return 0;
+    for (std::size_t i = Slot(key);; i = (i + 1) & (keys_.size() - 1)) {
+      if (keys_[i] == key) return records_[i];
+      if (keys_[i] == kEmpty) return 0;
+    }
+  }
+
+ private:
+  // A packed key has 48 bits, so all ones is never one.
+  static constexpr std::uint64_t kEmpty = ~std::uint64_t{0};
+  std::size_t Slot(std::uint64_t key) const {
+    return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> shift_);
+  }
+  std::vector<std::uint64_t> keys_;
+  std::vector<std::int16_t> records_;
+  int shift_ = 60;
+};
 
 std::string Money(MoneyCents cents) { return TrimBlanks(FormatNumber("##,###,###,###.##", DoubleFromCents(cents))); }
 
@@ -69,12 +216,21 @@ std::string Shown(const std::string& key) {
 
 class Checker {
  public:
-  explicit Checker(std::string directory) : dir_(std::move(directory)) {}
+  explicit Checker(std::string directory) : dir_(std::move(directory)), present_(ListClientFiles(dir_)) {}
 
   std::vector<CheckFinding> Run() {
     ReadClientFields(dir_, settings_);
-    CheckJournal();
-    CheckChart();
+    // The chart's index is read first, since the one pass over the lines
+    // sums each account's totals; the findings keep the order in which a
+    // reader follows them: the journal, the chart's index, the lines, the
+    // accounts.
+    std::vector<CheckFinding> journal, index, lines;
+    Collect(index, [&] { ReadChartIndex(); });
+    Collect(journal, [&] { CheckJournal(lines); });
+    Append(journal);
+    Append(index);
+    Append(lines);
+    CheckAccountTotals();
     CheckSynonyms();
     CheckSubledger(true);
     if (settings_.payables) CheckSubledger(false);
@@ -83,10 +239,14 @@ class Checker {
   }
 
  private:
-  struct Line {
-    std::int64_t number;
-    GlTranRecord record;
+  // A line that reaches a subledger, decoded whole when it is checked.
+  struct RoutedLine {
+    std::int32_t number;
     MoneyCents amount;
+    const std::uint8_t* bytes;
+  };
+  struct Totals {
+    MoneyCents debits = 0, credits = 0, adjustments = 0;
   };
 
   // Each file is read once, however many checks look at it.
@@ -94,14 +254,41 @@ class Checker {
     auto it = files_.find(name);
     if (it != files_.end()) return it->second;
     const bool shared = name == "GLTRAN." || name == "GLTRAN.CTL" || name == "GLCOA";
-    return files_.emplace(name, ReadStored(dir_, name, shared ? ShareMode::AllowRead : ShareMode::Exclusive))
-        .first->second;
+    const StoredFile& file =
+        files_.emplace(name, ReadStored(dir_, present_, name, shared ? ShareMode::AllowRead : ShareMode::Exclusive))
+            .first->second;
+    if (file.unreadable) Find(name, "the file could not be read; the checks take it as empty.");
+    return file;
   }
 
   void Find(const std::string& file, std::string message) { findings_.push_back({file, std::move(message)}); }
 
-  // GLTRAN and GLTRAN.CTL: count, size and total.
-  void CheckJournal() {
+  // Runs a check with its findings going to into instead.
+  template <class F>
+  void Collect(std::vector<CheckFinding>& into, F check) {
+    std::swap(into, findings_);
+    check();
+    std::swap(into, findings_);
+  }
+  void Append(std::vector<CheckFinding>& more) {
+    findings_.insert(findings_.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
+  }
+
+  // COA.NDX against GLCOA; the table of accounts the lines post to.
+  void ReadChartIndex() {
+    chartEntries_ = CheckMasterIndex("COA.NDX", "GLCOA", CoaRecord::kSize);
+    chartRecords_ = masterRecords_["GLCOA"];
+    // Posting, deleting and inserting reach an account through the first
+    // entry of its key; the lines are summed the same way.
+    accountRecord_.Reserve(chartEntries_.size());
+    for (const IndexEntry& e : chartEntries_)
+      if (e.recordNumber >= 1 && e.recordNumber <= chartRecords_)
+        accountRecord_.Insert(PackKey(reinterpret_cast<const std::uint8_t*>(e.key.data())), e.recordNumber);
+  }
+
+  // GLTRAN and GLTRAN.CTL: count, size and total; each line's account
+  // (into lineFindings) and its share of the account's totals.
+  void CheckJournal(std::vector<CheckFinding>& lineFindings) {
     const StoredFile& control = File("GLTRAN.CTL");
     const StoredFile& journal = File("GLTRAN.");
     const GlTranControl ctl = GlTranControl::Decode(control.Record(1, GlTranControl::kSize).data());
@@ -119,14 +306,28 @@ class Checker {
                              std::to_string(held) + " (" + std::to_string(journal.bytes.size()) + " bytes).");
       count = held;
     }
+    totals_.assign(static_cast<std::size_t>(chartRecords_) + 1, Totals{});
     MoneyCents total = 0;
-    lines_.reserve(static_cast<std::size_t>(count));
     for (std::int64_t n = 1; n <= count; ++n) {
-      GlTranRecord r = GlTranRecord::Decode(journal.bytes.data() + (n - 1) * GlTranRecord::kSize);
-      MoneyCents amount = CentsFromDouble(r.amount);
-      std::string account = r.account;
-      if (TrimNulsAndBlanks(account) != "*") total += amount;
-      lines_.push_back({n, std::move(r), amount});
+      const std::uint8_t* p = journal.bytes.data() + (n - 1) * GlTranRecord::kSize;
+      if (IsMemoAccount(p + kAccount)) continue;
+      const MoneyCents amount = CentsFromDouble(GetDouble(p + kAmount));
+      total += amount;
+      if (p[kDescription] == '$') receivableLines_.push_back({static_cast<std::int32_t>(n), amount, p});
+      if (p[kDescription] == '.') payableLines_.push_back({static_cast<std::int32_t>(n), amount, p});
+      const std::int16_t record = accountRecord_.Find(PackKey(p + kAccount));
+      if (record == 0) {
+        lineFindings.push_back({"GLTRAN", "line " + std::to_string(n) + " posts to account " +
+                                              Shown(GetText(p + kAccount, 6)) + ", which is not in COA.NDX."});
+        continue;
+      }
+      Totals& t = totals_[static_cast<std::size_t>(record)];
+      if (IsAdjustment(p))
+        t.adjustments += amount;
+      else if (amount >= 0)
+        t.debits += amount;
+      else
+        t.credits += amount;
     }
     const MoneyCents stored = CentsFromDouble(ctl.total);
     if (stored != total)
@@ -142,13 +343,14 @@ class Checker {
     const std::int64_t records = master.Records(masterSize);
     std::vector<IndexEntry> entries;
     const std::int64_t count = index.Records(IndexEntry::kSize);
+    entries.reserve(static_cast<std::size_t>(count));
     for (std::int64_t k = 1; k <= count; ++k) {
-      IndexEntry e = IndexEntry::Decode(index.Record(k, IndexEntry::kSize).data());
-      const std::string where = "entry " + std::to_string(k) + " (key " + Shown(e.key) + ")";
+      IndexEntry e = IndexEntry::Decode(index.At(k, IndexEntry::kSize).data());
+      auto where = [&] { return "entry " + std::to_string(k) + " (key " + Shown(e.key) + ")"; };
       if (e.recordNumber < 1)
-        Find(indexName, where + " points at no record (" + std::to_string(e.recordNumber) + ").");
+        Find(indexName, where() + " points at no record (" + std::to_string(e.recordNumber) + ").");
       else if (e.recordNumber > records)
-        Find(indexName, where + " points at record " + std::to_string(e.recordNumber) + ", past the " +
+        Find(indexName, where() + " points at record " + std::to_string(e.recordNumber) + ", past the " +
                             std::to_string(records) + " records of " + masterName + ".");
       if (!entries.empty()) CheckOrder(indexName, entries.back().key, e.key, k, "key");
       entries.push_back(std::move(e));
@@ -167,51 +369,29 @@ class Checker {
                      Shown(before) + ".");
   }
 
-  // COA.NDX against GLCOA, the period totals against the lines.
-  void CheckChart() {
-    const std::vector<IndexEntry> entries = CheckMasterIndex("COA.NDX", "GLCOA", CoaRecord::kSize);
+  // Each account's three period totals against what its lines give.
+  void CheckAccountTotals() {
     const StoredFile& chart = File("GLCOA");
-    const std::int64_t records = masterRecords_["GLCOA"];
-    // Posting, deleting and inserting reach an account through the first
-    // entry of its key; the lines are summed the same way.
-    for (const IndexEntry& e : entries)
-      if (e.recordNumber >= 1 && e.recordNumber <= records) accountRecord_.emplace(e.key, e.recordNumber);
-
-    struct Totals {
-      MoneyCents debits = 0, credits = 0, adjustments = 0;
-    };
-    std::unordered_map<std::int16_t, Totals> fromLines;
-    for (const Line& line : lines_) {
-      std::string account = line.record.account;
-      if (TrimNulsAndBlanks(account) == "*") continue;
-      auto it = accountRecord_.find(FixedText(line.record.account, IndexEntry::kKeyWidth));
-      if (it == accountRecord_.end()) {
-        Find("GLTRAN", "line " + std::to_string(line.number) + " posts to account " + Shown(line.record.account) +
-                           ", which is not in COA.NDX.");
-        continue;
-      }
-      Totals& t = fromLines[it->second];
-      if (ToUpperAscii(line.record.journal) == "PADJ")
-        t.adjustments += line.amount;
-      else if (line.amount >= 0)
-        t.debits += line.amount;
-      else
-        t.credits += line.amount;
-    }
-    std::set<std::int16_t> checked;
-    for (const auto& [key, n] : accountRecord_) {
-      if (!checked.insert(n).second) continue;
-      const CoaRecord r = CoaRecord::Decode(chart.Record(n, CoaRecord::kSize).data());
-      const Totals t = fromLines.count(n) ? fromLines[n] : Totals{};
-      const std::string account = "account " + Shown(key) + " (record " + std::to_string(n) + ")";
-      auto compare = [&](const char* name, MoneyCents stored, MoneyCents lines) {
+    const std::int64_t records = chartRecords_;
+    std::vector<bool> checked(static_cast<std::size_t>(records) + 1, false);
+    for (const IndexEntry& e : chartEntries_) {
+      const std::int16_t n = e.recordNumber;
+      if (n < 1 || n > records || checked[static_cast<std::size_t>(n)]) continue;
+      if (accountRecord_.Find(PackKey(reinterpret_cast<const std::uint8_t*>(e.key.data()))) != n)
+        continue;  // a later entry of a key: no line reaches it
+      checked[static_cast<std::size_t>(n)] = true;
+      // The three period totals at 63, 68 and 73 of the account's record.
+      const StoredFile::View record = chart.At(n, CoaRecord::kSize);
+      const Totals& t = totals_[static_cast<std::size_t>(n)];
+      auto compare = [&](const char* name, std::size_t offset, MoneyCents lines) {
+        const MoneyCents stored = DecodePackedAmount(record.data() + offset);
         if (stored != lines)
-          Find("GLCOA", account + " holds " + name + " of " + Money(stored) + " but the period's lines give " +
+          Find("GLCOA", "account " + Shown(e.key) + " (record " + std::to_string(n) + ") holds " + name + " of " + Money(stored) + " but the period's lines give " +
                             Money(lines) + ".");
       };
-      compare("period debits", r.periodDebits, t.debits);
-      compare("period credits", r.periodCredits, t.credits);
-      compare("prior-period adjustments", r.priorPeriodAdjustments, t.adjustments);
+      compare("period debits", 63, t.debits);
+      compare("period credits", 68, t.credits);
+      compare("prior-period adjustments", 73, t.adjustments);
     }
   }
 
@@ -236,9 +416,8 @@ class Checker {
       std::vector<std::string> chain{s.code};
       int record = 0;
       for (;;) {
-        auto account = accountRecord_.find(chain.back());
-        if (account != accountRecord_.end()) {
-          record = account->second;
+        if (const std::int16_t found = accountRecord_.Find(PackKey(reinterpret_cast<const std::uint8_t*>(chain.back().data())))) {
+          record = found;
           break;
         }
         auto next = leadsTo.find(chain.back());
@@ -309,10 +488,9 @@ class Checker {
       bool invoicedInPeriod = false;
     };
     std::map<std::int32_t, Effect> effects;
-    for (const Line& line : lines_) {
-      std::string account = line.record.account;
-      if (TrimNulsAndBlanks(account) == "*") continue;
-      std::string d = line.record.description;
+    for (const RoutedLine& line : receivables ? receivableLines_ : payableLines_) {
+      const GlTranRecord record = GlTranRecord::Decode(line.bytes);
+      std::string d = record.description;
       while (!d.empty() && (d.back() == ' ' || d.back() == '\0')) d.pop_back();
       if (d.empty() || d[0] != (receivables ? '$' : '.')) continue;
       std::string text = d.substr(1);
@@ -320,7 +498,7 @@ class Checker {
       const std::string code = SubledgerCodeOf(text);
       const std::string trimmed = TrimBlanks(code);
       if (!IsSafeFileName(TrimRightBlanks(code) + extension) || trimmed == "." || trimmed == "..") continue;
-      const std::string key = InvoiceIndexEntry::KeyOf(NulsToBlanks(line.record.reference));
+      const std::string key = InvoiceIndexEntry::KeyOf(NulsToBlanks(record.reference));
       CodeIndex& ix = indexOf(code);
       auto it = ix.invoices.find(key);
       if (it == ix.invoices.end()) {
@@ -333,7 +511,7 @@ class Checker {
       e.reference = key;
       const char c = d.back();
       ApplyInvoicingCode(receivables, c, line.amount, e.amounts);
-      if (c == 'I' && InPeriod(line.record.date)) e.invoicedInPeriod = true;
+      if (c == 'I' && InPeriod(record.date)) e.invoicedInPeriod = true;
     }
 
     for (const auto& [n, e] : effects) {
@@ -387,9 +565,13 @@ class Checker {
   }
 
   std::string dir_;
+  std::map<std::string, std::string> present_;  // the directory's files, by small-letter name
   ClientFields settings_;
-  std::vector<Line> lines_;
-  std::map<std::string, std::int16_t> accountRecord_;  // 6-byte key -> GLCOA record (first entry of a key)
+  std::vector<IndexEntry> chartEntries_;
+  std::int64_t chartRecords_ = 0;
+  std::vector<Totals> totals_;  // by GLCOA record, from the lines
+  std::vector<RoutedLine> receivableLines_, payableLines_;
+  AccountTable accountRecord_;  // packed key -> GLCOA record (first entry)
   std::map<std::string, std::int64_t> masterRecords_;
   std::map<std::string, StoredFile> files_;
   std::vector<CheckFinding> findings_;
