@@ -444,23 +444,33 @@ void QtMainWindow::Close() {
   if (depth_ == 0) FinishEvent();
 }
 
-// The close box and Alt+F4 arrive here. (There is no screen-saver request
-// to refuse on this platform; nothing else of the system menu reaches us.)
+// The close box and Alt+F4 arrive here; the handler decides whether the
+// window goes (it may ask about a line not yet posted). (There is no
+// screen-saver request to refuse on this platform; nothing else of the
+// system menu reaches us.)
 void QtMainWindow::closeEvent(QCloseEvent* event) {
   if (closed_) {
     event->accept();
     return;
   }
-  closeRequested_ = true;
-  if (depth_ > 0) {
-    // Closes when the event in progress is finished.
-    event->ignore();
-    return;
+  if (depth_ > 0 || !events_) {
+    // Closes when the event in progress is finished (at once without a
+    // handler).
+    closeRequested_ = true;
+    if (depth_ > 0) {
+      event->ignore();
+      return;
+    }
   }
   inCloseEvent_ = true;
-  Deliver([] {});
+  Deliver([this] {
+    if (!closeRequested_) events_->CloseBox();
+  });
   inCloseEvent_ = false;
-  event->accept();
+  if (closed_)
+    event->accept();
+  else
+    event->ignore();
 }
 
 void QtMainWindow::showEvent(QShowEvent* event) {

@@ -83,7 +83,16 @@ void EntryHandler::LeaveDate() {
   SetField(kDateField, s.entry[3]);
   TrimNulsAndBlanks(s.entry[3]);
   if (s.entry[3] == "X" || s.entry[3] == "x") {
-    ui_.window.Close();
+    if (ConfirmClose()) {
+      ui_.window.Close();
+      return;
+    }
+    // Kept open: the X is no part of the line; the user stays in the date,
+    // which shows a loaded line's own date again.
+    const PostedLine* loaded = LoadedRecord();
+    SetField(kDateField, loaded ? std::string(loaded->Date()) : std::string());
+    s.resumeField = kDateField;
+    ui_.window.ShowMarker(Marker(kDateField));
     return;
   }
   if (!s.entry[3].empty() && (s.entry[3][0] == 'D' || s.entry[3][0] == 'd')) {

@@ -26,6 +26,10 @@ constexpr const char* kAccountPrompt = "Enter GL Account number for transaction"
 constexpr const char* kAmountPrompt = "Enter transaction amount";
 constexpr const char* kDefaultMark = " <Enter>=";
 constexpr const char* kEntryCaptionText = "Add / Edit Postings";
+constexpr const char* kUnpostedLineQuestion =
+    "The line in the entry fields has not been posted.\r\n\r\n"
+    "Close Journal Posting and lose this line?";
+constexpr const char* kUnpostedLineTitle = "Line not posted";
 
 int Marker(int field) { return field + kMarkerOffset; }
 
@@ -80,6 +84,13 @@ const PostedLine* EntryHandler::RecordBefore() const {
   const int n = s.recordNumber - 1;
   if (n < 1 || n > s.recordCount || n > static_cast<int>(s.lines.size())) return nullptr;
   return &s.Line(n);
+}
+
+const PostedLine* EntryHandler::LoadedRecord() const {
+  const PostingSession& s = ui_.session;
+  const int k = s.recordNumber;
+  if (s.insertMode || k < 1 || k > s.recordCount || k > static_cast<int>(s.lines.size())) return nullptr;
+  return &s.Line(k);
 }
 
 bool EntryHandler::EntryIsNewLine() const {
@@ -220,9 +231,39 @@ void EntryHandler::AmountChanged() {
 
 bool EntryHandler::KeyDown(int id, Key key) {
   // X in the date field closes the window on the press; the letter still
-  // reaches the field.
-  if (id == kDateField && key == Key::X) ui_.window.Close();
+  // reaches the field. When the user keeps the window open the letter is
+  // taken, so the line stays as it was.
+  if (id == kDateField && key == Key::X) {
+    if (!ConfirmClose()) return true;
+    ui_.window.Close();
+  }
   return false;
+}
+
+bool EntryHandler::HoldsUnpostedLine() const {
+  const PostingSession& s = ui_.session;
+  auto shown = [this](int id) { return Trimmed(ui_.window.Text(id)); };
+  std::string date = shown(kDateField);
+  const bool dateIsExit = date == "X" || date == "x";
+  if (dateIsExit) date.clear();
+  const bool empty = date.empty() && shown(kReferenceField).empty() && shown(kDescriptionField).empty() &&
+                     shown(kAccountField).empty() && shown(kAmountField).empty();
+  if (empty) return false;
+  const PostedLine* loaded = LoadedRecord();
+  if (!loaded) return true;
+  // A posted line loaded for editing loses nothing while it is as posted.
+  const PostedLine& line = *loaded;
+  return shown(kJournalField) != Trimmed(line.Journal()) || (!dateIsExit && date != Trimmed(line.Date())) ||
+         shown(kReferenceField) != Trimmed(line.Reference()) ||
+         shown(kDescriptionField) != Trimmed(line.Description()) ||
+         shown(kAccountField) != Trimmed(line.Account()) ||
+         NumericValue(s.entry[7]) != NumericValue(line.AmountText());
+}
+
+bool EntryHandler::ConfirmClose() {
+  if (!HoldsUnpostedLine()) return true;
+  return ui_.window.MessageBox(kUnpostedLineQuestion, kUnpostedLineTitle,
+                               kMbYesNo | kMbIconQuestion | kMbDefButton2) == kIdYes;
 }
 
 bool EntryHandler::KeyUp(int id, Key key) {

@@ -31,6 +31,16 @@ class EntryHandler {
   // rebuilt at its next use.
   void LinesChanged() { descriptions_.Invalidate(); }
 
+  // Whether closing the window now may go ahead: true at once when the
+  // entry line holds nothing that closing would lose, otherwise the user is
+  // asked, with No as the default, and true only for Yes.
+  bool ConfirmClose();
+  // The entry line holds what closing would lose: a new line with a date
+  // (other than the X that asks to close), reference, description, account
+  // or amount in its fields, or a loaded posted line that its fields no
+  // longer show as posted.
+  bool HoldsUnpostedLine() const;
+
  private:
   // Change handling per field.
   void RecordNumberChanged();
@@ -79,6 +89,8 @@ class EntryHandler {
   // when there is none.
   const PostedLine* LastRecord() const;
   const PostedLine* RecordBefore() const;
+  // The posted line loaded for editing; nullptr for a new or inserted line.
+  const PostedLine* LoadedRecord() const;
   bool RecordsExist() const { return LastRecord() != nullptr; }
   // The entry line's record number text reads above the count.
   bool EntryIsNewLine() const;

@@ -151,7 +151,8 @@ Date        The date as mmddyy. A day alone (15) takes the month and year of
             the last date; month and day (0715) take its year; an empty date
             takes the last date. D (ditto) copies the date, reference and
             description of the record before and moves on to the description.
-            X closes the program; a line not yet posted is dropped.
+            X closes the program; a line typed and not yet posted is
+            asked about first.
 Reference   Up to 5 characters. Empty takes the last reference, one higher
             when it is a number and reference increment is on.
 Description Up to 25 characters are stored. While Auto Complete is on, a
@@ -195,7 +196,8 @@ Up arrow    Goes back one field.
 F1          Opens this help; in the account field it opens the chart of
             accounts list instead.
 F2, F3, F4  In the description field: the employee, payee and customer lists.
-Esc         Closes the program; a line not yet posted is dropped.
+Esc         Closes the program; a line typed and not yet posted is asked
+            about first.
 
 EDITING A POSTED RECORD
 

@@ -104,6 +104,9 @@ class WindowEvents {
   virtual void FocusMessage(int id) = 0;
   // Any event at all, before its own handling (the start-up scroll).
   virtual void AnyEvent() = 0;
+  // The window's close box (or Alt+F4): the window stays open unless the
+  // handler asks it to close.
+  virtual void CloseBox() = 0;
   // The window has been closed (Esc, close box, File > Close, X in the date).
   virtual void WindowClosed() = 0;
 };

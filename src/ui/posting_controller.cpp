@@ -40,6 +40,10 @@ void PostingController::ListContextMenu() {
   edit_.LoadSelectedForEditing();
 }
 
+void PostingController::CloseBox() {
+  if (entry_.ConfirmClose()) ui_.window.Close();
+}
+
 void PostingController::FieldChanged(int id) {
   FileNoticesAfterEvent report(ui_);
   if (IsEntryField(id)) entry_.FieldChanged(id);
@@ -87,7 +91,7 @@ void PostingController::Command(int id, int notification) {
     case 2:
     case 429:
     case 501:
-      w.Close();
+      if (entry_.ConfirmClose()) w.Close();
       break;
     case 465:
     case 466:

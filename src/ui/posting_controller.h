@@ -20,6 +20,8 @@ class PostingController : public WindowEvents {
   void HelpKey() override;
   void FocusMessage(int id) override;
   void AnyEvent() override;
+  // Closes as File > Close does.
+  void CloseBox() override;
   // The run ends in the caller once the window has gone; nothing to do here.
   void WindowClosed() override {}
 

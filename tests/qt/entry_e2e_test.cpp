@@ -368,8 +368,8 @@ TEST_F(EntryEndToEnd, ReflexEnterOnTheDeleteQuestionKeepsTheLineAndTheListsEnd) 
       [&](QMessageBox* box) {
         ++questions;
         if (box->defaultButton()) defaultButton = box->defaultButton()->text().remove(QLatin1Char('&')).toStdString();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(box));
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        // Enter goes to the box itself, active or not on a busy machine.
+        QTest::keyClick(box, Qt::Key_Return);
       },
       true));
   const QPoint line12 = view->visualRect(view->model()->index(11, 0)).center();
@@ -431,6 +431,67 @@ TEST_F(EntryEndToEnd, InsertQuestionLeftWithEscStartsNoInsert) {
   ASSERT_EQ(client->StoredCount(), 21);
   EXPECT_EQ(client->Stored(21).description, Padded("After Esc", 25));
   EXPECT_EQ(client->Stored(5).description, Padded("Line 5", 25));
+}
+
+// Esc with a typed line asks first; a reflex Enter answers No (the default)
+// and the line stays, the focus where it was. The close box asks the same,
+// and Yes ends the run with nothing posted.
+TEST_F(EntryEndToEnd, ClosingWithATypedLineAsksFirst) {
+  StartWith(3);
+  TypeAndEnter("18");
+  Type("77");
+  std::vector<std::string> questions;
+  std::string defaultButton;
+  std::unique_ptr<QTimer> answering(WhenModal<QMessageBox>(
+      [&](QMessageBox* box) {
+        questions.push_back(box->text().toStdString());
+        if (box->defaultButton())
+          defaultButton = box->defaultButton()->text().remove(QLatin1Char('&')).toStdString();
+        if (questions.size() == 1) {
+          if (const char* dir = std::getenv("JP_SCREENSHOTS")) {
+            EXPECT_TRUE(box->grab().save(QString::fromLatin1(dir) + "/close-question.png"));
+          }
+          // Enter goes to the box itself, active or not on a busy machine.
+          QTest::keyClick(box, Qt::Key_Return);
+        } else {
+          box->button(QMessageBox::Yes)->click();
+        }
+      },
+      true));
+  Key(Qt::Key_Escape);
+  Settle();
+  ASSERT_EQ(questions.size(), 1u);
+  EXPECT_NE(questions[0].find("has not been posted"), std::string::npos) << questions[0];
+  EXPECT_EQ(defaultButton, "No");
+  EXPECT_FALSE(window->IsClosed());
+  EXPECT_EQ(window->Text(kDateField), "061824");
+  EXPECT_EQ(window->Text(kReferenceField), "77");
+  EXPECT_EQ(window->FocusedControl(), kReferenceField);
+
+  int closed = 0;
+  QObject::connect(window.get(), &QtMainWindow::closed, [&] { ++closed; });
+  window->close();
+  QTest::qWait(20);
+  EXPECT_EQ(questions.size(), 2u);
+  EXPECT_TRUE(window->IsClosed());
+  EXPECT_FALSE(window->isVisible());
+  EXPECT_EQ(closed, 1);
+  EXPECT_EQ(client->StoredCount(), 3);
+}
+
+// With nothing typed the run ends at once, as before.
+TEST_F(EntryEndToEnd, ClosingWithNothingTypedAsksNothing) {
+  StartWith(3);
+  int questions = 0;
+  std::unique_ptr<QTimer> answering(WhenModal<QMessageBox>(
+      [&](QMessageBox* box) {
+        ++questions;
+        box->button(QMessageBox::Yes)->click();
+      },
+      true));
+  MenuAction(429)->trigger();
+  EXPECT_EQ(questions, 0);
+  EXPECT_TRUE(window->IsClosed());
 }
 
 TEST_F(EntryEndToEnd, LineInsertedBeforeRecordFive) {

@@ -46,6 +46,7 @@ class RecordingEvents : public WindowEvents {
   std::function<bool(int, Key)> onKeyDown = [](int, Key) { return false; };
   std::function<bool(int, Key)> onKeyUp = [](int, Key) { return false; };
   std::function<void(int, int)> onCommand = [](int, int) {};
+  std::function<void()> onCloseBox = [] {};
   int closedCount = 0;
 
   void FieldChanged(int id) override { log.push_back("F" + std::to_string(id)); }
@@ -66,6 +67,10 @@ class RecordingEvents : public WindowEvents {
   void HelpKey() override { log.push_back("Help"); }
   void FocusMessage(int id) override { log.push_back("M" + std::to_string(id)); }
   void AnyEvent() override { log.push_back("*"); }
+  void CloseBox() override {
+    log.push_back("CloseBox");
+    onCloseBox();
+  }
   void WindowClosed() override {
     ++closedCount;
     log.push_back("Closed");
@@ -608,6 +613,7 @@ TEST(MainWindowClose, EveryWayEndsInOneWindowClosed) {
     events.onCommand = [&](int id, int) {
       if (id == 2 || id == 429 || id == 501) w.Close();
     };
+    events.onCloseBox = [&] { w.Close(); };
     w.Attach(&events);
     w.show();
     w.SetFocus(102);
@@ -1149,6 +1155,8 @@ TEST(ProgramInTheWindow, TabFromAZeroAmountPostsNothing) {
   EXPECT_EQ(p.boxes, std::vector<std::string>{});
 }
 
+// With a reference typed, X asks first; the watchdog presses the default
+// button, No, and the line stays. Answered Yes, the run ends unposted.
 TEST(ProgramInTheWindow, XInTheDateFieldEndsTheRunWithoutPosting) {
   DemoProgram p;
   const int before = p.session.recordCount;
@@ -1158,6 +1166,20 @@ TEST(ProgramInTheWindow, XInTheDateFieldEndsTheRunWithoutPosting) {
   p.window->SetFocus(104);
   p.Type("77");
   p.window->SetFocus(103);
+  p.Type("x");
+  ASSERT_EQ(p.boxes.size(), 1u);
+  EXPECT_NE(p.boxes[0].find("has not been posted"), std::string::npos);
+  EXPECT_FALSE(p.window->IsClosed());
+  EXPECT_EQ(p.window->Text(104), "77");
+  EXPECT_EQ(p.window->Text(103), "");
+  EXPECT_EQ(p.window->FocusedControl(), 103);
+
+  p.watchdog.stop();
+  QTimer yes;
+  QObject::connect(&yes, &QTimer::timeout, [&] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) box->button(QMessageBox::Yes)->click();
+  });
+  yes.start(20);
   p.Type("x");
   EXPECT_TRUE(p.window->IsClosed());
   EXPECT_FALSE(p.window->isVisible());

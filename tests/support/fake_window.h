@@ -65,6 +65,7 @@ class FakeWindow : public MainWindowPort {
   void DoubleClickListLine(int position);
   void RightClickList();
   void HelpKey() { Dispatch([&] { events_->HelpKey(); }); }
+  void PressCloseBox() { Dispatch([&] { events_->CloseBox(); }); }
 
   // Scripted answers for message boxes (default: OK, and No for Yes/No).
   void AnswerNext(int answer) { answers_.push_back(answer); }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <string>
 
 #include "ledger/chart.h"
@@ -239,13 +241,86 @@ TEST_F(EntryFieldsTest, TabFromAnAddDescriptionStartsItsMaintenance) {
   EXPECT_EQ(window.FocusedControl(), kAccountField);
 }
 
-TEST_F(EntryFieldsTest, XInTheDateClosesTheWindowAndPostsNothing) {
+// Every way of closing asks first while the entry line holds a line that is
+// typed but not posted: Yes closes (nothing is posted), No keeps the window
+// and every field as it was. With nothing typed, or a posted line loaded
+// and unchanged, the window closes at once.
+struct CloseWay {
+  const char* name;
+  std::function<void(FakeWindow&)> close;
+  int focusAfterNo;
+};
+const CloseWay kCloseWays[] = {
+    {"Esc", [](FakeWindow& w) { w.Escape(); }, kDescriptionField},
+    {"FileClose", [](FakeWindow& w) { w.MenuCommand(429); }, kDescriptionField},
+    {"CloseBox", [](FakeWindow& w) { w.PressCloseBox(); }, kDescriptionField},
+    {"XKeyInTheDate", [](FakeWindow& w) { w.Type(kDateField, "x"); }, kDateField},
+    {"XEnteredAsTheDate",
+     [](FakeWindow& w) {
+       w.Click(kDateField);
+       w.SetText(kDateField, "X");
+       w.Enter();
+     },
+     kDateField},
+};
+enum class EntryLine { Nothing, Typed, LoadedAsPosted, LoadedAndChanged };
+struct CloseState {
+  const char* name;
+  EntryLine line;
+  int answer;  // what the user answers when asked
+  bool asked, closed;
+};
+const CloseState kCloseStates[] = {
+    {"NothingTyped", EntryLine::Nothing, kIdNo, false, true},
+    {"TypedAnsweredNo", EntryLine::Typed, kIdNo, true, false},
+    {"TypedAnsweredYes", EntryLine::Typed, kIdYes, true, true},
+    {"LoadedAsPosted", EntryLine::LoadedAsPosted, kIdNo, false, true},
+    {"LoadedAndChangedAnsweredNo", EntryLine::LoadedAndChanged, kIdNo, true, false},
+};
+
+class ClosingWithAnUnpostedLine : public EntryFieldsTest,
+                                  public ::testing::WithParamInterface<std::tuple<int, int>> {};
+
+TEST_P(ClosingWithAnUnpostedLine, AsksFirstAndNoKeepsTheLine) {
+  const CloseWay& way = kCloseWays[std::get<0>(GetParam())];
+  const CloseState& st = kCloseStates[std::get<1>(GetParam())];
   StartWith({Txn("GEN", "061524", "1", "Rent", "5000", 100)});
-  window.Type(kDescriptionField, "Typed but lost");
-  window.Type(kDateField, "x");
-  EXPECT_TRUE(window.Closed());
+  if (st.line == EntryLine::Typed) window.Type(kDescriptionField, "Typed, not posted");
+  if (st.line == EntryLine::LoadedAsPosted || st.line == EntryLine::LoadedAndChanged) {
+    window.Replace(kRecordNumberField, "1");
+    window.Enter();
+    if (st.line == EntryLine::LoadedAndChanged) window.Replace(kDescriptionField, "Changed");
+    window.Click(kDescriptionField);
+  }
+  const std::string description = window.Text(kDescriptionField);
+  const std::string date = window.Text(kDateField);
+  window.AnswerNext(st.answer);
+  way.close(window);
+
+  ASSERT_EQ(Messages().size(), st.asked ? 1u : 0u);
+  if (st.asked) {
+    const auto& q = Messages().back();
+    EXPECT_EQ(q.title, "Line not posted");
+    EXPECT_NE(q.text.find("has not been posted"), std::string::npos) << q.text;
+    EXPECT_EQ(q.style & 0xF, kMbYesNo);
+    EXPECT_TRUE(q.style & kMbDefButton2);  // a reflex Enter keeps the line
+  }
+  EXPECT_EQ(window.Closed(), st.closed);
   EXPECT_EQ(StoredCount(), 1);
+  if (!st.closed) {
+    EXPECT_EQ(window.Text(kDescriptionField), description);
+    // The X that asked to close is no part of the line.
+    EXPECT_EQ(window.Text(kDateField), date);
+    EXPECT_EQ(window.FocusedControl(), way.focusAfterNo);
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryWay, ClosingWithAnUnpostedLine,
+                         ::testing::Combine(::testing::Range(0, 5), ::testing::Range(0, 5)),
+                         [](const ::testing::TestParamInfo<std::tuple<int, int>>& info) {
+                           return std::string(kCloseWays[std::get<0>(info.param)].name) + "_" +
+                                  kCloseStates[std::get<1>(info.param)].name;
+                         });
 
 TEST_F(EntryFieldsTest, XEnteredAsTheDateClosesTheWindow) {
   StartWith({Txn("GEN", "061524", "1", "Rent", "5000", 100)});

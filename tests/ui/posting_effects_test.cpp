@@ -30,6 +30,7 @@ class StoringEvents : public WindowEvents {
   void HelpKey() override {}
   void FocusMessage(int) override {}
   void AnyEvent() override {}
+  void CloseBox() override {}
   void WindowClosed() override {}
 
  private:
