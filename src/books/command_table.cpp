@@ -4,6 +4,7 @@
 #include "books/books_command.h"
 #include "books/chart_commands.h"
 #include "books/check_command.h"
+#include "books/close_commands.h"
 #include "books/new_command.h"
 #include "books/report_command.h"
 
@@ -13,6 +14,9 @@ const std::vector<BooksCommand>& BooksCommands() {
       {"chart", "export or import the chart of accounts as CSV", RunChartCommand},
       {"synonyms", "export or import the account synonyms as CSV", RunSynonymsCommand},
       {"check", "report where the client's files disagree with each other", RunCheckCommand},
+      {"update-employees", "add the period's payroll lines into the employees' totals", RunUpdateEmployeesCommand},
+      {"close", "close the current period and start the next one", RunCloseCommand},
+      {"reopen", "undo the last close while nothing is posted in the new period", RunReopenCommand},
       {"report", "print a report of the current period (journal, ledger, trial balance, ...)", RunReportCommand},
   };
   return commands;

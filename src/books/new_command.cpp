@@ -28,6 +28,8 @@ constexpr const char* kUsage =
     "  --name TEXT              the client's name, up to 35 characters\n"
     "  --period-end MMDDYY      the last day of the current period, e.g. 013127\n"
     "  --fiscal-year-end MMDD   the last day of the fiscal year, e.g. 1231 or 0630\n"
+    "  --retained-earnings ACCT the account a year's net income goes to at the\n"
+    "                           fiscal year's close (3900 with the standard chart)\n"
     "  --first-income ACCT      the first income-statement account (accounts at\n"
     "                           or above it start each fiscal year at zero);\n"
     "                           4000 with the standard chart when not given\n"
@@ -41,7 +43,7 @@ constexpr const char* kUsage =
     "             --fiscal-year-end 1231\n";
 
 const std::vector<OptionSpec> kOptions = {
-    {"--name"},          {"--period-end"},        {"--fiscal-year-end"}, {"--first-income"}, {"--chart"},
+    {"--name"},          {"--period-end"},        {"--fiscal-year-end"}, {"--first-income"}, {"--retained-earnings"}, {"--chart"},
     {"--payables", false}, {"--advanced-payroll", false}, {"--time-log", false},
 };
 
@@ -75,12 +77,15 @@ int RunNewCommand(const std::vector<std::string>& args, std::ostream& out, std::
   fields.periodEnd = line.Value("--period-end");
   fields.fiscalYearEnd = line.Value("--fiscal-year-end");
   fields.firstIncomeAccount = line.Value("--first-income");
+  fields.retainedEarningsAccount = line.Value("--retained-earnings");
   fields.payables = line.Has("--payables");
   fields.advancedPayroll = line.Has("--advanced-payroll");
   fields.timeLog = line.Has("--time-log");
   fields = NormaliseClientFields(fields);
   if (!line.Has("--first-income") && chart == StarterChart::Standard)
     fields.firstIncomeAccount = kStandardFirstIncomeAccount;
+  if (!line.Has("--retained-earnings") && chart == StarterChart::Standard)
+    fields.retainedEarningsAccount = kStandardRetainedEarningsAccount;
   std::vector<FieldProblem> problems = CheckClientFields(fields);
   if (!problems.empty()) {
     for (const FieldProblem& p : problems) CommandMessage(err, kCommand) << p.message << '\n';

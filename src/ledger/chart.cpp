@@ -95,14 +95,17 @@ bool IsPostable(const CoaRecord& record) {
   return (codes.size() > 0 && codes[0] == 'R') || (codes.size() > 11 && codes[11] == 'R');
 }
 
+bool IsIncomeStatementAccount(const ClientSettings& client, const std::string& account) {
+  const std::string number = FixedText(account, IndexEntry::kKeyWidth);
+  return !ByteLess(number, FixedText(client.firstIncomeAccount, IndexEntry::kKeyWidth));
+}
+
 MoneyCents AccountBalance(const PostingSession& session, const CoaRecord& record,
                           const std::string& account) {
   MoneyCents balance = record.periodDebits + record.periodCredits + record.priorPeriodAdjustments;
   // Income-statement accounts start each fiscal year from zero.
   bool firstPeriod = session.client.periodInYear == 1;
-  const std::string number = FixedText(account, IndexEntry::kKeyWidth);
-  bool incomeStatement = !ByteLess(number, FixedText(session.client.firstIncomeAccount, IndexEntry::kKeyWidth));
-  if (!(firstPeriod && incomeStatement)) balance += record.balanceForward;
+  if (!(firstPeriod && IsIncomeStatementAccount(session.client, account))) balance += record.balanceForward;
   return balance;
 }
 

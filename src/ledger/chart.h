@@ -50,6 +50,10 @@ bool WriteCoaRecord(PostingSession& session, int recordNumber, const CoaRecord& 
 // An account accepts postings when character 1 or 12 of its codes is "R".
 bool IsPostable(const CoaRecord& record);
 
+// Accounts at or above the client's first income account (the 6-character
+// numbers compared byte by byte) are income-statement accounts.
+bool IsIncomeStatementAccount(const ClientSettings& client, const std::string& account);
+
 // The figure of the balance line: the three period totals plus the balance
 // forward, which counts as zero in the first period of the fiscal year for
 // an account at or above the client's first income account. Both numbers

@@ -13,7 +13,7 @@ namespace {
 
 constexpr std::size_t kName = 0, kNameWidth = 35;
 constexpr std::size_t kPayables = 112, kAdvancedPayroll = 114;
-constexpr std::size_t kPeriodEnd = 120, kFiscalYearEnd = 126, kFirstIncome = 128;
+constexpr std::size_t kPeriodEnd = 120, kFiscalYearEnd = 126, kFirstIncome = 128, kRetainedEarnings = 140;
 constexpr std::size_t kTimeLog = kClientRecordSize + 92;
 constexpr std::size_t kAccountWidth = 6;
 
@@ -88,6 +88,8 @@ ClientFields DecodeClientFields(const std::vector<std::uint8_t>& bytes) {
   f.fiscalYearEnd = yearEnd;
   f.firstIncomeAccount = GetText(block.data() + kFirstIncome, kAccountWidth);
   TrimNulsAndBlanks(f.firstIncomeAccount);
+  f.retainedEarningsAccount = GetText(block.data() + kRetainedEarnings, kAccountWidth);
+  TrimNulsAndBlanks(f.retainedEarningsAccount);
   f.payables = block[kPayables] == 'Y';
   f.advancedPayroll = block[kAdvancedPayroll] == 'Y';
   f.timeLog = block[kTimeLog] == 'Y';
@@ -101,6 +103,7 @@ void EncodeClientFields(const ClientFields& f, std::array<std::uint8_t, kClientF
   PutText(block.data() + kPeriodEnd, 6, f.periodEnd);
   PutInt16(block.data() + kFiscalYearEnd, static_cast<std::int16_t>(std::stoi("0" + f.fiscalYearEnd)));
   PutText(block.data() + kFirstIncome, kAccountWidth, f.firstIncomeAccount);
+  PutText(block.data() + kRetainedEarnings, kAccountWidth, f.retainedEarningsAccount);
   block[kTimeLog] = f.timeLog ? 'Y' : 'N';
 }
 
@@ -116,6 +119,7 @@ ClientFields NormaliseClientFields(ClientFields f) {
   f.periodEnd = TrimBlanks(f.periodEnd);
   f.fiscalYearEnd = TrimBlanks(f.fiscalYearEnd);
   f.firstIncomeAccount = ToUpperAscii(TrimRightBlanks(f.firstIncomeAccount));
+  f.retainedEarningsAccount = ToUpperAscii(TrimRightBlanks(f.retainedEarningsAccount));
   return f;
 }
 

@@ -14,6 +14,8 @@
 //             120  6 period end "mmddyy"
 //             126  2 fiscal year end, int16 whose decimal digits are mmdd
 //             128  6 first income account, blank-padded
+//             140  6 retained earnings account, blank-padded (where the
+//                    period close moves a year's net income)
 //   record 2   92  1 time log flag ("Y" on)
 // A new CLIENT holds blanks in every other byte; a change of settings
 // rewrites these fields only and keeps every other byte as read.
@@ -25,6 +27,7 @@ struct ClientFields {
   bool payables = false;
   bool advancedPayroll = false;
   bool timeLog = false;
+  std::string retainedEarningsAccount{};  // up to 6 characters, may be empty
 
   bool operator==(const ClientFields&) const = default;
 };

@@ -1,0 +1,114 @@
+#include "books/close_commands.h"
+
+#include <ostream>
+
+#include "books/books_command.h"
+#include "books/client_access.h"
+#include "books/command_line.h"
+#include "books/report_command.h"
+#include "modules/client/client_file.h"
+#include "modules/close/employee_update.h"
+#include "modules/close/period_close.h"
+#include "modules/maintenance/maintenance_change.h"
+#include "modules/reports/client_books.h"
+#include "modules/reports/report_render.h"
+
+namespace {
+
+constexpr const char* kUpdateUsage =
+    "Usage: journal-books update-employees DIR\n"
+    "\n"
+    "Adds the period's payroll lines of client DIR into each employee's\n"
+    "period-to-date and year-to-date totals of the employee file, and prints\n"
+    "what changed per employee. Running it again in the same period changes\n"
+    "nothing more.\n";
+
+constexpr const char* kCloseUsage =
+    "Usage: journal-books close DIR\n"
+    "\n"
+    "Closes the current period of client DIR: every account's balance is\n"
+    "carried forward and its period totals start at zero (at the end of the\n"
+    "fiscal year the year's net income goes to the retained earnings account\n"
+    "of the client settings), the period's journal is kept in the archive\n"
+    "DIR/PERIOD-mmddyy and a new journal starts, and the period end moves to\n"
+    "the end of the next month. Refused, with the reasons, while the journal\n"
+    "total is not zero, journal-books check has findings or the employee\n"
+    "update has not been run. 'journal-books report KIND DIR/PERIOD-mmddyy'\n"
+    "prints a report of a closed period.\n";
+
+constexpr const char* kReopenUsage =
+    "Usage: journal-books reopen DIR\n"
+    "\n"
+    "Undoes the last close of client DIR, putting back every file it\n"
+    "changed byte for byte, as long as nothing has been posted in the new\n"
+    "period.\n";
+
+// The common start of the three: help, one client directory, the lock.
+// Returns -1 when the command goes on.
+int Begin(const char* command, const char* usage, const std::vector<std::string>& args, std::ostream& out,
+          std::ostream& err, std::string& directory) {
+  CommandLine line = ParseCommandLine(args, {});
+  if (line.help && line.error.empty()) {
+    out << usage;
+    return kBooksOk;
+  }
+  if (!line.error.empty()) return UsageError(err, command, line.error);
+  if (line.positionals.size() != 1)
+    return UsageError(err, command, line.positionals.empty() ? "the client directory DIR is missing"
+                                                             : "one client directory only");
+  directory = line.positionals[0];
+  return -1;
+}
+
+int Fail(const char* command, const ChangeResult& result, std::ostream& err) {
+  CommandMessage(err, command) << result.Message() << '\n';
+  return kBooksFailed;
+}
+
+}  // namespace
+
+int RunUpdateEmployeesCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  const char* command = "update-employees";
+  std::string directory;
+  if (int code = Begin(command, kUpdateUsage, args, out, err, directory); code >= 0) return code;
+  ClientLock lock;
+  if (!HoldClient(lock, directory, ClientUse::Change, command, err)) return kBooksFailed;
+  EmployeeUpdateResult result = UpdateEmployees(ClientAccess::LockHeldByCaller(directory));
+  if (!result.change.Made()) return Fail(command, result.change, err);
+  ClientFields fields;
+  ReadClientFields(directory, fields);
+  out << RenderReportText(EmployeeUpdateReport(result, fields.name, fields.periodEnd), PrintedToday());
+  return kBooksOk;
+}
+
+int RunCloseCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  const char* command = "close";
+  std::string directory;
+  if (int code = Begin(command, kCloseUsage, args, out, err, directory); code >= 0) return code;
+  ClientLock lock;
+  if (!HoldClient(lock, directory, ClientUse::Change, command, err)) return kBooksFailed;
+  CloseResult result = ClosePeriod(ClientAccess::LockHeldByCaller(directory), [&](int step, int steps, const std::string& doing) {
+    err << "[" << step << "/" << steps << "] " << doing << '\n';
+  });
+  if (!result.change.Made()) return Fail(command, result.change, err);
+  out << "The period ending " << ShownDate(result.closedPeriodEnd) << " is closed and kept in "
+      << ArchiveName(result.closedPeriodEnd) << "; the new period ends " << ShownDate(result.newPeriodEnd) << ".\n";
+  if (result.yearEnd)
+    out << "The fiscal year's net income, " << ShownMoney(-result.netIncomeCents)
+        << ", went to the retained earnings account.\n";
+  return kBooksOk;
+}
+
+int RunReopenCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  const char* command = "reopen";
+  std::string directory;
+  if (int code = Begin(command, kReopenUsage, args, out, err, directory); code >= 0) return code;
+  ClientLock lock;
+  if (!HoldClient(lock, directory, ClientUse::Change, command, err)) return kBooksFailed;
+  ChangeResult result = ReopenPeriod(ClientAccess::LockHeldByCaller(directory));
+  if (!result.Made()) return Fail(command, result, err);
+  ClientFields fields;
+  ReadClientFields(directory, fields);
+  out << "The period ending " << ShownDate(fields.periodEnd) << " is open again.\n";
+  return kBooksOk;
+}

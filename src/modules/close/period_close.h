@@ -1,0 +1,49 @@
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "modules/maintenance/maintenance_change.h"
+
+// Closing a period: every account's balance becomes its balance forward and
+// its period totals zero (at the close of a fiscal year the year's net
+// income moves from the income-statement accounts to the retained earnings
+// account), the period's journal is kept in an archive and a fresh one
+// starts, CLIENT's period end moves to the end of the next month, and the
+// employees' period-to-date totals (and at a new calendar year their
+// year-to-date totals) start again at zero.
+//
+// The archive is a directory in the client directory, PERIOD-mmddyy with
+// the closed period's end, holding the files the close changes as they
+// were before it (CLIENT, GLTRAN, GLTRAN.CTL, GLCOA, COA.NDX, SYNONYM.NDX,
+// EMPLOYEE.FIL, EMPLOYEE.IDX), made read-only. It reads as a client
+// directory of its own, so the reports run on it.
+
+// The end of the month after a period end "mmddyy" (leap years counted,
+// two-digit years as 20yy).
+std::string NextPeriodEnd(const std::string& periodEnd);
+// The archive directory of a closed period, inside the client directory.
+std::string ArchiveName(const std::string& periodEnd);
+// The client directory text that addresses an archived period.
+std::string ArchiveClientDirectory(const std::string& clientDirectory, const std::string& periodEnd);
+
+// Why a period cannot be closed now, one sentence each (empty: it can).
+std::vector<std::string> CloseRefusals(const std::string& clientDirectory);
+
+// Progress of a long close: step of steps, with what is being done.
+using CloseProgress = std::function<void(int step, int steps, const std::string& doing)>;
+
+struct CloseResult {
+  ChangeResult change;
+  std::string closedPeriodEnd, newPeriodEnd;
+  bool yearEnd = false;           // the year's net income was moved
+  long long netIncomeCents = 0;   // what was moved (income accounts' balance)
+};
+
+// Closes the period as one all-or-nothing change: refused with the reasons
+// when CloseRefusals has any.
+CloseResult ClosePeriod(const ClientAccess& access, const CloseProgress& progress = {});
+
+// Undoes the last close, byte for byte, while nothing has been posted in
+// the new period.
+ChangeResult ReopenPeriod(const ClientAccess& access);
