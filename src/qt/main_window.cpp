@@ -373,7 +373,9 @@ void QtMainWindow::BuildMenus() {
                      {nullptr, 0},
                      {"&Trial Balance...", kTrialBalanceCommand},
                      {"&Open Invoices...", kOpenInvoicesCommand},
-                     {"&Payroll Register...", kPayrollRegisterCommand}});
+                     {"&Payroll Register...", kPayrollRegisterCommand},
+                     {nullptr, 0},
+                     {"Close the &Period...", kClosePeriodCommand}});
   AddMenu("&Help", {{"&Contents - Processing", 455},
                     {nullptr, 457},
                     {nullptr, 410},

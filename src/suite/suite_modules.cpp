@@ -5,6 +5,7 @@
 void SuiteModules::PRNTJRNL(std::string&, std::string&) {}
 void SuiteModules::PRINTLEDGER(std::string&, std::string&, std::int16_t&) {}
 void SuiteModules::PRINTREPORT(std::string&, std::string&, std::int16_t&) {}
+void SuiteModules::CLOSEPERIOD(std::string&) {}
 void SuiteModules::PUPPROC(std::string&, std::string) {}
 void SuiteModules::PAYEEMAINT(std::string&, std::int16_t&) {}
 void SuiteModules::EMPLOYEEMAINT(std::string&, std::int16_t&) {}

@@ -14,6 +14,8 @@ class SuiteModules {
   // The report module's further reports: 3 trial balance, 4 open invoices,
   // 5 payroll register (1 and 2 are the journal and the detail ledger).
   virtual void PRINTREPORT(std::string& clientDirectory, std::string& callerCode, std::int16_t& report);
+  // The period close; returns when it is done or the user gave it up.
+  virtual void CLOSEPERIOD(std::string& clientDirectory);
   virtual void PUPPROC(std::string& clientDirectory, std::string code);
   virtual void PAYEEMAINT(std::string& clientDirectory, std::int16_t& launchCode);
   virtual void EMPLOYEEMAINT(std::string& clientDirectory, std::int16_t& option);

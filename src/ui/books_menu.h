@@ -8,4 +8,5 @@ enum BooksMenuCommand : int {
   kTrialBalanceCommand = 611,
   kOpenInvoicesCommand = 612,
   kPayrollRegisterCommand = 613,
+  kClosePeriodCommand = 621,
 };

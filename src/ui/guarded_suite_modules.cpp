@@ -23,6 +23,11 @@ void GuardedSuiteModules::PRINTREPORT(std::string& clientDirectory, std::string&
   modules_.PRINTREPORT(clientDirectory, callerCode, report);
 }
 
+void GuardedSuiteModules::CLOSEPERIOD(std::string& clientDirectory) {
+  Prepare();
+  modules_.CLOSEPERIOD(clientDirectory);
+}
+
 void GuardedSuiteModules::PUPPROC(std::string& clientDirectory, std::string code) {
   Prepare();
   modules_.PUPPROC(clientDirectory, std::move(code));

@@ -14,6 +14,7 @@ class GuardedSuiteModules : public SuiteModules {
   void PRNTJRNL(std::string& clientDirectory, std::string& callerCode) override;
   void PRINTLEDGER(std::string& clientDirectory, std::string& callerCode, std::int16_t& option) override;
   void PRINTREPORT(std::string& clientDirectory, std::string& callerCode, std::int16_t& report) override;
+  void CLOSEPERIOD(std::string& clientDirectory) override;
   void PUPPROC(std::string& clientDirectory, std::string code) override;
   void PAYEEMAINT(std::string& clientDirectory, std::int16_t& launchCode) override;
   void EMPLOYEEMAINT(std::string& clientDirectory, std::int16_t& option) override;

@@ -123,6 +123,7 @@ std::string MenuStatusText(int commandId) {
     case kTrialBalanceCommand: return "Print the Trial Balance";
     case kOpenInvoicesCommand: return "Print the open Receivables and Payables invoices";
     case kPayrollRegisterCommand: return "Print the Payroll Register";
+    case kClosePeriodCommand: return "Close the current period and start the next one";
     default: return " ";  // 470 (Keys), popup titles, separators, menu closed
   }
 }

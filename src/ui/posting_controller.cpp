@@ -5,7 +5,9 @@
 #include "records/fixed_text.h"
 #include "session/start_up.h"
 #include "store/journal_store.h"
+#include "store/posted_lines.h"
 #include "ui/books_menu.h"
+#include "ui/startup.h"
 #include "ui/file_notices.h"
 #include "ui/help_texts.h"
 #include "ui/selection_lists.h"
@@ -171,6 +173,9 @@ void PostingController::Command(int id, int notification) {
       w.ShowInfoBox(KeysHelpText(), kMbIconInformation, kKeysHelpTitle);
       FocusRuleA();
       break;
+    case kClosePeriodCommand:
+      ClosePeriodCommand();
+      break;
     case kClientSettingsCommand:
       // The settings go to CLIENT at once; the session then works with the
       // new period end, first income account and switches.
@@ -288,4 +293,24 @@ void PostingController::FocusRuleC() {
 void PostingController::FocusCurrentThenRuleA() {
   ui_.window.SetFocus(ui_.session.currentField);
   FocusRuleA();
+}
+
+void PostingController::ClosePeriodCommand() {
+  // The close rewrites the journal, the chart and the settings, so every
+  // file of ours is closed around it; after a close the window starts on
+  // the new, empty period as at start-up.
+  PostingSession& s = ui_.session;
+  const std::string periodEnd = s.client.periodEnd;
+  s.CloseAllFiles();
+  std::string directory = s.clientDirectory;
+  ui_.suite.CLOSEPERIOD(directory);
+  ReadClientSettings(s);
+  OpenJournalStore(s);
+  if (s.client.periodEnd != periodEnd) {
+    LoadPostedLines(s);
+    ShowStartUpContents(ui_);
+    SetInitialEntryState(ui_);
+    return;
+  }
+  ui_.window.SetFocus(kDateField);
 }

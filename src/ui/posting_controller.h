@@ -30,6 +30,7 @@ class PostingController : public WindowEvents {
 
  private:
   void RunSuiteModule(int commandId);
+  void ClosePeriodCommand();
   void PickAccount();
   void PickEmployee();
   void PickPayee();

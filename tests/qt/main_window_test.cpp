@@ -415,7 +415,7 @@ TEST(MainWindowLayout, MenusCarryTheirCaptionsAndIds) {
                                       "&Popup Calculator=406"}));
   EXPECT_EQ(describe(titles[2]->menu()),
             (std::vector<std::string>{"&Client Settings...=602", "-", "&Trial Balance...=611",
-                                      "&Open Invoices...=612", "&Payroll Register...=613"}));
+                                      "&Open Invoices...=612", "&Payroll Register...=613", "-", "Close the &Period...=621"}));
   EXPECT_EQ(describe(titles[3]->menu()),
             (std::vector<std::string>{"&Contents - Processing=455", "&how to Delete a Record=457",
                                       "&how to Insert a Record=410", "&the Payroll Codes=459",

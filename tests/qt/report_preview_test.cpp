@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QAbstractButton>
 #include <QPdfWriter>
 #include <QPrintPreviewWidget>
 #include <QTest>
@@ -181,6 +183,67 @@ TEST(ReportPreview, PaintingStopsWhenTheProgressSaysCancel) {
   EXPECT_GT(total, 3);
   EXPECT_EQ(asked, (std::vector<int>{1, 2, 3}));
   EXPECT_EQ(PdfPages(dir.path() + "/stopped.pdf").size(), 2u);
+}
+
+}  // namespace
+
+namespace {
+
+// The close from the window: the question answered with Close, the
+// progress, the closing message; the window then shows the new period.
+TEST(PeriodCloseWindow, CloseThePeriodFromTheBooksMenu) {
+  TempDir dir;
+  ClientFixture client("SHUT");
+  ClientSetup setup;
+  setup.name = "SHUT COMPANY";
+  setup.periodEnd = "113026";
+  setup.timeLogFlag = 'N';
+  client.WriteClient(setup);
+  // The chart's totals as the lines leave them, so the books agree.
+  client.AddAccounts({AccountSetup{"1000", "CASH", true, "", 0, -1000, 0, 0},
+                      AccountSetup{"5000", "RENT", true, "", 1000, 0, 0, 0}});
+  client.AddTransactions({{"GJ", "111026", "1", "Rent", "5000", 1000}, {"GJ", "111026", "1", "Rent", "1000", -1000}});
+  PostingSession session;
+  StartSessionCore(session, "01SHUT", 1024, 768, 24);
+  QtMainWindow window(session);
+  QtDialogs dialogs;
+  QtSuiteModules suite;
+  UiContext ui{session, window, dialogs, suite, nullptr};
+  PostingController controller(ui);
+  window.Attach(&controller);
+  ShowStartUpContents(ui);
+  SetInitialEntryState(ui);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+  std::vector<std::string> seen;
+  QTimer timer;
+  timer.setInterval(20);
+  QObject::connect(&timer, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box) return;
+    seen.push_back(box->text().toStdString());
+    for (QAbstractButton* b : box->buttons())
+      if (b->text() == QStringLiteral("&Close the Period") || b->text() == QStringLiteral("OK") ||
+          b->text() == QStringLiteral("&OK")) {
+        b->click();
+        return;
+      }
+    box->reject();
+  });
+  timer.start();
+  QAction* close = MenuAction(window, 621);
+  ASSERT_NE(close, nullptr);
+  close->trigger();
+  timer.stop();
+  ASSERT_FALSE(seen.empty());
+  EXPECT_NE(seen.front().find("Close the period ending 11/30/26?"), std::string::npos) << seen.front();
+  EXPECT_NE(seen.back().find("The new period ends 12/31/26"), std::string::npos) << seen.back();
+  EXPECT_EQ(window.Text(kHeading), "Current Period Postings for period ending: 12/31/26");
+  EXPECT_EQ(session.recordCount, 0);
+  EXPECT_TRUE(QFileInfo::exists(QStringLiteral("SHUT/PERIOD-113026/GLTRAN")));
+  window.Attach(nullptr);
+  EndSessionCore(session);
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QMessageBox>
+#include <QProgressDialog>
+#include <QPushButton>
 
 #include "qt/dialogs/ask_text_dialog.h"
 #include "qt/dialogs/calculator_dialog.h"
@@ -9,6 +12,10 @@
 #include "qt/dialogs/notes_editor.h"
 #include "qt/dialogs/selection_list_dialog.h"
 #include "qt/modules/client_settings_dialog.h"
+#include "modules/client/client_file.h"
+#include "modules/close/employee_update.h"
+#include "modules/close/period_close.h"
+#include "modules/reports/report_render.h"
 #include "qt/modules/report_preview.h"
 
 std::optional<std::string> QtDialogs::AskText(const AskTextRequest& request) {
@@ -53,4 +60,82 @@ void QtSuiteModules::PRINTREPORT(std::string& clientDirectory, std::string&, std
                                              ReportKind::OpenInvoices, ReportKind::PayrollRegister};
   if (report < 1 || report > 5) return;
   ShowReportPreview(clientDirectory, kByNumber[report - 1], QApplication::activeWindow());
+}
+
+namespace {
+
+QString Latin1(const std::string& text) { return QString::fromLatin1(text.c_str()); }
+
+}  // namespace
+
+void QtSuiteModules::PUPPROC(std::string& clientDirectory, std::string) {
+  QWidget* parent = QApplication::activeWindow();
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  EmployeeUpdateResult result = UpdateEmployees(ClientAccess::LockHeldByCaller(clientDirectory));
+  QApplication::restoreOverrideCursor();
+  if (!result.change.Made()) {
+    QMessageBox::warning(parent, QStringLiteral("Update Employees"), Latin1(result.change.Message()));
+    return;
+  }
+  ClientFields fields;
+  ReadClientFields(clientDirectory, fields);
+  // What changed, per employee, in the preview, where it can be printed.
+  ReportPreviewDialog preview(
+      ReportDocument(EmployeeUpdateReport(result, fields.name, fields.periodEnd), PrintedDateToday()), parent);
+  preview.exec();
+}
+
+void QtSuiteModules::CLOSEPERIOD(std::string& clientDirectory) {
+  QWidget* parent = QApplication::activeWindow();
+  ClientFields fields;
+  ReadClientFields(clientDirectory, fields);
+  const QString period = Latin1(ShownDate(fields.periodEnd));
+  std::vector<std::string> refusals = CloseRefusals(clientDirectory);
+  if (!refusals.empty()) {
+    QString text = QStringLiteral("The period ending %1 cannot be closed yet:\n").arg(period);
+    for (const std::string& r : refusals) text += QStringLiteral("\n- ") + Latin1(r);
+    QMessageBox::warning(parent, QStringLiteral("Close the Period"), text);
+    return;
+  }
+  for (;;) {
+    QMessageBox ask(QMessageBox::Question, QStringLiteral("Close the Period"),
+                    QStringLiteral("Close the period ending %1?\n\nEvery balance is carried forward, the period's "
+                                   "journal is kept in the archive %2 and a new period ending %3 starts.")
+                        .arg(period, Latin1(ArchiveName(fields.periodEnd)), Latin1(ShownDate(NextPeriodEnd(fields.periodEnd)))),
+                    QMessageBox::NoButton, parent);
+    QPushButton* print = ask.addButton(QStringLiteral("&Print Journal and Ledger First"), QMessageBox::ActionRole);
+    QPushButton* close = ask.addButton(QStringLiteral("&Close the Period"), QMessageBox::AcceptRole);
+    QPushButton* cancel = ask.addButton(QMessageBox::Cancel);
+    ask.setDefaultButton(cancel);
+    ask.exec();
+    if (ask.clickedButton() == print) {
+      ShowReportPreview(clientDirectory, ReportKind::Journal, parent);
+      ShowReportPreview(clientDirectory, ReportKind::DetailLedger, parent);
+      continue;
+    }
+    if (ask.clickedButton() != close) return;
+    break;
+  }
+  QProgressDialog progress(QStringLiteral("Closing the period..."), QString(), 0, 4, parent);
+  progress.setWindowTitle(QStringLiteral("Close the Period"));
+  progress.setWindowModality(Qt::WindowModal);
+  progress.setMinimumDuration(0);
+  CloseResult result = ClosePeriod(ClientAccess::LockHeldByCaller(clientDirectory),
+                                   [&](int step, int steps, const std::string& doing) {
+                                     progress.setMaximum(steps);
+                                     progress.setValue(step);
+                                     progress.setLabelText(Latin1(doing));
+                                     QApplication::processEvents();
+                                   });
+  progress.close();
+  if (!result.change.Made()) {
+    QMessageBox::warning(parent, QStringLiteral("Close the Period"), Latin1(result.change.Message()));
+    return;
+  }
+  QString done = QStringLiteral("The period ending %1 is closed and kept in %2.\nThe new period ends %3.")
+                     .arg(period, Latin1(ArchiveName(result.closedPeriodEnd)), Latin1(ShownDate(result.newPeriodEnd)));
+  if (result.yearEnd)
+    done += QStringLiteral("\n\nThe fiscal year's net income, %1, went to the retained earnings account.")
+                .arg(Latin1(ShownMoney(-result.netIncomeCents)));
+  QMessageBox::information(parent, QStringLiteral("Close the Period"), done);
 }

@@ -23,4 +23,6 @@ class QtSuiteModules : public SuiteModules {
   void PRNTJRNL(std::string& clientDirectory, std::string& callerCode) override;
   void PRINTLEDGER(std::string& clientDirectory, std::string& callerCode, std::int16_t& option) override;
   void PRINTREPORT(std::string& clientDirectory, std::string& callerCode, std::int16_t& report) override;
+  void PUPPROC(std::string& clientDirectory, std::string code) override;
+  void CLOSEPERIOD(std::string& clientDirectory) override;
 };
