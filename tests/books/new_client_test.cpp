@@ -54,6 +54,7 @@ TEST(NewClient, WritesClientFilesAndTheStandardChartAsTheProgramReadsThem) {
   std::memcpy(expected.data() + 120, "013127", 6);
   PutInt16(expected.data() + 126, 630);
   std::memcpy(expected.data() + 128, "4000", 4);
+  std::memcpy(expected.data() + 140, "3900", 4);  // the standard chart's retained earnings
   expected[151 + 92] = 'Y';
   EXPECT_EQ(client, expected);
 
@@ -229,7 +230,7 @@ TEST(ClientSettingsFile, ARewriteChangesTheFieldsAndNothingElse) {
   struct Span {
     std::size_t from, width;
   };
-  const Span fieldSpans[] = {{0, 35}, {112, 1}, {114, 1}, {120, 6}, {126, 2}, {128, 6}, {151 + 92, 1}};
+  const Span fieldSpans[] = {{0, 35}, {112, 1}, {114, 1}, {120, 6}, {126, 2}, {128, 6}, {140, 6}, {151 + 92, 1}};
   for (std::size_t i = 0; i < stored.size(); ++i) {
     bool inField = std::any_of(std::begin(fieldSpans), std::end(fieldSpans),
                                [i](Span s) { return i >= s.from && i < s.from + s.width; });

@@ -103,7 +103,11 @@ void EncodeClientFields(const ClientFields& f, std::array<std::uint8_t, kClientF
   PutText(block.data() + kPeriodEnd, 6, f.periodEnd);
   PutInt16(block.data() + kFiscalYearEnd, static_cast<std::int16_t>(std::stoi("0" + f.fiscalYearEnd)));
   PutText(block.data() + kFirstIncome, kAccountWidth, f.firstIncomeAccount);
-  PutText(block.data() + kRetainedEarnings, kAccountWidth, f.retainedEarningsAccount);
+  // Written only when it changes, so a client made elsewhere, whose bytes
+  // there read as no account, keeps them through a change of settings.
+  std::string retained = GetText(block.data() + kRetainedEarnings, kAccountWidth);
+  if (TrimNulsAndBlanks(retained) != f.retainedEarningsAccount)
+    PutText(block.data() + kRetainedEarnings, kAccountWidth, f.retainedEarningsAccount);
   block[kTimeLog] = f.timeLog ? 'Y' : 'N';
 }
 
