@@ -369,7 +369,8 @@ void QtMainWindow::BuildMenus() {
                     {nullptr, 0},
                     {"&Popup Calculator", 406}});
   // The work on the client's books beyond posting.
-  AddMenu("&Books", {{"&Client Settings...", kClientSettingsCommand},
+  AddMenu("&Books", {{"Chart of &Accounts...", kChartOfAccountsCommand},
+                     {"&Client Settings...", kClientSettingsCommand},
                      {nullptr, 0},
                      {"&Trial Balance...", kTrialBalanceCommand},
                      {"&Open Invoices...", kOpenInvoicesCommand},

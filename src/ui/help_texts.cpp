@@ -119,6 +119,7 @@ std::string MenuStatusText(int commandId) {
     case 466: return "Print Detail Ledger";
     case 467: return "Edit (change) a transaction";
     case 469: return "Update Employee File";
+    case kChartOfAccountsCommand: return "Add, change or delete accounts and synonyms";
     case kClientSettingsCommand: return "Change the client's name, period end, fiscal year end and switches";
     case kTrialBalanceCommand: return "Print the Trial Balance";
     case kOpenInvoicesCommand: return "Print the open Receivables and Payables invoices";

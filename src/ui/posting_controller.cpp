@@ -107,6 +107,10 @@ void PostingController::Command(int id, int notification) {
     case 1:
       entry_.Enter();
       break;
+    case kChartOfAccountsCommand:
+      RunChartMaintenance();
+      FocusRuleA();
+      break;
     case 401:
       PickAccount();
       FocusRuleA();
@@ -222,6 +226,17 @@ void PostingController::RunSuiteModule(int commandId) {
   s.CloseAllFiles();
   ReadClientSettings(s);
   OpenJournalStore(s);
+}
+
+void PostingController::RunChartMaintenance() {
+  // As from the account field with Enter: the chart file and its index are
+  // closed around the call, and the next lookup reads the changes.
+  PostingSession& s = ui_.session;
+  s.chart.accounts.Close();
+  s.chart.index.Close();
+  std::string directory = s.clientDirectory;
+  std::int16_t option = 0;
+  ui_.suite.COAMAINTENANCE(directory, option);
 }
 
 void PostingController::PickAccount() {

@@ -40,6 +40,7 @@ class PostingController : public WindowEvents {
   void ShowHelp();
 
   // Where the focus goes after a command.
+  void RunChartMaintenance();
   void FocusRuleA();
   void FocusRuleB();
   void FocusRuleC();

@@ -28,7 +28,9 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+#include "ledger/coa_record.h"
 #include "qt/dialogs/ask_text_dialog.h"
+#include "qt/modules/chart_dialog.h"
 #include "qt/dialogs/qt_dialogs.h"
 #include "qt/main_window.h"
 #include "qt/payroll_dialog.h"
@@ -683,3 +685,82 @@ TEST_F(EntryEndToEnd, TotalsAfterASplitDescriptionAndTheFirstIncomeAccountTypedS
 }
 
 }  // namespace
+
+namespace {
+
+// Adds an account in the chart dialog from the keyboard and closes it with
+// Esc, as a user in the middle of a line would.
+void AddAccountInChartDialog(ChartDialog* d, const char* number, const char* description) {
+  EXPECT_TRUE(QTest::qWaitForWindowActive(d));
+  QWidget* field = d->Page(0)->Field(0);
+  field->setFocus();
+  QTest::keyClicks(field, number);
+  QTest::keyClick(field, Qt::Key_Tab);
+  QTest::keyClicks(QApplication::focusWidget(), description);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  EXPECT_EQ(d->Page(0)->Message().toStdString(), std::string("The account ") + number + " was added.");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+}
+
+}  // namespace
+
+// ADD in the account field opens the chart; the account added there is
+// accepted and posted to on the same line, without a restart.
+TEST_F(EntryEndToEnd, AccountAddedFromTheAccountFieldIsPostedToAtOnce) {
+  StartWith(3);
+  TypeAndEnter("18");
+  TypeAndEnter("7");
+  TypeAndEnter("Storage unit");
+  ASSERT_EQ(window->FocusedControl(), kAccountField);
+  WhenModal<ChartDialog>([](ChartDialog* d) { AddAccountInChartDialog(d, "7000", "STORAGE RENT"); });
+  TypeAndEnter("add");
+  Settle();
+  ASSERT_EQ(window->FocusedControl(), kAccountField);
+  EXPECT_EQ(window->Text(kAccountField), "");
+  TypeAndEnter("7000");
+  EXPECT_NE(window->Text(kInfoLine1).find("STORAGE RENT"), std::string::npos) << window->Text(kInfoLine1);
+  ASSERT_EQ(window->FocusedControl(), kAmountField);
+  TypeAndEnter("4500");
+  ASSERT_EQ(client->StoredCount(), 4);
+  EXPECT_EQ(client->Stored(4).account, "7000  ");
+  EXPECT_DOUBLE_EQ(client->Stored(4).amount, 45.00);
+  CoaRecord account = CoaRecord::Decode(RecordBytes("E2E\\GLCOA", 213, 7).data());
+  EXPECT_EQ(account.description, Padded("STORAGE RENT", 30));
+  EXPECT_EQ(account.periodDebits, 4500);
+  Screenshot("entry-account-added-and-posted");
+}
+
+// The same with Tab out of the account field, and from the Books menu.
+TEST_F(EntryEndToEnd, ChartDialogFromTabAndFromTheBooksMenu) {
+  StartWith(3);
+  TypeAndEnter("18");
+  TypeAndEnter("8");
+  TypeAndEnter("Tabbed");
+  WhenModal<ChartDialog>([](ChartDialog* d) { AddAccountInChartDialog(d, "7100", "PARKING"); });
+  Type("ADD");
+  Tab();
+  Settle();
+  ASSERT_EQ(window->FocusedControl(), kAccountField);
+  Type("7100");
+  Tab();
+  ASSERT_EQ(window->FocusedControl(), kAmountField);
+  Type("300");
+  Tab();
+  ASSERT_EQ(client->StoredCount(), 4);
+  EXPECT_EQ(client->Stored(4).account, "7100  ");
+
+  QAction* item = MenuAction(601);
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(item->text().toStdString(), "Chart of &Accounts...");
+  WhenModal<ChartDialog>([](ChartDialog* d) { AddAccountInChartDialog(d, "7200", "TOLLS"); });
+  item->trigger();
+  Settle();
+  TypeAndEnter("19");
+  TypeAndEnter("9");
+  TypeAndEnter("From the menu");
+  TypeAndEnter("7200");
+  EXPECT_NE(window->Text(kInfoLine1).find("TOLLS"), std::string::npos);
+  TypeAndEnter("100");
+  ASSERT_EQ(client->StoredCount(), 5);
+  EXPECT_EQ(client->Stored(5).account, "7200  ");
+}

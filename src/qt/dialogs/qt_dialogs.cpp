@@ -11,6 +11,7 @@
 #include "qt/dialogs/help_viewer.h"
 #include "qt/dialogs/notes_editor.h"
 #include "qt/dialogs/selection_list_dialog.h"
+#include "qt/modules/chart_dialog.h"
 #include "qt/modules/client_settings_dialog.h"
 #include "modules/client/client_file.h"
 #include "modules/close/employee_update.h"
@@ -139,3 +140,5 @@ void QtSuiteModules::CLOSEPERIOD(std::string& clientDirectory) {
                 .arg(Latin1(ShownMoney(-result.netIncomeCents)));
   QMessageBox::information(parent, QStringLiteral("Close the Period"), done);
 }
+
+void QtSuiteModules::COAMAINTENANCE(std::string& clientDirectory, std::int16_t&) { RunChartDialog(clientDirectory); }

@@ -15,11 +15,14 @@ class QtDialogs : public DialogPorts {
   bool EditClientSettings(const std::string& clientDirectory) override;
 };
 
-// The suite's modules with the popup calculator as a dialog of the program;
-// the other modules stay the suite's stand-ins.
+// The suite's modules that are dialogs of the program: the popup
+// calculator, the chart of accounts maintenance and the reports' print
+// preview; the others stay the suite's stand-ins.
 class QtSuiteModules : public SuiteModules {
  public:
   std::string CALCIT(std::int32_t& option) override;
+  // The chart dialog, under the running session's client lock.
+  void COAMAINTENANCE(std::string& clientDirectory, std::int16_t& option) override;
   void PRNTJRNL(std::string& clientDirectory, std::string& callerCode) override;
   void PRINTLEDGER(std::string& clientDirectory, std::string& callerCode, std::int16_t& option) override;
   void PRINTREPORT(std::string& clientDirectory, std::string& callerCode, std::int16_t& report) override;
