@@ -5,6 +5,14 @@
 #include <QKeyEvent>
 #include <QValidator>
 
+// The length that counts toward the typing limit: blanks at the end (a
+// posted field's padding) do not.
+qsizetype CountedLength(const QString& text) {
+  qsizetype n = text.size();
+  while (n > 0 && text[n - 1] == QLatin1Char(' ')) --n;
+  return n;
+}
+
 // Refuses an edit that makes the text longer than the limit. A text that is
 // already longer (the program may set one) can still be shortened or edited
 // in place, but not made longer. While it validates, the field already holds
@@ -13,12 +21,12 @@
 class TypingLimitValidator : public QValidator {
  public:
   TypingLimitValidator(int limit, QLineEdit* field) : QValidator(field), limit_(limit) {
-    connect(field, &QLineEdit::textChanged, this, [this](const QString& text) { before_ = text.size(); });
+    connect(field, &QLineEdit::textChanged, this, [this](const QString& text) { before_ = CountedLength(text); });
   }
 
   State validate(QString& input, int&) const override {
     if (programText_) return Acceptable;
-    return input.size() <= std::max(limit_, before_) ? Acceptable : Invalid;
+    return CountedLength(input) <= std::max(limit_, before_) ? Acceptable : Invalid;
   }
 
   bool programText_ = false;

@@ -97,8 +97,12 @@ void CompletePayeeLine(UiContext& ui, std::string code) {
     s.entry[5] = payee.description;
     ui.window.SetText(kDescriptionField, payee.description);
     ui.window.SetText(kAccountField, payee.account);
-    // Only the code was typed: the name takes the rest of the line.
-    if (TrimBlanks(d.size() > 8 ? d.substr(8, 15) : "").empty()) d = Fit("." + code + " " + payee.name, 25);
+    // Only the code was typed: the name takes the rest of the line. What
+    // follows the code is looked at wherever the code ends, so that a text
+    // typed one blank after a short code counts.
+    const std::size_t afterCode = 1 + TrimRightBlanks(code).size();
+    const std::string typedAfter = d.size() > afterCode ? d.substr(afterCode, 23 - afterCode) : "";
+    if (TrimBlanks(typedAfter).empty()) d = Fit("." + code + " " + payee.name, 25);
   }
   if (!EntryIsNewLine(s)) return;
 
@@ -119,6 +123,22 @@ void CompletePayeeLine(UiContext& ui, std::string code) {
   s.currentField = kReferenceField;
 }
 
+namespace {
+
+// A posted line being rewritten offers its own invoicing code first, so
+// that Enter through an unchanged line keeps it.
+AskTextRequest InvoicingCodeRequestFor(const PostingSession& s) {
+  AskTextRequest request = InvoicingCodeRequest();
+  if (!EntryIsNewLine(s) && s.entry[5].size() == 25) {
+    const char own = ToUpperAscii(s.entry[5].substr(24, 1))[0];
+    for (std::size_t i = 0; i < request.choices.size(); ++i)
+      if (request.choices[i][0] == own) request.startChoice = i;
+  }
+  return request;
+}
+
+}  // namespace
+
 void CompleteCustomerLine(UiContext& ui, const std::string& code) {
   PostingSession& s = ui.session;
   CustomerLookup customer = FindCustomer(s, code);
@@ -126,7 +146,7 @@ void CompleteCustomerLine(UiContext& ui, const std::string& code) {
     ui.window.MessageBox("Invalid Customer", code, kMbOk);
     s.entry[5].clear();
     s.resumeField = kDescriptionField;
-  } else if (const std::optional<std::string> answer = ui.dialogs.AskText(InvoicingCodeRequest())) {
+  } else if (const std::optional<std::string> answer = ui.dialogs.AskText(InvoicingCodeRequestFor(s))) {
     std::string letter = ToUpperAscii(FirstCharacter(*answer));
     if (letter != "I" && letter != "P" && letter != "D" && letter != "A") letter = "I";
     s.entry[5] = Fit(s.entry[5], 7) + Fit(customer.name, 16) + " " + letter;

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@ struct AskTextRequest {
   int choiceWidth = 70;   // width of the drop-down (dialog units)
   int listSlots = 5;      // list slots the drop-down is sized for
   std::vector<std::string> choices;  // empty or first blank: a text box
+  std::size_t startChoice = 0;        // the choice the drop-down starts with
 };
 
 // A push button of the selection list dialog: 602 "&OK" or 603 "&Cancel".

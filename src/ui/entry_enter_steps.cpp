@@ -109,17 +109,20 @@ void EntryHandler::LeaveDate() {
       s.resumeField = kDescriptionField;
     }
   }
-  if (s.lineDefaults[3].empty()) {
+  if (s.lineDefaults[3].empty() && !EditedRecord()) {
     if (const PostedLine* before = RecordBefore()) {
       s.lineDefaults[3] = before->Date();
       SetField(kDateField, s.lineDefaults[3]);
     }
   }
-  if (s.entry[3].empty() && !s.lineDefaults[3].empty()) {
-    s.entry[3] = s.lineDefaults[3];
+  // The date the prompt announced: a rewritten line's own, otherwise the
+  // default date.
+  const std::string defaultDate = DateDefault();
+  if (s.entry[3].empty() && !defaultDate.empty()) {
+    s.entry[3] = defaultDate;
     SetField(kDateField, s.entry[3]);
   }
-  if (!CompleteDate(ui_, std::string(s.lineDefaults[3]))) {
+  if (!CompleteDate(ui_, defaultDate)) {
     ui_.window.MessageBox("Invalid Date", "User Error", kMbOk);
     s.resumeField = kDateField;
     // The user stays in the date field, and so does its marker.
@@ -129,18 +132,11 @@ void EntryHandler::LeaveDate() {
   ui_.window.ShowMarker(Marker(kReferenceField));
 }
 
-// An empty reference takes the last one, plus one when it is a number and
-// the increment switch is on.
+// An empty reference takes the one the prompt announced: the last one,
+// counted on when it is a number and the increment switch is on.
 void EntryHandler::LeaveReference() {
   PostingSession& s = ui_.session;
-  if (s.entry[4].empty()) {
-    const std::string last = s.lineDefaults[4];
-    const double value = NumericValue(last);
-    if (value == 0 || !s.referenceIncrement)
-      SetField(kReferenceField, TrimBlanks(last));
-    else
-      SetField(kReferenceField, PlainNumberText(value + 1));
-  }
+  if (s.entry[4].empty()) SetField(kReferenceField, ReferenceDefault());
   ui_.window.ShowMarker(Marker(kDescriptionField));
 }
 
@@ -169,7 +165,12 @@ void EntryHandler::RunDescriptionMaintenance(bool payees) {
 void EntryHandler::LeaveDescription() {
   PostingSession& s = ui_.session;
   ui_.window.SetText(kAccountField, "");
-  if (s.entry[5].empty()) s.entry[5] = s.lineDefaults[5];
+  // An empty description takes the announced default; a completion offered
+  // for what was typed is shown in the field here, before it can be posted.
+  if (s.entry[5].empty())
+    s.entry[5] = DescriptionDefault();
+  else if (!completion_.empty())
+    s.entry[5] = completion_;
   SetField(kDescriptionField, s.entry[5]);
 
   const std::string d = s.entry[5];
@@ -227,7 +228,7 @@ void EntryHandler::LeaveAccount() {
     return;
   }
   if (TrimBlanks(s.entry[6]).empty()) {
-    s.entry[6] = s.lineDefaults[6];
+    s.entry[6] = AccountDefault();
     SetField(kAccountField, s.entry[6]);
   }
   std::string account = s.entry[6];

@@ -73,6 +73,26 @@ std::string PlainNumberText(double value) {
   return s;
 }
 
+std::string NextReference(const std::string& reference) {
+  std::string text(reference);
+  const std::string r = TrimNulsAndBlanks(text);
+  std::string next;
+  if (!r.empty() && std::all_of(r.begin(), r.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    next = r;
+    std::size_t i = next.size();
+    while (i > 0 && next[i - 1] == '9') next[--i] = '0';
+    if (i == 0)
+      next.insert(next.begin(), '1');
+    else
+      ++next[i - 1];
+  } else if (WrittenAsItsNumber(r)) {
+    next = PlainNumberText(NumericValue(r) + 1);
+  } else {
+    return r;
+  }
+  return next.size() <= 5 ? next : r;
+}
+
 const PostedLine* EntryHandler::LastRecord() const {
   const PostingSession& s = ui_.session;
   if (s.recordCount < 1 || s.recordCount > static_cast<int>(s.lines.size())) return nullptr;
@@ -97,43 +117,86 @@ bool EntryHandler::EntryIsNewLine() const {
   return NumericValue(ui_.session.entry[1]) > ui_.session.recordCount;
 }
 
+const PostedLine* EntryHandler::EditedRecord() const {
+  const PostingSession& s = ui_.session;
+  if (s.insertMode || EntryIsNewLine()) return nullptr;
+  const int n = s.recordNumber;
+  if (n < 1 || n > s.recordCount || n > static_cast<int>(s.lines.size())) return nullptr;
+  return &s.Line(n);
+}
+
+std::string EntryHandler::DateDefault() const {
+  const PostingSession& s = ui_.session;
+  if (const PostedLine* edited = EditedRecord()) return std::string(edited->Date());
+  if (!s.lineDefaults[3].empty()) return s.lineDefaults[3];
+  // The date step takes the date of the line before when there is no
+  // default yet.
+  const PostedLine* before = RecordBefore();
+  return before ? std::string(before->Date()) : std::string();
+}
+
+// A rewritten line keeps an emptied reference empty: there is nothing of
+// the line's own to count on from.
+std::string EntryHandler::ReferenceDefault() const {
+  const PostingSession& s = ui_.session;
+  if (EditedRecord()) return "";
+  return s.referenceIncrement ? NextReference(s.lineDefaults[4]) : Trimmed(s.lineDefaults[4]);
+}
+
+std::string EntryHandler::DescriptionDefault() const {
+  if (const PostedLine* edited = EditedRecord()) return std::string(edited->Description());
+  return ui_.session.lineDefaults[5];
+}
+
+std::string EntryHandler::AccountDefault() const {
+  if (const PostedLine* edited = EditedRecord()) return std::string(edited->Account());
+  return ui_.session.lineDefaults[6];
+}
+
 void EntryHandler::HideAllMarkers() {
   for (int field = kJournalField; field <= kAmountField; ++field) ui_.window.HideMarker(Marker(field));
 }
 
 // Sets a field from a copy: the change handling writes into session.entry,
-// which the text may point into.
-void EntryHandler::SetField(int id, const std::string& text) { ui_.window.SetText(id, std::string(text)); }
+// which the text may point into. A text the program sets is never offered a
+// completion.
+void EntryHandler::SetField(int id, const std::string& text) {
+  const bool outer = !settingField_;
+  settingField_ = true;
+  ui_.window.SetText(id, std::string(text));
+  if (outer) settingField_ = false;
+}
 
 void EntryHandler::SetPrompt(const std::string& text) { ui_.window.SetText(kPromptLine, text); }
 
+// Each prompt announces what Enter fills into its field when it is left
+// empty, and nothing when Enter fills nothing.
 std::string EntryHandler::DatePrompt() const {
   std::string p = "Enter Valid Date (mmddyy)";
-  if (const PostedLine* last = LastRecord()) p += kDefaultMark + Shown(last->Date()) + " (X=Exit Posting)";
+  const std::string d = DateDefault();
+  if (!Trimmed(d).empty()) p += kDefaultMark + Shown(d) + " (X=Exit Posting)";
   return p;
 }
 
 std::string EntryHandler::ReferencePrompt() const {
-  const PostingSession& s = ui_.session;
   std::string p = kReferencePrompt;
-  const PostedLine* last = LastRecord();
-  if (!last || NumericValue(s.entry[1]) != s.recordCount + 1) return p;
-  const std::string reference = Trimmed(last->Reference());
-  if (s.referenceIncrement && WrittenAsItsNumber(reference))
-    return p + kDefaultMark + PlainNumberText(NumericValue(reference) + 1);
-  return p + kDefaultMark + Shown(reference);
+  const std::string d = ReferenceDefault();
+  if (!d.empty()) p += kDefaultMark + Shown(d);
+  return p;
 }
 
 std::string EntryHandler::DescriptionPrompt() const {
   std::string p = kDescriptionPrompt;
-  const PostedLine* last = LastRecord();
-  if (last && ui_.session.entry[5].empty()) p += kDefaultMark + Shown(last->Description());
+  if (!completion_.empty()) return p + kDefaultMark + Shown(completion_);
+  const std::string d = DescriptionDefault();
+  if (ui_.session.entry[5].empty() && !Trimmed(d).empty()) p += kDefaultMark + Shown(d);
   return p;
 }
 
 std::string EntryHandler::AccountPrompt() const {
   std::string p = kAccountPrompt;
-  if (const PostedLine* last = LastRecord()) p += kDefaultMark + Shown(last->Account());
+  const std::string d = AccountDefault();
+  if (!Trimmed(d).empty()) p += kDefaultMark + Shown(d);
   return p;
 }
 
@@ -190,24 +253,39 @@ void EntryHandler::ReferenceChanged() {
   SetPrompt(ReferencePrompt());
 }
 
+// The stored description is what the field shows. A completion is only
+// offered (in the prompt) while the user types on at the end of the text;
+// Enter shows it in the field before it can be posted. A text the program
+// set, one the user shortened or edited inside, and a field merely left or
+// entered offer none, so a text that is the start of an earlier one can
+// always be posted as it stands.
 void EntryHandler::DescriptionChanged() {
-  std::string t = TrimRightBlanks(ui_.window.Text(kDescriptionField));
+  const std::string text = ui_.window.Text(kDescriptionField);
+  const bool typedOn = !settingField_ && text.size() > lastDescriptionText_.size() &&
+                       text.compare(0, lastDescriptionText_.size(), lastDescriptionText_) == 0;
+  lastDescriptionText_ = text;
+  std::string t = TrimRightBlanks(text);
   if (!t.empty() && (t[0] == '.' || t[0] == '/' || t[0] == '$') && t.size() < 25) t = ToUpperAscii(t);
   ui_.session.entry[5] = t;
+  completion_.clear();
+  CompleteDescription(typedOn);
   SetPrompt(DescriptionPrompt());
-  CompleteDescription();
 }
 
-// The stored description becomes the newest posted description that starts
-// with it; the field keeps what was typed until Enter shows the completion.
-void EntryHandler::CompleteDescription() {
+// The newest posted description that starts with the stored one. When it
+// says no more than the stored one, the stored one becomes its 25
+// characters (the same text); when it says more, it is offered, but only
+// to a user typing on.
+void EntryHandler::CompleteDescription(bool offer) {
   PostingSession& s = ui_.session;
   if (!s.autoComplete) return;
   const int line = FindCompletion(descriptions_, s, s.entry[5]);
   if (line == 0) return;
-  const std::string winner(s.Line(line).Description());
-  SetPrompt(std::string(kDescriptionPrompt) + kDefaultMark + Shown(winner));
-  s.entry[5] = winner;
+  std::string winner(s.Line(line).Description());
+  if (TrimRightBlanks(winner) == s.entry[5])
+    s.entry[5] = std::move(winner);
+  else if (offer)
+    completion_ = std::move(winner);
 }
 
 void EntryHandler::AccountChanged() {
@@ -352,7 +430,6 @@ bool EntryHandler::TabIntoDescription() {
     if (const PostedLine* before = RecordBefore()) SetField(kReferenceField, std::string(before->Reference()));
   }
   SetPrompt(DescriptionPrompt());
-  CompleteDescription();
   ui_.window.ShowMarker(Marker(kDescriptionField));
   s.currentField = kDescriptionField;
   ui_.window.SetFocus(kDescriptionField);
@@ -433,7 +510,10 @@ void EntryHandler::ListKeyInDescription(Key key) {
   if (description.empty() || IsPrefixAlone(description, prefix)) {
     const std::string chosen = ShowSelectionList(ui_, kind, s.currentField);
     if (description.empty() && !chosen.empty()) description = std::string(1, prefix);
-    description = description.substr(0, 1) + ChosenListCode(chosen) + std::string(17, ' ');
+    // The code and one blank, the cursor after them: what is typed next
+    // follows the code as it would have been typed by hand.
+    const std::string code = TrimRightBlanks(ChosenListCode(chosen));
+    description = description.substr(0, 1) + code + (code.empty() ? "" : " ");
   }
   SetField(kDescriptionField, description);
   ui_.window.SetFocus(kDescriptionField);

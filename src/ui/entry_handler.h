@@ -50,7 +50,7 @@ class EntryHandler {
   void DescriptionChanged();
   void AccountChanged();
   void AmountChanged();
-  void CompleteDescription();
+  void CompleteDescription(bool offer);
 
   // Prompts and the defaults they announce.
   std::string DatePrompt() const;
@@ -94,14 +94,39 @@ class EntryHandler {
   bool RecordsExist() const { return LastRecord() != nullptr; }
   // The entry line's record number text reads above the count.
   bool EntryIsNewLine() const;
+  // The posted line being rewritten: the record number is a posted line's
+  // and no insert is under way; nullptr for a new line.
+  const PostedLine* EditedRecord() const;
+
+  // What Enter fills into an empty field, and what its prompt announces:
+  // from the line itself while a posted line is rewritten, otherwise from
+  // the defaults of the line formatted last. Empty: nothing is filled.
+  std::string DateDefault() const;
+  std::string ReferenceDefault() const;
+  std::string DescriptionDefault() const;
+  std::string AccountDefault() const;
 
   void HideAllMarkers();
   void SetField(int id, const std::string& text);
 
   UiContext& ui_;
   DescriptionIndex descriptions_;
+  // The completion offered for what the user typed into the description,
+  // shown in the field by Enter; empty when none is offered.
+  std::string completion_;
+  // The description field's text as its change handling last saw it, and
+  // whether the program is setting a field's text.
+  std::string lastDescriptionText_;
+  bool settingField_ = false;
 };
 
 // The number as the reference default writes it: no blanks, no exponent,
 // no trailing zeros after a point ("100", "12.5", "-3").
 std::string PlainNumberText(double value);
+
+// The reference that follows `reference` (blanks removed at both ends): a
+// reference of digits alone counts on with its width and leading zeros
+// ("0099" -> "0100", "99" -> "100"), one written as its own number counts
+// on as that number ("-3" -> "-2"); any other, and one whose next number
+// would not fit the 5 characters of a stored reference, repeats as it is.
+std::string NextReference(const std::string& reference);

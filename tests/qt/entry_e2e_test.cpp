@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -32,6 +33,7 @@
 #include "qt/dialogs/ask_text_dialog.h"
 #include "qt/modules/chart_dialog.h"
 #include "qt/dialogs/qt_dialogs.h"
+#include "qt/dialogs/selection_list_dialog.h"
 #include "qt/main_window.h"
 #include "qt/payroll_dialog.h"
 #include "qt/posted_list_view.h"
@@ -682,6 +684,118 @@ TEST_F(EntryEndToEnd, TotalsAfterASplitDescriptionAndTheFirstIncomeAccountTypedS
   Restart();
   EXPECT_EQ(window->ListCount(), 6);
   EXPECT_EQ(window->Text(kReferenceTotalLabel), FormatNumber("##,###,###.##", 7.00));
+}
+
+// Loaded and pressed through with Enter, a posted line comes back as it was:
+// a customer payment stays a payment (the invoicing picker starts on its
+// own code), and a description that starts newer ones is not completed.
+TEST_F(EntryEndToEnd, PostedLinePressedThroughWithEnterIsWrittenBackUnchanged) {
+  StartWith(16);
+  ClientFixture("E2E").AddCustomer({"C100", "Main Street Supply"});
+  TypeAndEnter("18");
+  TypeAndEnter("77");
+  WhenModal<AskTextDialog>([](AskTextDialog* d) {
+    d->Choices()->setCurrentIndex(1);  // P=Payment
+    QTest::keyClick(d, Qt::Key_Return);
+  });
+  TypeAndEnter("$C100");
+  Settle();
+  TypeAndEnter("1000");
+  TypeAndEnter("25000");
+  ASSERT_EQ(client->StoredCount(), 17);
+  const GlTranRecord payment = client->Stored(17);
+  ASSERT_EQ(payment.description, Padded("$C100  Main Street Supp P", 25));
+
+  for (int k : {17, 1}) {
+    const GlTranRecord before = client->Stored(k);
+    std::string offered = "(none)";
+    if (k == 17)
+      WhenModal<AskTextDialog>([&](AskTextDialog* d) {
+        offered = d->Choices()->currentText().toStdString();
+        QTest::keyClick(d, Qt::Key_Return);
+      });
+    QTest::mouseClick(Field(kRecordNumberField), Qt::LeftButton);
+    SelectAll();
+    TypeAndEnter(std::to_string(k).c_str());
+    ASSERT_EQ(window->FocusedControl(), kJournalField);
+    for (int field = kJournalField; field <= kAmountField; ++field) {
+      Enter();
+      if (field == kDescriptionField && k == 17) Settle();
+    }
+    const GlTranRecord after = client->Stored(k);
+    EXPECT_EQ(after.description, before.description) << k;
+    EXPECT_EQ(after.account, before.account) << k;
+    EXPECT_EQ(after.reference, before.reference) << k;
+    EXPECT_EQ(after.amount, before.amount) << k;
+    if (k == 17) {
+      EXPECT_EQ(offered, "P=Payment");
+    }
+  }
+  EXPECT_EQ(client->StoredCount(), 17);
+}
+
+// What the description shows is posted: Tab out of "Line 2" posts Line 2
+// although Line 25 starts with it, and a completion taken back with
+// Backspace is not offered again.
+TEST_F(EntryEndToEnd, DescriptionPostedIsTheOneTheFieldShows) {
+  StartWith(25);
+  TypeAndEnter("18");
+  TypeAndEnter("77");
+  Type("Line 2");
+  EXPECT_EQ(window->Text(kPromptLine), "Enter Description of transaction <Enter>=" + Padded("Line 25", 25));
+  Tab();
+  EXPECT_EQ(window->Text(kDescriptionField), "Line 2");
+  Type("5000");
+  Tab();
+  Type("100");
+  Tab();
+  ASSERT_EQ(client->StoredCount(), 26);
+  EXPECT_EQ(client->Stored(26).description, Padded("Line 2", 25));
+
+  TypeAndEnter("18");
+  TypeAndEnter("78");
+  Type("Line 18");
+  Key(Qt::Key_Backspace);
+  EXPECT_EQ(window->Text(kPromptLine), "Enter Description of transaction");
+  Enter();
+  EXPECT_EQ(window->Text(kDescriptionField), "Line 1");
+  TypeAndEnter("5000");
+  TypeAndEnter("100");
+  ASSERT_EQ(client->StoredCount(), 27);
+  EXPECT_EQ(client->Stored(27).description, Padded("Line 1", 25));
+  Screenshot("entry-description-as-shown");
+}
+
+// F2 leaves the employee code and one blank with the cursor after them, and
+// blanks at the end of a loaded field do not count toward its typing limit.
+TEST_F(EntryEndToEnd, FetchedCodeAndPaddedFieldsLeaveRoomForTyping) {
+  StartWith(3);
+  TypeAndEnter("18");
+  TypeAndEnter("77");
+  WhenModal<SelectionListDialog>([](SelectionListDialog* d) {
+    QTest::mouseClick(d->List()->viewport(), Qt::LeftButton, {},
+                      d->List()->visualItemRect(d->List()->item(0)).center());
+    QTest::mouseClick(d->Button(602), Qt::LeftButton);
+  });
+  Key(Qt::Key_F2);
+  Settle();
+  auto* description = static_cast<QLineEdit*>(Field(kDescriptionField));
+  EXPECT_EQ(window->Text(kDescriptionField), "/SMITH ");
+  EXPECT_EQ(description->cursorPosition(), 7);
+  Type("x");
+  EXPECT_EQ(window->Text(kDescriptionField), "/SMITH x");
+  Screenshot("entry-fetched-code");
+
+  // Record 1's reference is "1" and four blanks.
+  QTest::mouseClick(Field(kRecordNumberField), Qt::LeftButton);
+  SelectAll();
+  TypeAndEnter("1");
+  auto* reference = static_cast<QLineEdit*>(Field(kReferenceField));
+  ASSERT_EQ(window->Text(kReferenceField), "1    ");
+  QTest::mouseClick(reference, Qt::LeftButton);
+  reference->setCursorPosition(1);
+  Type("234");
+  EXPECT_EQ(window->Text(kReferenceField).substr(0, 4), "1234");
 }
 
 }  // namespace

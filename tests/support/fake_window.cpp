@@ -109,7 +109,8 @@ void FakeWindow::Type(int id, const std::string& text) {
     bool consumed = false;
     Dispatch([&] { consumed = events_->KeyDown(id, key); });
     if (closed_) return;
-    if (!consumed && Text(id).size() < TypingLimit(id)) {
+    // Blanks at the end of the text do not count toward the typing limit.
+    if (!consumed && TrimRightBlanks(Text(id) + c).size() <= TypingLimit(id)) {
       Dispatch([&] {
         texts_[id] += c;
         events_->FieldChanged(id);
@@ -175,7 +176,9 @@ std::optional<std::string> FakeDialogs::AskText(const AskTextRequest& request) {
     if (!a) return std::nullopt;
     return ToUpperAscii(*a);
   }
-  return request.choices.empty() ? "" : ToUpperAscii(request.choices.front());
+  if (request.choices.empty()) return "";
+  const std::size_t start = request.startChoice < request.choices.size() ? request.startChoice : 0;
+  return ToUpperAscii(request.choices[start]);
 }
 
 int FakeDialogs::ShowSelectionList(const SelectionListRequest& request) {

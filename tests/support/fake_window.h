@@ -119,7 +119,7 @@ class FakeDialogs : public DialogPorts {
   void EditNotes(const std::string& path) override { notesOpened.push_back(path); }
   void ShowHelp(const std::string& topic) override { helpTopics.push_back(topic); }
 
-  // Default: the first choice, or ""; std::nullopt: left with Esc.
+  // Default: the starting choice, or ""; std::nullopt: left with Esc.
   std::deque<std::optional<std::string>> askAnswers;
   std::deque<int> listAnswers;            // default: -1 (nothing chosen)
   std::vector<AskTextRequest> asked;

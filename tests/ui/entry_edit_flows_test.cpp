@@ -100,7 +100,8 @@ TEST_F(EntryEditFlowsTest, CompletionFollowsARewrittenLine) {
   window.Enter();
   ASSERT_EQ(Stored(3).description, FixedText("Zebra crossing", 25));
   window.Type(kDescriptionField, "Ze");
-  EXPECT_EQ(session.entry[5], FixedText("Zebra crossing", 25));
+  EXPECT_EQ(window.Text(kPromptLine), "Enter Description of transaction <Enter>=" + FixedText("Zebra crossing", 25));
+  EXPECT_EQ(session.entry[5], "Ze");
   window.Replace(kDescriptionField, "Line 3");
   EXPECT_EQ(session.entry[5], "Line 3");
 }

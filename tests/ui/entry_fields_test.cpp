@@ -71,7 +71,8 @@ struct ReferenceCase {
 
 TEST_F(EntryFieldsTest, ReferenceAnnouncementFollowsTheIncrementRule) {
   const ReferenceCase cases[] = {
-      {"99", true, "100"}, {"99", false, "99"}, {"0099", true, "0099"}, {"A99", true, "A99"}, {"12A", true, "12A"},
+      {"99", true, "100"}, {"99", false, "99"}, {"0099", true, "0100"}, {"0099", false, "0099"},
+      {"A99", true, "A99"}, {"12A", true, "12A"}, {"99999", true, "99999"}, {"00009", true, "00010"},
   };
   WriteClient();
   for (const ReferenceCase& c : cases) {
@@ -103,20 +104,23 @@ TEST_F(EntryFieldsTest, ReferenceDropsControlCharactersAndBlanks) {
   EXPECT_EQ(window.Text(kReferenceField), " 4\t2 ");
 }
 
-// AutoComplete: the newest description starting with the typed text wins,
-// capitals and small letters differ, one character never completes.
+// AutoComplete: the newest description starting with the typed text is
+// offered, capitals and small letters differ, one character never completes;
+// what is stored is what the field shows until Enter shows the completion.
 TEST_F(EntryFieldsTest, DescriptionCompletesFromTheNewestMatchingLine) {
   StartWith({Txn("GEN", "061524", "1", "Rent February", "5000", 100),
              Txn("GEN", "061524", "2", "Wages", "5100", 100),
              Txn("GEN", "061524", "3", "Rent March", "5000", 100)});
   window.Type(kDescriptionField, "Re");
-  EXPECT_EQ(session.entry[5], FixedText("Rent March", 25));
+  EXPECT_EQ(session.entry[5], "Re");
   EXPECT_EQ(window.Text(kDescriptionField), "Re");
   EXPECT_EQ(Prompt(), "Enter Description of transaction <Enter>=" + FixedText("Rent March", 25));
   window.Type(kDescriptionField, "nt F");
-  EXPECT_EQ(session.entry[5], FixedText("Rent February", 25));
+  EXPECT_EQ(session.entry[5], "Rent F");
+  EXPECT_EQ(Prompt(), "Enter Description of transaction <Enter>=" + FixedText("Rent February", 25));
   window.Replace(kDescriptionField, "rent");
   EXPECT_EQ(session.entry[5], "rent");
+  EXPECT_EQ(Prompt(), "Enter Description of transaction");
   window.Replace(kDescriptionField, "R");
   EXPECT_EQ(session.entry[5], "R");
   // Enter shows the completion in the field.
@@ -131,7 +135,8 @@ TEST_F(EntryFieldsTest, CompletionSeesLinesPostedDuringTheRun) {
   TypeLine("061624", "2", "Rent April", "5000", "100");
   ASSERT_EQ(StoredCount(), 2);
   window.Type(kDescriptionField, "Rent");
-  EXPECT_EQ(session.entry[5], FixedText("Rent April", 25));
+  EXPECT_EQ(Prompt(), "Enter Description of transaction <Enter>=" + FixedText("Rent April", 25));
+  EXPECT_EQ(session.entry[5], "Rent");
   session.autoComplete = false;
   window.Replace(kDescriptionField, "Rent");
   EXPECT_EQ(session.entry[5], "Rent");
@@ -361,9 +366,9 @@ TEST_F(EntryFieldsTest, FunctionKeysFetchCodesIntoTheDescription) {
   window.Press(Key::F4);
   ASSERT_EQ(dialogs.listsShown.size(), 1u);
   EXPECT_EQ(dialogs.listsShown[0].kind, 66);
-  // The code is followed by blanks up to position 24, with the cursor after
-  // them, so the next key typed lands in position 25.
-  EXPECT_EQ(window.Text(kDescriptionField), "$C100" + std::string(19, ' '));
+  // The code is followed by one blank, with the cursor after it, so what is
+  // typed next follows the code as if typed by hand.
+  EXPECT_EQ(window.Text(kDescriptionField), "$C100 ");
   EXPECT_EQ(session.entry[5], "$C100");
   // "/" alone with no choice stays "/".
   window.Replace(kDescriptionField, "/");

@@ -10,27 +10,6 @@ using namespace entry_test;
 
 namespace {
 
-PayeeSetup Payee(std::string code, std::string name, std::string account, char defaultCode) {
-  PayeeSetup p;
-  p.code = std::move(code);
-  p.name = std::move(name);
-  p.account = std::move(account);
-  p.defaultCode = defaultCode;
-  return p;
-}
-
-EmployeeSetup Smith() {
-  EmployeeSetup e;
-  e.code = "SMITH";
-  e.name = "JOHN SMITH";
-  e.grossPayAccount = "5100";
-  e.ficaAccount = "2100";
-  e.federalAccount = "2110";
-  e.stateAccount = "2120";
-  e.payFrequency = 'M';  // no withholding tables needed
-  return e;
-}
-
 class EntryPickersTest : public EntryTest {
  protected:
   void StartClient(char payables = 'N', char advanced = 'N') {

@@ -136,13 +136,16 @@ TEST_F(EntryPostingTest, EmptyReferenceTakesTheLastOnePlusOne) {
     bool increment;
     std::string taken;
   };
-  const Case cases[] = {{"41", true, "42"}, {"41", false, "41"}, {"0099", true, "100"},
-                        {"12A", true, "13"}, {"A9", true, "A9"}};
+  // What the prompt announced: a reference of digits keeps its width and
+  // leading zeros, one that is not a number repeats.
+  const Case cases[] = {{"41", true, "42"}, {"41", false, "41"}, {"0099", true, "0100"},
+                        {"12A", true, "12A"}, {"A9", true, "A9"}, {"99999", true, "99999"}};
   Start();
   for (const Case& c : cases) {
     session.lineDefaults[4] = c.last;
     session.referenceIncrement = c.increment;
     window.Replace(kReferenceField, "");
+    EXPECT_EQ(Prompt(), "Enter Reference number (up to 5 characters) <Enter>=" + c.taken) << c.last;
     window.Enter();
     EXPECT_EQ(window.Text(kReferenceField), c.taken) << c.last;
     EXPECT_EQ(session.entry[4], c.taken) << c.last;

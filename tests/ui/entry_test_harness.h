@@ -46,6 +46,29 @@ inline TransactionSetup Txn(std::string journal, std::string date, std::string r
                          std::move(description), std::move(account), amount};
 }
 
+inline PayeeSetup Payee(std::string code, std::string name, std::string account, char defaultCode) {
+  PayeeSetup p;
+  p.code = std::move(code);
+  p.name = std::move(name);
+  p.account = std::move(account);
+  p.defaultCode = defaultCode;
+  return p;
+}
+
+// An employee with all four accounts, paid monthly (no withholding tables
+// needed).
+inline EmployeeSetup Smith() {
+  EmployeeSetup e;
+  e.code = "SMITH";
+  e.name = "JOHN SMITH";
+  e.grossPayAccount = "5100";
+  e.ficaAccount = "2100";
+  e.federalAccount = "2110";
+  e.stateAccount = "2120";
+  e.payFrequency = 'M';
+  return e;
+}
+
 // The suite's modules, recording each call and whether the journal store
 // and the chart were open while it ran.
 class RecordingSuite : public SuiteModules {

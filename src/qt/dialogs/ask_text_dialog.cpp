@@ -59,7 +59,7 @@ AskTextDialog::AskTextDialog(const AskTextRequest& request, QWidget* parent)
     QRect r = du.Rect(Half(w - l), 40, l, 12);
     r.setHeight(std::max(r.height(), combo_->sizeHint().height()));
     combo_->setGeometry(r);
-    combo_->setCurrentIndex(0);
+    combo_->setCurrentIndex(request.startChoice < request.choices.size() ? static_cast<int>(request.startChoice) : 0);
     connect(combo_, &QComboBox::currentTextChanged, this, &AskTextDialog::Copy);
     Copy(combo_->currentText());
     combo_->setFocus();
