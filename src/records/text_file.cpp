@@ -11,8 +11,9 @@
 
 namespace {
 
-// A link under the file's own name is not followed, and a pipe cannot block.
-constexpr int kTextOpenFlags = O_NOFOLLOW | O_NONBLOCK;
+// A link under the file's own name is not followed, and a pipe cannot block:
+// the flags every data file is opened with.
+constexpr int kTextOpenFlags = kDataFileOpenFlags;
 
 std::string FileNameOf(const std::string& path) {
   std::size_t slash = path.rfind('/');
@@ -72,7 +73,7 @@ bool ReadTextFile(const std::string& path, std::size_t maxBytes, std::string& by
     fs.Close(fd);
     return ok;
   };
-  if (!IsRegular(fd)) return close(Fail(failure, FileFailure::Action::Open, path, EINVAL));
+  if (!IsRegular(fd)) return close(Fail(failure, FileFailure::Action::Open, path, kNotRegularFile));
   off_t size = fs.FileSize(fd);
   if (size < 0) return close(Fail(failure, FileFailure::Action::Read, path, errno));
   if (static_cast<std::uint64_t>(size) > maxBytes) return close(Fail(failure, FileFailure::Action::Read, path, EFBIG));
