@@ -17,6 +17,7 @@
 #include <string>
 
 #include "qt/dialogs/qt_dialogs.h"
+#include "qt/end_signals.h"
 #include "qt/main_window.h"
 #include "qt/modules/client_settings_dialog.h"
 #include "qt/payroll_dialog.h"
@@ -89,6 +90,14 @@ int main(int argc, char** argv) {
 
   QApplication app(argc, argv);
   QApplication::setWindowIcon(ProgramIcon());
+  // A logout or shutdown (SIGTERM) or a hang-up (SIGHUP) ends the run as
+  // File > Close does, but without a question nobody may be there to
+  // answer: every event loop is left, nested dialogs' included, and the
+  // shutdown after the main loop closes the files and writes the time
+  // log's ending line, once. Set up before start-up, so a signal that
+  // comes early is kept until the first event loop runs.
+  EndSignals endSignals;
+  QObject::connect(&endSignals, &EndSignals::received, &app, [] { QCoreApplication::exit(0); });
   // Qt has taken its own options (-platform and the like) out of argv.
   const std::string argumentText = ArgumentText(argc, argv);
 
