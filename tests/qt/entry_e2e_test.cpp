@@ -23,6 +23,8 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
+#include <fcntl.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
@@ -877,4 +879,33 @@ TEST_F(EntryEndToEnd, ChartDialogFromTabAndFromTheBooksMenu) {
   TypeAndEnter("100");
   ASSERT_EQ(client->StoredCount(), 5);
   EXPECT_EQ(client->Stored(5).account, "7200  ");
+}
+
+// A 64 GB synonym file met at the account's Enter: one message names it,
+// and the line is validated against what the format can hold and posted.
+TEST_F(EntryEndToEnd, AHugeSynonymFileIsToldOnceAndTheLineStillPosts) {
+  StartWith(3);
+  const int fd = ::open("E2E/SYNONYM.NDX", O_RDWR | O_CREAT, 0666);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::ftruncate(fd, off_t{64} << 30), 0);
+  ::close(fd);
+  std::vector<std::string> told;
+  std::unique_ptr<QTimer> answering(WhenModal<QMessageBox>(
+      [&](QMessageBox* box) {
+        told.push_back(box->text().toStdString());
+        box->button(QMessageBox::Ok)->click();
+      },
+      true));
+  TypeAndEnter("18");
+  TypeAndEnter("78");
+  TypeAndEnter("Desk lamp");
+  TypeAndEnter("5000");
+  Settle();
+  EXPECT_NE(window->Text(kInfoLine1).find("RENT EXPENSE"), std::string::npos);
+  TypeAndEnter("2500");
+  answering.reset();
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_NE(told[0].find("The file E2E/SYNONYM.NDX is damaged"), std::string::npos) << told[0];
+  EXPECT_EQ(client->StoredCount(), 4);
+  EXPECT_EQ(client->Stored(4).account, "5000  ");
 }
