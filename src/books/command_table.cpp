@@ -5,6 +5,7 @@
 #include "books/chart_commands.h"
 #include "books/check_command.h"
 #include "books/close_commands.h"
+#include "books/export_command.h"
 #include "books/new_command.h"
 #include "books/report_command.h"
 
@@ -17,6 +18,7 @@ const std::vector<BooksCommand>& BooksCommands() {
       {"update-employees", "add the period's payroll lines into the employees' totals", RunUpdateEmployeesCommand},
       {"close", "close the current period and start the next one", RunCloseCommand},
       {"reopen", "undo the last close while nothing is posted in the new period", RunReopenCommand},
+      {"export", "write the period's lines for plain-text accounting or as CSV", RunExportCommand},
       {"report", "print a report of the current period (journal, ledger, trial balance, ...)", RunReportCommand},
   };
   return commands;

@@ -1,0 +1,84 @@
+#include "books/export_command.h"
+
+#include <sys/stat.h>
+
+#include <fstream>
+#include <ostream>
+
+#include "books/books_command.h"
+#include "books/client_access.h"
+#include "books/command_line.h"
+#include "modules/close/period_close.h"
+#include "modules/export/books_export.h"
+
+namespace {
+
+constexpr const char* kCommand = "export";
+
+void PrintUsage(std::ostream& out) {
+  out << "Usage: journal-books export DIR --format ledger|csv [--period MMDDYY] [--output FILE]\n"
+         "\n"
+         "Writes the period's lines of client DIR for other programs:\n"
+         "  ledger   a plain-text accounting journal (ledger, hledger): the opening\n"
+         "           balances, then one transaction per run of lines with the same\n"
+         "           journal code, date and reference\n"
+         "  csv      one row per line: record,journal,date,reference,description,account,amount\n"
+         "\n"
+         "  --period MMDDYY   the closed period ending MMDDYY (its archive) instead of\n"
+         "                    the current one\n"
+         "  --output FILE     write to FILE instead of standard output\n"
+         "\n"
+         "The client is only read.\n";
+}
+
+bool IsDirectory(const std::string& path) {
+  struct stat st{};
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+}  // namespace
+
+int RunExportCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  CommandLine line = ParseCommandLine(args, {{"--format"}, {"--period"}, {"--output"}});
+  if (line.help) {
+    PrintUsage(out);
+    return kBooksOk;
+  }
+  if (!line.error.empty()) return UsageError(err, kCommand, line.error);
+  if (line.positionals.size() != 1) return UsageError(err, kCommand, "give one client directory.");
+  const std::string format = line.Value("--format");
+  if (format != "ledger" && format != "csv") return UsageError(err, kCommand, "give --format ledger or --format csv.");
+
+  const std::string& client = line.positionals[0];
+  ClientLock lock;
+  if (!HoldClient(lock, client, ClientUse::Read, kCommand, err)) return kBooksFailed;
+  std::string books_dir = client;
+  if (line.Has("--period")) {
+    books_dir = ArchiveClientDirectory(client, line.Value("--period"));
+    if (!IsDirectory(books_dir)) {
+      CommandMessage(err, kCommand) << "no closed period ending " << line.Value("--period") << " is kept in " << client
+                                    << ".\n";
+      return kBooksFailed;
+    }
+  }
+  ClientBooks books;
+  std::string error;
+  if (!LoadClientBooks(books_dir, books, error, kBookLines | kBookChart)) {
+    CommandMessage(err, kCommand) << error << ".\n";
+    return kBooksFailed;
+  }
+  lock.Release();
+  const std::string text = format == "ledger" ? LedgerJournalText(books) : LinesCsvText(books);
+  if (!line.Has("--output") || line.Value("--output") == "-") {
+    out << text;
+    return kBooksOk;
+  }
+  std::ofstream stream(line.Value("--output"), std::ios::binary | std::ios::trunc);
+  stream << text;
+  stream.close();
+  if (!stream) {
+    CommandMessage(err, kCommand) << "could not write " << line.Value("--output") << ".\n";
+    return kBooksFailed;
+  }
+  return kBooksOk;
+}
