@@ -19,6 +19,7 @@
 #include "run_books.h"
 #include "session/client_lock.h"
 #include "store/gltran_record.h"
+#include "support/faulty_file_system.h"
 #include "support/journal_files.h"
 #include "support/temp_dir.h"
 
@@ -247,6 +248,28 @@ TEST(ClientCheck, EachFaultGivesItsFindings) {
               std::string::npos)
         << run.err;
     EXPECT_EQ(Files("DEMO"), before) << c.fault;
+  }
+}
+
+TEST(ClientCheck, AFileThatCannotBeReadIsAFindingAndNothingChanges) {
+  TempDir dir;
+  ASSERT_TRUE(WriteDemoClient("DEMO"));
+  const Snapshot before = Files("DEMO");
+  int reads = 0;
+  {
+    FaultyFileSystem fs;
+    ASSERT_EQ(Books({"check", "DEMO"}).code, kBooksOk);
+    reads = fs.Count(FsCall::Read);
+  }
+  ASSERT_GT(reads, 10);
+  for (int n = 1; n <= reads; ++n) {
+    FaultyFileSystem fs;
+    fs.FailNth(FsCall::Read, n, EIO);
+    BooksRun run = Books({"check", "DEMO"});
+    EXPECT_TRUE(fs.Fired()) << n;
+    EXPECT_EQ(run.code, kBooksFailed) << "read " << n;
+    EXPECT_NE(run.out.find(": the file could not be read;"), std::string::npos) << "read " << n << "\n" << run.out;
+    EXPECT_EQ(Files("DEMO"), before) << "read " << n;
   }
 }
 

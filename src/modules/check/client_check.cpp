@@ -219,7 +219,8 @@ class Checker {
   explicit Checker(std::string directory) : dir_(std::move(directory)), present_(ListClientFiles(dir_)) {}
 
   std::vector<CheckFinding> Run() {
-    ReadClientFields(dir_, settings_);
+    if (!ReadClientFields(dir_, settings_) && present_.count("client"))
+      Find("CLIENT", "the file could not be read; the checks take the payables handling as off.");
     // The chart's index is read first, since the one pass over the lines
     // sums each account's totals; the findings keep the order in which a
     // reader follows them: the journal, the chart's index, the lines, the
