@@ -828,8 +828,13 @@ TEST_F(EntryEndToEnd, AccountAddedFromTheAccountFieldIsPostedToAtOnce) {
   TypeAndEnter("7");
   TypeAndEnter("Storage unit");
   ASSERT_EQ(window->FocusedControl(), kAccountField);
-  WhenModal<ChartDialog>([](ChartDialog* d) { AddAccountInChartDialog(d, "7000", "STORAGE RENT"); });
+  bool shown = false;
+  WhenModal<ChartDialog>([&](ChartDialog* d) {
+    shown = true;
+    AddAccountInChartDialog(d, "7000", "STORAGE RENT");
+  });
   TypeAndEnter("add");
+  ASSERT_TRUE(shown) << "ADD with Enter opens the chart";
   Settle();
   ASSERT_EQ(window->FocusedControl(), kAccountField);
   EXPECT_EQ(window->Text(kAccountField), "");
@@ -852,9 +857,14 @@ TEST_F(EntryEndToEnd, ChartDialogFromTabAndFromTheBooksMenu) {
   TypeAndEnter("18");
   TypeAndEnter("8");
   TypeAndEnter("Tabbed");
-  WhenModal<ChartDialog>([](ChartDialog* d) { AddAccountInChartDialog(d, "7100", "PARKING"); });
+  int shown = 0;
+  WhenModal<ChartDialog>([&](ChartDialog* d) {
+    ++shown;
+    AddAccountInChartDialog(d, "7100", "PARKING");
+  });
   Type("ADD");
   Tab();
+  ASSERT_EQ(shown, 1) << "ADD with Tab opens the chart";
   Settle();
   ASSERT_EQ(window->FocusedControl(), kAccountField);
   Type("7100");
@@ -868,8 +878,12 @@ TEST_F(EntryEndToEnd, ChartDialogFromTabAndFromTheBooksMenu) {
   QAction* item = MenuAction(601);
   ASSERT_NE(item, nullptr);
   EXPECT_EQ(item->text().toStdString(), "Chart of &Accounts...");
-  WhenModal<ChartDialog>([](ChartDialog* d) { AddAccountInChartDialog(d, "7200", "TOLLS"); });
+  WhenModal<ChartDialog>([&](ChartDialog* d) {
+    ++shown;
+    AddAccountInChartDialog(d, "7200", "TOLLS");
+  });
   item->trigger();
+  ASSERT_EQ(shown, 2) << "the menu item opens the chart";
   Settle();
   TypeAndEnter("19");
   TypeAndEnter("9");
