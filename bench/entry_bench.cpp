@@ -95,7 +95,12 @@ void BM_DescriptionKeystroke(benchmark::State& state) {
     c.window.SetText(kDescriptionField, texts[++i & 1]);
     benchmark::DoNotOptimize(c.session.entry[5]);
   }
-  if (c.session.entry[5].size() != 25) state.SkipWithError("no completion");
+  // A text typed on is offered its completion in the prompt, or, when it is
+  // a whole posted description, stored as its 25 characters.
+  c.window.SetText(kDescriptionField, texts[0]);
+  c.window.SetText(kDescriptionField, texts[1]);
+  if (c.session.entry[5].size() != 25 && c.window.Text(kPromptLine).find("<Enter>=Rent 6") == std::string::npos)
+    state.SkipWithError("no completion");
   Done(c);
 }
 BENCHMARK(BM_DescriptionKeystroke)->Arg(10)->Arg(32767);

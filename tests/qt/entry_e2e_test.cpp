@@ -714,6 +714,8 @@ TEST_F(EntryEndToEnd, PostedLinePressedThroughWithEnterIsWrittenBackUnchanged) {
     if (k == 17)
       WhenModal<AskTextDialog>([&](AskTextDialog* d) {
         offered = d->Choices()->currentText().toStdString();
+        if (const char* dirName = std::getenv("JP_SCREENSHOTS"))
+          EXPECT_TRUE(d->grab().save(QString::fromLatin1(dirName) + "/invoicing-code-own-first.png"));
         QTest::keyClick(d, Qt::Key_Return);
       });
     QTest::mouseClick(Field(kRecordNumberField), Qt::LeftButton);
