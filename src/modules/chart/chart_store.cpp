@@ -51,7 +51,8 @@ constexpr std::size_t kBalanceForwardOffset = 78;
 }  // namespace
 
 std::string AccountFieldsRefusal(const AccountFields& a) {
-  std::string reason = CheckFields(kAccountFieldTable, {a.number, a.description});
+  std::string reason = CheckField(kAccountFieldTable[0], a.number);
+  if (reason.empty()) reason = CheckField(kAccountFieldTable[1], a.description);
   if (!reason.empty()) return reason;
   if (IsDeletedName(a.description)) return "The description " + std::string(kDeletedMark) + " marks deleted accounts.";
   return "";

@@ -17,9 +17,11 @@ CsvText ReadCsv(std::string_view text) {
     ++i;
     ++line;
   };
+  std::size_t width = 1;  // fields of the last record: room made for as many
   while (i < text.size()) {
     CsvRecord record;
     record.line = line;
+    record.fields.reserve(width);
     for (;;) {
       std::string field;
       if (i < text.size() && text[i] == '"') {
@@ -74,6 +76,7 @@ CsvText ReadCsv(std::string_view text) {
       if (i < text.size()) endLine();
       break;
     }
+    width = record.fields.size();
     if (!(record.fields.size() == 1 && record.fields[0].empty())) result.records.push_back(std::move(record));
   }
   return result;

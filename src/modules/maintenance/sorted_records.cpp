@@ -56,8 +56,10 @@ bool SortedRecords::Load(RecordFile& file) {
 }
 
 std::int64_t SortedRecords::Find(std::string_view key) const {
-  const std::string wanted = PaddedKey(key);
-  const auto* k = reinterpret_cast<const std::uint8_t*>(wanted.data());
+  // Padded on the stack: imports look up every row's key several times.
+  std::uint8_t k[kKeyWidth];
+  std::memset(k, ' ', kKeyWidth);
+  std::memcpy(k, key.data(), std::min(key.size(), kKeyWidth));
   std::int64_t lo = 0, hi = Count();
   while (lo < hi) {
     std::int64_t mid = lo + (hi - lo) / 2;
