@@ -173,9 +173,11 @@ TEST(ClientCheck, EachFaultGivesItsFindings) {
       {"an account number twice",
        [] { EditIndexEntry("COA.NDX", 46, [](IndexEntry& e) { e.key = "6700  "; }); },
        {"COA.NDX: entry 46 repeats the key 6700 of the entry before it."}},
+      // Postings reach the first entry of a key only; one further on is a
+      // duplicate as much as one next to it.
       {"an account number twice, the second entry at another record: the lines count on the first",
        [] { EditIndexEntry("COA.NDX", 46, [](IndexEntry& e) { e.key = "6100  "; }); },
-       {"COA.NDX: entry 46 (key 6100) is out of order after 6700."}},
+       {"COA.NDX: entry 46 (key 6100) is out of order after 6700.", "COA.NDX: entry 46 repeats the key 6100 of entry 39."}},
       {"customer index out of order",
        [] {
          EditIndexEntry("ARCUST.IDX", 1, [](IndexEntry& e) { e = {"BAKER ", 2}; });

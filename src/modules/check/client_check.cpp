@@ -345,6 +345,7 @@ class Checker {
     std::vector<IndexEntry> entries;
     const std::int64_t count = index.Records(IndexEntry::kSize);
     entries.reserve(static_cast<std::size_t>(count));
+    bool ascending = true;
     for (std::int64_t k = 1; k <= count; ++k) {
       IndexEntry e = IndexEntry::Decode(index.At(k, IndexEntry::kSize).data());
       auto where = [&] { return "entry " + std::to_string(k) + " (key " + Shown(e.key) + ")"; };
@@ -353,14 +354,16 @@ class Checker {
       else if (e.recordNumber > records)
         Find(indexName, where() + " points at record " + std::to_string(e.recordNumber) + ", past the " +
                             std::to_string(records) + " records of " + masterName + ".");
-      if (!entries.empty()) CheckOrder(indexName, entries.back().key, e.key, k, "key");
+      if (!entries.empty() && !CheckOrder(indexName, entries.back().key, e.key, k, "key")) ascending = false;
       entries.push_back(std::move(e));
     }
+    if (!ascending) CheckDistantRepeats(indexName, entries);
     masterRecords_[masterName] = records;
     return entries;
   }
 
-  void CheckOrder(const std::string& file, const std::string& before, const std::string& key, std::int64_t k,
+  // False when key does not come after before (a repeat or out of order).
+  bool CheckOrder(const std::string& file, const std::string& before, const std::string& key, std::int64_t k,
                   const char* what) {
     const int order = std::memcmp(before.data(), key.data(), IndexEntry::kKeyWidth);
     if (order == 0)
@@ -368,6 +371,30 @@ class Checker {
     else if (order > 0)
       Find(file, "entry " + std::to_string(k) + " (" + what + " " + Shown(key) + ") is out of order after " +
                      Shown(before) + ".");
+    return order < 0;
+  }
+
+  // Keys that ascend repeat only next to each other, which CheckOrder
+  // reports; in an index out of order a key can come again further on, and
+  // every lookup then stops at its first entry.
+  void CheckDistantRepeats(const std::string& file, const std::vector<IndexEntry>& entries) {
+    std::vector<std::size_t> order(entries.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return entries[a].key < entries[b].key; });
+    std::vector<std::pair<std::size_t, std::size_t>> repeats;  // entry, its key's first entry (0-based)
+    for (std::size_t i = 1, first = 0; i < order.size(); ++i) {
+      if (entries[order[i]].key != entries[order[first]].key) {
+        first = i;
+        continue;
+      }
+      const std::size_t k = order[i];
+      if (entries[k - 1].key != entries[k].key) repeats.emplace_back(k, order[first]);
+    }
+    std::sort(repeats.begin(), repeats.end());
+    for (const auto& [k, first] : repeats)
+      Find(file, "entry " + std::to_string(k + 1) + " repeats the key " + Shown(entries[k].key) + " of entry " +
+                     std::to_string(first + 1) + ".");
   }
 
   // Each account's three period totals against what its lines give.
