@@ -7,6 +7,7 @@
 #include "records/client_path.h"
 #include "records/fixed_text.h"
 #include "records/format_number.h"
+#include "store/posted_lines.h"
 
 namespace {
 
@@ -113,7 +114,9 @@ AccountCheck ValidateAccount(PostingSession& session, const std::string& account
   OpenChartFiles(session, true);
   AccountCheck check;
   check.status = 0;
-  if (TrimRightBlanks(account) == "*") {
+  // The memo mark is the one every posting path uses: "*" once NULs and
+  // blanks are trimmed, so " *" typed is a memo line as it is stored.
+  if (IsMemoAccount(account)) {
     check.noAccount = true;
     return check;
   }

@@ -67,7 +67,7 @@ MoneyCents AccountBalance(const PostingSession& session, const CoaRecord& record
 // field 106), then the message or the two information lines.
 struct AccountCheck {
   int status = 1;                  // 0 accepted, 1 rejected
-  bool noAccount = false;          // "*": accepted without a lookup, nothing shown
+  bool noAccount = false;          // the memo mark "*": accepted without a lookup, nothing shown
   bool synonymResolved = false;
   std::vector<std::string> resolutions;  // every 6-character account a synonym led to, in order
   std::string resolvedAccount;     // the last of them (6 characters)

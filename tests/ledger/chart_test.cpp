@@ -217,7 +217,7 @@ TEST_F(ChartTest, NonPostingAndNoAccountMarker) {
   EXPECT_EQ(header.status, 1);
   EXPECT_TRUE(header.nonPosting);
   EXPECT_TRUE(header.infoLine1.empty());
-  for (const char* marker : {"*", "*   "}) {
+  for (const char* marker : {"*", "*   ", " *", "  *   "}) {
     AccountCheck memo = ValidateAccount(session, marker);
     EXPECT_EQ(memo.status, 0);
     EXPECT_TRUE(memo.noAccount);
