@@ -2,6 +2,7 @@
 
 #include "records/byte_order.h"
 #include "records/client_path.h"
+#include "records/data_directory.h"
 #include "records/record_file.h"
 
 namespace {
@@ -90,7 +91,7 @@ MoneyCents ComputeWithholding(std::string_view kind, std::string_view payFrequen
   if (!IsSafeFileName(name)) return 0;
 
   RecordFile table;
-  table.Open(name, WithholdingRecord::kSize, ShareMode::Exclusive, true);
+  table.Open(SharedFilePath(name), WithholdingRecord::kSize, ShareMode::Exclusive, true);
   std::int64_t n = table.UsableRecordCount();
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(n) * WithholdingRecord::kSize, 0);
   if (n > 0) table.ReadRange(1, n, bytes.data());

@@ -24,7 +24,8 @@ struct WithholdingRecord {
   std::array<std::uint8_t, kSize> Encode() const;
 };
 
-// The table file names, bare names in the working directory:
+// The table file names, bare names in the working directory (or, when it
+// has no such file, in the installed data directory):
 // "FED" + status + ".tbl" and "STATE" + state + status + ".tbl".
 std::string FederalTableName(std::string_view filingStatus);
 std::string StateTableName(std::string_view stateCode, std::string_view filingStatus);

@@ -7,6 +7,7 @@
 
 #include "records/byte_order.h"
 #include "records/client_path.h"
+#include "records/data_directory.h"
 #include "records/file_system.h"
 #include "records/fixed_text.h"
 #include "records/money.h"
@@ -79,7 +80,10 @@ FicaRates DecodeFicaRates(const std::uint8_t* r) {
 
 void LoadFicaRates(PostingSession& session) {
   RecordFile file;
-  if (!file.Open("FICA.RAT", kFicaRecordSize, ShareMode::Exclusive)) return;
+  // The working directory's file is opened for writing as it always was;
+  // the installed copy, when that is the one, only for reading.
+  const std::string path = SharedFilePath("FICA.RAT");
+  if (!file.Open(path, kFicaRecordSize, ShareMode::Exclusive, path != "FICA.RAT")) return;
   std::vector<std::uint8_t> record = file.Read(1);
   file.Close();
   session.rates = DecodeFicaRates(record.data());

@@ -16,8 +16,9 @@ ArgumentParts ParseArgumentText(const std::string& argumentText);
 
 // Record 1 of FICA.RAT as stored (40 bytes), decoded and normalised.
 FicaRates DecodeFicaRates(const std::uint8_t* record);
-// Loads FICA.RAT from the working directory into session.rates (created
-// empty when missing). When it cannot be opened the rates keep their values.
+// Loads FICA.RAT from the working directory into session.rates, or from the
+// installed data directory when only that holds it (created empty in the
+// working directory when neither does). When it cannot be opened the rates keep their values.
 void LoadFicaRates(PostingSession& session);
 
 // Reads CLIENT in the client directory: record 1 when the file holds at

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 
 #include "demo/client_builder.h"
 #include "support/temp_dir.h"
@@ -145,3 +147,19 @@ TEST(WithholdingRecordCodec, LittleEndianInt64Fields) {
 }
 
 }  // namespace
+
+// A table that only the installed data directory holds is read from there,
+// read-only; one in the working directory is preferred to it.
+TEST_F(WithholdingTest, TablesOfTheDataDirectoryWhenTheWorkingDirectoryHasNone) {
+  const std::string data = temp.path() + "/share";
+  std::filesystem::create_directory(data);
+  ClientBuilder::WriteWithholdingTable("FEDS.tbl", {{200000, 0, 0}, {3000000, 1000, 0}});
+  std::filesystem::rename("FEDS.tbl", data + "/FEDS.tbl");
+  ::chmod((data + "/FEDS.tbl").c_str(), 0444);
+  ::setenv("JOURNAL_POSTING_DATA", data.c_str(), 1);
+  EXPECT_EQ(ComputeWithholding("F", "W", "S", 0, 50000), 4615);
+  EXPECT_FALSE(std::filesystem::exists("FEDS.tbl"));
+  ClientBuilder::WriteWithholdingTable("FEDS.tbl", {{200000, 0, 0}, {3000000, 2000, 0}});
+  EXPECT_EQ(ComputeWithholding("F", "W", "S", 0, 50000), 9231);
+  ::unsetenv("JOURNAL_POSTING_DATA");
+}

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -91,6 +92,23 @@ TEST(FicaRates, LoadedFromTheWorkingDirectory) {
   LoadFicaRates(s);
   EXPECT_DOUBLE_EQ(s.rates.socialSecurityRate.ToDouble(), 0.07);
   EXPECT_EQ(s.rates.medicareRate, DecimalRate());
+}
+
+TEST(FicaRates, InstalledCopyWhenTheWorkingDirectoryHasNone) {
+  TempDir dir;
+  const std::string data = dir.path() + "/share";
+  std::filesystem::create_directory(data);
+  WriteFileBytes(data + "/FICA.RAT", FicaRecord("6.2", "", "168600", "1.45", "", "0"));
+  ::chmod((data + "/FICA.RAT").c_str(), 0444);  // as installed: read-only
+  ::setenv("JOURNAL_POSTING_DATA", data.c_str(), 1);
+  PostingSession s;
+  LoadFicaRates(s);
+  EXPECT_DOUBLE_EQ(s.rates.socialSecurityRate.ToDouble(), 0.062);
+  EXPECT_FALSE(std::filesystem::exists("FICA.RAT"));  // nothing made in the working directory
+  WriteFileBytes("FICA.RAT", {'7', ' '});
+  LoadFicaRates(s);
+  EXPECT_DOUBLE_EQ(s.rates.socialSecurityRate.ToDouble(), 0.07);
+  ::unsetenv("JOURNAL_POSTING_DATA");
 }
 
 struct ClientBytes {
