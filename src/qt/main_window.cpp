@@ -370,6 +370,8 @@ void QtMainWindow::BuildMenus() {
                     {"&Popup Calculator", 406}});
   // The work on the client's books beyond posting.
   AddMenu("&Books", {{"Chart of &Accounts...", kChartOfAccountsCommand},
+                     {"C&ustomers...", kCustomersCommand},
+                     {"Pa&yees...", kPayeesCommand},
                      {"&Client Settings...", kClientSettingsCommand},
                      {nullptr, 0},
                      {"&Trial Balance...", kTrialBalanceCommand},

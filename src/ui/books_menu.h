@@ -5,6 +5,8 @@
 enum BooksMenuCommand : int {
   kChartOfAccountsCommand = 601,
   kClientSettingsCommand = 602,
+  kCustomersCommand = 603,
+  kPayeesCommand = 604,
   kTrialBalanceCommand = 611,
   kOpenInvoicesCommand = 612,
   kPayrollRegisterCommand = 613,

@@ -111,6 +111,11 @@ void PostingController::Command(int id, int notification) {
       RunChartMaintenance();
       FocusRuleA();
       break;
+    case kCustomersCommand:
+    case kPayeesCommand:
+      RunPartyMaintenance(id);
+      FocusRuleA();
+      break;
     case 401:
       PickAccount();
       FocusRuleA();
@@ -237,6 +242,16 @@ void PostingController::RunChartMaintenance() {
   std::string directory = s.clientDirectory;
   std::int16_t option = 0;
   ui_.suite.COAMAINTENANCE(directory, option);
+}
+
+void PostingController::RunPartyMaintenance(int id) {
+  // As from the description with Tab: nothing is closed, and the customer
+  // and payee lookups open their files afresh, so a new code is known at
+  // once.
+  std::string directory = ui_.session.clientDirectory;
+  std::int16_t option = 0;
+  if (id == kCustomersCommand) ui_.suite.CUSTOMERMAINT(directory, option);
+  if (id == kPayeesCommand) ui_.suite.PAYEEMAINT(directory, option);
 }
 
 void PostingController::PickAccount() {

@@ -41,6 +41,8 @@ class PostingController : public WindowEvents {
 
   // Where the focus goes after a command.
   void RunChartMaintenance();
+  // The customer or payee maintenance of the Books menu.
+  void RunPartyMaintenance(int id);
   void FocusRuleA();
   void FocusRuleB();
   void FocusRuleC();

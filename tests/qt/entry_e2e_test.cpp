@@ -23,6 +23,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 #include <fcntl.h>
 #include <unistd.h>
 #include <algorithm>
@@ -34,6 +35,8 @@
 #include "ledger/coa_record.h"
 #include "qt/dialogs/ask_text_dialog.h"
 #include "qt/modules/chart_dialog.h"
+#include "qt/modules/party_dialog.h"
+#include "ledger/subledger_records.h"
 #include "qt/dialogs/qt_dialogs.h"
 #include "qt/dialogs/selection_list_dialog.h"
 #include "qt/main_window.h"
@@ -895,6 +898,88 @@ TEST_F(EntryEndToEnd, ChartDialogFromTabAndFromTheBooksMenu) {
   TypeAndEnter("100");
   ASSERT_EQ(client->StoredCount(), 5);
   EXPECT_EQ(client->Stored(5).account, "7200  ");
+}
+
+// "$ADD" with Tab opens the customers; the customer added there is posted
+// to on the next line: its invoice, invoice index and balance are written.
+TEST_F(EntryEndToEnd, CustomerAddedFromTheDescriptionIsInvoicedAtOnce) {
+  StartWith(3);
+  TypeAndEnter("18");
+  TypeAndEnter("77");
+  ASSERT_EQ(window->FocusedControl(), kDescriptionField);
+  bool shown = false;
+  WhenModal<PartyDialog>([this, &shown](PartyDialog* d) {
+    shown = true;
+    EXPECT_TRUE(QTest::qWaitForWindowActive(d));
+    EXPECT_EQ(d->windowTitle().toStdString(), "Customers");
+    QWidget* field = d->Page(0)->Field(0);
+    field->setFocus();
+    QTest::keyClicks(field, "NEW01");
+    QTest::keyClick(field, Qt::Key_Tab);
+    QTest::keyClicks(QApplication::focusWidget(), "NEW CUSTOMER");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(d->Page(0)->Message().toStdString(), "The customer NEW01 was added.");
+    if (const char* dirName = std::getenv("JP_SCREENSHOTS"))
+      d->grab().save(QString::fromLatin1(dirName) + "/customer-dialog.png");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  });
+  Type("$ADD");
+  Tab();
+  Settle();
+  ASSERT_TRUE(shown);
+  ASSERT_EQ(window->FocusedControl(), kDescriptionField);
+  SelectAll();
+  WhenModal<AskTextDialog>([](AskTextDialog* d) {
+    d->Choices()->setCurrentIndex(0);  // I=Invoice
+    QTest::keyClick(d, Qt::Key_Return);
+  });
+  TypeAndEnter("$NEW01");
+  Settle();
+  ASSERT_EQ(window->FocusedControl(), kAccountField);
+  TypeAndEnter("1000");
+  TypeAndEnter("25000");
+  ASSERT_EQ(client->StoredCount(), 4);
+  EXPECT_EQ(client->Stored(4).description, Padded("$NEW01 NEW CUSTOMER     I", 25));
+  const CustomerRecord customer = CustomerRecord::Decode(RecordBytes("E2E\\ARCUST.Fil", CustomerRecord::kSize, 1).data());
+  EXPECT_EQ(customer.code, "NEW01 ");
+  const InvoiceIndexEntry entry = InvoiceIndexEntry::Decode(RecordBytes("E2E\\NEW01.Rdx", InvoiceIndexEntry::kSize, 1).data());
+  EXPECT_EQ(entry.reference, InvoiceIndexEntry::KeyOf("77"));
+  ASSERT_EQ(entry.recordNumber, 1);
+  const InvoiceRecord invoice = InvoiceRecord::Decode(RecordBytes("E2E\\arinvi.fil", InvoiceRecord::kSize, 1).data());
+  EXPECT_EQ(invoice.key.substr(0, 6), "NEW01 ");
+  // A debit of 250.00 to the receivables line is, as for every customer
+  // posting, the ledger amount with its sign: the invoice and the balance
+  // both carry it.
+  EXPECT_EQ(client->Stored(4).amount, 250.00);
+  EXPECT_EQ(invoice.invoiced, -25000);
+  EXPECT_EQ(customer.balance, invoice.invoiced);
+
+  // The Books menu opens the same dialog, and it shows the posted balance.
+  QAction* item = MenuAction(603);
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(item->text().toStdString(), "C&ustomers...");
+  std::vector<std::string> listed;
+  WhenModal<PartyDialog>([&listed](PartyDialog* d) {
+    QTreeWidget* list = d->Page(0)->List();
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+      listed.push_back((list->topLevelItem(i)->text(0) + " " + list->topLevelItem(i)->text(2)).toStdString());
+    QTest::keyClick(d, Qt::Key_Escape);
+  });
+  item->trigger();
+  Settle();
+  EXPECT_EQ(listed, (std::vector<std::string>{"NEW01 -250.00"}));
+  QAction* payees = MenuAction(604);
+  ASSERT_NE(payees, nullptr);
+  std::string title;
+  WhenModal<PartyDialog>([&title](PartyDialog* d) {
+    title = d->windowTitle().toStdString();
+    if (const char* dirName = std::getenv("JP_SCREENSHOTS"))
+      d->grab().save(QString::fromLatin1(dirName) + "/payee-dialog.png");
+    QTest::keyClick(d, Qt::Key_Escape);
+  });
+  payees->trigger();
+  Settle();
+  EXPECT_EQ(title, "Payees");
 }
 
 // A 64 GB synonym file met at the account's Enter: one message names it,

@@ -13,6 +13,7 @@
 #include "qt/dialogs/selection_list_dialog.h"
 #include "qt/modules/chart_dialog.h"
 #include "qt/modules/client_settings_dialog.h"
+#include "qt/modules/party_dialog.h"
 #include "modules/client/client_file.h"
 #include "modules/close/employee_update.h"
 #include "modules/close/period_close.h"
@@ -142,3 +143,12 @@ void QtSuiteModules::CLOSEPERIOD(std::string& clientDirectory) {
 }
 
 void QtSuiteModules::COAMAINTENANCE(std::string& clientDirectory, std::int16_t&) { RunChartDialog(clientDirectory); }
+
+void QtSuiteModules::CUSTOMERMAINT(std::string& clientDirectory, std::int16_t&) {
+  RunPartyDialog(clientDirectory, kCustomerKind);
+}
+
+// The launch code tells where the call came from; the dialog is the same.
+void QtSuiteModules::PAYEEMAINT(std::string& clientDirectory, std::int16_t&) {
+  RunPartyDialog(clientDirectory, kPayeeKind);
+}

@@ -1,0 +1,164 @@
+#include "modules/parties/party_books.h"
+
+#include <filesystem>
+
+#include "ledger/subledger_records.h"
+#include "modules/maintenance/field_checks.h"
+#include "records/client_path.h"
+#include "records/fixed_text.h"
+#include "records/packed_amount.h"
+
+const PartyKind kCustomerKind{{"ARCUST.Fil", CustomerRecord::kSize, ShareMode::Exclusive, "ARCUST.IDX", 0, 6, 30},
+                              "customer", ".Rdx", "arinvi.fil", 204};
+const PartyKind kPayeeKind{{"PAYEE.Fil", PayeeRecord::kSize, ShareMode::Exclusive, "PAYEE.IDX", 0, 6, 30},
+                           "payee", ".pdx", "apinvi.fil", 155};
+
+namespace {
+
+std::string Shown(std::string_view padded) { return TrimRightBlanks(NulsToBlanks(padded)); }
+
+std::string Capitalised(std::string noun) {
+  if (!noun.empty()) noun[0] = static_cast<char>(noun[0] - 'a' + 'A');
+  return noun;
+}
+
+// Why the index may not be changed: a key twice, which only a repair by
+// hand can settle.
+std::string Damage(const PartyKind& kind, const MasterFile& file) {
+  if (file.Index().LoadedOrder() != SortedRecords::Order::Duplicates) return "";
+  return std::string("The ") + kind.layout.indexName + " holds the code " + Shown(file.Index().DuplicateKey()) +
+         " twice; repair it before changing the " + kind.noun + "s.";
+}
+
+// The number of the party's invoices that are not settled (invoiced less
+// paid and discount not zero). A party that never had an invoice has no
+// invoice index, and none is created by asking.
+int OpenInvoices(const std::string& directory, const PartyKind& kind, const std::string& code) {
+  const std::string indexPath = SuitePath(directory, code + kind.invoiceIndexExt);
+  std::error_code error;
+  if (!std::filesystem::exists(ResolveSuitePath(indexPath), error)) return 0;
+  RecordFile index;
+  RecordFile invoices;
+  if (!index.Open(indexPath, InvoiceIndexEntry::kSize, ShareMode::Exclusive, true) ||
+      !invoices.Open(SuitePath(directory, kind.invoiceFile), InvoiceRecord::kSize, ShareMode::Exclusive, true))
+    return 0;
+  int open = 0;
+  const std::int64_t entries = index.UsableRecordCount(InvoiceIndexEntry::kMaxEntries);
+  for (std::int64_t i = 1; i <= entries; ++i) {
+    const InvoiceIndexEntry entry = InvoiceIndexEntry::Decode(index.Read(i).data());
+    if (entry.recordNumber < 1) continue;
+    const InvoiceRecord invoice = InvoiceRecord::Decode(invoices.Read(entry.recordNumber).data());
+    if (invoice.invoiced - invoice.paid - invoice.discount != 0) ++open;
+  }
+  return open;
+}
+
+// "" when name may be saved: text of the field's width, not empty and not
+// the deletion mark (a record bearing it would vanish from the lists).
+std::string NameRefusal(const PartyKind& kind, const std::string& name) {
+  std::string reason = CheckText("name", name, kind.layout.nameWidth);
+  if (reason.empty() && TrimBlanks(name).empty()) reason = "The name is empty.";
+  if (reason.empty() && IsDeletedName(name)) reason = std::string("The name ") + kDeletedMark + " marks a deleted record.";
+  return reason;
+}
+
+}  // namespace
+
+std::string PartyCodeRefusal(const PartyKind& kind, std::string_view code) {
+  const std::string name = std::string(kind.noun) + " code";
+  std::string reason = CheckCode(name, code, 6);
+  if (!reason.empty()) return reason;
+  if (code.find_first_not_of('.') == std::string_view::npos)
+    return "The " + name + " " + std::string(code) + " cannot name a file; use a letter or digit in it.";
+  return "";
+}
+
+std::vector<PartyRow> PartyBooks::Parties() {
+  MasterFile file(access_.Directory(), kind_.layout);
+  file.Open();
+  const std::vector<std::uint8_t> records = file.ReadAllRecords();
+  std::vector<PartyRow> rows;
+  for (std::int64_t i = 0; i < file.Index().Count(); ++i) {
+    const int n = file.RecordNumberAt(i);
+    if (n < 1 || n > file.RecordCount()) continue;
+    const std::uint8_t* record = records.data() + static_cast<std::size_t>(n - 1) * kind_.layout.recordSize;
+    PartyRow row;
+    row.name = Shown(GetText(record + kind_.layout.nameOffset, kind_.layout.nameWidth));
+    if (IsDeletedName(row.name)) continue;
+    row.code = Shown(file.KeyAt(i));
+    row.balance = DecodePackedAmount(record + kind_.balanceOffset);
+    if (&kind_ == &kCustomerKind) {
+      const CustomerRecord customer = CustomerRecord::Decode(record);
+      row.lastInvoiceDate = Shown(customer.lastInvoiceDate);
+      row.lastPaymentDate = Shown(customer.lastPaymentDate);
+    }
+    row.recordNumber = n;
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+ChangeResult PartyBooks::Add(const PartyFields& party) {
+  return MakeChange(access_, [&] {
+    std::string reason = PartyCodeRefusal(kind_, party.code);
+    if (reason.empty()) reason = NameRefusal(kind_, party.name);
+    if (!reason.empty()) return ChangeResult::Refuse(reason);
+    MasterFile file(access_.Directory(), kind_.layout);
+    if (!file.Open()) return ChangeResult::NotMade();
+    if (!(reason = Damage(kind_, file)).empty()) return ChangeResult::Refuse(reason);
+    if (file.Index().Find(party.code) >= 0)
+      return ChangeResult::Refuse("The " + std::string(kind_.noun) + " " + party.code + " is there already.");
+    if (file.RecordCount() >= kMaxMasterRecords)
+      return ChangeResult::Refuse(std::string("The ") + kind_.layout.masterName + " is full.");
+    std::vector<std::uint8_t> record(kind_.layout.recordSize, 0);
+    PutText(record.data() + kind_.layout.nameOffset, kind_.layout.nameWidth, party.name);
+    EncodePackedAmount(record.data() + kind_.balanceOffset, party.openingBalance);
+    ChangeResult result;
+    result.recordNumber = file.Add(party.code, record);
+    if (result.recordNumber == 0 || !file.WriteIndex()) return ChangeResult::NotMade();
+    return result;
+  });
+}
+
+ChangeResult PartyBooks::Change(const PartyFields& party) {
+  return MakeChange(access_, [&] {
+    std::string reason = NameRefusal(kind_, party.name);
+    if (!reason.empty()) return ChangeResult::Refuse(reason);
+    MasterFile file(access_.Directory(), kind_.layout);
+    if (!file.Open()) return ChangeResult::NotMade();
+    if (!(reason = Damage(kind_, file)).empty()) return ChangeResult::Refuse(reason);
+    const int n = file.Find(party.code);
+    if (n < 1 || n > file.RecordCount())
+      return ChangeResult::Refuse("The " + std::string(kind_.noun) + " " + party.code + " is not there.");
+    std::vector<std::uint8_t> record = file.ReadRecord(n);
+    PutText(record.data() + kind_.layout.nameOffset, kind_.layout.nameWidth, party.name);
+    if (!file.Change(n, record) || !file.WriteIndex()) return ChangeResult::NotMade();
+    ChangeResult result;
+    result.recordNumber = n;
+    return result;
+  });
+}
+
+ChangeResult PartyBooks::Delete(std::string_view code) {
+  return MakeChange(access_, [&] {
+    MasterFile file(access_.Directory(), kind_.layout);
+    if (!file.Open()) return ChangeResult::NotMade();
+    if (std::string reason = Damage(kind_, file); !reason.empty()) return ChangeResult::Refuse(reason);
+    const std::string shown(code);
+    const std::string noun = Capitalised(kind_.noun);
+    const int n = file.Find(code);
+    if (n == 0) return ChangeResult::Refuse("The " + std::string(kind_.noun) + " " + shown + " is not there.");
+    if (n >= 1 && n <= file.RecordCount()) {
+      const std::vector<std::uint8_t> record = file.ReadRecord(n);
+      const MoneyCents balance = DecodePackedAmount(record.data() + kind_.balanceOffset);
+      if (balance != 0)
+        return ChangeResult::Refuse(noun + " " + shown + " has a balance of " + MoneyText(balance) +
+                                    "; it cannot be deleted.");
+    }
+    if (const int open = OpenInvoices(access_.Directory(), kind_, Shown(SortedRecords::PaddedKey(code))); open > 0)
+      return ChangeResult::Refuse(noun + " " + shown + " has " + std::to_string(open) +
+                                  (open == 1 ? " open invoice" : " open invoices") + "; it cannot be deleted.");
+    if (!file.Delete(code) || !file.WriteIndex()) return ChangeResult::NotMade();
+    return ChangeResult{};
+  });
+}

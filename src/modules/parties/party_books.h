@@ -1,0 +1,67 @@
+#pragma once
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "modules/maintenance/maintenance_change.h"
+#include "modules/maintenance/master_file.h"
+#include "records/money.h"
+
+// The customers of ARCUST.Fil (275 bytes, index ARCUST.IDX) and the payees
+// of PAYEE.Fil (290 bytes, index PAYEE.IDX): the same maintenance on two
+// pairs of files. A code names the party's invoice index (code + ".Rdx" or
+// ".pdx"), so it must be a safe file name as well as a key.
+struct PartyKind {
+  MasterLayout layout;
+  const char* noun;              // "customer"
+  const char* invoiceIndexExt;   // ".Rdx"
+  const char* invoiceFile;       // "arinvi.fil"
+  std::size_t balanceOffset;     // where the 5-byte packed balance lies
+};
+extern const PartyKind kCustomerKind;
+extern const PartyKind kPayeeKind;
+
+// What the dialog sets for a party. Every other byte of its record is kept
+// as read; the balance changes only by postings, and by the opening balance
+// given when the record is added.
+struct PartyFields {
+  std::string code;  // 1 to 6 characters, without padding
+  std::string name;  // at most 30 characters
+  MoneyCents openingBalance = 0;  // used by an add only
+};
+
+struct PartyRow {
+  std::string code;
+  std::string name;
+  MoneyCents balance = 0;
+  std::string lastInvoiceDate;  // customers: "mmddyy" as stored, "" when none
+  std::string lastPaymentDate;
+  int recordNumber = 0;
+};
+
+// One client's customers or payees. Every call reads the files afresh and
+// every change is one all-or-nothing change, durable on return.
+class PartyBooks {
+ public:
+  PartyBooks(const ClientAccess& access, const PartyKind& kind) : access_(access), kind_(kind) {}
+
+  // In code order; deleted records and entries outside the file left out.
+  std::vector<PartyRow> Parties();
+  ChangeResult Add(const PartyFields& party);
+  // Changes the name; the balance stays as the postings left it.
+  ChangeResult Change(const PartyFields& party);
+  // Refused while the balance is not zero or an invoice is open.
+  ChangeResult Delete(std::string_view code);
+
+  const PartyKind& Kind() const { return kind_; }
+
+ private:
+  const ClientAccess& access_;
+  const PartyKind& kind_;
+};
+
+// "" when code may be a customer or payee code, else the reason: a key of
+// capitals, digits and the safe punctuation, and never a name the file
+// system gives a meaning ("." or "..").
+std::string PartyCodeRefusal(const PartyKind& kind, std::string_view code);
