@@ -55,20 +55,37 @@ QAction* MenuAction(QtMainWindow& window, int id) {
   return nullptr;
 }
 
+// The real window on a client, wired as the program wires it.
+struct RunningWindow {
+  PostingSession session;
+  std::unique_ptr<QtMainWindow> window;
+  QtDialogs dialogs;
+  QtSuiteModules suite;
+  std::unique_ptr<UiContext> ui;
+  std::unique_ptr<PostingController> controller;
+
+  explicit RunningWindow(const std::string& argumentText) {
+    StartSessionCore(session, argumentText, 1024, 768, 24);
+    window = std::make_unique<QtMainWindow>(session);
+    ui = std::make_unique<UiContext>(UiContext{session, *window, dialogs, suite, nullptr});
+    controller = std::make_unique<PostingController>(*ui);
+    window->Attach(controller.get());
+    ShowStartUpContents(*ui);
+    SetInitialEntryState(*ui);
+    window->show();
+  }
+  ~RunningWindow() {
+    window->Attach(nullptr);
+    EndSessionCore(session);
+  }
+};
+
 TEST(ReportPreview, PrintJournalOpensThePreviewAndSavesItsPdf) {
   TempDir dir;
   ASSERT_TRUE(WriteDemoClient("DEMO"));
-  PostingSession session;
-  StartSessionCore(session, "01DEMO", 1024, 768, 24);
-  QtMainWindow window(session);
-  QtDialogs dialogs;
-  QtSuiteModules suite;
-  UiContext ui{session, window, dialogs, suite, nullptr};
-  PostingController controller(ui);
-  window.Attach(&controller);
-  ShowStartUpContents(ui);
-  SetInitialEntryState(ui);
-  window.show();
+  RunningWindow running("01DEMO");
+  QtMainWindow& window = *running.window;
+  PostingSession& session = running.session;
   ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
 
   const QString pdf = QString::fromStdString(dir.path() + "/journal.pdf");
@@ -107,8 +124,6 @@ TEST(ReportPreview, PrintJournalOpensThePreviewAndSavesItsPdf) {
   EXPECT_NE(pages[0].find("Additional owner investme"), std::string::npos);
   // The window has its files again and takes the next line.
   EXPECT_TRUE(session.journal.transactions.IsOpen());
-  window.Attach(nullptr);
-  EndSessionCore(session);
 }
 
 TEST(ReportPreview, LongJournalPdfHasHeadingsOnEveryPageAndTheTotals) {
@@ -203,17 +218,9 @@ TEST(PeriodCloseWindow, CloseThePeriodFromTheBooksMenu) {
   client.AddAccounts({AccountSetup{"1000", "CASH", true, "", 0, -1000, 0, 0},
                       AccountSetup{"5000", "RENT", true, "", 1000, 0, 0, 0}});
   client.AddTransactions({{"GJ", "111026", "1", "Rent", "5000", 1000}, {"GJ", "111026", "1", "Rent", "1000", -1000}});
-  PostingSession session;
-  StartSessionCore(session, "01SHUT", 1024, 768, 24);
-  QtMainWindow window(session);
-  QtDialogs dialogs;
-  QtSuiteModules suite;
-  UiContext ui{session, window, dialogs, suite, nullptr};
-  PostingController controller(ui);
-  window.Attach(&controller);
-  ShowStartUpContents(ui);
-  SetInitialEntryState(ui);
-  window.show();
+  RunningWindow running("01SHUT");
+  QtMainWindow& window = *running.window;
+  PostingSession& session = running.session;
   ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
 
   std::vector<std::string> seen;
@@ -242,8 +249,6 @@ TEST(PeriodCloseWindow, CloseThePeriodFromTheBooksMenu) {
   EXPECT_EQ(window.Text(kHeading), "Current Period Postings for period ending: 12/31/26");
   EXPECT_EQ(session.recordCount, 0);
   EXPECT_TRUE(QFileInfo::exists(QStringLiteral("SHUT/PERIOD-113026/GLTRAN")));
-  window.Attach(nullptr);
-  EndSessionCore(session);
 }
 
 }  // namespace
