@@ -1,6 +1,7 @@
 #include "ledger/account_totals.h"
 
 #include "ledger/chart.h"
+#include "ledger/checked_figures.h"
 #include "records/fixed_text.h"
 #include "store/posted_lines.h"
 
@@ -17,12 +18,25 @@ MoneyCents& TotalOf(CoaRecord& record, Total total) {
   return record.priorPeriodAdjustments;
 }
 
+const char* NameOf(Total total) {
+  switch (total) {
+    case Total::Debits: return "period debits";
+    case Total::Credits: return "period credits";
+    case Total::Adjustments: break;
+  }
+  return "prior-period adjustments";
+}
+
 // Adds delta to one total of the account at record n and writes the record
-// back; only the three period totals are re-encoded.
-void ApplyToTotal(PostingSession& session, int n, Total total, MoneyCents delta) {
+// back; only the three period totals are re-encoded. A total that cannot
+// take delta is left as it is, and the change refused.
+void ApplyToTotal(PostingSession& session, int n, const std::string& account, Total total, MoneyCents delta) {
   if (n == 0) return;
   CoaRecord record = ReadCoaRecord(session, n);
-  TotalOf(record, total) += delta;
+  const std::optional<MoneyCents> sum =
+      AddToFigure(TotalOf(record, total), delta, {"GLCOA", std::string(NameOf(total)) + " of account " + TrimBlanks(account)});
+  if (!sum) return;
+  TotalOf(record, total) = *sum;
   WriteCoaRecord(session, n, record);
 }
 
@@ -46,7 +60,7 @@ void UpdateAccountTotals(PostingSession& session, const std::string& journal,
     total = amount >= 0 ? Total::Debits : Total::Credits;
   else
     total = amount > 0 ? Total::Credits : Total::Debits;
-  ApplyToTotal(session, n, total, amount);
+  ApplyToTotal(session, n, account, total, amount);
 }
 
 void TakeBackAccountTotals(PostingSession& session, const std::string& journal,
@@ -57,7 +71,7 @@ void TakeBackAccountTotals(PostingSession& session, const std::string& journal,
   Total total = journal == "PADJ" ? Total::Adjustments
                 : amount >= 0     ? Total::Debits
                                   : Total::Credits;
-  ApplyToTotal(session, n, total, -amount);
+  ApplyToTotal(session, n, account, total, -amount);
 }
 
 void AddInsertedAccountTotals(PostingSession& session, const std::string& journal,
@@ -68,5 +82,5 @@ void AddInsertedAccountTotals(PostingSession& session, const std::string& journa
   Total total = ToUpperAscii(journal) == "PADJ" ? Total::Adjustments
                 : amount >= 0                   ? Total::Debits
                                                 : Total::Credits;
-  ApplyToTotal(session, n, total, amount);
+  ApplyToTotal(session, n, account6, total, amount);
 }

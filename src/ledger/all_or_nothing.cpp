@@ -111,8 +111,9 @@ Result RunAllOrNothing(PostingSession& s, FileFailure& failure, SessionBefore::L
   FileTransaction transaction(s.clientDirectory);
   Result result = operation();
   bool made;
-  if (result.status == PostStatus::WriteFailed) {
-    // The engine stopped half way: whatever it kept must not reach the disk.
+  if (result.status == PostStatus::WriteFailed || result.status == PostStatus::NotHeld) {
+    // The engine stopped half way, or refused a figure: whatever it kept
+    // must not reach the disk.
     failure = transaction.Failure();
     transaction.Abandon();
     made = false;

@@ -7,6 +7,7 @@
 #include "records/client_path.h"
 #include "records/fixed_text.h"
 #include "records/format_number.h"
+#include "store/amount_text.h"
 #include "store/posted_lines.h"
 
 namespace {
@@ -103,10 +104,12 @@ bool IsIncomeStatementAccount(const ClientSettings& client, const std::string& a
 
 MoneyCents AccountBalance(const PostingSession& session, const CoaRecord& record,
                           const std::string& account) {
-  MoneyCents balance = record.periodDebits + record.periodCredits + record.priorPeriodAdjustments;
+  // A damaged total, or a balance beyond the money range, shows as damaged.
+  MoneyCents balance = ShownSum(ShownSum(record.periodDebits, record.periodCredits), record.priorPeriodAdjustments);
   // Income-statement accounts start each fiscal year from zero.
   bool firstPeriod = session.client.periodInYear == 1;
-  if (!(firstPeriod && IsIncomeStatementAccount(session.client, account))) balance += record.balanceForward;
+  if (!(firstPeriod && IsIncomeStatementAccount(session.client, account)))
+    balance = ShownSum(balance, record.balanceForward);
   return balance;
 }
 
@@ -168,6 +171,6 @@ AccountCheck ValidateAccount(PostingSession& session, const std::string& account
   }
   check.balance = AccountBalance(session, record, balanceText);
   check.infoLine1 = " Account Description:  " + record.description;
-  check.infoLine2 = " Balance:  " + FormatNumber("###,###,###.##", DoubleFromCents(check.balance));
+  check.infoLine2 = " Balance:  " + MaskedMoney("###,###,###.##", check.balance);
   return check;
 }

@@ -23,13 +23,13 @@ std::array<std::uint8_t, CoaRecord::kSize> CoaRecord::Encode() const {
   PutText(out.data(), 6, accountNumber);
   PutText(out.data() + 6, 30, description);
   PutText(out.data() + 36, 27, accountCodes);
-  EncodePackedAmount(out.data() + 63, periodDebits);
-  EncodePackedAmount(out.data() + 68, periodCredits);
-  EncodePackedAmount(out.data() + 73, priorPeriodAdjustments);
+  RewritePackedAmount(out.data() + 63, periodDebits);
+  RewritePackedAmount(out.data() + 68, periodCredits);
+  RewritePackedAmount(out.data() + 73, priorPeriodAdjustments);
   // The balance forward belongs to the period-end module: written only when
   // its value was changed, so a rewrite keeps its bytes as read.
   if (balanceForward != DecodePackedAmount(raw.data() + 78))
-    EncodePackedAmount(out.data() + 78, balanceForward);
+    RewritePackedAmount(out.data() + 78, balanceForward);
   return out;
 }
 

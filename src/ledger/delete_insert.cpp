@@ -1,8 +1,11 @@
 #include "ledger/delete_insert.h"
 
 #include <algorithm>
+#include <cmath>
+#include <optional>
 
 #include "ledger/account_totals.h"
+#include "ledger/checked_figures.h"
 #include "records/fixed_text.h"
 #include "records/numeric_text.h"
 #include "store/amount_text.h"
@@ -29,6 +32,13 @@ bool IsMemoLine(const PostedLine& line) {
   return line.Account().find('*') != std::string::npos && IsMemoAccount(line.Account());
 }
 
+// The journal total with an amount taken in or out; nothing (and the
+// change refused) when the control record's total is damaged or the sum
+// would leave the money range.
+std::optional<MoneyCents> TakeIntoJournalTotal(const GlTranControl& control, MoneyCents total, MoneyCents amount) {
+  return AddToFigure(total, amount, {"GLTRAN.CTL", "journal total"}, StoredDoubleText(control.total));
+}
+
 LineChange Failed(PostingSession& s, LineChange c) {
   ReloadFromStore(s);
   c.status = PostStatus::WriteFailed;
@@ -48,6 +58,12 @@ LineChange DeletePostedLine(PostingSession& s, const std::string& lineNumberText
   }
   c.line = n;
   const PostedLine old = s.Line(n);
+  // A damaged amount cannot be taken back from anything it went into.
+  if (!IsMemoAccount(old.Account()) && !InMoneyRange(old.Cents())) {
+    RefuseDamagedFigure({"GLTRAN", "amount of line " + std::to_string(n)}, StoredDoubleText(old.Amount()));
+    c.status = PostStatus::NotHeld;
+    return c;
+  }
 
   RouteToSubledgers(s, RecordOfLine(old), -old.Cents(), SubledgerChange::TakeBack);
   // A journal code posted as "padj" went to the adjustments; it leaves them.
@@ -58,11 +74,18 @@ LineChange DeletePostedLine(PostingSession& s, const std::string& lineNumberText
   c.oldCount = count;
   if (n > count) return Failed(s, c);
   GlTranControl control = ReadControl(s);
+  std::optional<MoneyCents> total = s.journalTotal;
+  if (!IsMemoAccount(old.Account())) total = TakeIntoJournalTotal(control, s.journalTotal, -old.Cents());
+  if (!total) {
+    c.status = PostStatus::NotHeld;
+    return c;
+  }
   if (!CloseGapAt(s, n)) return Failed(s, c);
-  if (!IsMemoAccount(old.Account())) s.journalTotal -= old.Cents();
+  s.journalTotal = *total;
   s.referenceTotal = 0;
   control.count = static_cast<std::int16_t>(count - 1);
-  control.total = DoubleFromCents(s.journalTotal);
+  // A damaged total that the delete does not change is written back as read.
+  if (InMoneyRange(s.journalTotal)) control.total = DoubleFromCents(s.journalTotal);
   if (!WriteControl(s, control)) return Failed(s, c);
   s.recordCount = count - 1;
 
@@ -118,13 +141,25 @@ LineChange InsertPostedLine(PostingSession& s, const std::string& positionText) 
 
   // Stored as the same line posted at the end would be.
   const EntryFields& e = s.entry;
-  const MoneyCents cents = CentsFromDouble(NumericValue(e[7]));
+  const double typed = NumericValue(e[7]);
+  const MoneyCents cents = CentsFromDouble(typed);
+  if (!std::isfinite(typed) || !InMoneyRange(cents)) {
+    RefuseTypedAmount(e[7]);
+    c.status = PostStatus::NotHeld;
+    return c;
+  }
   const GlTranRecord stored = StoredLine(e[2], e[3], e[4], e[5], e[6], cents);
-  if (!OpenGapAt(s, n) || !WriteTransaction(s, n, stored)) return Failed(s, c);
   GlTranControl control = ReadControl(s);
+  std::optional<MoneyCents> total = s.journalTotal;
+  if (!IsMemoAccount(stored.account)) total = TakeIntoJournalTotal(control, s.journalTotal, cents);
+  if (!total) {
+    c.status = PostStatus::NotHeld;
+    return c;
+  }
+  if (!OpenGapAt(s, n) || !WriteTransaction(s, n, stored)) return Failed(s, c);
   control.count = static_cast<std::int16_t>(count + 1);
   if (!IsMemoAccount(stored.account)) {
-    s.journalTotal += cents;
+    s.journalTotal = *total;
     control.total = DoubleFromCents(s.journalTotal);
   }
   if (!WriteControl(s, control)) return Failed(s, c);
@@ -141,7 +176,7 @@ LineChange InsertPostedLine(PostingSession& s, const std::string& positionText) 
   bool inRun = true;
   auto addToRun = [&](const PostedLine& line) {
     inRun = inRun && line.Reference() == last;
-    if (inRun && !IsMemoLine(line)) reference += line.Cents();
+    if (inRun && !IsMemoLine(line)) reference = ShownSum(reference, line.Cents());
   };
   lines.emplace_back();
   for (int i = count + 1; i > n; --i) {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "ledger/account_totals.h"
+#include "ledger/checked_figures.h"
 #include "ledger/subledgers.h"
 #include "records/fixed_text.h"
 #include "records/numeric_text.h"
@@ -118,6 +119,27 @@ void Finish(PostingSession& s, PostResult& r, const GlTranRecord* stored, MoneyC
   s.entry[7] = r.followUp.amount;
 }
 
+// The journal total once the line is stored: the control record's total,
+// plus the new line unless it is a memo line, less the replaced line
+// unless that was one. Nothing when a figure it takes is damaged or the
+// total would leave the money range (the change is then refused). A
+// damaged total that takes nothing comes back as it is.
+std::optional<MoneyCents> NewJournalTotal(const GlTranControl& control, const GlTranRecord& stored,
+                                          const PostedLine* old, MoneyCents cents, int n) {
+  const FigureName name{"GLTRAN.CTL", "journal total"};
+  const std::string reads = StoredDoubleText(control.total);
+  std::optional<MoneyCents> total = StoredCents(control.total);
+  if (!IsMemoAccount(stored.account)) total = AddToFigure(*total, cents, name, reads);
+  if (total && old && !IsMemoAccount(old->Account())) {
+    if (!InMoneyRange(old->Cents())) {
+      RefuseDamagedFigure({"GLTRAN", "amount of line " + std::to_string(n)}, StoredDoubleText(old->Amount()));
+      return std::nullopt;
+    }
+    total = AddToFigure(*total, -old->Cents(), name, reads);
+  }
+  return total;
+}
+
 PostResult Failed(PostingSession& s, PostResult r) {
   ReloadFromStore(s);
   r.status = PostStatus::WriteFailed;
@@ -135,7 +157,7 @@ int LineNumberFromText(const std::string& text) {
 void ReloadFromStore(PostingSession& session) {
   const GlTranControl control = ReadControl(session);
   session.recordCount = std::max<int>(control.count, 0);
-  session.journalTotal = CentsFromDouble(control.total);
+  session.journalTotal = StoredCents(control.total);
   LoadPostedLines(session);
 }
 
@@ -195,7 +217,7 @@ MoneyCents AppendToGroup(MoneyCents total, const std::vector<PostedLine>& lines,
   // figure of the group before.
   for (int k = n; k > 1 && SameReference(lines[static_cast<std::size_t>(k - 1)].Reference(), ReferenceBefore(lines, k));
        --k)
-    if (!IsMemoLine(lines[static_cast<std::size_t>(k - 2)])) return total + line.Cents();
+    if (!IsMemoLine(lines[static_cast<std::size_t>(k - 2)])) return ShownSum(total, line.Cents());
   return line.Cents();
 }
 
@@ -213,7 +235,7 @@ std::optional<MoneyCents> TrailingReferenceTotalAbove(const std::vector<PostedLi
   MoneyCents total = 0;
   for (; line >= 1 && readable(line); --line) {
     const PostedLine& l = lines[static_cast<std::size_t>(line - 1)];
-    if (!IsMemoLine(l)) total += l.Cents();
+    if (!IsMemoLine(l)) total = ShownSum(total, l.Cents());
     // A line whose reference differs from the one before it started the group.
     if (!SameReference(l.Reference(), ReferenceBefore(lines, line))) return total;
   }
@@ -249,11 +271,29 @@ PostResult PostTransaction(PostingSession& s) {
   // line of the last group, so it is worked out again.
   MoneyCents referenceTotal = GroupReferenceTotal(s);
   const bool append = n == count + 1;
-  const MoneyCents cents = CentsFromDouble(NumericValue(e[7]));
+  const double typed = NumericValue(e[7]);
+  const MoneyCents cents = CentsFromDouble(typed);
+  if (!std::isfinite(typed) || !InMoneyRange(cents)) {
+    RefuseTypedAmount(e[7]);
+    r.status = PostStatus::NotHeld;
+    return r;
+  }
   std::string description = e[5];
   const std::vector<std::string> pieces = append ? SplitOffMemoPieces(description) : std::vector<std::string>();
   if (append && count + static_cast<int>(pieces.size()) + 1 > kMaxJournalLines) {
     r.status = PostStatus::JournalFull;
+    return r;
+  }
+
+  const bool replacing = !append;
+  const PostedLine old = replacing ? s.Line(n) : PostedLine();
+  const GlTranRecord stored = StoredLine(e[2], e[3], e[4], description, e[6], cents);
+  // Every figure the journal total takes is checked before anything is
+  // written; the chart and subledger figures are checked where they are
+  // changed, and refuse the change as a whole from there.
+  const std::optional<MoneyCents> total = NewJournalTotal(control, stored, replacing ? &old : nullptr, cents, n);
+  if (!total) {
+    r.status = PostStatus::NotHeld;
     return r;
   }
 
@@ -268,21 +308,15 @@ PostResult PostTransaction(PostingSession& s) {
     ++n;
   }
 
-  const bool replacing = !append;
-  const PostedLine old = replacing ? s.Line(n) : PostedLine();
   if (replacing) TakeBackReplacedLine(s, old);
 
-  const GlTranRecord stored = StoredLine(e[2], e[3], e[4], description, e[6], cents);
-
-  MoneyCents total = CentsFromDouble(control.total);
-  if (!IsMemoAccount(stored.account)) total += cents;
-  if (replacing && !IsMemoAccount(old.Account())) total -= old.Cents();
   control.ClearPostingMarks();
   if (append) control.count = static_cast<std::int16_t>(n);
-  control.total = DoubleFromCents(total);
+  // A damaged total that the line does not change is written back as read.
+  if (InMoneyRange(*total)) control.total = DoubleFromCents(*total);
   if (!WriteControl(s, control)) return Failed(s, r);
   s.recordCount = control.count;
-  s.journalTotal = total;
+  s.journalTotal = *total;
   if (!WriteTransaction(s, n, stored)) return Failed(s, r);
 
   FormatPostedLine(s, n, stored);

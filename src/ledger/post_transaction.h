@@ -20,6 +20,8 @@ enum class PostStatus {
   JournalFull,    // it would take the journal beyond 32,767 lines: nothing changed
   StoreNotOpen,   // the journal files are not open for writing: nothing changed
   WriteFailed,    // a write of the journal failed part-way; the rest was not done
+  NotHeld,        // an amount or total beyond the money range, or a damaged stored figure it
+                  // needs: nothing written (the open change is told which figure)
 };
 
 // What PostTransaction did, for the screen side to show.

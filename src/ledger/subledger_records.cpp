@@ -48,10 +48,10 @@ std::array<std::uint8_t, InvoiceRecord::kSize> InvoiceRecord::Encode() const {
   PutText(out.data() + 48, 6, date);
   PutText(out.data() + 74, 3, field74);
   PutText(out.data() + 77, 3, field77);
-  EncodePackedAmount(out.data() + 80, invoiced);
-  EncodePackedAmount(out.data() + 99, paid);
-  EncodePackedAmount(out.data() + 104, discount);
-  EncodePackedAmount(out.data() + 118, further);
+  RewritePackedAmount(out.data() + 80, invoiced);
+  RewritePackedAmount(out.data() + 99, paid);
+  RewritePackedAmount(out.data() + 104, discount);
+  RewritePackedAmount(out.data() + 118, further);
   return out;
 }
 
@@ -72,7 +72,7 @@ std::array<std::uint8_t, CustomerRecord::kSize> CustomerRecord::Encode() const {
   PutText(out.data() + 6, 30, name);
   PutText(out.data() + 192, 6, lastInvoiceDate);
   PutText(out.data() + 198, 6, lastPaymentDate);
-  EncodePackedAmount(out.data() + 204, balance);
+  RewritePackedAmount(out.data() + 204, balance);
   return out;
 }
 
@@ -98,11 +98,11 @@ std::array<std::uint8_t, PayeeRecord::kSize> PayeeRecord::Encode() const {
   PutText(out.data() + 6, 30, name);
   PutText(out.data() + 148, 6, account);
   out[154] = static_cast<std::uint8_t>(defaultCode);
-  EncodePackedAmount(out.data() + 155, balance);
-  EncodePackedAmount(out.data() + 180, invoicedTotal);
+  RewritePackedAmount(out.data() + 155, balance);
+  RewritePackedAmount(out.data() + 180, invoicedTotal);
   for (std::size_t i = 0; i < 10; ++i) {
-    EncodePackedAmount(out.data() + 190 + 5 * i, boxes[i]);
-    EncodePackedAmount(out.data() + 240 + 5 * i, moreBoxes[i]);
+    RewritePackedAmount(out.data() + 190 + 5 * i, boxes[i]);
+    RewritePackedAmount(out.data() + 240 + 5 * i, moreBoxes[i]);
   }
   return out;
 }

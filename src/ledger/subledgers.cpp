@@ -7,6 +7,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "ledger/checked_figures.h"
 #include "ledger/index_entry.h"
 #include "ledger/subledger_records.h"
 #include "records/client_path.h"
@@ -104,26 +105,37 @@ int FindInvoice(RecordFile& index, const RecordFile& invoices, const std::string
   return 0;
 }
 
-void ApplyToInvoice(const Subledger& ledger, char code, MoneyCents amount, InvoiceRecord& invoice) {
+// One figure of an invoice or a master record changed by delta; false
+// (the figure left as it is, the change refused) when it cannot be held.
+bool Change(MoneyCents& figure, MoneyCents delta, const FigureName& name) {
+  const std::optional<MoneyCents> sum = AddToFigure(figure, delta, name);
+  if (sum) figure = *sum;
+  return sum.has_value();
+}
+
+// The figures of the invoice the code changes; false when one of them
+// cannot take the amount.
+bool ApplyToInvoice(const Subledger& ledger, char code, MoneyCents amount, InvoiceRecord& invoice) {
   const int sign = ledger.receivables ? -1 : 1;
+  auto name = [&](const char* what) {
+    const std::string& key = invoice.key;  // code (6), reference (10), two blanks
+    return FigureName{ledger.invoiceFile, std::string(what) + " of invoice " + TrimBlanks(key.substr(6, 10)) +
+                                              " of " + TrimBlanks(key.substr(0, 6))};
+  };
   switch (code) {
     case 'I':
     case 'A':
-      invoice.invoiced += sign * amount;
-      break;
+      return Change(invoice.invoiced, sign * amount, name("invoiced amount"));
     case 'P':
-      invoice.paid -= sign * amount;
-      break;
+      return Change(invoice.paid, -sign * amount, name("paid amount"));
     case 'D':
       // Payables discounts change nothing.
-      if (ledger.receivables) invoice.discount += amount;
-      break;
+      return !ledger.receivables || Change(invoice.discount, amount, name("discount amount"));
     case '1': case '2': case '3': case '4': case '5': case '6': case '7':
       // 1099 box postings are payments of the payee's invoice.
-      if (!ledger.receivables) invoice.paid -= amount;
-      break;
+      return ledger.receivables || Change(invoice.paid, -amount, name("paid amount"));
     default:
-      break;
+      return true;
   }
 }
 
@@ -147,12 +159,15 @@ void UpdateMaster(const Subledger& ledger, const PostingSession& session, const 
     std::vector<std::uint8_t> bytes = master.Read(n);
     if (ledger.receivables) {
       CustomerRecord customer = CustomerRecord::Decode(bytes.data());
-      if (std::strchr("IPDA", invoicingCode) && invoicingCode != '\0') customer.balance -= amount;
-      if (change == SubledgerChange::Apply) {
-        if (invoicingCode == 'I') customer.lastInvoiceDate = date;
-        if (invoicingCode == 'P') customer.lastPaymentDate = date;
+      const bool changesBalance = std::strchr("IPDA", invoicingCode) && invoicingCode != '\0';
+      const FigureName name{ledger.masterFile, "balance of customer " + TrimBlanks(code)};
+      if (!changesBalance || Change(customer.balance, -amount, name)) {
+        if (change == SubledgerChange::Apply) {
+          if (invoicingCode == 'I') customer.lastInvoiceDate = date;
+          if (invoicingCode == 'P') customer.lastPaymentDate = date;
+        }
+        master.Write(n, customer.Encode().data());
       }
-      master.Write(n, customer.Encode().data());
     } else {
       // The payee's figures are only brought into normal form.
       master.Write(n, PayeeRecord::Decode(bytes.data()).Encode().data());
@@ -184,7 +199,7 @@ void UpdateInvoice(const Subledger& ledger, RecordFile& index, RecordFile& invoi
 
   invoice.key = code + key + "  ";
   std::string candidate = ReplacedCandidate(c, CandidateDescription(text), date);
-  ApplyToInvoice(ledger, c, amount, invoice);
+  if (!ApplyToInvoice(ledger, c, amount, invoice)) return;
 
   if (std::all_of(invoice.description.begin(), invoice.description.end(), [](char ch) { return ch == '\0'; }))
     invoice.description = std::string(30, ' ');

@@ -31,7 +31,7 @@ MoneyCents PostedGrossPay(const PostingSession& session, const std::string& code
   for (std::size_t i = 0; i < count; ++i) {
     const PostedLine& line = session.lines[i];
     if (PayrollCodeOfDescription(line.Description()) == "GP" && EmployeeCodeFromDescription(line.Description()) == code)
-      sum += line.Cents();
+      sum = ShownSum(sum, line.Cents());
   }
   return sum;
 }
@@ -77,6 +77,8 @@ bool LoadEmployee(PostingSession& session, const std::string& code) {
   e.recordNumber = recordNumber;
   e.code = TrimBlanks(key);
   CopyRecord(e, record);
-  e.yearToDateGross = record.yearToDate[0] - record.periodToDate[0] + PostedGrossPay(session, e.code);
+  // A damaged figure makes the year-to-date gross damaged, never a wrapped one.
+  e.yearToDateGross =
+      ShownSum(ShownSum(record.yearToDate[0], -record.periodToDate[0]), PostedGrossPay(session, e.code));
   return true;
 }

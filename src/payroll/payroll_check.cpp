@@ -1,5 +1,7 @@
 #include "payroll/payroll_check.h"
 
+#include <algorithm>
+
 #include "records/format_number.h"
 #include "records/numeric_text.h"
 
@@ -17,19 +19,29 @@ MoneyCents Withheld(float rate, MoneyCents wages) {
 PayrollCheck ComputePayrollCheck(const PayrollCheckInput& input, MoneyCents yearToDateGross,
                                  MoneyCents wageBase) {
   PayrollCheck check;
-  check.wages = CentsOf(input.grossPay) + CentsOf(input.tips);
+  // A wage base beyond the money range (a damaged FICA.RAT) limits nothing.
+  wageBase = std::clamp(wageBase, kMinMoneyCents, kMaxMoneyCents);
+  // Typed figures beyond the money range (or a damaged year-to-date gross)
+  // make the figures that take them damaged: shown so, and refused when
+  // posted.
+  check.wages = ShownSum(CentsOf(input.grossPay), CentsOf(input.tips));
+  if (!InMoneyRange(check.wages) || !InMoneyRange(yearToDateGross)) {
+    check.socialSecurityWages = check.socialSecurity = check.medicare = check.fica = check.net = kDamagedCents;
+    check.wages = kDamagedCents;
+    return check;
+  }
 
   check.socialSecurityWages = check.wages;
-  if (yearToDateGross + check.wages > wageBase) {
+  if (yearToDateGross + check.wages > wageBase) {  // both in range: no overflow
     MoneyCents room = wageBase - yearToDateGross;
     check.socialSecurityWages = room > 0 ? room : 0;
   }
 
   check.socialSecurity = Withheld(kPayrollSocialSecurityRate, check.socialSecurityWages);
   check.medicare = Withheld(kPayrollMedicareRate, check.wages);
-  check.fica = check.socialSecurity + check.medicare;
-  check.net = check.fica + check.wages + CentsOf(input.federal) + CentsOf(input.state) +
-              CentsOf(input.deduction);
+  check.fica = ShownSum(check.socialSecurity, check.medicare);
+  for (MoneyCents part : {check.fica, check.wages, CentsOf(input.federal), CentsOf(input.state), CentsOf(input.deduction)})
+    check.net = ShownSum(check.net, part);
   return check;
 }
 

@@ -1,5 +1,8 @@
 #include "payroll/payroll_lines.h"
 
+#include <algorithm>
+#include <optional>
+
 #include "payroll/withholding.h"
 #include "records/fixed_text.h"
 #include "records/format_number.h"
@@ -122,16 +125,20 @@ PayrollLine BuildPayrollLine(const CurrentEmployee& employee, std::string_view p
 }
 
 MoneyCents FicaWithholding(MoneyCents gross, MoneyCents yearToDate, const FicaRates& rates) {
-  const MoneyCents base = CentsFromDouble(rates.socialSecurityWageBase);
+  // A wage base beyond the money range (a damaged FICA.RAT) limits nothing;
+  // a year-to-date gross that cannot be held (a damaged figure) puts the
+  // check above any base.
+  const MoneyCents base = std::clamp(CentsFromDouble(rates.socialSecurityWageBase), kMinMoneyCents, kMaxMoneyCents);
   MoneyCents socialSecurity = rates.socialSecurityRate.TimesCents(gross);
-  if (yearToDate != 0 && gross + yearToDate > base) {
+  const std::optional<MoneyCents> toDate = CheckedSum(gross, yearToDate);
+  if (yearToDate != 0 && (!toDate || *toDate > base)) {
     const MoneyCents belowBase = base - yearToDate;
     socialSecurity = belowBase > 0 ? rates.socialSecurityRate.TimesCents(belowBase) : 0;
   }
   const MoneyCents medicare = rates.medicareRate.TimesCents(gross);
-  MoneyCents sum;
-  if (__builtin_add_overflow(socialSecurity, medicare, &sum)) return socialSecurity < 0 ? INT64_MIN : INT64_MAX;
-  return sum;
+  // Beyond the money range the withholding is damaged: the follow-up line
+  // it fills in is then refused when posted, never posted wrapped.
+  return ShownSum(socialSecurity, medicare);
 }
 
 PayrollFollowUp PrefillPayrollFollowUp(const PostingSession& session, std::string_view postedDescription,

@@ -326,6 +326,8 @@ std::string FileFailure::Describe() const {
       return "The undo file " + file + " could not be written" + reason + ".";
     case Action::Undo:
       return "An earlier interrupted change to " + file + " could not be undone" + reason + ".";
+    case Action::Amount:
+      return detail;
   }
   return "";
 }
@@ -506,6 +508,13 @@ RecoveryResult RecoverChangeJournal(const std::string& clientDirectory) {
   return RecoveryResult::RolledBack;
 }
 
+void RefuseAmount(const std::string& file, const std::string& sentence) {
+  FileTransaction* transaction = FileTransaction::Active();
+  if (!transaction || transaction->Failed()) return;
+  transaction->NoteFailure(FileFailure::Action::Amount, file, 0);
+  transaction->NoteAmountDetail(sentence);
+}
+
 FileTransaction::FileTransaction(const std::string& clientDirectory) {
   if (g_active) {
     outer_ = g_active;
@@ -543,6 +552,11 @@ void FileTransaction::NoteFailure(FileFailure::Action action, const std::string&
   failure_.action = action;
   failure_.file = path;
   failure_.error = error;
+}
+
+void FileTransaction::NoteAmountDetail(const std::string& sentence) {
+  if (outer_) return outer_->NoteAmountDetail(sentence);
+  if (failure_.action == FileFailure::Action::Amount) failure_.detail = sentence;
 }
 
 bool FileTransaction::InClientDirectory(const std::string& path) const {

@@ -47,10 +47,12 @@ struct FileFailure {
     Save,     // a sync to disk failed
     Journal,  // the undo file could not be written
     Undo,     // an earlier change could not be undone yet
+    Amount,   // a figure beyond what the books can hold, or a damaged one
   };
   Action action = Action::None;
   std::string file;  // file name as on disk ("" when not about one file)
   int error = 0;     // errno
+  std::string detail = {};  // Amount: the sentence that names the figure
   // The files could not be put back at once (the disk still fails); the
   // undo file stays and is played back before the next change or at the
   // next start-up.
@@ -133,6 +135,12 @@ enum class RecoveryResult {
 // files.
 RecoveryResult RecoverChangeJournal(const std::string& clientDirectory);
 
+// A figure the change cannot make: a sum that would leave the money range,
+// or a stored amount that is damaged (the sentence names it and its file).
+// Noted on the open change, which then makes nothing: its Commit fails
+// with this failure. The caller leaves the figure unwritten.
+void RefuseAmount(const std::string& file, const std::string& sentence);
+
 class FileTransaction {
  public:
   // Starts keeping RecordFile writes in memory. When another transaction is
@@ -158,6 +166,7 @@ class FileTransaction {
 
   // Calls from RecordFile while this transaction is active.
   void NoteFailure(FileFailure::Action action, const std::string& path, int error);
+  void NoteAmountDetail(const std::string& sentence);
   void NoteCreated(FileKey key, const std::string& path);
   bool Stage(FileKey key, const std::string& path, std::int64_t offset, const std::uint8_t* data,
              std::size_t length);

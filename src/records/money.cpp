@@ -1,7 +1,10 @@
 #include "records/money.h"
 
+#include <algorithm>
 #include <cfenv>
 #include <cmath>
+
+#include "records/format_number.h"
 
 double RoundHalfEven(double value) {
   // nearbyint follows the current rounding mode, which is round-to-nearest-
@@ -36,4 +39,20 @@ MoneyCents CentsFromDouble(double units) {
 
 double DoubleFromCents(MoneyCents cents) {
   return static_cast<double>(cents) / 100.0;
+}
+
+MoneyCents StoredCents(double units) {
+  // Also false for NaN.
+  if (!(units > -2.2e9 && units < 2.2e9)) return kDamagedCents;
+  const MoneyCents cents = CentsFromDouble(units);
+  return InMoneyRange(cents) ? cents : kDamagedCents;
+}
+
+std::string MoneyLimitText() {
+  return MoneyText(kMaxMoneyCents);
+}
+
+std::string MoneyText(MoneyCents cents) {
+  std::string text = FormatNumber("###,###,###.##", DoubleFromCents(cents));
+  return text.substr(std::min(text.find_first_not_of(' '), text.size()));
 }

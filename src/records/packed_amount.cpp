@@ -32,7 +32,12 @@ void EncodePackedAmount(std::uint8_t* p, MoneyCents cents) {
   p[4] = static_cast<std::uint8_t>(hundredths);
 }
 
-void NormalisePackedAmount(std::uint8_t* p) { EncodePackedAmount(p, DecodePackedAmount(p)); }
+void RewritePackedAmount(std::uint8_t* p, MoneyCents cents) {
+  if (!InMoneyRange(cents) && DecodePackedAmount(p) == cents) return;
+  EncodePackedAmount(p, cents);
+}
+
+void NormalisePackedAmount(std::uint8_t* p) { RewritePackedAmount(p, DecodePackedAmount(p)); }
 
 MoneyCents DecodeShortAmount(const std::uint8_t* p) {
   if (p[0] == ' ' && p[1] == ' ' && p[2] == ' ') return 0;

@@ -66,7 +66,7 @@ class PostedLine {
   // The line of a stored record.
   explicit PostedLine(const std::uint8_t* record) {
     std::memcpy(bytes_.data(), record, kSize);
-    cents_ = CentsFromDouble(Amount());
+    cents_ = StoredCents(Amount());
   }
 
   std::string_view Journal() const { return Text(0, 4); }
@@ -75,6 +75,8 @@ class PostedLine {
   std::string_view Description() const { return Text(15, 25); }
   std::string_view Account() const { return Text(40, 6); }
   double Amount() const { return GetDouble(bytes_.data() + kAmountOffset); }
+  // kDamagedCents when the stored amount is damaged (NaN, infinite, beyond
+  // the money range): no sum takes it.
   MoneyCents Cents() const { return cents_; }
   // The amount in the mask "#########.##".
   std::string AmountText() const;

@@ -56,7 +56,16 @@ void AppendOrFormat(std::string& out, std::size_t length, const char* text, cons
   else out += FormatNumber(mask, value);
 }
 
+// The long way of an amount text: a damaged amount shows as such.
+void AppendAmount(std::string& out, std::size_t length, const char* text, const char* mask, double amount) {
+  if (length == 0 && !InMoneyRange(StoredCents(amount)))
+    out += DamagedText(std::string_view(mask).size());
+  else
+    AppendOrFormat(out, length, text, mask, amount);
+}
+
 }  // namespace
+
 
 std::size_t WriteListAmount(char* out, double amount) { return WriteMasked(out, amount, 14, true); }
 
@@ -80,14 +89,23 @@ std::size_t WriteLineNumber(char* out, int n) {
 
 void AppendListAmount(std::string& out, double amount) {
   char text[kShortTextRoom];
-  AppendOrFormat(out, WriteListAmount(text, amount), text, "###,###,###.##", amount);
+  AppendAmount(out, WriteListAmount(text, amount), text, "###,###,###.##", amount);
 }
 
 std::string ColumnAmountText(double amount) {
   char text[kShortTextRoom];
   std::string out;
-  AppendOrFormat(out, WriteColumnAmount(text, amount), text, "#########.##", amount);
+  AppendAmount(out, WriteColumnAmount(text, amount), text, "#########.##", amount);
   return out;
+}
+
+std::string DamagedText(std::size_t width) {
+  const std::string text(kDamagedAmountText);
+  return std::string(width > text.size() ? width - text.size() : 0, ' ') + text;
+}
+
+std::string MaskedMoney(std::string_view mask, MoneyCents cents) {
+  return InMoneyRange(cents) ? FormatNumber(mask, DoubleFromCents(cents)) : DamagedText(mask.size());
 }
 
 void AppendLineNumber(std::string& out, int n) {

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "records/money.h"
 
@@ -8,7 +9,16 @@
 // FormatNumber gives for its mask; ordinary amounts take a short integer
 // path because a journal of 32,767 lines formats two of these per line.
 
-// The amount column of the list line: "###,###,###.##".
+// What a damaged stored amount (NaN, infinite, beyond the money range), or a
+// total that cannot be held, shows in place of its figure.
+inline constexpr const char* kDamagedAmountText = "**DAMAGED**";
+// kDamagedAmountText right-aligned in width blanks.
+std::string DamagedText(std::size_t width);
+// A total in a mask, or damaged in the mask's width when it cannot be held.
+std::string MaskedMoney(std::string_view mask, MoneyCents cents);
+
+// The amount column of the list line: "###,###,###.##"; damaged amounts
+// show as damaged.
 void AppendListAmount(std::string& out, double amount);
 // The amount of the record columns: "#########.##".
 std::string ColumnAmountText(double amount);

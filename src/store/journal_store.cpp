@@ -63,7 +63,9 @@ bool OpenJournalStore(PostingSession& session) {
   GlTranControl record = ReadControl(session);
   // A negative count means no lines.
   session.recordCount = std::max<int>(record.count, 0);
-  session.journalTotal = CentsFromDouble(record.total);
+  // A damaged total (NaN, infinite, beyond the money range) stays damaged:
+  // it is shown so, and every change that would add to it is refused.
+  session.journalTotal = StoredCents(record.total);
   return true;
 }
 

@@ -15,13 +15,9 @@ namespace {
 
 constexpr int kMaxLines = 32767;
 
-// Garbage amounts convert to the ends of the cents range; a sum of them
-// stops there instead of overflowing.
-MoneyCents AddCents(MoneyCents a, MoneyCents b) {
-  MoneyCents sum;
-  if (!__builtin_add_overflow(a, b, &sum)) return sum;
-  return b > 0 ? std::numeric_limits<MoneyCents>::max() : std::numeric_limits<MoneyCents>::min();
-}
+// A damaged amount, or a sum beyond the money range, makes the total
+// damaged: it is shown so, never as a wrapped or silently short figure.
+MoneyCents AddCents(MoneyCents a, MoneyCents b) { return ShownSum(a, b); }
 
 // GLTRAN field offsets and widths.
 struct Field {
@@ -235,7 +231,7 @@ void RecomputeTotals(PostingSession& session) {
   ReferenceTotaller reference;
   for (int i = 0; i < count; ++i) {
     const std::uint8_t* record = block.get() + i * GlTranRecord::kSize;
-    MoneyCents cents = CentsFromDouble(GetDouble(record + kAmountOffset));
+    MoneyCents cents = StoredCents(GetDouble(record + kAmountOffset));
     std::string_view account = FieldOf(record, kAccount);
     if (!IsMemoAccount(account)) totals.journal = AddCents(totals.journal, cents);
     reference.Add(FieldOf(record, kReference), account, cents);

@@ -293,6 +293,14 @@ void EntryHandler::AccountChanged() {
   SetPrompt(AccountPrompt());
 }
 
+namespace {
+
+const char* const kNoBalancingAmount =
+    "There is no balancing amount: a line of the journal holds a damaged amount, or the lines add up to more "
+    "than the books can hold.";
+
+}  // namespace
+
 void EntryHandler::AmountChanged() {
   PostingSession& s = ui_.session;
   const std::string t = ui_.window.Text(kAmountField);
@@ -300,6 +308,12 @@ void EntryHandler::AmountChanged() {
     // The amount that brings the journal total back to zero; setting it
     // runs this handling again with the figure.
     RecomputeTotals(s);
+    if (!InMoneyRange(s.journalTotal)) {
+      // A figure that read as zero would post a wrong line without a word.
+      ui_.window.SetText(kAmountField, "");
+      ui_.window.MessageBox(kNoBalancingAmount, "Error", kMbOk | kMbIconStop);
+      return;
+    }
     ui_.window.SetText(kAmountField, FormatNumber("#.00", DoubleFromCents(-s.journalTotal)));
     return;
   }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "records/format_number.h"
+#include "store/amount_text.h"
 #include "ui/ui_context.h"
 
 namespace {
@@ -58,8 +59,10 @@ int ListPositionOfLine(int count, int n) {
 void ShowTotals(UiContext& ui) {
   const PostingSession& s = ui.session;
   ui.window.SetText(kEntryCountLabel, FormatNumber("####", s.recordCount));
-  ui.window.SetText(kJournalTotalLabel, FormatNumber("##,###,###.##", DoubleFromCents(s.journalTotal)));
-  ui.window.SetText(kReferenceTotalLabel, FormatNumber("##,###,###.##", DoubleFromCents(s.referenceTotal)));
+  // A total that cannot be held (a damaged control record, a damaged line in
+  // the last group) shows as damaged, never as a wrapped figure.
+  ui.window.SetText(kJournalTotalLabel, MaskedMoney("##,###,###.##", s.journalTotal));
+  ui.window.SetText(kReferenceTotalLabel, MaskedMoney("##,###,###.##", s.referenceTotal));
 }
 
 void ListFill(UiContext& ui) {

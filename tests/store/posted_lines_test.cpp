@@ -78,7 +78,9 @@ TEST(PlainAmountText, NoMaskNoPadding) {
 }
 
 // The amount texts take a short path for ordinary amounts; whatever the
-// amount, they must read exactly as FormatNumber writes them.
+// amount within the money range, they must read exactly as FormatNumber
+// writes them. Beyond it (NaN, infinite, too large) a stored amount is
+// damaged and shows as such, never as a figure.
 TEST(AmountText, AgreesWithFormatNumber) {
   std::vector<double> amounts = {0,       -0.0,     0.004,   -0.004,  0.005,    -0.005,  1.005,
                                  2.675,   -2.675,   0.125,   1e9,     -1e9,     999999999.994,
@@ -92,11 +94,13 @@ TEST(AmountText, AgreesWithFormatNumber) {
     double magnitude = std::pow(10.0, static_cast<double>(random() % 24) - 6);
     amounts.push_back(magnitude * (static_cast<double>(random()) / 1.8446744073709552e19 - 0.5));
   }
+  for (double a : {2147483647.99, -2147483647.99, 2147483648.0, -2147483648.0}) amounts.push_back(a);
   for (double a : amounts) {
     std::string listed;
     AppendListAmount(listed, a);
-    ASSERT_EQ(listed, FormatNumber("###,###,###.##", a)) << a;
-    ASSERT_EQ(ColumnAmountText(a), FormatNumber("#########.##", a)) << a;
+    const bool damaged = !(std::fabs(a) < 2147483647.995);
+    ASSERT_EQ(listed, damaged ? "   **DAMAGED**" : FormatNumber("###,###,###.##", a)) << a;
+    ASSERT_EQ(ColumnAmountText(a), damaged ? " **DAMAGED**" : FormatNumber("#########.##", a)) << a;
   }
   for (int n : {0, 1, 7, 42, 999, 9999, 10000, 32767, -1}) {
     std::string number;
@@ -292,11 +296,15 @@ TEST_F(PostedLinesTest, GarbageBytesNeverCrash) {
   WriteControlFile("DEMO", control);
   session.clientDirectory = "DEMO";
   ASSERT_TRUE(OpenJournalStore(session));
-  EXPECT_EQ(session.journalTotal, 0);
+  // A damaged total and damaged amounts read as damaged, not as 0.
+  EXPECT_EQ(session.journalTotal, kDamagedCents);
   LoadPostedLines(session);
   ASSERT_EQ(session.lines.size(), 300u);
-  EXPECT_EQ(session.Line(1).Cents(), 0);
-  EXPECT_EQ(session.Line(1).AmountText(), "        0.00");
+  for (int n = 1; n <= 6; ++n) {
+    EXPECT_EQ(session.Line(n).Cents(), kDamagedCents) << n;
+    EXPECT_EQ(session.Line(n).AmountText(), " **DAMAGED**") << n;
+    EXPECT_EQ(session.ListLine(n).substr(session.ListLine(n).size() - 14), "   **DAMAGED**") << n;
+  }
   for (int n = 1; n <= 300; ++n) EXPECT_EQ(session.ListLine(n).find('\0'), std::string::npos);
   RecomputeTotals(session);
   EXPECT_EQ(TotalsOfLines(session.lines, 300).journal, session.journalTotal);
