@@ -20,23 +20,23 @@ std::optional<MoneyCents> AddToFigure(MoneyCents figure, MoneyCents amount, cons
   }
   if (!InMoneyRange(amount)) {
     RefuseAmount(name.file, "An amount beyond what the books can hold cannot be added to the " + name.what +
-                                " in " + name.file + "; " + RangeText() + ".");
+                                " in " + name.file + ": " + RangeText() + ".");
     return std::nullopt;
   }
   const std::optional<MoneyCents> sum = CheckedSum(figure, amount);
   if (!sum)
     RefuseAmount(name.file, "The " + name.what + " in " + name.file + " would come to " +
-                                MoneyText(figure + amount) + "; " + RangeText() + ".");
+                                MoneyText(figure + amount) + ", but " + RangeText() + ".");
   return sum;
 }
 
 void RefuseDamagedFigure(const FigureName& name, const std::string& reads) {
-  RefuseAmount(name.file, "The " + name.what + " in " + name.file + " is damaged: it reads " + reads +
+  RefuseAmount(name.file, name.file + " holds a damaged figure for the " + name.what + ": it reads " + reads +
                               ", which is not an amount the books can hold.");
 }
 
 void RefuseTypedAmount(const std::string& typed) {
-  RefuseAmount("", "The amount " + TrimBlanks(typed) + " is beyond what the books can hold; " + RangeText() + ".");
+  RefuseAmount("", "The amount " + TrimBlanks(typed) + " is beyond what the books can hold: " + RangeText() + ".");
 }
 
 std::string StoredDoubleText(double units) {
