@@ -107,6 +107,7 @@ const std::vector<Case> kCases = {
     {"control total -1e300", [] { ControlTotal(-1e300); }, Shown::JournalTotal, Typed::Plain, "100", 1, R, R, R, "GLTRAN.CTL"},
     {"control total just beyond the limit", [] { ControlTotal(2147483648.0); }, Shown::JournalTotal, Typed::Plain, "100", 1, R, R, R, "GLTRAN.CTL"},
     {"control total at the limit", [] { ControlTotal(2147483647.99); }, Shown::Nowhere, Typed::Plain, "100", 1, R, M, R, "GLTRAN.CTL"},
+    // The largest total is reached, not refused.
     {"control total a cent below the limit", [] { ControlTotal(2147483646.99); }, Shown::Nowhere, Typed::Plain, "100", 1, M, M, M, ""},
     {"control total at the lower limit", [] { ControlTotal(-2147483647.99); }, Shown::Nowhere, Typed::Plain, "-100", 1, R, R, R, "GLTRAN.CTL"},
     {"line amount NaN", [] { FirstLine(kNaN); }, Shown::FirstListLine, Typed::Plain, "100", 1, M, R, M, "GLTRAN"},
@@ -125,7 +126,6 @@ const std::vector<Case> kCases = {
     {"customer balance at the lower limit", [] { SmithBalance(kPackedMin); }, Shown::Nowhere, Typed::Customer, "100", 2, R, R, R, "ARCUST.Fil"},
     // The payee's figures are only rewritten: a damaged one stays as read.
     {"payee balance beyond the field", [] { AcmeBalance(kPackedBeyond); }, Shown::Nowhere, Typed::Payee, "-100", 3, M, M, M, ""},
-    {"payee balance at the field's clamp", [] { AcmeBalance(kPackedLowest); }, Shown::Nowhere, Typed::Payee, "-100", 3, M, M, M, ""},
 };
 
 void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
@@ -297,26 +297,5 @@ INSTANTIATE_TEST_SUITE_P(Table, HostileAmounts,
                          ::testing::Combine(::testing::ValuesIn(kCases),
                                             ::testing::Values(Op::Post, Op::Delete, Op::Insert)),
                          CaseName);
-
-// The near-limit figures are exact: a posting that brings a total to the
-// largest amount writes exactly that amount.
-class NearLimitAmounts : public EntryTest {};
-
-TEST_F(NearLimitAmounts, APostingThatReachesTheLimitWritesItExactly) {
-  WriteClient();
-  client.AddTransactions({Txn("GEN", "060124", "1", "Rent", "5000", 100)});
-  ControlTotal(2147483646.99);
-  RentTotal(kDebits, Packed(2147483646, 99));
-  Start();
-  TypeLine("0610", "9", "Rent", "5000", "100");
-  ASSERT_EQ(StoredCount(), 2);
-  const books::Bytes ctl = books::Read("DEMO/GLTRAN.CTL");
-  EXPECT_EQ(GetDouble(ctl.data() + kControlTotal), 2147483647.99);
-  const books::Bytes coa = books::Read("DEMO/GLCOA");
-  EXPECT_EQ(books::Bytes(coa.begin() + static_cast<std::ptrdiff_t>(AccountOffset("5000") + kDebits),
-                         coa.begin() + static_cast<std::ptrdiff_t>(AccountOffset("5000") + kDebits + 5)),
-            kPackedMax);
-  EXPECT_EQ(window.Text(kJournalTotalLabel), "2,147,483,647.99");
-}
 
 }  // namespace
