@@ -15,7 +15,7 @@ std::string RangeText() { return "the books hold amounts up to " + MoneyLimitTex
 std::optional<MoneyCents> AddToFigure(MoneyCents figure, MoneyCents amount, const FigureName& name,
                                       const std::string& reads) {
   if (!InMoneyRange(figure)) {
-    RefuseDamagedFigure(name, reads.empty() ? MoneyText(figure) : reads);
+    RefuseDamagedFigure(name, reads.empty() ? GroupedMoneyText(figure) : reads);
     return std::nullopt;
   }
   if (!InMoneyRange(amount)) {
@@ -26,7 +26,7 @@ std::optional<MoneyCents> AddToFigure(MoneyCents figure, MoneyCents amount, cons
   const std::optional<MoneyCents> sum = CheckedSum(figure, amount);
   if (!sum)
     RefuseAmount(name.file, "The " + name.what + " in " + name.file + " would come to " +
-                                MoneyText(figure + amount) + ", but " + RangeText() + ".");
+                                GroupedMoneyText(figure + amount) + ", but " + RangeText() + ".");
   return sum;
 }
 

@@ -49,10 +49,10 @@ MoneyCents StoredCents(double units) {
 }
 
 std::string MoneyLimitText() {
-  return MoneyText(kMaxMoneyCents);
+  return GroupedMoneyText(kMaxMoneyCents);
 }
 
-std::string MoneyText(MoneyCents cents) {
+std::string GroupedMoneyText(MoneyCents cents) {
   std::string text = FormatNumber("###,###,###.##", DoubleFromCents(cents));
   return text.substr(std::min(text.find_first_not_of(' '), text.size()));
 }

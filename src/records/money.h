@@ -68,4 +68,4 @@ double RoundHalfEven(double value);
 // "2,147,483,647.99".
 std::string MoneyLimitText();
 // Cents as the messages write an amount: "-1,234.50", no blanks.
-std::string MoneyText(MoneyCents cents);
+std::string GroupedMoneyText(MoneyCents cents);

@@ -53,7 +53,8 @@ std::vector<AccountRow> ChartBooks::Accounts() {
     row.fields.postable = IsPostable(record);
     row.fields.balanceForward = record.balanceForward;
     row.recordNumber = n;
-    row.periodTotals = record.periodDebits + record.periodCredits + record.priorPeriodAdjustments;
+    // A damaged total makes the sum damaged (kDamagedCents), never a wrong figure.
+    row.periodTotals = ShownSum(ShownSum(record.periodDebits, record.periodCredits), record.priorPeriodAdjustments);
     row.periodBalance = AccountBalance(balanceRule, record, key);
     rows.push_back(std::move(row));
   }
