@@ -118,9 +118,11 @@ bool Change(MoneyCents& figure, MoneyCents delta, const FigureName& name) {
 bool ApplyToInvoice(const Subledger& ledger, char code, MoneyCents amount, InvoiceRecord& invoice) {
   const int sign = ledger.receivables ? -1 : 1;
   auto name = [&](const char* what) {
-    const std::string& key = invoice.key;  // code (6), reference (10), two blanks
-    return FigureName{ledger.invoiceFile, std::string(what) + " of invoice " + TrimBlanks(key.substr(6, 10)) +
-                                              " of " + TrimBlanks(key.substr(0, 6))};
+    // The key: code (6), reference (10), two blanks; shorter when not set.
+    const std::string_view key = invoice.key;
+    const std::string_view reference = key.size() > 6 ? key.substr(6, 10) : std::string_view();
+    return FigureName{ledger.invoiceFile, std::string(what) + " of invoice " + TrimBlanks(reference) + " of " +
+                                              TrimBlanks(key.substr(0, std::min<std::size_t>(6, key.size())))};
   };
   switch (code) {
     case 'I':
