@@ -82,5 +82,5 @@ void AddInsertedAccountTotals(PostingSession& session, const std::string& journa
   Total total = ToUpperAscii(journal) == "PADJ" ? Total::Adjustments
                 : amount >= 0                   ? Total::Debits
                                                 : Total::Credits;
-  ApplyToTotal(session, n, account6, total, amount);
+  ApplyToTotal(session, n, account, total, amount);
 }

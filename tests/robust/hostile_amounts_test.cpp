@@ -90,6 +90,9 @@ struct Case {
 
 Outcome R = Outcome::Refused, M = Outcome::Made;
 
+// The entry line's own refusal of an amount it cannot store as typed.
+constexpr const char* kInvalidAmount = "Invalid Amount";
+
 void ControlTotal(double total) { Patch("DEMO/GLTRAN.CTL", kControlTotal, DoubleBytes(total)); }
 void FirstLine(double amount) { Patch("DEMO/GLTRAN", kLineAmount, DoubleBytes(amount)); }
 void RentTotal(std::size_t field, const books::Bytes& bytes) { Patch("DEMO/GLCOA", AccountOffset("5000") + field, bytes); }
@@ -115,7 +118,7 @@ const std::vector<Case> kCases = {
     {"line amount -Inf", [] { FirstLine(-kInf); }, Shown::FirstListLine, Typed::Plain, "100", 1, M, R, M, "GLTRAN"},
     {"line amount 1e300", [] { FirstLine(1e300); }, Shown::FirstListLine, Typed::Plain, "100", 1, M, R, M, "GLTRAN"},
     {"line amount just beyond the limit", [] { FirstLine(-2147483648.0); }, Shown::FirstListLine, Typed::Plain, "100", 1, M, R, M, "GLTRAN"},
-    {"typed amount 1e300", [] {}, Shown::Nowhere, Typed::Plain, "1e300", 1, R, M, R, "beyond what the books can hold"},
+    {"typed amount 1e300", [] {}, Shown::Nowhere, Typed::Plain, "1e300", 1, R, M, R, kInvalidAmount},
     {"typed amount just beyond the limit", [] {}, Shown::Nowhere, Typed::Plain, "214748364800", 1, R, M, R, "beyond what the books can hold"},
     {"period debits beyond the field", [] { RentTotal(kDebits, kPackedBeyond); }, Shown::AccountBalance, Typed::Plain, "100", 1, R, R, R, "GLCOA"},
     {"period debits at the field's clamp", [] { RentTotal(kDebits, kPackedLowest); }, Shown::AccountBalance, Typed::Plain, "100", 1, R, R, R, "GLCOA"},
@@ -269,10 +272,16 @@ TEST_P(HostileAmounts, NothingWrapsAndARefusalChangesNothing) {
   if (Expected() == Outcome::Refused) {
     ASSERT_EQ(Messages().size(), messages + 1);
     const FakeWindow::Message& m = Messages().back();
-    EXPECT_EQ(m.title, "Error");
-    EXPECT_NE(m.text.find(NotDone()), std::string::npos) << m.text;
-    EXPECT_NE(m.text.find(C().file), std::string::npos) << m.text;
-    EXPECT_NE(m.text.find("Nothing was changed in the client's files."), std::string::npos) << m.text;
+    if (std::string(C().file) == kInvalidAmount) {
+      // Refused as typed, before any change begins.
+      EXPECT_EQ(m.title, "User Error");
+      EXPECT_EQ(m.text, kInvalidAmount);
+    } else {
+      EXPECT_EQ(m.title, "Error");
+      EXPECT_NE(m.text.find(NotDone()), std::string::npos) << m.text;
+      EXPECT_NE(m.text.find(C().file), std::string::npos) << m.text;
+      EXPECT_NE(m.text.find("Nothing was changed in the client's files."), std::string::npos) << m.text;
+    }
     EXPECT_EQ(Books(), before);
     EXPECT_EQ(session.recordCount, count);
   } else {
