@@ -7,6 +7,7 @@
 #include "ui/file_notices.h"
 #include "ui/guarded_suite_modules.h"
 #include "ui/posting_controller.h"
+#include "ui/recovery_notice.h"
 #include "ui/startup.h"
 #include "ui/ui_context.h"
 
@@ -120,7 +121,9 @@ int main(int argc, char** argv) {
     ReportRefusedClient(kClientInUseTitle, ClientInUseMessage(Trimmed(clientDirectory)));
     return 1;
   }
-  if (clientLock.Held() && RecoverChangeJournal(clientDirectory) == RecoveryResult::Failed) {
+  RecoveryNotice recovery;
+  if (clientLock.Held()) recovery = RecoverInterruptedChange(clientDirectory);
+  if (recovery.result == RecoveryResult::Failed) {
     std::string text = ClientRecoveryFailedMessage(Trimmed(clientDirectory));
     for (const FileNotice& notice : TakeFileNotices()) text += "\n\n" + FileNoticeMessage(notice);
     ReportRefusedClient(kClientRecoveryFailedTitle, text);
@@ -150,6 +153,8 @@ int main(int argc, char** argv) {
   // Closing the window ends the run; nothing typed and not posted is kept.
   QObject::connect(&window, &QtMainWindow::closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
   window.show();
+  // Said once, over the window: an interrupted change undone or completed.
+  ShowRecoveryNotice(window, recovery);
   app.exec();
   window.Attach(nullptr);
   EndSessionCore(session);

@@ -431,7 +431,7 @@ void RemoveIdleUndoFile(const std::string& clientDirectory) {
   }
 }
 
-RecoveryResult RecoverChangeJournal(const std::string& clientDirectory) {
+RecoveryResult RecoverChangeJournal(const std::string& clientDirectory, std::vector<std::string>* files) {
   FileSystem& fs = CurrentFileSystem();
   std::string directory = ResolveClientDirectory(clientDirectory);
   std::string path = JoinPath(directory, kChangeJournalName);
@@ -483,6 +483,10 @@ RecoveryResult RecoverChangeJournal(const std::string& clientDirectory) {
     return RecoveryResult::Discarded;
   }
   if (GivenUpJournals().count(absolute)) plan.givenUp = true;
+  if (files) {
+    files->clear();
+    for (const UndoPlan::File& file : plan.files) files->push_back(file.name);
+  }
   switch (ChangeReached(directory, plan)) {
     case Reached::CannotTell:
       // Neither keeping nor playing back is safe without knowing.

@@ -133,7 +133,9 @@ enum class RecoveryResult {
 // cannot be read to tell which leaves the undo file in place (Failed).
 // Call it with the client lock held and before anything reads the client's
 // files.
-RecoveryResult RecoverChangeJournal(const std::string& clientDirectory);
+// files, when given, gets the names of the files the change touched (as
+// the undo file names them), so that the user can be told.
+RecoveryResult RecoverChangeJournal(const std::string& clientDirectory, std::vector<std::string>* files = nullptr);
 
 // A figure the change cannot make: a sum that would leave the money range,
 // or a stored amount that is damaged (the sentence names it and its file).
