@@ -7,6 +7,7 @@
 #include "books/close_commands.h"
 #include "books/export_command.h"
 #include "books/new_command.h"
+#include "books/party_commands.h"
 #include "books/report_command.h"
 
 const std::vector<BooksCommand>& BooksCommands() {
@@ -14,6 +15,8 @@ const std::vector<BooksCommand>& BooksCommands() {
       {"new", "create a client directory with its settings, empty files and a starter chart", RunNewCommand},
       {"chart", "export or import the chart of accounts as CSV", RunChartCommand},
       {"synonyms", "export or import the account synonyms as CSV", RunSynonymsCommand},
+      {"customers", "export or import the customers as CSV", RunCustomersCommand},
+      {"payees", "export or import the payees as CSV", RunPayeesCommand},
       {"check", "report where the client's files disagree with each other", RunCheckCommand},
       {"update-employees", "add the period's payroll lines into the employees' totals", RunUpdateEmployeesCommand},
       {"close", "close the current period and start the next one", RunCloseCommand},

@@ -21,30 +21,6 @@ std::string Lower(std::string text) {
 
 std::string Shown(std::string_view padded) { return TrimRightBlanks(NulsToBlanks(padded)); }
 
-// The records of a CSV text after its header, or the problems that stop
-// the import before any row is looked at.
-std::vector<CsvRecord> Rows(std::string_view csv, const char* header, std::vector<ImportProblem>& problems) {
-  CsvText text = ReadCsv(csv);
-  if (!text.error.empty()) problems.push_back({text.errorLine, "The file cannot be read as CSV: " + text.error + "."});
-  if (text.records.empty()) {
-    if (problems.empty()) problems.push_back({1, std::string("The header ") + header + " is missing."});
-    return {};
-  }
-  const CsvRecord& first = text.records.front();
-  std::string got;
-  for (std::size_t i = 0; i < first.fields.size(); ++i) got += (i ? "," : "") + Lower(TrimBlanks(first.fields[i]));
-  if (got != header) problems.insert(problems.begin(), {first.line, std::string("The header must be ") + header + "."});
-  text.records.erase(text.records.begin());
-  return text.records;
-}
-
-bool FieldCount(const CsvRecord& row, std::size_t wanted, std::vector<ImportProblem>& problems) {
-  if (row.fields.size() == wanted) return true;
-  problems.push_back({row.line, "The row has " + std::to_string(row.fields.size()) + " fields, not " +
-                                    std::to_string(wanted) + "."});
-  return false;
-}
-
 // One account row read and checked on its own; "" when good.
 std::string ReadAccountRow(const CsvRecord& row, AccountFields& a) {
   a.number = TrimRightBlanks(row.fields[0]);
@@ -66,15 +42,6 @@ std::string ReadAccountRow(const CsvRecord& row, AccountFields& a) {
   return "";
 }
 
-ImportResult Refused(std::vector<ImportProblem> problems) {
-  ImportResult result;
-  result.problems = std::move(problems);
-  result.change = ChangeResult::Refuse(std::to_string(result.problems.size()) +
-                                       (result.problems.size() == 1 ? " row is" : " rows are") +
-                                       " wrong; nothing was written.");
-  return result;
-}
-
 // The frame of both imports: the CSV read and its header checked, then one
 // change in which apply checks every row against the chart as it stands
 // and, when no row is wrong, stages the whole import.
@@ -82,8 +49,8 @@ using ApplyRows = std::function<ChangeResult(ChartStore&, const std::vector<CsvR
                                              std::vector<ImportProblem>&, ImportResult&)>;
 ImportResult RunImport(ChartBooks& books, std::string_view csv, const char* header, const ApplyRows& apply) {
   std::vector<ImportProblem> problems;
-  const std::vector<CsvRecord> rows = Rows(csv, header, problems);
-  if (!problems.empty()) return Refused(std::move(problems));
+  const std::vector<CsvRecord> rows = CsvRowsAfterHeader(csv, header, problems);
+  if (!problems.empty()) return RefusedImport(std::move(problems));
   ImportResult result;
   result.change = MakeChange(books.Access(), [&] {
     ChartStore chart(books.Access().Directory());
@@ -94,11 +61,7 @@ ImportResult RunImport(ChartBooks& books, std::string_view csv, const char* head
     if (change.Made() && !chart.Finish()) return ChangeResult::NotMade();
     return change;
   });
-  if (!problems.empty()) {
-    std::stable_sort(problems.begin(), problems.end(),
-                     [](const ImportProblem& a, const ImportProblem& b) { return a.line < b.line; });
-    return Refused(std::move(problems));
-  }
+  if (!problems.empty()) return RefusedImport(std::move(problems));
   return result;
 }
 
@@ -130,7 +93,7 @@ ImportResult ImportChartCsv(ChartBooks& books, std::string_view csv) {
     std::vector<std::uint8_t> newRecords;
     newRecords.reserve(rows.size() * kChartLayout.recordSize);
     for (const CsvRecord& row : rows) {
-      if (!FieldCount(row, 5, problems)) continue;
+      if (!CsvFieldCount(row, 5, problems)) continue;
       AccountFields a;
       std::string reason = ReadAccountRow(row, a);
       const std::string key = SortedRecords::PaddedKey(a.number);
@@ -178,7 +141,7 @@ ImportResult ImportSynonymCsv(ChartBooks& books, std::string_view csv) {
     std::map<std::string, int> lines;  // padded code -> line
     std::vector<std::uint8_t> added;
     for (const CsvRecord& row : rows) {
-      if (!FieldCount(row, 2, problems)) continue;
+      if (!CsvFieldCount(row, 2, problems)) continue;
       const std::string code = TrimRightBlanks(row.fields[0]), account = TrimRightBlanks(row.fields[1]);
       std::string reason = CheckField({"synonym code", FieldRule::Code, 6}, code);
       if (reason.empty()) reason = CheckField({"account", FieldRule::Code, 6}, account);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "modules/chart/chart_books.h"
+#include "modules/csv/csv_import.h"
 
 // The chart and its synonyms as CSV, for a spreadsheet or another program:
 //   account,description,kind,postable,balance_forward
@@ -15,24 +16,6 @@
 // point, negative with a leading minus.
 inline constexpr const char* kChartCsvHeader = "account,description,kind,postable,balance_forward";
 inline constexpr const char* kSynonymCsvHeader = "code,account";
-
-// One row that cannot be taken, named by the line it starts on (0 for a
-// problem of a synonym already in the file that the import would break).
-struct ImportProblem {
-  int line = 0;
-  std::string reason;
-  bool operator==(const ImportProblem&) const = default;
-};
-
-struct ImportResult {
-  // Every row is checked before anything is written; with any problem
-  // nothing is.
-  std::vector<ImportProblem> problems;
-  ChangeResult change;  // Refused when there are problems
-  int added = 0;
-  int changed = 0;
-  bool Made() const { return problems.empty() && change.Made(); }
-};
 
 // Export writes the rows in key order with CR LF line ends.
 std::string ExportChartCsv(ChartBooks& chart);

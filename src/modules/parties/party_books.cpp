@@ -1,17 +1,43 @@
 #include "modules/parties/party_books.h"
 
 #include <filesystem>
+#include <memory>
 
 #include "ledger/subledger_records.h"
+#include "modules/chart/chart_store.h"
 #include "modules/maintenance/field_checks.h"
+#include "modules/maintenance/master_transfer.h"
 #include "records/client_path.h"
 #include "records/fixed_text.h"
 #include "records/packed_amount.h"
 
+namespace {
+
+// Both records leave bytes 36 on to the maintenance up to their first
+// field that the postings read (customers 192, payees 148), and payees
+// also 160-179 between the balance and the invoiced total. The fields of
+// both lie at the same offsets: customers have the first six, payees all.
+const PartyField kPartyFields[] = {
+    {"address1", "Address &1:", "first address line", 36, 25, PartyFieldRule::Text},
+    {"address2", "Address &2:", "second address line", 61, 25, PartyFieldRule::Text},
+    {"address3", "Address &3:", "third address line", 86, 25, PartyFieldRule::Text},
+    {"phone", "&Phone:", "phone number", 111, 14, PartyFieldRule::Phone},
+    {"contact", "C&ontact:", "contact", 160, 20, PartyFieldRule::Text},
+    {"terms", "&Terms:", "payment terms", 137, 11, PartyFieldRule::Text},
+    {"account", "Acco&unt:", "account", 148, 6, PartyFieldRule::Account},
+    {"default_code", "Default co&de:", "default code", 154, 1, PartyFieldRule::PayeeCode},
+    {"tax_id", "Ta&x id:", "tax id", 125, 11, PartyFieldRule::TaxId},
+    {"form_1099", "&1099 payee", "1099 flag", 136, 1, PartyFieldRule::Flag},
+};
+constexpr std::size_t kCustomerFieldCount = 6;
+
+}  // namespace
+
 const PartyKind kCustomerKind{{"ARCUST.Fil", CustomerRecord::kSize, ShareMode::Exclusive, "ARCUST.IDX", 0, 6, 30},
-                              "customer", ".Rdx", "arinvi.fil", 204};
+                              "customer", ".Rdx", "arinvi.fil", 204,
+                              std::span<const PartyField>(kPartyFields, kCustomerFieldCount)};
 const PartyKind kPayeeKind{{"PAYEE.Fil", PayeeRecord::kSize, ShareMode::Exclusive, "PAYEE.IDX", 0, 6, 30},
-                           "payee", ".pdx", "apinvi.fil", 155};
+                           "payee", ".pdx", "apinvi.fil", 155, kPartyFields};
 
 namespace {
 
@@ -20,14 +46,6 @@ std::string Shown(std::string_view padded) { return TrimRightBlanks(NulsToBlanks
 std::string Capitalised(std::string noun) {
   if (!noun.empty()) noun[0] = static_cast<char>(noun[0] - 'a' + 'A');
   return noun;
-}
-
-// Why the index may not be changed: a key twice, which only a repair by
-// hand can settle.
-std::string Damage(const PartyKind& kind, const MasterFile& file) {
-  if (file.Index().LoadedOrder() != SortedRecords::Order::Duplicates) return "";
-  return std::string("The ") + kind.layout.indexName + " holds the code " + Shown(file.Index().DuplicateKey()) +
-         " twice; repair it before changing the " + kind.noun + "s.";
 }
 
 // The number of the party's invoices that are not settled (invoiced less
@@ -91,28 +109,64 @@ std::vector<PartyRow> PartyBooks::Parties() {
       const CustomerRecord customer = CustomerRecord::Decode(record);
       row.lastInvoiceDate = Shown(customer.lastInvoiceDate);
       row.lastPaymentDate = Shown(customer.lastPaymentDate);
+    } else {
+      const PayeeRecord payee = PayeeRecord::Decode(record);
+      row.invoicedTotal = payee.invoicedTotal;
+      row.boxes = payee.boxes;
+      row.moreBoxes = payee.moreBoxes;
     }
+    row.fields.reserve(kind_.fields.size());
+    for (const PartyField& field : kind_.fields) row.fields.push_back(PartyFieldValue(field, record));
     row.recordNumber = n;
     rows.push_back(std::move(row));
   }
   return rows;
 }
 
+std::string PutParty(const PartyKind& kind, const PartyFields& party, bool adding, const AccountCheck& accountCheck,
+                     std::uint8_t* record) {
+  const MasterLayout& layout = kind.layout;
+  if (adding || party.name != Shown(GetText(record + layout.nameOffset, layout.nameWidth))) {
+    if (std::string reason = NameRefusal(kind, party.name); !reason.empty()) return reason;
+    PutText(record + layout.nameOffset, layout.nameWidth, party.name);
+  }
+  if (std::string reason = PutPartyValues(kind.fields, party.more, accountCheck, record); !reason.empty())
+    return reason;
+  if (adding) {
+    if (!InMoneyRange(party.openingBalance))
+      return "The opening balance is beyond what the file can hold (" + MoneyLimitText() + ").";
+    EncodePackedAmount(record + kind.balanceOffset, party.openingBalance);
+  }
+  return "";
+}
+
+AccountCheck ChartAccountCheck(const std::string& clientDirectory) {
+  auto chart = std::make_shared<std::unique_ptr<ChartStore>>();
+  return [chart, clientDirectory](std::string_view account) -> std::string {
+    if (!*chart) {
+      *chart = std::make_unique<ChartStore>(clientDirectory);
+      if (!(*chart)->Open()) return "The chart of accounts cannot be read.";
+    }
+    std::string reason;
+    if (!(*chart)->LeadsTo("", account, &reason).empty()) return "";
+    return "The account " + std::string(account) + " cannot take postings: " + reason;
+  };
+}
+
 ChangeResult PartyBooks::Add(const PartyFields& party) {
   return MakeChange(access_, [&] {
-    std::string reason = PartyCodeRefusal(kind_, party.code);
-    if (reason.empty()) reason = NameRefusal(kind_, party.name);
-    if (!reason.empty()) return ChangeResult::Refuse(reason);
+    if (std::string reason = PartyCodeRefusal(kind_, party.code); !reason.empty()) return ChangeResult::Refuse(reason);
     MasterFile file(access_.Directory(), kind_.layout);
     if (!file.Open()) return ChangeResult::NotMade();
-    if (!(reason = Damage(kind_, file)).empty()) return ChangeResult::Refuse(reason);
+    if (std::string reason = MasterDamage(file, kind_.noun); !reason.empty()) return ChangeResult::Refuse(reason);
     if (file.Index().Find(party.code) >= 0)
       return ChangeResult::Refuse("The " + std::string(kind_.noun) + " " + party.code + " is there already.");
     if (file.RecordCount() >= kMaxMasterRecords)
       return ChangeResult::Refuse(std::string("The ") + kind_.layout.masterName + " is full.");
     std::vector<std::uint8_t> record(kind_.layout.recordSize, 0);
-    PutText(record.data() + kind_.layout.nameOffset, kind_.layout.nameWidth, party.name);
-    EncodePackedAmount(record.data() + kind_.balanceOffset, party.openingBalance);
+    if (std::string reason = PutParty(kind_, party, true, ChartAccountCheck(access_.Directory()), record.data());
+        !reason.empty())
+      return ChangeResult::Refuse(reason);
     ChangeResult result;
     result.recordNumber = file.Add(party.code, record);
     if (result.recordNumber == 0 || !file.WriteIndex()) return ChangeResult::NotMade();
@@ -122,16 +176,16 @@ ChangeResult PartyBooks::Add(const PartyFields& party) {
 
 ChangeResult PartyBooks::Change(const PartyFields& party) {
   return MakeChange(access_, [&] {
-    std::string reason = NameRefusal(kind_, party.name);
-    if (!reason.empty()) return ChangeResult::Refuse(reason);
     MasterFile file(access_.Directory(), kind_.layout);
     if (!file.Open()) return ChangeResult::NotMade();
-    if (!(reason = Damage(kind_, file)).empty()) return ChangeResult::Refuse(reason);
+    if (std::string reason = MasterDamage(file, kind_.noun); !reason.empty()) return ChangeResult::Refuse(reason);
     const int n = file.Find(party.code);
     if (n < 1 || n > file.RecordCount())
       return ChangeResult::Refuse("The " + std::string(kind_.noun) + " " + party.code + " is not there.");
     std::vector<std::uint8_t> record = file.ReadRecord(n);
-    PutText(record.data() + kind_.layout.nameOffset, kind_.layout.nameWidth, party.name);
+    if (std::string reason = PutParty(kind_, party, false, ChartAccountCheck(access_.Directory()), record.data());
+        !reason.empty())
+      return ChangeResult::Refuse(reason);
     if (!file.Change(n, record) || !file.WriteIndex()) return ChangeResult::NotMade();
     ChangeResult result;
     result.recordNumber = n;
@@ -143,7 +197,7 @@ ChangeResult PartyBooks::Delete(std::string_view code) {
   return MakeChange(access_, [&] {
     MasterFile file(access_.Directory(), kind_.layout);
     if (!file.Open()) return ChangeResult::NotMade();
-    if (std::string reason = Damage(kind_, file); !reason.empty()) return ChangeResult::Refuse(reason);
+    if (std::string reason = MasterDamage(file, kind_.noun); !reason.empty()) return ChangeResult::Refuse(reason);
     const std::string shown(code);
     const std::string noun = Capitalised(kind_.noun);
     const int n = file.Find(code);

@@ -1,11 +1,15 @@
 #pragma once
+#include <array>
 #include <cstddef>
+#include <map>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "modules/maintenance/maintenance_change.h"
 #include "modules/maintenance/master_file.h"
+#include "modules/parties/party_fields.h"
 #include "records/money.h"
 
 // The customers of ARCUST.Fil (275 bytes, index ARCUST.IDX) and the payees
@@ -18,6 +22,7 @@ struct PartyKind {
   const char* invoiceIndexExt;   // ".Rdx"
   const char* invoiceFile;       // "arinvi.fil"
   std::size_t balanceOffset;     // where the 5-byte packed balance lies
+  std::span<const PartyField> fields;  // beside code and name, in the form's order
 };
 extern const PartyKind kCustomerKind;
 extern const PartyKind kPayeeKind;
@@ -29,6 +34,9 @@ struct PartyFields {
   std::string code;  // 1 to 6 characters, without padding
   std::string name;  // at most 30 characters
   MoneyCents openingBalance = 0;  // used by an add only
+  // The kind's other fields by column ("address1", "phone", ...); a field
+  // not given keeps what the record holds.
+  std::map<std::string, std::string> more = {};
 };
 
 struct PartyRow {
@@ -37,6 +45,11 @@ struct PartyRow {
   MoneyCents balance = 0;
   std::string lastInvoiceDate;  // customers: "mmddyy" as stored, "" when none
   std::string lastPaymentDate;
+  std::vector<std::string> fields;  // the kind's other fields, in table order
+  // Payees: the totals the postings keep.
+  MoneyCents invoicedTotal = 0;
+  std::array<MoneyCents, 10> boxes{};      // the first table of 1099 amounts
+  std::array<MoneyCents, 10> moreBoxes{};  // the second
   int recordNumber = 0;
 };
 
@@ -49,7 +62,8 @@ class PartyBooks {
   // In code order; deleted records and entries outside the file left out.
   std::vector<PartyRow> Parties();
   ChangeResult Add(const PartyFields& party);
-  // Changes the name; the balance stays as the postings left it.
+  // Changes the name and the fields given; the balance and the totals stay
+  // as the postings left them.
   ChangeResult Change(const PartyFields& party);
   // Refused while the balance is not zero or an invoice is open.
   ChangeResult Delete(std::string_view code);
@@ -65,3 +79,13 @@ class PartyBooks {
 // capitals, digits and the safe punctuation, and never a name the file
 // system gives a meaning ("." or "..").
 std::string PartyCodeRefusal(const PartyKind& kind, std::string_view code);
+
+// Checks the party's fields and puts them into record: its bytes as read,
+// or zeros when adding (which also sets the opening balance). Only what
+// differs from the record is checked and written. "" when all are good,
+// else the reason. accountCheck judges a payee's posting account.
+std::string PutParty(const PartyKind& kind, const PartyFields& party, bool adding, const AccountCheck& accountCheck,
+                     std::uint8_t* record);
+
+// A check of payee accounts against the chart, read when first asked.
+AccountCheck ChartAccountCheck(const std::string& clientDirectory);

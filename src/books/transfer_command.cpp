@@ -1,0 +1,70 @@
+#include "books/transfer_command.h"
+
+#include <fstream>
+#include <iostream>
+#include <iterator>
+
+#include "books/books_command.h"
+#include "books/client_access.h"
+#include "books/command_line.h"
+
+namespace {
+
+bool ReadInput(const std::string& file, std::string& text) {
+  if (file == "-") {
+    text.assign(std::istreambuf_iterator<char>(std::cin), {});
+    return !std::cin.bad();
+  }
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return false;
+  text.assign(std::istreambuf_iterator<char>(in), {});
+  return !in.bad();
+}
+
+}  // namespace
+
+int RunTransferCommand(const TransferCommand& t, const std::vector<std::string>& args, std::ostream& out,
+                       std::ostream& err) {
+  CommandLine line = ParseCommandLine(args, {});
+  if (!line.error.empty()) return UsageError(err, t.name, line.error);
+  if (line.help) {
+    out << t.usage;
+    return kBooksOk;
+  }
+  const std::vector<std::string>& p = line.positionals;
+  if (p.empty()) return UsageError(err, t.name, "say export or import");
+  const std::string command = std::string(t.name) + " " + p[0];
+  if (p[0] == "export") {
+    if (p.size() != 2) return UsageError(err, command, "needs exactly one client directory");
+  } else if (p[0] == "import") {
+    if (p.size() != 3) return UsageError(err, command, "needs a client directory and a file");
+  } else {
+    return UsageError(err, t.name, "unknown action '" + p[0] + "'; say export or import");
+  }
+  const std::string& directory = p[1];
+  const bool importing = p[0] == "import";
+  std::string csv;
+  if (importing && !ReadInput(p[2], csv)) {
+    CommandMessage(err, command) << "the file " << p[2] << " cannot be read; nothing was written.\n";
+    return kBooksFailed;
+  }
+  ClientLock lock;
+  if (!HoldClient(lock, directory, importing ? ClientUse::Change : ClientUse::Read, command, err)) return kBooksFailed;
+  ClientAccess access = ClientAccess::LockHeldByCaller(directory);
+  if (!importing) {
+    out << t.exportCsv(access);
+    return out ? kBooksOk : kBooksFailed;
+  }
+  ImportResult result = t.importCsv(access, csv);
+  for (const ImportProblem& problem : result.problems) {
+    CommandMessage(err, command);
+    if (problem.line > 0) err << "line " << problem.line << ": ";
+    err << problem.reason << '\n';
+  }
+  if (!result.Made()) {
+    CommandMessage(err, command) << result.change.Message() << '\n';
+    return kBooksFailed;
+  }
+  out << result.added << ' ' << t.what << " added, " << result.changed << " changed.\n";
+  return kBooksOk;
+}

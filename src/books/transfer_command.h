@@ -1,0 +1,22 @@
+#pragma once
+#include <iosfwd>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "modules/csv/csv_import.h"
+
+// The shape every "NAME export DIR" / "NAME import DIR FILE" subcommand
+// shares: the arguments read, the client held (for reading or for a
+// change), one core call, its problems named by line on err and the exit
+// code.
+struct TransferCommand {
+  const char* name;   // "customers"
+  const char* usage;  // the --help text
+  const char* what;   // "customers": in "3 customers added, 1 changed."
+  std::string (*exportCsv)(const ClientAccess& access);
+  ImportResult (*importCsv)(const ClientAccess& access, std::string_view csv);
+};
+
+int RunTransferCommand(const TransferCommand& command, const std::vector<std::string>& args, std::ostream& out,
+                       std::ostream& err);

@@ -1,0 +1,55 @@
+#include "modules/csv/csv_import.h"
+
+#include <algorithm>
+
+#include "records/fixed_text.h"
+
+namespace {
+
+std::string Lower(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return text;
+}
+
+}  // namespace
+
+std::string CsvHeaderText(const std::vector<std::string>& columns) {
+  std::string text;
+  for (std::size_t i = 0; i < columns.size(); ++i) text += (i ? "," : "") + columns[i];
+  return text;
+}
+
+std::vector<CsvRecord> CsvRowsAfterHeader(std::string_view csv, std::string_view header,
+                                          std::vector<ImportProblem>& problems) {
+  CsvText text = ReadCsv(csv);
+  if (!text.error.empty()) problems.push_back({text.errorLine, "The file cannot be read as CSV: " + text.error + "."});
+  if (text.records.empty()) {
+    if (problems.empty()) problems.push_back({1, "The header " + std::string(header) + " is missing."});
+    return {};
+  }
+  const CsvRecord& first = text.records.front();
+  std::string got;
+  for (std::size_t i = 0; i < first.fields.size(); ++i) got += (i ? "," : "") + Lower(TrimBlanks(first.fields[i]));
+  if (got != header) problems.insert(problems.begin(), {first.line, "The header must be " + std::string(header) + "."});
+  text.records.erase(text.records.begin());
+  return text.records;
+}
+
+bool CsvFieldCount(const CsvRecord& row, std::size_t wanted, std::vector<ImportProblem>& problems) {
+  if (row.fields.size() == wanted) return true;
+  problems.push_back({row.line, "The row has " + std::to_string(row.fields.size()) + " fields, not " +
+                                    std::to_string(wanted) + "."});
+  return false;
+}
+
+ImportResult RefusedImport(std::vector<ImportProblem> problems) {
+  std::stable_sort(problems.begin(), problems.end(),
+                   [](const ImportProblem& a, const ImportProblem& b) { return a.line < b.line; });
+  ImportResult result;
+  result.problems = std::move(problems);
+  result.change = ChangeResult::Refuse(std::to_string(result.problems.size()) +
+                                       (result.problems.size() == 1 ? " row is" : " rows are") +
+                                       " wrong; nothing was written.");
+  return result;
+}

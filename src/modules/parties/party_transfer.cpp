@@ -1,0 +1,69 @@
+#include "modules/parties/party_transfer.h"
+
+#include "modules/maintenance/field_checks.h"
+#include "modules/maintenance/master_transfer.h"
+#include "records/fixed_text.h"
+#include "records/packed_amount.h"
+
+namespace {
+
+class PartyCsv : public MasterCsv {
+ public:
+  explicit PartyCsv(const PartyKind& kind) : kind_(kind) {}
+  const MasterLayout& Layout() const override { return kind_.layout; }
+  std::vector<std::string> Columns() const override { return PartyCsvColumns(kind_); }
+  std::string Noun() const override { return kind_.noun; }
+  std::string KeyRefusal(std::string_view key) const override { return PartyCodeRefusal(kind_, key); }
+
+  std::vector<std::string> Row(std::string_view key, const std::uint8_t* record) const override {
+    std::vector<std::string> row{std::string(key),
+                                 TrimRightBlanks(NulsToBlanks(GetText(record + kind_.layout.nameOffset,
+                                                                      kind_.layout.nameWidth)))};
+    for (const PartyField& field : kind_.fields) row.push_back(PartyFieldValue(field, record));
+    row.push_back(MoneyText(DecodePackedAmount(record + kind_.balanceOffset)));
+    return row;
+  }
+
+  std::string Begin(const std::string& clientDirectory) override {
+    accounts_ = ChartAccountCheck(clientDirectory);
+    return "";
+  }
+
+  std::string Put(const std::vector<std::string>& fields, bool adding, std::uint8_t* record) override {
+    PartyFields party;
+    party.code = fields[0];
+    party.name = fields[1];
+    for (std::size_t i = 0; i < kind_.fields.size(); ++i) party.more[kind_.fields[i].column] = fields[2 + i];
+    if (adding) {
+      const std::string balance = TrimBlanks(fields.back());
+      const auto cents = balance.empty() ? std::optional<MoneyCents>(0) : ParseMoneyText(balance);
+      if (!cents)
+        return "The balance " + fields.back() + " is not an amount like 1234.56 or -12.34 that the file can hold.";
+      party.openingBalance = *cents;
+    }
+    return PutParty(kind_, party, adding, accounts_, record);
+  }
+
+ private:
+  const PartyKind& kind_;
+  AccountCheck accounts_;
+};
+
+}  // namespace
+
+std::vector<std::string> PartyCsvColumns(const PartyKind& kind) {
+  std::vector<std::string> columns{"code", "name"};
+  for (const PartyField& field : kind.fields) columns.push_back(field.column);
+  columns.push_back("balance");
+  return columns;
+}
+
+std::string ExportPartyCsv(const ClientAccess& access, const PartyKind& kind) {
+  PartyCsv type(kind);
+  return ExportMasterCsv(access, type);
+}
+
+ImportResult ImportPartyCsv(const ClientAccess& access, const PartyKind& kind, std::string_view csv) {
+  PartyCsv type(kind);
+  return ImportMasterCsv(access, type, csv);
+}
