@@ -53,11 +53,14 @@ class PartyBooksTest : public ::testing::Test {
 TEST_F(PartyBooksTest, BadCodesAndNamesAreRefusedWithNothingWritten) {
   ASSERT_TRUE(customers.Add({"OLD", "Old customer", 0}).Made());
   ASSERT_TRUE(payees.Add({"OLD", "Old payee", 0}).Made());
+  client.AddAccount({"5000", "Rent"});
+  client.AddAccount({"5900", "Expenses", false});
   const books::Snapshot before = Files();
   struct Case {
     std::string code;
     std::string name;
     const char* why;
+    std::map<std::string, std::string> more = {};
   } cases[] = {
       {"", "Name", "empty"},
       {"SEVENCH", "Name", "too long"},
@@ -78,14 +81,37 @@ TEST_F(PartyBooksTest, BadCodesAndNamesAreRefusedWithNothingWritten) {
       {"NEW", "", "empty name"},
       {"NEW", std::string(31, 'N'), "name too long"},
       {"NEW", "***DELETED***", "the deletion mark"},
+      {"NEW", "Name", "address too long", {{"address1", std::string(26, 'A')}}},
+      {"NEW", "Name", "address with a tab", {{"address2", "1\tMain"}}},
+      {"NEW", "Name", "address beyond single bytes", {{"address3", "Z\xc3\xbcrich"}}},
+      {"NEW", "Name", "phone with letters", {{"phone", "CALL ME"}}},
+      {"NEW", "Name", "phone too long", {{"phone", "555 0100 555 0100"}}},
+      {"NEW", "Name", "contact too long", {{"contact", std::string(21, 'C')}}},
+      {"NEW", "Name", "terms too long", {{"terms", "Net 30 days!"}}},
+      {"NEW", "Name", "tax id with letters", {{"tax_id", "12-ABC"}}},
+      {"NEW", "Name", "tax id too long", {{"tax_id", "123-45-67890"}}},
+      {"NEW", "Name", "account in small letters", {{"account", "ab"}}},
+      {"NEW", "Name", "account not in the chart", {{"account", "7777"}}},
+      {"NEW", "Name", "account a heading", {{"account", "5900"}}},
+      {"NEW", "Name", "default code of no list", {{"default_code", "X"}}},
+      {"NEW", "Name", "default code of two letters", {{"default_code", "77"}}},
+      {"NEW", "Name", "1099 flag neither yes nor no", {{"form_1099", "maybe"}}},
+      {"NEW", "Name", "a field the record does not have", {{"email", "a@b"}}},
   };
   for (const Case& c : cases) {
     for (PartyBooks* books : {&customers, &payees}) {
       SCOPED_TRACE(std::string(c.why) + " " + books->Kind().noun);
-      ChangeResult r = books->Add({c.code, c.name, 100});
+      ChangeResult r = books->Add({c.code, c.name, 100, c.more});
       EXPECT_EQ(r.status, ChangeResult::Status::Refused);
       EXPECT_FALSE(r.reason.empty());
       EXPECT_EQ(Files(), before);
+      // The same values on the record that is there.
+      if (c.code == "NEW" && !c.name.empty() && c.name.size() <= 30 && c.name[0] != '*') {
+        r = books->Change({"OLD", c.name, 0, c.more});
+        EXPECT_EQ(r.status, ChangeResult::Status::Refused);
+        EXPECT_FALSE(r.reason.empty());
+        EXPECT_EQ(Files(), before);
+      }
     }
   }
 }
@@ -93,9 +119,14 @@ TEST_F(PartyBooksTest, BadCodesAndNamesAreRefusedWithNothingWritten) {
 // After each add and delete the index is ascending and unique, records
 // never move, and the halving search of the updates (a scan below 25
 // entries) finds every code there and none deleted.
-TEST_F(PartyBooksTest, SearchFindsEveryCustomerAfterAddsAndDeletes) {
-  for (int size : {24, 25, 1000}) {
-    SCOPED_TRACE(size);
+TEST_F(PartyBooksTest, SearchFindsEveryPartyAfterAddsAndDeletes) {
+  for (const auto& [kind, size] : std::vector<std::pair<const PartyKind*, int>>{
+           {&kCustomerKind, 24}, {&kCustomerKind, 25}, {&kCustomerKind, 1000},
+           {&kPayeeKind, 24}, {&kPayeeKind, 25}, {&kPayeeKind, 1000}}) {
+    SCOPED_TRACE(std::string(kind->noun) + " " + std::to_string(size));
+    PartyBooks parties(access, *kind);
+    const std::string master = kind->layout.masterName, index = kind->layout.indexName;
+    const std::size_t recordSize = kind->layout.recordSize;
     std::filesystem::remove_all(kClient);
     ClientFixture fresh(kClient);
     fresh.WriteClient({});
@@ -105,27 +136,27 @@ TEST_F(PartyBooksTest, SearchFindsEveryCustomerAfterAddsAndDeletes) {
       const int k = (i * 7919) % (size + 3);
       char code[16];
       std::snprintf(code, sizeof code, "C%04d", k);
-      ChangeResult r = customers.Add({code, "Customer", 0});
+      ChangeResult r = parties.Add({code, "Party", 0});
       ASSERT_TRUE(r.Made()) << r.Message();
       expected[code] = r.recordNumber;
     }
     // Deletes of the first, the last and one inside bring it to size.
     for (const char* code : std::vector<const char*>{"C0000", "C0001", nullptr}) {
       std::string gone = code ? code : expected.rbegin()->first;
-      ASSERT_TRUE(customers.Delete(gone).Made());
-      EXPECT_EQ(GetText(RecordBytes("ACME\\ARCUST.Fil", 275, expected[gone]).data() + 6, 30),
+      ASSERT_TRUE(parties.Delete(gone).Made());
+      EXPECT_EQ(GetText(RecordBytes("ACME\\" + master, recordSize, expected[gone]).data() + 6, 30),
                 FixedText("***DELETED***", 30));
-      EXPECT_EQ(Found("ARCUST.IDX", gone), 0);
+      EXPECT_EQ(Found(index.c_str(), gone), 0);
       expected.erase(gone);
     }
-    books::Bytes index = books::Read(std::string(kClient) + "/ARCUST.IDX");
-    ASSERT_EQ(index.size(), 8u * static_cast<std::size_t>(size));
-    for (std::size_t off = 8; off < index.size(); off += 8)
-      EXPECT_LT(std::string(reinterpret_cast<const char*>(index.data()) + off - 8, 6),
-                std::string(reinterpret_cast<const char*>(index.data()) + off, 6));
-    for (const auto& [code, n] : expected) EXPECT_EQ(Found("ARCUST.IDX", code), n) << code;
-    EXPECT_EQ(books::Read(std::string(kClient) + "/ARCUST.Fil").size(), 275u * static_cast<std::size_t>(size + 3));
-    EXPECT_EQ(customers.Parties().size(), static_cast<std::size_t>(size));
+    books::Bytes entries = books::Read(std::string(kClient) + "/" + index);
+    ASSERT_EQ(entries.size(), 8u * static_cast<std::size_t>(size));
+    for (std::size_t off = 8; off < entries.size(); off += 8)
+      EXPECT_LT(std::string(reinterpret_cast<const char*>(entries.data()) + off - 8, 6),
+                std::string(reinterpret_cast<const char*>(entries.data()) + off, 6));
+    for (const auto& [code, n] : expected) EXPECT_EQ(Found(index.c_str(), code), n) << code;
+    EXPECT_EQ(books::Read(std::string(kClient) + "/" + master).size(), recordSize * static_cast<std::size_t>(size + 3));
+    EXPECT_EQ(parties.Parties().size(), static_cast<std::size_t>(size));
   }
 }
 
@@ -152,6 +183,62 @@ TEST_F(PartyBooksTest, ChangeKeepsEveryByteButTheName) {
     }
   }
   EXPECT_EQ(customers.Parties().at(0).balance, 12345);
+}
+
+// Every field the maintenance edits, changed at once: each lands in its
+// own bytes, and every other byte (the postings' dates, balance and totals,
+// and the places no field claims) stays as read.
+TEST_F(PartyBooksTest, ChangeOfEveryFieldKeepsTheBytesOfOtherUses) {
+  client.AddAccount({"5000", "Rent"});
+  client.AddCustomer({"SMITH", "Smith", 12345, "010226", "011526"});
+  client.AddPayee({"ACME", "Acme", "4000", '7', 999});
+  for (const PartyKind* kind : {&kCustomerKind, &kPayeeKind}) {
+    SCOPED_TRACE(kind->noun);
+    const std::size_t size = kind->layout.recordSize;
+    std::vector<std::uint8_t> before = RecordBytes(std::string("ACME\\") + kind->layout.masterName, size, 1);
+    std::vector<bool> ours(size, false);
+    for (std::size_t i = 0; i < 36; ++i) ours[i] = true;  // code and name
+    for (const PartyField& field : kind->fields)
+      for (std::size_t i = field.offset; i < field.offset + field.width; ++i) ours[i] = true;
+    // The places no field claims get bytes of some other use; the
+    // postings' own fields keep their values.
+    const std::pair<std::size_t, std::size_t> postings =
+        kind == &kCustomerKind ? std::pair<std::size_t, std::size_t>{192, 209} : std::pair<std::size_t, std::size_t>{155, 160};
+    for (std::size_t i = 36; i < size; ++i)
+      if (!ours[i] && (i < postings.first || i >= postings.second) && (kind == &kCustomerKind || i < 180))
+        before[i] = static_cast<std::uint8_t>(i * 13 + 5);
+    client.WriteRecord(kind->layout.masterName, size, 1, before);
+    const std::map<std::string, std::string> values = {
+        {"address1", "1 Main St"}, {"address2", "Suite 4"}, {"address3", "Springfield IL 62701"},
+        {"phone", "(555) 010-0100"}, {"contact", "Ann Lee"}, {"terms", "Net 30"},
+        {"account", "5000"}, {"default_code", "I"}, {"tax_id", "12-3456789"}, {"form_1099", "yes"}};
+    PartyFields party{kind == &kCustomerKind ? "SMITH" : "ACME", "New name", 0};
+    for (const PartyField& field : kind->fields) party.more[field.column] = values.at(field.column);
+    PartyBooks books(access, *kind);
+    ChangeResult r = books.Change(party);
+    ASSERT_TRUE(r.Made()) << r.Message();
+    const std::vector<std::uint8_t> after = RecordBytes(std::string("ACME\\") + kind->layout.masterName, size, 1);
+    for (std::size_t i = 0; i < size; ++i)
+      if (!ours[i]) EXPECT_EQ(after[i], before[i]) << "byte " << i;
+    EXPECT_EQ(GetText(after.data() + 6, 30), FixedText("New name", 30));
+    for (const PartyField& field : kind->fields) {
+      EXPECT_EQ(PartyFieldValue(field, after.data()), values.at(field.column)) << field.column;
+      if (field.rule == PartyFieldRule::Text || field.rule == PartyFieldRule::Phone)
+        EXPECT_EQ(GetText(after.data() + field.offset, field.width), FixedText(values.at(field.column), field.width));
+    }
+    // What the postings and the lookups read of the record is as before.
+    if (kind == &kCustomerKind) {
+      const CustomerRecord c = CustomerRecord::Decode(after.data());
+      EXPECT_EQ(c.balance, 12345);
+      EXPECT_EQ(c.lastInvoiceDate + c.lastPaymentDate, "010226011526");
+    } else {
+      const PayeeRecord p = PayeeRecord::Decode(after.data());
+      EXPECT_EQ(p.account, "5000  ");
+      EXPECT_EQ(p.defaultCode, 'I');
+      EXPECT_EQ(p.balance, 999);
+      EXPECT_EQ(after[136], 'Y');
+    }
+  }
 }
 
 TEST_F(PartyBooksTest, OpeningBalanceIsKeptAndTheRecordAppended) {

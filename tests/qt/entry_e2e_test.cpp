@@ -917,6 +917,11 @@ TEST_F(EntryEndToEnd, CustomerAddedFromTheDescriptionIsInvoicedAtOnce) {
     QTest::keyClicks(field, "NEW01");
     QTest::keyClick(field, Qt::Key_Tab);
     QTest::keyClicks(QApplication::focusWidget(), "NEW CUSTOMER");
+    // Tab goes down the form's first column: contact, then phone.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClicks(QApplication::focusWidget(), "Ann Lee");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClicks(QApplication::focusWidget(), "555-0100");
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     EXPECT_EQ(d->Page(0)->Message().toStdString(), "The customer NEW01 was added.");
     if (const char* dirName = std::getenv("JP_SCREENSHOTS"))
@@ -942,6 +947,8 @@ TEST_F(EntryEndToEnd, CustomerAddedFromTheDescriptionIsInvoicedAtOnce) {
   EXPECT_EQ(client->Stored(4).description, Padded("$NEW01 NEW CUSTOMER     I", 25));
   const CustomerRecord customer = CustomerRecord::Decode(RecordBytes("E2E\\ARCUST.Fil", CustomerRecord::kSize, 1).data());
   EXPECT_EQ(customer.code, "NEW01 ");
+  EXPECT_EQ(GetText(customer.raw.data() + 160, 20), Padded("Ann Lee", 20));
+  EXPECT_EQ(GetText(customer.raw.data() + 111, 14), Padded("555-0100", 14));
   const InvoiceIndexEntry entry = InvoiceIndexEntry::Decode(RecordBytes("E2E\\NEW01.Rdx", InvoiceIndexEntry::kSize, 1).data());
   EXPECT_EQ(entry.reference, InvoiceIndexEntry::KeyOf("77"));
   ASSERT_EQ(entry.recordNumber, 1);

@@ -25,9 +25,9 @@ const PartyField kPartyFields[] = {
     {"contact", "C&ontact:", "contact", 160, 20, PartyFieldRule::Text},
     {"terms", "&Terms:", "payment terms", 137, 11, PartyFieldRule::Text},
     {"account", "Acco&unt:", "account", 148, 6, PartyFieldRule::Account},
-    {"default_code", "Default co&de:", "default code", 154, 1, PartyFieldRule::PayeeCode},
+    {"default_code", "Default cod&e:", "default code", 154, 1, PartyFieldRule::PayeeCode},
     {"tax_id", "Ta&x id:", "tax id", 125, 11, PartyFieldRule::TaxId},
-    {"form_1099", "&1099 payee", "1099 flag", 136, 1, PartyFieldRule::Flag},
+    {"form_1099", "1099 pa&yee:", "1099 flag", 136, 1, PartyFieldRule::Flag},
 };
 constexpr std::size_t kCustomerFieldCount = 6;
 

@@ -52,9 +52,15 @@ RecordPage::RecordPage(RecordSource& source, QWidget* parent) : QWidget(parent),
   list_->setMinimumHeight(200);
   layout->addWidget(list_, 1);
 
-  auto* formLayout = new QFormLayout;
+  auto* columnsLayout = new QHBoxLayout;
+  std::vector<QFormLayout*> formColumns;
   for (std::size_t i = 0; i < form_.size(); ++i) {
     const FormFieldSpec& spec = form_[i];
+    while (static_cast<int>(formColumns.size()) <= spec.column) {
+      formColumns.push_back(new QFormLayout);
+      formColumns.back()->setFieldGrowthPolicy(QFormLayout::ExpandingFieldsGrow);
+      columnsLayout->addLayout(formColumns.back(), 1);
+    }
     QWidget* field = nullptr;
     switch (spec.kind) {
       case FormFieldSpec::Kind::Code:
@@ -79,15 +85,26 @@ RecordPage::RecordPage(RecordSource& source, QWidget* parent) : QWidget(parent),
       case FormFieldSpec::Kind::Check:
         field = new QCheckBox(this);
         break;
+      case FormFieldSpec::Kind::Shown: {
+        auto* edit = new QLineEdit(this);
+        edit->setReadOnly(true);
+        edit->setFocusPolicy(Qt::NoFocus);  // Tab goes only through what can be typed
+        // On the window's own colour, so it does not read as a box to type in.
+        QPalette palette = edit->palette();
+        palette.setColor(QPalette::Base, palette.color(QPalette::Window));
+        edit->setPalette(palette);
+        field = edit;
+        break;
+      }
     }
     field->setObjectName(QStringLiteral("field%1").arg(i));
     field->installEventFilter(this);
     auto* label = new QLabel(spec.label, this);
     label->setBuddy(field);
-    formLayout->addRow(label, field);
+    formColumns[static_cast<std::size_t>(spec.column)]->addRow(label, field);
     fields_.push_back(field);
   }
-  layout->addLayout(formLayout);
+  layout->addLayout(columnsLayout);
 
   message_ = new QLabel(this);
   message_->setObjectName(QStringLiteral("message"));

@@ -21,11 +21,16 @@ struct FormFieldSpec {
     Text,    // free text of at most width characters
     Choice,  // one of choices
     Check,   // yes or no
+    Shown,   // shown only: the postings keep it (a balance, a date)
   };
   QString label;
   Kind kind = Kind::Text;
   int width = 0;
   QStringList choices = {};
+  // The form's column, from 0 on the left: a record of many fields reads
+  // best in columns side by side. Tab goes through the fields in the order
+  // given, so give each column's fields together.
+  int column = 0;
 };
 
 // One record as the page lists and edits it.
