@@ -1,5 +1,8 @@
 #include "books/command_line.h"
 
+#include <fstream>
+#include <iostream>
+#include <iterator>
 #include <ostream>
 
 #include "books/books_command.h"
@@ -69,4 +72,15 @@ int UsageError(std::ostream& err, std::string_view command, std::string_view mes
 
 std::ostream& CommandMessage(std::ostream& err, std::string_view command) {
   return err << "journal-books " << command << ": ";
+}
+
+bool ReadCommandInput(const std::string& file, std::string& text) {
+  if (file == "-") {
+    text.assign(std::istreambuf_iterator<char>(std::cin), {});
+    return !std::cin.bad();
+  }
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return false;
+  text.assign(std::istreambuf_iterator<char>(in), {});
+  return !in.bad();
 }

@@ -32,3 +32,7 @@ int UsageError(std::ostream& err, std::string_view command, std::string_view mes
 
 // A message of a command that could not do its work: "journal-books new: ...".
 std::ostream& CommandMessage(std::ostream& err, std::string_view command);
+
+// The whole of a file named on the command line, or of standard input for
+// "-". False when it cannot be read.
+bool ReadCommandInput(const std::string& file, std::string& text);

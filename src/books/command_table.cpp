@@ -6,6 +6,7 @@
 #include "books/check_command.h"
 #include "books/close_commands.h"
 #include "books/export_command.h"
+#include "books/import_command.h"
 #include "books/new_command.h"
 #include "books/party_commands.h"
 #include "books/report_command.h"
@@ -22,6 +23,7 @@ const std::vector<BooksCommand>& BooksCommands() {
       {"close", "close the current period and start the next one", RunCloseCommand},
       {"reopen", "undo the last close while nothing is posted in the new period", RunReopenCommand},
       {"export", "write the period's lines for plain-text accounting or as CSV", RunExportCommand},
+      {"import", "post the rows of a bank statement or spreadsheet (CSV) as journal lines", RunImportCommand},
       {"report", "print a report of the current period (journal, ledger, trial balance, ...)", RunReportCommand},
   };
   return commands;

@@ -1,27 +1,10 @@
 #include "books/transfer_command.h"
 
-#include <fstream>
-#include <iostream>
-#include <iterator>
+#include <ostream>
 
 #include "books/books_command.h"
 #include "books/client_access.h"
 #include "books/command_line.h"
-
-namespace {
-
-bool ReadInput(const std::string& file, std::string& text) {
-  if (file == "-") {
-    text.assign(std::istreambuf_iterator<char>(std::cin), {});
-    return !std::cin.bad();
-  }
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return false;
-  text.assign(std::istreambuf_iterator<char>(in), {});
-  return !in.bad();
-}
-
-}  // namespace
 
 int RunTransferCommand(const TransferCommand& t, const std::vector<std::string>& args, std::ostream& out,
                        std::ostream& err) {
@@ -44,7 +27,7 @@ int RunTransferCommand(const TransferCommand& t, const std::vector<std::string>&
   const std::string& directory = p[1];
   const bool importing = p[0] == "import";
   std::string csv;
-  if (importing && !ReadInput(p[2], csv)) {
+  if (importing && !ReadCommandInput(p[2], csv)) {
     CommandMessage(err, command) << "the file " << p[2] << " cannot be read; nothing was written.\n";
     return kBooksFailed;
   }

@@ -57,20 +57,6 @@ bool JournalWritable(const PostingSession& s) {
   return f.transactions.IsOpen() && !f.transactions.IsReadOnly() && f.control.IsOpen() && !f.control.IsReadOnly();
 }
 
-// A description too long for one line is cut into memo lines: each piece
-// ends at the last blank among its first 25 characters (or after 25 when
-// there is none), and what is left after the pieces is the line itself.
-std::vector<std::string> SplitOffMemoPieces(std::string& description) {
-  std::vector<std::string> pieces;
-  while (description.size() > kDescriptionWidth) {
-    const std::size_t blank = description.find_last_of(' ', kDescriptionWidth - 1);
-    const std::size_t length = blank == std::string::npos ? kDescriptionWidth : blank + 1;
-    pieces.push_back(description.substr(0, length));
-    description.erase(0, length);
-  }
-  return pieces;
-}
-
 // The effects of an old line taken back before it is replaced, with its own
 // values and the negated amount.
 void TakeBackReplacedLine(PostingSession& s, const PostedLine& old) {
@@ -147,6 +133,24 @@ PostResult Failed(PostingSession& s, PostResult r) {
 }
 
 }  // namespace
+
+std::string TypedDescription(std::string_view text) {
+  std::string t = TrimRightBlanks(text);
+  if (!t.empty() && (t[0] == '.' || t[0] == '/' || t[0] == '$') && t.size() < kDescriptionWidth) t = ToUpperAscii(t);
+  return t;
+}
+
+std::vector<std::string> SplitOffMemoPieces(std::string& description) {
+  std::vector<std::string> pieces;
+  while (description.size() > kDescriptionWidth) {
+    const std::size_t blank = description.find_last_of(' ', kDescriptionWidth - 1);
+    const std::size_t length = blank == std::string::npos ? kDescriptionWidth : blank + 1;
+    pieces.push_back(description.substr(0, length));
+    description.erase(0, length);
+  }
+  return pieces;
+}
+
 
 int LineNumberFromText(const std::string& text) {
   const double value = NumericValue(text);

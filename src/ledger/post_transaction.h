@@ -76,6 +76,18 @@ int LineNumberFromText(const std::string& text);
 // stored.
 void ReloadFromStore(PostingSession& session);
 
+// A description too long for one line is cut into memo lines: each piece
+// ends at the last blank among its first 25 characters (or after 25 when
+// there is none), and what is left in description after the pieces is the
+// line itself. Appending a line splits it so.
+std::vector<std::string> SplitOffMemoPieces(std::string& description);
+
+// A description as the entry line keeps what is typed: trailing blanks
+// dropped, and one shorter than 25 characters that starts with a routing
+// character (".", "/", "$") in capitals, as payee, employee and customer
+// codes are.
+std::string TypedDescription(std::string_view text);
+
 // The record exactly as the file holds it once written: texts cut or
 // blank-filled to their widths.
 GlTranRecord AsStored(const GlTranRecord& record);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "ledger/post_transaction.h"
 #include "records/fixed_text.h"
 #include "records/format_number.h"
 #include "records/money.h"
@@ -264,9 +265,7 @@ void EntryHandler::DescriptionChanged() {
   const bool typedOn = !settingField_ && text.size() > lastDescriptionText_.size() &&
                        text.compare(0, lastDescriptionText_.size(), lastDescriptionText_) == 0;
   lastDescriptionText_ = text;
-  std::string t = TrimRightBlanks(text);
-  if (!t.empty() && (t[0] == '.' || t[0] == '/' || t[0] == '$') && t.size() < 25) t = ToUpperAscii(t);
-  ui_.session.entry[5] = t;
+  ui_.session.entry[5] = TypedDescription(text);
   completion_.clear();
   CompleteDescription(typedOn);
   SetPrompt(DescriptionPrompt());

@@ -6,7 +6,7 @@ bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
 
 }  // namespace
 
-CsvText ReadCsv(std::string_view text) {
+CsvText ReadCsv(std::string_view text, char delimiter) {
   CsvText result;
   if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
   std::size_t i = 0;
@@ -53,13 +53,13 @@ CsvText ReadCsv(std::string_view text) {
           field += c;
           ++i;
         }
-        if (i < text.size() && text[i] != ',' && !IsLineEnd(text[i])) {
+        if (i < text.size() && text[i] != delimiter && !IsLineEnd(text[i])) {
           result.error = "text follows a closing quote";
           result.errorLine = line;
           return result;
         }
       } else {
-        while (i < text.size() && text[i] != ',' && !IsLineEnd(text[i])) {
+        while (i < text.size() && text[i] != delimiter && !IsLineEnd(text[i])) {
           if (text[i] == '"') {
             result.error = "a quote inside a field that does not start with one";
             result.errorLine = line;
@@ -69,7 +69,7 @@ CsvText ReadCsv(std::string_view text) {
         }
       }
       record.fields.push_back(std::move(field));
-      if (i < text.size() && text[i] == ',') {
+      if (i < text.size() && text[i] == delimiter) {
         ++i;
         continue;
       }

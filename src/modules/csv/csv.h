@@ -23,7 +23,9 @@ struct CsvText {
   int errorLine = 0;
 };
 
-CsvText ReadCsv(std::string_view text);
+// Another delimiter (";", a tab) reads the same way with it in place of
+// the comma.
+CsvText ReadCsv(std::string_view text, char delimiter = ',');
 
 // One field as written: in quotes (inner quotes doubled) when it holds a
 // comma, a quote, a line end or blanks at either end.

@@ -1,0 +1,141 @@
+#include "books/import_command.h"
+
+#include <ostream>
+
+#include "books/books_command.h"
+#include "books/client_access.h"
+#include "books/command_line.h"
+#include "modules/import/line_import.h"
+
+namespace {
+
+constexpr const char* kCommand = "import";
+
+void PrintUsage(std::ostream& out) {
+  out << "Usage: journal-books import DIR FILE --map MAPFILE [--journal CODE] [--dry-run]\n"
+         "                            [--include-duplicates]\n"
+         "\n"
+         "Posts the rows of FILE, a CSV file such as a bank statement or a spreadsheet\n"
+         "(- for standard input), into the current period of client DIR as if each\n"
+         "had been typed into the entry line: accounts checked and synonyms resolved,\n"
+         "account totals and customer invoices updated, a description longer than 25\n"
+         "characters split into memo lines. Every row is checked first; when any is\n"
+         "wrong, nothing is written and each wrong row is named with its line number.\n"
+         "The rows that pass are posted as one change: all of them, or none.\n"
+         "\n"
+         "  --map MAPFILE          which columns hold what (below)\n"
+         "  --journal CODE         the journal code of the lines (default "
+      << kDefaultImportJournal
+      << ")\n"
+         "  --dry-run              show the lines that would be posted; write nothing\n"
+         "  --include-duplicates   also post rows whose date, amount and description\n"
+         "                         a line of the period has already (those are\n"
+         "                         otherwise reported and skipped)\n"
+         "\n"
+         "The map file has one key = value a line; # starts a comment line.\n"
+         "Columns are named by their header text or by number from 1.\n"
+         "  delimiter = ,              , ; | or tab\n"
+         "  header = yes               the first line read names the columns\n"
+         "  skip = 0                   lines above the header to ignore\n"
+         "  date = Date                with date-format = MM/DD/YYYY (tokens YYYY YY MM DD,\n"
+         "                             e.g. YYYY-MM-DD, DD.MM.YYYY); inside the period\n"
+         "  reference = Check          optional; at most 5 characters\n"
+         "  description = Description\n"
+         "  amount = Amount            signed; or debit = COLUMN and credit = COLUMN,\n"
+         "                             posted as debit - credit\n"
+         "  negate = no                read every amount with the other sign\n"
+         "  decimal = .                or , for amounts written 1.234,56\n"
+         "Then either every row names its account (a positive amount is a debit):\n"
+         "  account = Account          an account number or a synonym\n"
+         "or every row is a bank account's (a positive amount is money in):\n"
+         "  bank-account = 1010\n"
+         "  rule = PAYROLL -> 5100     a description holding the text (any case) posts\n"
+         "  rule = RENT -> RENT        its other side to the account or synonym; the\n"
+         "  default = 6999             first rule that matches wins, else the default\n"
+         "  balance = yes              also post the bank account's line\n"
+         "\n"
+         "Exit status: 0 imported (or checked), 1 nothing written, 2 a wrong command line.\n";
+}
+
+void ReportSkipped(const ImportOutcome& outcome, bool included, std::ostream& out) {
+  for (const SkippedRow& row : outcome.skipped)
+    out << "line " << row.line << ": " << (included ? "posted again; " : "skipped; ") << "already posted as line "
+        << row.postedLine << ": " << row.shown << '\n';
+}
+
+}  // namespace
+
+int RunImportCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  CommandLine line = ParseCommandLine(
+      args, {{"--map"}, {"--journal"}, {"--dry-run", false}, {"--include-duplicates", false}});
+  if (line.help) {
+    PrintUsage(out);
+    return kBooksOk;
+  }
+  if (!line.error.empty()) return UsageError(err, kCommand, line.error);
+  if (line.positionals.size() != 2) return UsageError(err, kCommand, "give a client directory and a CSV file.");
+  if (!line.Has("--map")) return UsageError(err, kCommand, "give the map of the file's columns with --map MAPFILE.");
+  ImportOptions options;
+  options.journal = line.Value("--journal", kDefaultImportJournal);
+  if (std::string reason = CheckImportJournal(options.journal); !reason.empty())
+    return UsageError(err, kCommand, reason);
+  options.dryRun = line.Has("--dry-run");
+  options.includeDuplicates = line.Has("--include-duplicates");
+
+  const std::string& client = line.positionals[0];
+  const std::string& file = line.positionals[1];
+  const std::string mapFile = line.Value("--map");
+  std::string csv, mapText;
+  if (!ReadCommandInput(mapFile, mapText)) {
+    CommandMessage(err, kCommand) << "the map file " << mapFile << " cannot be read; nothing was written.\n";
+    return kBooksFailed;
+  }
+  ImportMap map;
+  const std::vector<MapProblem> mapProblems = ParseImportMap(mapText, map);
+  for (const MapProblem& problem : mapProblems) {
+    CommandMessage(err, kCommand) << mapFile;
+    if (problem.line > 0) err << " line " << problem.line;
+    err << ": " << problem.reason << '\n';
+  }
+  if (!mapProblems.empty()) {
+    CommandMessage(err, kCommand) << "nothing was written.\n";
+    return kBooksFailed;
+  }
+  if (!ReadCommandInput(file, csv)) {
+    CommandMessage(err, kCommand) << "the file " << file << " cannot be read; nothing was written.\n";
+    return kBooksFailed;
+  }
+
+  ClientLock lock;
+  if (!HoldClient(lock, client, ClientUse::Change, kCommand, err)) return kBooksFailed;
+  const ImportOutcome outcome = ImportLines(client, map, csv, options);
+  lock.Release();
+
+  switch (outcome.status) {
+    case ImportOutcome::Status::Refused:
+      for (const ImportProblem& problem : outcome.problems) {
+        CommandMessage(err, kCommand) << file;
+        if (problem.line > 0) err << " line " << problem.line;
+        err << ": " << problem.reason << '\n';
+      }
+      CommandMessage(err, kCommand) << outcome.problems.size()
+                                    << (outcome.problems.size() == 1 ? " problem" : " problems")
+                                    << "; nothing was written.\n";
+      return kBooksFailed;
+    case ImportOutcome::Status::Failed:
+      CommandMessage(err, kCommand) << outcome.failure << '\n';
+      return kBooksFailed;
+    case ImportOutcome::Status::Checked:
+    case ImportOutcome::Status::Imported: break;
+  }
+  ReportSkipped(outcome, options.includeDuplicates, out);
+  const bool dry = outcome.status == ImportOutcome::Status::Checked;
+  if (dry)
+    for (const std::string& shown : outcome.shownLines) out << shown << '\n';
+  out << outcome.rows << (outcome.rows == 1 ? " row " : " rows ") << (dry ? "would be posted" : "posted");
+  if (outcome.rows > 0) out << " as lines " << outcome.firstLine << " to " << outcome.lastLine;
+  if (!options.includeDuplicates && !outcome.skipped.empty())
+    out << "; " << outcome.skipped.size() << " already posted, skipped";
+  out << (dry ? ". Nothing was written (dry run).\n" : ".\n");
+  return out ? kBooksOk : kBooksFailed;
+}

@@ -1,0 +1,595 @@
+#include "modules/import/line_import.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <optional>
+#include <deque>
+#include <map>
+#include <unordered_map>
+
+#include "ledger/all_or_nothing.h"
+#include "ledger/chart.h"
+#include "ledger/payee_customer_lookup.h"
+#include "ledger/post_transaction.h"
+#include "modules/csv/csv.h"
+#include "modules/maintenance/field_checks.h"
+#include "records/fixed_text.h"
+#include "records/format_number.h"
+#include "records/single_byte_text.h"
+#include "session/start_up.h"
+#include "store/journal_store.h"
+#include "store/posted_lines.h"
+
+namespace {
+
+// The longest description the entry line takes.
+constexpr std::size_t kMaxDescription = 254;
+constexpr std::size_t kDescriptionWidth = 25;
+constexpr std::size_t kReferenceWidth = 5;
+constexpr std::size_t kAccountWidth = 6;
+
+std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
+// The CSV's text (UTF-8, or plain ASCII) as the single-byte text of the
+// client files; false when it is not UTF-8 or holds a character no byte
+// stands for.
+bool SingleByteText(std::string_view text, std::string& out) {
+  out.clear();
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+      ++i;
+      continue;
+    }
+    int length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 0;
+    if (length == 0 || length == 4 || i + static_cast<std::size_t>(length) > text.size()) return false;
+    char32_t code = c & (length == 2 ? 0x1F : 0x0F);
+    for (int k = 1; k < length; ++k) {
+      const auto next = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
+      if ((next & 0xC0) != 0x80) return false;
+      code = (code << 6) | (next & 0x3F);
+    }
+    std::uint8_t byte = 0;
+    if (code > 0xFFFF || !ByteOfCharacter(static_cast<char16_t>(code), &byte)) return false;
+    out += static_cast<char>(byte);
+    i += static_cast<std::size_t>(length);
+  }
+  return true;
+}
+
+// Control characters are stored as blanks, as posting stores them.
+std::string Cleaned(std::string text) {
+  for (char& c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 32 || u == 127) c = ' ';
+  }
+  return TrimBlanks(text);
+}
+
+bool ContainsNoCase(std::string_view haystack, std::string_view needle) {
+  const std::string h = ToUpperAscii(haystack), n = ToUpperAscii(needle);
+  return h.find(n) != std::string::npos;
+}
+
+// The columns of the map as numbers from 0, resolved against the header.
+struct ColumnIndex {
+  int date = -1, reference = -1, description = -1, amount = -1, debit = -1, credit = -1, account = -1;
+};
+
+int FindHeader(const std::vector<std::string>& header, const std::string& name) {
+  const std::string wanted = ToUpperAscii(TrimBlanks(name));
+  for (std::size_t i = 0; i < header.size(); ++i) {
+    std::string text = ToUpperAscii(TrimBlanks(header[i]));
+    if (text == wanted) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+// One journal line a row makes.
+struct PlannedLine {
+  std::string account;  // as the entry line holds it after the account check
+  MoneyCents cents = 0;
+  std::string description;
+};
+
+struct PlannedRow {
+  int line = 0;
+  std::string date, reference;
+  std::vector<PlannedLine> lines;
+  int journalLines = 0;  // memo lines included
+};
+
+// What the account check of the entry line makes of an account text, kept
+// per text: the chart does not change while the import holds the client.
+struct AccountOutcome {
+  bool accepted = false;
+  std::string account;  // the text the line is posted with
+  std::string reason;
+};
+
+class RowChecker {
+ public:
+  RowChecker(PostingSession& session, const ImportMap& map, const ColumnIndex& columns)
+      : s_(session), map_(map), columns_(columns) {}
+
+  // Checks one row; false with the reasons added to problems.
+  bool Check(const CsvRecord& record, PlannedRow& row, std::vector<ImportProblem>& problems) {
+    row = PlannedRow{};
+    row.line = record.line;
+    const std::size_t before = problems.size();
+    auto refuse = [&](std::string reason) { problems.push_back({record.line, std::move(reason)}); };
+    auto field = [&](int index, const ImportColumn& column, std::string& out) {
+      if (index < 0) return true;
+      if (static_cast<std::size_t>(index) >= record.fields.size()) {
+        refuse("the row has no " + column.Shown() + " (it has " + std::to_string(record.fields.size()) +
+               (record.fields.size() == 1 ? " column)." : " columns)."));
+        return false;
+      }
+      if (!SingleByteText(record.fields[static_cast<std::size_t>(index)], out)) {
+        refuse("the " + column.Shown() + " holds a character the client's files cannot hold, or is not UTF-8 text.");
+        return false;
+      }
+      out = TrimBlanks(out);
+      return true;
+    };
+
+    std::string date, reference, description, amount, debit, credit, account;
+    field(columns_.date, map_.date, date);
+    field(columns_.reference, map_.reference, reference);
+    field(columns_.description, map_.description, description);
+    const bool amountRead = field(columns_.amount, map_.amount, amount) && field(columns_.debit, map_.debit, debit) &&
+                            field(columns_.credit, map_.credit, credit);
+    field(columns_.account, map_.account, account);
+    if (problems.size() != before) return false;
+
+    CheckDate(date, row, refuse);
+    if (reference.size() > kReferenceWidth)
+      refuse("the reference " + Quoted(reference) + " is longer than 5 characters.");
+    row.reference = reference;
+
+    MoneyCents cents = 0;
+    if (amountRead) ReadAmount(amount, debit, credit, cents, refuse);
+
+    description = TypedDescription(Cleaned(description));
+    if (description.empty())
+      refuse("the description is empty.");
+    else if (description.size() > kMaxDescription)
+      refuse("the description is longer than the 254 characters the entry line takes.");
+    else
+      CheckCodedDescription(description, refuse);
+
+    const std::string offset = map_.BankMode() ? RuleAccount(description) : account;
+    if (offset.empty()) {
+      refuse(map_.BankMode() ? "no rule matches the description " + Quoted(description) + " and the map has no default."
+                             : "the account is empty.");
+    } else {
+      const AccountOutcome& checked = CheckAccount(offset);
+      if (!checked.accepted) refuse(checked.reason);
+      if (problems.size() == before) {
+        // A bank row's amount is the bank account's: its offsetting line
+        // takes the other side.
+        const MoneyCents own = map_.BankMode() ? -cents : cents;
+        row.lines.push_back({checked.account, own, description});
+        std::string rest = description;
+        row.journalLines = static_cast<int>(SplitOffMemoPieces(rest).size()) + 1;
+        if (map_.BankMode() && map_.balance) {
+          // The balancing line carries the text the offsetting line kept
+          // after its memo lines, so a long description is told once.
+          const AccountOutcome& bank = CheckAccount(map_.bankAccount);
+          row.lines.push_back({bank.account, cents, rest});
+          ++row.journalLines;
+        }
+      }
+    }
+    return problems.size() == before;
+  }
+
+  // A bank map's accounts are checked once, before any row: the bank
+  // account, every rule's and the default. Problems name the map's lines.
+  std::vector<std::string> MapAccountProblems() {
+    std::vector<std::string> problems;
+    if (!map_.BankMode()) return problems;
+    auto check = [&](const std::string& what, const std::string& account) {
+      const AccountOutcome& checked = CheckAccount(account);
+      if (!checked.accepted) problems.push_back(what + ": " + checked.reason);
+    };
+    check("the map's bank account", map_.bankAccount);
+    for (const ImportRule& rule : map_.rules) check("the map's rule on line " + std::to_string(rule.line), rule.account);
+    if (!map_.defaultAccount.empty()) check("the map's default", map_.defaultAccount);
+    return problems;
+  }
+
+  // The account the bank map's lines are balanced on, as posted.
+  std::string BankAccount() { return map_.BankMode() ? CheckAccount(map_.bankAccount).account : ""; }
+
+ private:
+  template <class Refuse>
+  void CheckDate(const std::string& text, PlannedRow& row, Refuse& refuse) {
+    ImportDate date;
+    if (!ReadImportDate(text, map_.dateFormat, date)) {
+      refuse("the date " + Quoted(text) + " is not a date written " + map_.dateFormat + ".");
+      return;
+    }
+    // The period is the month of the period end, up to its day.
+    const std::string& end = s_.client.periodEnd;
+    const std::string start = end.size() == 6 ? end.substr(0, 2) + "01" + end.substr(4, 2) : "";
+    bool inPeriod = false;
+    if (end.size() == 6) {
+      const int yy = std::atoi(end.substr(4, 2).c_str());
+      const int endYear = yy + (yy < 50 ? 2000 : 1900);
+      inPeriod = date.year == endYear && date.month == std::atoi(end.substr(0, 2).c_str()) &&
+                 date.day <= std::atoi(end.substr(2, 2).c_str());
+    }
+    if (!inPeriod) {
+      refuse("the date " + Quoted(text) + " is outside the period " + ShownDate(start) + " to " + ShownDate(end) + ".");
+      return;
+    }
+    row.date = date.mmddyy;
+  }
+
+  static std::string ShownDate(const std::string& mmddyy) {
+    return mmddyy.size() == 6 ? mmddyy.substr(0, 2) + "/" + mmddyy.substr(2, 2) + "/" + mmddyy.substr(4, 2) : "(none)";
+  }
+
+  template <class Refuse>
+  void ReadAmount(const std::string& amount, const std::string& debit, const std::string& credit, MoneyCents& cents,
+                  Refuse& refuse) {
+    std::string reason;
+    if (columns_.amount >= 0) {
+      if (amount.empty()) {
+        refuse("the amount is empty.");
+        return;
+      }
+      if (!ReadImportAmount(amount, map_.decimalMark, cents, reason)) {
+        refuse(reason);
+        return;
+      }
+    } else {
+      MoneyCents d = 0, c = 0;
+      if (!debit.empty() && !ReadImportAmount(debit, map_.decimalMark, d, reason)) {
+        refuse(reason);
+        return;
+      }
+      if (!credit.empty() && !ReadImportAmount(credit, map_.decimalMark, c, reason)) {
+        refuse(reason);
+        return;
+      }
+      if (debit.empty() && credit.empty()) {
+        refuse("both the debit and the credit are empty.");
+        return;
+      }
+      const std::optional<MoneyCents> net = CheckedSum(d, -c);
+      if (!net) {
+        refuse("the debit less the credit is beyond the largest amount the books hold, " + MoneyLimitText() + ".");
+        return;
+      }
+      cents = *net;
+    }
+    if (map_.negate) cents = -cents;
+  }
+
+  // Descriptions that open a question when typed: the entry line asks for
+  // the payee's code, the employee's pay code or the customer's invoicing
+  // code. A customer line is taken complete, with its invoicing code as the
+  // last character, and completed with the customer's name as the entry
+  // line completes it; the other two need the window.
+  template <class Refuse>
+  void CheckCodedDescription(std::string& description, Refuse& refuse) {
+    if (description.size() > kDescriptionWidth) return;  // plain text, as typed
+    const char first = description[0];
+    if (first == '.' || first == '/') {
+      refuse(std::string(first == '.' ? "a payee line" : "a payroll line") + " (a description starting with \"" +
+             first + "\") asks for its code in the entry line; post it there.");
+      return;
+    }
+    if (first != '$') return;
+    if (map_.BankMode()) {
+      refuse("a customer line (a description starting with \"$\") is posted from a spreadsheet with its own "
+             "account column, not from a bank map.");
+      return;
+    }
+    std::string code = description.substr(1);
+    code = TrimBlanks(code.substr(0, code.find(' ')));
+    const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(description.back())));
+    if (code.empty() || letter == ' ' || std::string("IPDA").find(letter) == std::string::npos ||
+        description.size() < 3) {
+      refuse("a customer line is written $CODE TEXT and ends in its invoicing code I, P, D or A.");
+      return;
+    }
+    const CustomerLookup customer = FindCustomer(s_, code);
+    if (!customer.found) {
+      refuse("the customer " + code + " is not in the customer file (Invalid Customer).");
+      return;
+    }
+    description = FixedText(description, 7) + FixedText(customer.name, 16) + " " + letter;
+  }
+
+  std::string RuleAccount(const std::string& description) const {
+    for (const ImportRule& rule : map_.rules)
+      if (ContainsNoCase(description, rule.text)) return rule.account;
+    return map_.defaultAccount;
+  }
+
+  const AccountOutcome& CheckAccount(const std::string& text) {
+    auto [it, added] = accounts_.try_emplace(text);
+    if (!added) return it->second;
+    AccountOutcome& out = it->second;
+    if (text.size() > kAccountWidth) {
+      out.reason = "the account " + Quoted(text) + " is longer than 6 characters.";
+      return out;
+    }
+    if (ToUpperAscii(text) == "ADD") {
+      out.reason = "the account ADD opens the chart maintenance in the entry line; it is no account.";
+      return out;
+    }
+    const AccountCheck check = ValidateAccount(s_, text);
+    if (check.status == 0) {
+      out.accepted = true;
+      out.account = check.resolutions.empty() ? text : check.resolvedAccount;
+    } else if (check.nonPosting) {
+      out.reason = "the account " + TrimBlanks(check.resolutions.empty() ? text : check.resolvedAccount) +
+                   " is a heading that takes no postings (NON-POSTING ACCOUNT).";
+    } else {
+      out.reason = "the account " + Quoted(text) + " is not in the chart of accounts and is no synonym.";
+    }
+    return out;
+  }
+
+  PostingSession& s_;
+  const ImportMap& map_;
+  const ColumnIndex& columns_;
+  std::map<std::string, AccountOutcome> accounts_;
+};
+
+// Resolves the map's columns; problems name the header line.
+bool ResolveColumns(const ImportMap& map, const std::vector<std::string>* header, int headerLine, ColumnIndex& c,
+                    std::vector<ImportProblem>& problems) {
+  bool ok = true;
+  auto resolve = [&](const ImportColumn& column, int& index, const char* what) {
+    if (!column.Given()) return;
+    if (column.number > 0) {
+      index = column.number - 1;
+      return;
+    }
+    index = header ? FindHeader(*header, column.name) : -1;
+    if (index < 0) {
+      problems.push_back({headerLine, "the map's " + std::string(what) + " column " + Quoted(column.name) +
+                                          " is not among the columns of the header line."});
+      ok = false;
+    }
+  };
+  resolve(map.date, c.date, "date");
+  resolve(map.reference, c.reference, "reference");
+  resolve(map.description, c.description, "description");
+  resolve(map.amount, c.amount, "amount");
+  resolve(map.debit, c.debit, "debit");
+  resolve(map.credit, c.credit, "credit");
+  resolve(map.account, c.account, "account");
+  return ok;
+}
+
+// The posted lines of the period by date, amount and description, each
+// with the journal lines that carry them, in record order.
+using PostedKeys = std::unordered_map<std::string, std::deque<int>>;
+
+std::string LineKey(std::string_view date, MoneyCents cents, std::string_view description) {
+  std::string key(date);
+  key += '|';
+  key += std::to_string(cents);
+  key += '|';
+  key += TrimRightBlanks(NulsToBlanks(description));
+  return key;
+}
+
+// A bank map leaves out the lines on its bank account: a balancing line
+// has the other sign of its row, and would stand for a refund of the same
+// text on the same day.
+PostedKeys KeysOfPostedLines(const PostingSession& s, const std::string& leftOutAccount) {
+  PostedKeys keys;
+  const std::string leftOut = leftOutAccount.empty() ? "" : FixedText(leftOutAccount, kAccountWidth);
+  for (int n = 1; n <= s.recordCount && n <= static_cast<int>(s.lines.size()); ++n) {
+    const PostedLine& line = s.Line(n);
+    if (!leftOut.empty() && line.Account() == leftOut) continue;
+    keys[LineKey(line.Date(), line.Cents(), line.Description())].push_back(n);
+  }
+  return keys;
+}
+
+// The key a row's first line will have once stored.
+std::string RowKey(const PlannedRow& row) {
+  const PlannedLine& first = row.lines.front();
+  std::string rest = first.description;
+  SplitOffMemoPieces(rest);
+  const GlTranRecord stored = StoredLine("", row.date, row.reference, rest, first.account, first.cents);
+  return LineKey(stored.date, first.cents, stored.description);
+}
+
+std::string AmountText(MoneyCents cents) { return MoneyText(cents); }
+
+}  // namespace
+
+std::string CheckImportJournal(std::string& journal) {
+  if (journal.empty() || journal.size() > 4) return "the journal code is 1 to 4 characters.";
+  for (char c : journal)
+    if (c <= ' ' || c > '~') return "the journal code is plain text without blanks.";
+  const std::string upper = ToUpperAscii(journal);
+  if (upper == "PADJ" || upper == "REVJ" || upper == "RECJ") journal = upper;
+  return "";
+}
+
+bool ReadImportAmount(std::string_view text, char decimalMark, MoneyCents& cents, std::string& reason) {
+  const char thousands = decimalMark == ',' ? '.' : ',';
+  const std::string shown = Quoted(text);
+  reason = "the amount " + shown + " is not an amount (such as -1234.56, 1,234.56 or (12.00)).";
+  std::string_view t = text;
+  bool negative = false, parentheses = false;
+  if (!t.empty() && t.front() == '(' && t.back() == ')') {
+    parentheses = negative = true;
+    t = t.substr(1, t.size() - 2);
+  }
+  if (!t.empty() && (t.front() == '-' || t.front() == '+')) {
+    if (parentheses) return false;
+    negative = t.front() == '-';
+    t.remove_prefix(1);
+  }
+  if (!t.empty() && t.front() == '$') t.remove_prefix(1);
+  MoneyCents whole = 0;
+  int digits = 0, decimals = 0;
+  MoneyCents fraction = 0;
+  bool point = false, lastWasDigit = false;
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    const char c = t[i];
+    if (c >= '0' && c <= '9') {
+      if (point) {
+        if (++decimals > 2) {
+          reason = "the amount " + shown + " has more than two decimals.";
+          return false;
+        }
+        fraction = fraction * 10 + (c - '0');
+      } else {
+        // Beyond 15 digits no figure of the books is meant: refused as too
+        // large before the sum could leave 64 bits.
+        if (++digits > 15) {
+          reason = "the amount " + shown + " is beyond the largest amount the books hold, " + MoneyLimitText() + ".";
+          return false;
+        }
+        whole = whole * 10 + (c - '0');
+      }
+      lastWasDigit = true;
+    } else if (c == decimalMark && !point) {
+      point = true;
+      lastWasDigit = false;
+    } else if (c == thousands && !point && lastWasDigit && i + 1 < t.size()) {
+      lastWasDigit = false;
+    } else {
+      return false;
+    }
+  }
+  if (digits + decimals == 0) return false;
+  if (decimals == 1) fraction *= 10;
+  MoneyCents value = whole * 100 + fraction;
+  if (negative) value = -value;
+  if (!InMoneyRange(value)) {
+    reason = "the amount " + shown + " is beyond the largest amount the books hold, " + MoneyLimitText() + ".";
+    return false;
+  }
+  cents = value;
+  return true;
+}
+
+ImportOutcome ImportLines(const std::string& clientDirectory, const ImportMap& map, std::string_view csvText,
+                          const ImportOptions& options) {
+  ImportOutcome out;
+  const CsvText csv = ReadCsv(csvText, map.delimiter);
+
+  PostingSession s;
+  s.clientDirectory = clientDirectory;
+  ReadClientSettings(s);
+  if (!OpenJournalStore(s)) {
+    out.status = ImportOutcome::Status::Failed;
+    out.failure = "the journal files GLTRAN and GLTRAN.CTL of " + clientDirectory + " cannot be opened for writing.";
+    s.CloseAllFiles();
+    return out;
+  }
+  LoadPostedLines(s);
+  // Everything from here on, the checks' lookups included, is one change:
+  // a file a lookup would create is dropped again when nothing is posted.
+  std::optional<PostingGroup> group(std::in_place, s);
+  auto giveUp = [&](ImportOutcome::Status status) {
+    // Files still held open would be kept by the giving up.
+    s.CloseAllFiles();
+    group->GiveUp();
+    s.CloseAllFiles();
+    out.status = status;
+    return out;
+  };
+
+  // The records past the lines to skip; the first of them may be the header.
+  std::size_t first = 0;
+  while (first < csv.records.size() && csv.records[first].line <= map.skip) ++first;
+  const std::vector<std::string>* header = nullptr;
+  int headerLine = 0;
+  if (map.header && first < csv.records.size()) {
+    header = &csv.records[first].fields;
+    headerLine = csv.records[first].line;
+    ++first;
+  }
+  ColumnIndex columns;
+  if (map.header && !header) out.problems.push_back({0, "the file has no header line."});
+  if (!ResolveColumns(map, header, headerLine, columns, out.problems) || !out.problems.empty())
+    return giveUp(ImportOutcome::Status::Refused);
+
+  RowChecker checker(s, map, columns);
+  for (std::string& problem : checker.MapAccountProblems()) out.problems.push_back({0, std::move(problem)});
+  if (!out.problems.empty()) return giveUp(ImportOutcome::Status::Refused);
+  std::vector<PlannedRow> rows;
+  rows.reserve(csv.records.size() - first);
+  for (std::size_t i = first; i < csv.records.size(); ++i) {
+    PlannedRow row;
+    if (checker.Check(csv.records[i], row, out.problems)) rows.push_back(std::move(row));
+  }
+  if (!csv.error.empty()) out.problems.push_back({csv.errorLine, "the file cannot be read from here: " + csv.error});
+  if (!out.problems.empty()) return giveUp(ImportOutcome::Status::Refused);
+
+  // Rows whose line is posted already are left out, each posted line
+  // answering for one row, so a file with two equal rows (two coffees on
+  // one day) imported twice skips both the second time.
+  PostedKeys posted = KeysOfPostedLines(s, map.balance ? checker.BankAccount() : "");
+  std::vector<const PlannedRow*> toPost;
+  toPost.reserve(rows.size());
+  int needed = 0;
+  for (const PlannedRow& row : rows) {
+    auto it = posted.find(RowKey(row));
+    if (it != posted.end() && !it->second.empty()) {
+      const int n = it->second.front();
+      it->second.pop_front();
+      out.skipped.push_back({row.line, n, s.ListLine(n)});
+      if (!options.includeDuplicates) continue;
+    }
+    toPost.push_back(&row);
+    needed += row.journalLines;
+  }
+  if (s.recordCount + needed > kMaxJournalLines) {
+    out.problems.push_back({0, "the journal has room for " + std::to_string(kMaxJournalLines - s.recordCount) +
+                                   " more lines and the import takes " + std::to_string(needed) + "."});
+    return giveUp(ImportOutcome::Status::Refused);
+  }
+
+  const int firstLine = s.recordCount + 1;
+  FileFailure failure;
+  for (const PlannedRow* row : toPost) {
+    for (const PlannedLine& line : row->lines) {
+      s.entry[1] = FormatNumber("####", s.recordCount + 1);
+      s.entry[2] = options.journal;
+      s.entry[3] = row->date;
+      s.entry[4] = row->reference;
+      s.entry[5] = line.description;
+      s.entry[6] = line.account;
+      s.entry[7] = AmountText(line.cents);
+      const PostResult r = PostTransactionAllOrNothing(s, failure);
+      if (failure || r.status != PostStatus::Stored) {
+        out.problems.push_back({row->line, failure ? "the row cannot be posted: " + failure.Describe()
+                                                   : "the row cannot be posted."});
+        return giveUp(ImportOutcome::Status::Refused);
+      }
+    }
+    ++out.rows;
+  }
+  out.firstLine = out.rows > 0 ? firstLine : 0;
+  out.lastLine = out.rows > 0 ? s.recordCount : 0;
+  for (int n = firstLine; n <= s.recordCount; ++n) out.shownLines.push_back(s.ListLine(n));
+  if (options.dryRun) return giveUp(ImportOutcome::Status::Checked);
+  if (!group->Commit(failure)) {
+    out.failure = ChangeNotMadeMessage("The lines were not imported.", failure, false);
+    out.shownLines.clear();
+    out.rows = 0;
+    s.CloseAllFiles();
+    out.status = ImportOutcome::Status::Failed;
+    return out;
+  }
+  s.CloseAllFiles();
+  out.status = ImportOutcome::Status::Imported;
+  return out;
+}

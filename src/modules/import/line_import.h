@@ -1,0 +1,71 @@
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "modules/import/import_map.h"
+#include "records/money.h"
+
+// Lines from a CSV file (a bank statement or a spreadsheet) posted into the
+// current period as if each had been typed into the entry line: the same
+// account check (synonyms resolved, headings refused), the same posting
+// with its account totals and receivables updates, a long description
+// split into memo lines. Every row is checked before anything is written;
+// the postings are one all-or-nothing change.
+
+// The journal code of imported lines when none is given: it marks them
+// apart from typed ones in the journal report and the export.
+inline constexpr const char* kDefaultImportJournal = "BANK";
+
+struct ImportOptions {
+  std::string journal = kDefaultImportJournal;
+  bool dryRun = false;             // check and show, write nothing
+  bool includeDuplicates = false;  // post rows that look already posted, too
+};
+
+// A row refused, or a problem of the file or the map as a whole (line 0).
+struct ImportProblem {
+  int line = 0;  // of the CSV file
+  std::string reason;
+};
+
+// A row left out because a posted line of the period has its date, amount
+// and description.
+struct SkippedRow {
+  int line = 0;        // of the CSV file
+  int postedLine = 0;  // the journal line that matched
+  std::string shown;   // that line as the list shows it
+};
+
+struct ImportOutcome {
+  enum class Status {
+    Imported,  // posted and durable (also when every row was skipped)
+    Checked,   // a dry run: everything would post; nothing written
+    Refused,   // problems found: nothing written
+    Failed,    // a file could not be read or written: nothing written
+  };
+  Status status = Status::Refused;
+  std::vector<ImportProblem> problems;
+  std::vector<SkippedRow> skipped;
+  int rows = 0;        // rows posted (or that would be)
+  int firstLine = 0;   // the journal lines they took, memo lines included
+  int lastLine = 0;
+  std::vector<std::string> shownLines;  // those lines as the list shows them
+  std::string failure;                  // Failed: what failed, for the user
+};
+
+// Validates a journal code for imported lines: 1 to 4 characters of plain
+// text without blanks. PADJ, REVJ and RECJ are taken in capitals, as the
+// entry line takes them. Returns the reason it is refused, or "".
+std::string CheckImportJournal(std::string& journal);
+
+// Imports the rows of csv by the map into the client. The caller holds the
+// client lock. Nothing is written unless the outcome is Imported.
+ImportOutcome ImportLines(const std::string& clientDirectory, const ImportMap& map, std::string_view csv,
+                          const ImportOptions& options);
+
+// An amount as bank files write it: an optional sign (or parentheses for a
+// negative figure), an optional "$", digits with the thousands separator
+// of the decimal mark's other kind, at most two decimals. False with a
+// reason when it is none or lies beyond the money range.
+bool ReadImportAmount(std::string_view text, char decimalMark, MoneyCents& cents, std::string& reason);

@@ -1,0 +1,320 @@
+// journal-books import: rows refused with nothing written, a bank
+// statement posted exactly as the same lines typed into the entry line, a
+// rerun that skips every row, and a dry run that writes nothing.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "modules/maintenance/field_checks.h"
+#include "run_books.h"
+#include "store/gltran_record.h"
+#include "ui/entry_test_harness.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using entry_test::EntryTest;
+
+// Every file of a client directory with its bytes. The blank undo file a
+// change leaves until the lock is let go is no part of the books.
+std::map<std::string, std::string> Snapshot(const std::string& directory) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::directory_iterator(directory)) {
+    const std::string name = entry.path().filename().string();
+    if (name == "POSTING.JNL") continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    files[name] = bytes.str();
+  }
+  return files;
+}
+
+using Files = std::map<std::string, std::string>;
+
+// The names of the files that differ between two snapshots ("" when none).
+std::string DifferingFiles(const Files& a, const Files& b) {
+  std::string names;
+  for (const auto& [name, bytes] : a) {
+    auto it = b.find(name);
+    if (it == b.end() || it->second != bytes) names += name + " ";
+  }
+  for (const auto& [name, bytes] : b)
+    if (!a.count(name)) names += name + " ";
+  return names;
+}
+
+void WriteFile(const std::string& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << text;
+}
+
+constexpr const char* kSheetMap =
+    "# a spreadsheet of lines, each with its account\n"
+    "date = Date\n"
+    "date-format = MM/DD/YYYY\n"
+    "reference = Ref\n"
+    "description = Description\n"
+    "account = Account\n"
+    "amount = Amount\n";
+constexpr const char* kSheetHeader = "Date,Ref,Description,Account,Amount\n";
+constexpr const char* kGoodRow = "06/03/2024,1,Good row,5000,10.00\n";
+
+constexpr const char* kBankMap =
+    "date = 1\n"
+    "date-format = YYYY-MM-DD\n"
+    "reference = 2\n"
+    "description = 3\n"
+    "amount = 4\n"
+    "bank-account = CASH\n"
+    "rule = rent -> RENT\n"
+    "rule = payroll -> 5100\n"
+    "rule = deposit -> 1200\n"
+    "default = 5000\n";
+
+class ImportTest : public EntryTest {
+ protected:
+  void SetUp() override {
+    WriteClient();
+    client.AddAccounts({entry_test::Account("4000", "SALES")});
+    client.AddSynonym("CASH", "1000");
+    client.AddSynonym("RENT", "5000");
+    client.AddCustomer(fixture::Customer("C100", "MAIN STREET SUPPLY COMPANY"));
+    AddNumberedLines(3);
+  }
+
+  BooksRun Import(const std::string& directory, const std::string& map, const std::string& csv,
+                  std::vector<std::string> more = {}) {
+    WriteFile("import.map", map);
+    WriteFile("import.csv", csv);
+    std::vector<std::string> args = {"import", directory, "import.csv", "--map", "import.map"};
+    args.insert(args.end(), more.begin(), more.end());
+    return Books(args);
+  }
+
+  // The client as it stands, copied to another directory for the import.
+  void CopyClientTo(const std::string& directory) {
+    fs::copy("DEMO", directory, fs::copy_options::recursive);
+  }
+
+  // Starts the entry line on the client with the journal code given.
+  void StartTyping(const std::string& journal) {
+    Start();
+    session.autoComplete = false;
+    window.Click(kJournalField);
+    window.Replace(kJournalField, journal);
+    window.Enter();
+  }
+};
+
+struct BadRowCase {
+  const char* name;
+  std::string rows;  // after the header and the good row on line 2
+  int line;          // the line named
+  const char* reason;
+  const char* map = kSheetMap;
+};
+
+// Each wrong row is refused with its line and reason, and not one byte of
+// the client changes (the good row before it is not posted either).
+TEST_F(ImportTest, EachBadRowIsNamedAndNothingIsWritten) {
+  const std::vector<BadRowCase> cases = {
+      {"no such day", "06/31/2024,2,Bad day,5000,1.00\n", 3, "is not a date written MM/DD/YYYY"},
+      {"other format", "2024-06-05,2,Wrong format,5000,1.00\n", 3, "is not a date written MM/DD/YYYY"},
+      {"after the period", "07/01/2024,2,Late,5000,1.00\n", 3, "is outside the period 06/01/24 to 06/30/24"},
+      {"a year before", "06/03/2023,2,Last year,5000,1.00\n", 3, "is outside the period"},
+      {"unknown account", "06/03/2024,2,Unknown,9999,1.00\n", 3, "\"9999\" is not in the chart of accounts"},
+      {"account in lower case", "06/03/2024,2,Lower,cash,1.00\n", 3, "\"cash\" is not in the chart of accounts"},
+      {"heading", "06/03/2024,2,Heading,3000,1.00\n", 3, "is a heading that takes no postings"},
+      {"unreadable amount", "06/03/2024,2,Letters,5000,12.3x\n", 3, "\"12.3x\" is not an amount"},
+      {"three decimals", "06/03/2024,2,Decimals,5000,1.005\n", 3, "has more than two decimals"},
+      {"beyond the money range", "06/03/2024,2,Huge,5000,21474836480.00\n", 3, "beyond the largest amount"},
+      {"far beyond 64 bits", "06/03/2024,2,Huger,5000,123456789012345678901234\n", 3, "beyond the largest amount"},
+      {"empty amount", "06/03/2024,2,No amount,5000,\n", 3, "the amount is empty"},
+      {"missing column", "06/03/2024,2,Short row\n", 3, "the row has no column \"Account\""},
+      {"reference too long", "06/03/2024,123456,Long ref,5000,1.00\n", 3, "longer than 5 characters"},
+      {"empty description", "06/03/2024,2,,5000,1.00\n", 3, "the description is empty"},
+      {"not UTF-8", "06/03/2024,2,Caf\xE9,5000,1.00\n", 3, "is not UTF-8 text"},
+      {"unknown customer", "06/03/2024,2,$NOBODY paid P,1200,-5.00\n", 3, "NOBODY is not in the customer file"},
+      {"customer without invoicing code", "06/03/2024,2,$C100 paid X,1200,-5.00\n", 3, "invoicing code I, P, D or A"},
+      {"payee line", "06/03/2024,2,.OFFICE rent,2000,-5.00\n", 3, "a payee line"},
+      {"payroll line", "06/03/2024,2,/SMITH pay,5100,5.00\n", 3, "a payroll line"},
+      // The account's period debits cannot hold the second amount: the
+      // posting engine refuses it, and the first row goes back with it.
+      {"account total beyond the range",
+       "06/03/2024,2,Big,5100,2147483600.00\n06/04/2024,3,Back,5000,-2147483600.00\n"
+       "06/05/2024,4,Over,5100,100.00\n",
+       5,
+       "cannot be posted"},
+      {"header without the column", "", 1, "the map's amount column \"Betrag\" is not among the columns",
+       "date = Date\ndescription = Description\namount = Betrag\naccount = Account\n"},
+      {"bank row no rule matches", "", 2, "no rule matches the description \"Good row\"",
+       "date = Date\ndescription = Description\namount = Amount\nbank-account = CASH\nrule = rent -> RENT\n"},
+  };
+  const auto before = Snapshot("DEMO");
+  for (const BadRowCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const BooksRun run = Import("DEMO", c.map, std::string(kSheetHeader) + kGoodRow + c.rows);
+    EXPECT_EQ(run.code, 1) << run.out;
+    EXPECT_NE(run.err.find("import.csv line " + std::to_string(c.line) + ": "), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(c.reason), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("nothing was written"), std::string::npos) << run.err;
+    EXPECT_EQ(DifferingFiles(Snapshot("DEMO"), before), "");
+  }
+}
+
+// All the wrong rows of a file are named at once, not only the first.
+TEST_F(ImportTest, EveryBadRowOfAFileIsNamed) {
+  const auto before = Snapshot("DEMO");
+  const BooksRun run = Import("DEMO", kSheetMap,
+                              std::string(kSheetHeader) + "06/40/2024,1,A,5000,1.00\n" + kGoodRow +
+                                  "06/03/2024,2,B,9999,1.00\n06/03/2024,3,C,5000,abc\n");
+  EXPECT_EQ(run.code, 1);
+  for (const char* line : {"line 2: ", "line 4: ", "line 5: "}) EXPECT_NE(run.err.find(line), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find("line 3: "), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("3 problems; nothing was written"), std::string::npos) << run.err;
+  EXPECT_EQ(DifferingFiles(Snapshot("DEMO"), before), "");
+}
+
+// A map that names the same key twice or lacks a column is refused before
+// the client is touched, each problem with its line of the map.
+TEST_F(ImportTest, WrongMapIsRefusedWithItsLines) {
+  const BooksRun run = Import("DEMO", "date = Date\ndate = Other\ncolour = blue\namount = 4\ndebit = 5\n",
+                              std::string(kSheetHeader) + kGoodRow);
+  EXPECT_EQ(run.code, 1);
+  for (const char* text : {"import.map line 2: the key date is given twice", "import.map line 3: the key colour",
+                           "no description column", "both an amount column and debit or credit columns",
+                           "no account column"})
+    EXPECT_NE(run.err.find(text), std::string::npos) << text << "\n" << run.err;
+}
+
+struct StatementRow {
+  std::string date, reference, description, account;  // account: as the map's rules give it
+  MoneyCents cents;                                    // the bank's: positive is money in
+};
+
+// 500 rows of a bank statement: deposits, rent through a synonym, payroll,
+// other outgoings to the default, and long descriptions that make memo
+// lines.
+std::vector<StatementRow> Statement() {
+  std::vector<StatementRow> rows;
+  for (int i = 1; i <= 500; ++i) {
+    StatementRow r;
+    const int day = 1 + i % 30;
+    r.date = "06" + std::string(day < 10 ? "0" : "") + std::to_string(day) + "24";
+    r.reference = std::to_string(10000 + i);
+    const MoneyCents cents = 100 + (i * 7919) % 250000;
+    switch (i % 5) {
+      case 0: r.description = "DEPOSIT branch " + std::to_string(i); r.account = "1200"; r.cents = cents; break;
+      case 1: r.description = "Rent office " + std::to_string(i); r.account = "RENT"; r.cents = -cents; break;
+      case 2: r.description = "PAYROLL run " + std::to_string(i); r.account = "5100"; r.cents = -cents; break;
+      case 3:
+        r.description = "Card purchase at the hardware store on Main Street, receipt " + std::to_string(i);
+        r.account = "5000";
+        r.cents = -cents;
+        break;
+      default: r.description = "Fee " + std::to_string(i); r.account = "5000"; r.cents = -cents; break;
+    }
+    rows.push_back(r);
+  }
+  return rows;
+}
+
+std::string StatementCsv(const std::vector<StatementRow>& rows) {
+  std::string csv = "Date,Reference,Description,Amount\r\n";
+  for (const StatementRow& r : rows) {
+    const std::string iso = "20" + r.date.substr(4, 2) + "-" + r.date.substr(0, 2) + "-" + r.date.substr(2, 2);
+    csv += iso + "," + r.reference + ",\"" + r.description + "\"," + MoneyText(r.cents) + "\r\n";
+  }
+  return csv;
+}
+
+// The text a line keeps once the memo lines are split off it.
+std::string LastPiece(std::string description) {
+  while (description.size() > 25) {
+    const std::size_t blank = description.find_last_of(' ', 24);
+    description.erase(0, blank == std::string::npos ? 25 : blank + 1);
+  }
+  return description;
+}
+
+// The statement imported leaves every file of the client byte for byte as
+// the same lines typed into the entry line do: the offsetting line and the
+// bank's line of each row, the synonyms resolved, memo lines split off, the
+// account totals. The dry run before shows those lines and writes nothing;
+// a second import skips every row and changes nothing.
+TEST_F(ImportTest, BankStatementPostsAsTypedAndARerunSkipsEveryRow) {
+  CopyClientTo("BANKIMP");
+  const std::vector<StatementRow> rows = Statement();
+  const std::string csv = StatementCsv(rows);
+  const auto original = Snapshot("BANKIMP");
+
+  StartTyping("BANK");
+  for (const StatementRow& r : rows) {
+    TypeLine(r.date, r.reference, r.description, r.account, MoneyText(-r.cents));
+    TypeLine(r.date, r.reference, LastPiece(r.description), "CASH", MoneyText(r.cents));
+  }
+  ASSERT_TRUE(Messages().empty()) << Messages().front().text;
+  const int typedCount = StoredCount();
+  ASSERT_EQ(typedCount, 3 + 500 * 2 + 100 * 2);  // every fifth row's text takes two memo lines
+
+  const BooksRun dry = Import("BANKIMP", kBankMap, csv, {"--dry-run"});
+  ASSERT_EQ(dry.code, 0) << dry.err;
+  EXPECT_EQ(DifferingFiles(Snapshot("BANKIMP"), original), "");
+  std::string expected;
+  for (int n = 4; n <= typedCount; ++n) expected += session.ListLine(n) + "\n";
+  expected += "500 rows would be posted as lines 4 to " + std::to_string(typedCount) +
+              ". Nothing was written (dry run).\n";
+  EXPECT_EQ(dry.out, expected);
+
+  const BooksRun run = Import("BANKIMP", kBankMap, csv);
+  ASSERT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(run.out, "500 rows posted as lines 4 to " + std::to_string(typedCount) + ".\n");
+  const auto imported = Snapshot("BANKIMP");
+  EXPECT_FALSE(imported == original);
+  EXPECT_EQ(DifferingFiles(imported, Snapshot("DEMO")), "");
+
+  const BooksRun again = Import("BANKIMP", kBankMap, csv);
+  EXPECT_EQ(again.code, 0) << again.err;
+  EXPECT_NE(again.out.find("line 501: skipped; already posted as line "), std::string::npos) << again.out;
+  EXPECT_NE(again.out.find("0 rows posted; 500 already posted, skipped.\n"), std::string::npos) << again.out;
+  EXPECT_EQ(DifferingFiles(Snapshot("BANKIMP"), imported), "");
+}
+
+// A spreadsheet of lines with their own accounts: debit and credit
+// columns, a prior-period adjustment, customer lines completed with the
+// customer's name and routed to the invoice file, as the entry line does.
+TEST_F(ImportTest, SpreadsheetWithCustomerLinesPostsAsTyped) {
+  CopyClientTo("SHEET");
+  const std::string map =
+      "delimiter = ;\nskip = 1\ndate = Day\ndate-format = DD.MM.YYYY\nreference = Ref\n"
+      "description = Text\naccount = Acct\ndebit = Debit\ncredit = Credit\ndecimal = ,\n";
+  const std::string csv =
+      "Exported from the spreadsheet\n"
+      "Day;Ref;Text;Acct;Debit;Credit\n"
+      "05.06.2024;INV7;Sale to Main Street;1200;1.250,00;\n"
+      "05.06.2024;INV7;$C100 invoice I;4000;;1.250,00\n"
+      "20.06.2024;INV7;$C100 paid P;1200;;400,50\n"
+      "20.06.2024;INV7;Cheque received;CASH;400,50;\n"
+      "30.06.2024;ADJ1;Correction of last year's depreciation entry;5000;12,00;\n";
+  StartTyping("padj");
+  dialogs.askAnswers = {std::string("I=Invoice"), std::string("P=Payment")};
+  TypeLine("060524", "INV7", "Sale to Main Street", "1200", "1250.00");
+  TypeLine("060524", "INV7", "$C100 invoice I", "4000", "-1250.00");
+  TypeLine("062024", "INV7", "$C100 paid P", "1200", "-400.50");
+  TypeLine("062024", "INV7", "Cheque received", "CASH", "400.50");
+  TypeLine("063024", "ADJ1", "Correction of last year's depreciation entry", "5000", "12.00");
+  ASSERT_TRUE(Messages().empty()) << Messages().front().text;
+  ASSERT_EQ(dialogs.asked.size(), 2u);
+
+  const BooksRun run = Import("SHEET", map, csv, {"--journal", "padj"});
+  ASSERT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(run.out, "5 rows posted as lines 4 to 9.\n");
+  EXPECT_EQ(DifferingFiles(Snapshot("SHEET"), Snapshot("DEMO")), "");
+}
+
+}  // namespace
