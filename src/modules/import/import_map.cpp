@@ -269,9 +269,10 @@ bool ReadImportDate(std::string_view text, std::string_view format, ImportDate& 
       ++at;
       continue;
     }
-    // A month or day may have one digit where a separator (or the end)
-    // follows; everywhere else each token has its full width.
-    const bool separated = t + 1 == tokens.size() || tokens[t + 1].separator;
+    // A month or day may have one digit where a separator follows it (or,
+    // at the end, stands before it); everywhere else each token has its
+    // full width, so "YYMMDD" reads only six digits.
+    const bool separated = t + 1 < tokens.size() ? tokens[t + 1].separator : t > 0 && tokens[t - 1].separator;
     const std::size_t width = token.token.size();
     std::size_t digits = 0;
     int value = 0;
