@@ -283,6 +283,14 @@ TEST_F(ImportTest, BankStatementPostsAsTypedAndARerunSkipsEveryRow) {
   EXPECT_NE(again.out.find("line 501: skipped; already posted as line "), std::string::npos) << again.out;
   EXPECT_NE(again.out.find("0 rows posted; 500 already posted, skipped.\n"), std::string::npos) << again.out;
   EXPECT_EQ(DifferingFiles(Snapshot("BANKIMP"), imported), "");
+
+  // Asked for, the same rows would be posted again.
+  const BooksRun repost = Import("BANKIMP", kBankMap, csv, {"--include-duplicates", "--dry-run"});
+  EXPECT_EQ(repost.code, 0) << repost.err;
+  EXPECT_NE(repost.out.find("line 2: posted again; already posted as line 4: "), std::string::npos) << repost.out;
+  EXPECT_NE(repost.out.find("500 rows would be posted as lines " + std::to_string(typedCount + 1) + " to "),
+            std::string::npos);
+  EXPECT_EQ(DifferingFiles(Snapshot("BANKIMP"), imported), "");
 }
 
 // A spreadsheet of lines with their own accounts: debit and credit

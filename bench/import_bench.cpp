@@ -1,0 +1,193 @@
+// The import of 10,000 CSV rows into a client with 2,000 lines and 60
+// accounts, against the same lines posted through the engine one by one
+// inside one change (no sync per line) and made durable by one commit, in
+// the same run. The client's files are put back with the timer paused.
+
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "demo/client_builder.h"
+#include "ledger/post_transaction.h"
+#include "modules/import/line_import.h"
+#include "modules/maintenance/field_checks.h"
+#include "records/change_journal.h"
+#include "records/format_number.h"
+#include "session/start_up.h"
+#include "store/journal_store.h"
+#include "store/posted_lines.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kRows = 10000;
+constexpr int kPosted = 2000;
+constexpr int kAccounts = 60;
+
+struct Row {
+  std::string date, reference, description, account;
+  MoneyCents cents;
+};
+
+class ImportClient {
+ public:
+  ImportClient() {
+    std::string pattern = (fs::temp_directory_path() / "jp-import-bench-XXXXXX").string();
+    root_ = ::mkdtemp(pattern.data()) ? pattern : std::string();
+    client_ = root_ + "/BANK";
+    ClientBuilder c(client_);
+    ClientSetup setup;
+    setup.periodEnd = "013126";
+    setup.timeLogFlag = 'N';
+    c.WriteClient(setup);
+    std::vector<AccountSetup> accounts;
+    for (int k = 0; k < kAccounts; ++k) accounts.push_back({std::to_string(1000 + k * 10), "Account " + std::to_string(k)});
+    c.AddAccounts(accounts);
+    c.AddSynonym("CASH", "1000");
+    c.AddSynonym("RENT", "1100");
+    std::vector<TransactionSetup> lines;
+    for (int n = 1; n <= kPosted; ++n)
+      lines.push_back({"GJ", "011026", std::to_string(n % 1000), "Typed line " + std::to_string(n),
+                       std::to_string(1000 + n % kAccounts * 10), (n % 2 ? 1 : -1) * (n % 5000 + 1)});
+    c.AddTransactions(lines);
+
+    std::string csv = "Date,Ref,Description,Account,Amount\n";
+    for (int i = 1; i <= kRows; ++i) {
+      Row r;
+      const int day = 1 + i % 31;
+      r.date = "01" + std::string(day < 10 ? "0" : "") + std::to_string(day) + "26";
+      r.reference = std::to_string(i % 100000);
+      // One row in ten has a description that takes a memo line.
+      r.description = i % 10 == 0 ? "Card purchase at the hardware store, receipt " + std::to_string(i)
+                                  : "Statement row " + std::to_string(i);
+      r.account = i % 7 == 0 ? "CASH" : i % 11 == 0 ? "RENT" : std::to_string(1000 + i % kAccounts * 10);
+      r.cents = (i % 2 ? -1 : 1) * (i * 7919 % 500000 + 1);
+      rows_.push_back(r);
+      csv += "01/" + r.date.substr(2, 2) + "/2026," + r.reference + ",\"" + r.description + "\"," + r.account + "," +
+             MoneyText(r.cents) + "\n";
+    }
+    csv_ = csv;
+    ParseImportMap(
+        "date = Date\ndate-format = MM/DD/YYYY\nreference = Ref\ndescription = Description\n"
+        "account = Account\namount = Amount\n",
+        map_);
+    for (const auto& entry : fs::directory_iterator(client_)) {
+      std::ifstream in(entry.path(), std::ios::binary);
+      std::ostringstream bytes;
+      bytes << in.rdbuf();
+      pristine_[entry.path().string()] = bytes.str();
+    }
+  }
+  ~ImportClient() {
+    std::error_code ec;
+    fs::remove_all(root_, ec);
+  }
+
+  // Every file as it was built; files made since are removed.
+  void Restore() {
+    for (const auto& entry : fs::directory_iterator(client_))
+      if (!pristine_.count(entry.path().string())) fs::remove(entry.path());
+    for (const auto& [path, bytes] : pristine_) {
+      std::ofstream out(path, std::ios::binary | std::ios::trunc);
+      out << bytes;
+    }
+  }
+
+  const std::string& Directory() const { return client_; }
+  const std::string& Csv() const { return csv_; }
+  const ImportMap& Map() const { return map_; }
+  const std::vector<Row>& Rows() const { return rows_; }
+
+ private:
+  std::string root_, client_, csv_;
+  ImportMap map_;
+  std::vector<Row> rows_;
+  std::map<std::string, std::string> pristine_;
+};
+
+ImportClient& Client() {
+  static ImportClient client;
+  return client;
+}
+
+int JournalCount(const std::string& directory) {
+  PostingSession s;
+  s.clientDirectory = directory;
+  OpenJournalStore(s);
+  const int count = s.recordCount;
+  s.CloseAllFiles();
+  return count;
+}
+
+// The journal's count once every row is posted, memo lines included.
+int LinesAfter(const std::vector<Row>& rows) {
+  int lines = kPosted;
+  for (const Row& r : rows) {
+    std::string rest = r.description;
+    lines += 1 + static_cast<int>(SplitOffMemoPieces(rest).size());
+  }
+  return lines;
+}
+
+// The baseline: the session opened, each line handed to the engine with its
+// account as the check would resolve it, every write kept by one change,
+// then that change made durable.
+void BM_EngineOneByOneThenCommit(benchmark::State& state) {
+  ImportClient& c = Client();
+  for (auto _ : state) {
+    PostingSession s;
+    s.clientDirectory = c.Directory();
+    ReadClientSettings(s);
+    OpenJournalStore(s);
+    LoadPostedLines(s);
+    {
+      FileTransaction change(s.clientDirectory);
+      for (const Row& r : c.Rows()) {
+        s.entry[1] = FormatNumber("####", s.recordCount + 1);
+        s.entry[2] = "BANK";
+        s.entry[3] = r.date;
+        s.entry[4] = r.reference;
+        s.entry[5] = r.description;
+        s.entry[6] = r.account == "CASH" ? "1000  " : r.account == "RENT" ? "1100  " : r.account;
+        s.entry[7] = MoneyText(r.cents);
+        PostTransaction(s);
+      }
+      s.CloseAllFiles();
+      if (!change.Commit()) state.SkipWithError("not committed");
+    }
+    state.PauseTiming();
+    if (JournalCount(c.Directory()) != LinesAfter(c.Rows())) state.SkipWithError("not every line posted");
+    c.Restore();
+    state.ResumeTiming();
+  }
+  state.counters["rows"] = kRows;
+}
+
+void BM_ImportRows(benchmark::State& state) {
+  ImportClient& c = Client();
+  for (auto _ : state) {
+    const ImportOutcome outcome = ImportLines(c.Directory(), c.Map(), c.Csv(), ImportOptions{});
+    benchmark::DoNotOptimize(outcome.rows);
+    state.PauseTiming();
+    if (outcome.status != ImportOutcome::Status::Imported || outcome.rows != kRows ||
+        JournalCount(c.Directory()) != LinesAfter(c.Rows()))
+      state.SkipWithError("not imported");
+    c.Restore();
+    state.ResumeTiming();
+  }
+  state.counters["rows"] = kRows;
+}
+
+BENCHMARK(BM_EngineOneByOneThenCommit)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportRows)->Unit(benchmark::kMillisecond);
+
+}  // namespace
