@@ -16,6 +16,7 @@
 #include "records/packed_amount.h"
 #include "robust/book_files.h"
 #include "support/client_fixture.h"
+#include "support/master_index_run.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -35,11 +36,7 @@ class PartyBooksTest : public ::testing::Test {
     return s;
   }
   // The record number the receivables update's own search gives code.
-  int Found(const char* indexName, const std::string& code) {
-    RecordFile index;
-    EXPECT_TRUE(index.Open(SuitePath(kClient, indexName), 8, ShareMode::Exclusive));
-    return FindIndexedRecord(index, FixedText(code, 6));
-  }
+  int Found(const char* indexName, const std::string& code) { return FoundByHalving(SuitePath(kClient, indexName), code); }
 
   TempDir temp;
   ClientFixture client;
@@ -130,32 +127,10 @@ TEST_F(PartyBooksTest, SearchFindsEveryPartyAfterAddsAndDeletes) {
     std::filesystem::remove_all(kClient);
     ClientFixture fresh(kClient);
     fresh.WriteClient({});
-    std::map<std::string, int> expected;
-    // Codes added out of order so each insertion lands inside the index.
-    for (int i = 0; i < size + 3; ++i) {
-      const int k = (i * 7919) % (size + 3);
-      char code[16];
-      std::snprintf(code, sizeof code, "C%04d", k);
-      ChangeResult r = parties.Add({code, "Party", 0});
-      ASSERT_TRUE(r.Made()) << r.Message();
-      expected[code] = r.recordNumber;
-    }
-    // Deletes of the first, the last and one inside bring it to size.
-    for (const char* code : std::vector<const char*>{"C0000", "C0001", nullptr}) {
-      std::string gone = code ? code : expected.rbegin()->first;
-      ASSERT_TRUE(parties.Delete(gone).Made());
-      EXPECT_EQ(GetText(RecordBytes("ACME\\" + master, recordSize, expected[gone]).data() + 6, 30),
-                FixedText("***DELETED***", 30));
-      EXPECT_EQ(Found(index.c_str(), gone), 0);
-      expected.erase(gone);
-    }
-    books::Bytes entries = books::Read(std::string(kClient) + "/" + index);
-    ASSERT_EQ(entries.size(), 8u * static_cast<std::size_t>(size));
-    for (std::size_t off = 8; off < entries.size(); off += 8)
-      EXPECT_LT(std::string(reinterpret_cast<const char*>(entries.data()) + off - 8, 6),
-                std::string(reinterpret_cast<const char*>(entries.data()) + off, 6));
-    for (const auto& [code, n] : expected) EXPECT_EQ(Found(index.c_str(), code), n) << code;
-    EXPECT_EQ(books::Read(std::string(kClient) + "/" + master).size(), recordSize * static_cast<std::size_t>(size + 3));
+    MasterIndexRun run{kClient, master, index, recordSize};
+    run.add = [&](const std::string& code) { return parties.Add({code, "Party", 0}).recordNumber; };
+    run.remove = [&](const std::string& code) { return parties.Delete(code).Made(); };
+    RunAddsAndDeletes(run, size);
     EXPECT_EQ(parties.Parties().size(), static_cast<std::size_t>(size));
   }
 }

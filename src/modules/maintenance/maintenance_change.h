@@ -16,6 +16,7 @@ struct ChangeResult {
   std::string reason;   // Refused: why, in the user's words
   FileFailure failure;  // NotMade: what failed
   int recordNumber = 0;  // the record an add made, when it made one
+  std::string warning;   // Made: what the user should know of what was saved ("" when nothing)
 
   bool Made() const { return status == Status::Made; }
   // One text for the user: the reason, or what failed and that nothing changed.

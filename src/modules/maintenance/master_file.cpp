@@ -3,11 +3,19 @@
 #include <array>
 #include <utility>
 
+#include "modules/maintenance/field_checks.h"
 #include "records/byte_order.h"
 #include "records/client_path.h"
 #include "records/fixed_text.h"
 
 bool IsDeletedName(std::string_view name) { return TrimRightBlanks(NulsToBlanks(name)) == kDeletedMark; }
+
+std::string NameRefusal(std::string_view value, std::size_t width) {
+  std::string reason = CheckText("name", value, width);
+  if (reason.empty() && TrimBlanks(value).empty()) reason = "The name is empty.";
+  if (reason.empty() && IsDeletedName(value)) reason = std::string("The name ") + kDeletedMark + " marks a deleted record.";
+  return reason;
+}
 
 MasterFile::MasterFile(std::string clientDirectory, const MasterLayout& layout)
     : directory_(std::move(clientDirectory)), layout_(layout) {}

@@ -24,6 +24,11 @@ struct MasterLayout {
 inline constexpr const char* kDeletedMark = "***DELETED***";
 bool IsDeletedName(std::string_view name);
 
+// "" when value may be saved as a record's name: text of the field's width,
+// not empty and not the deletion mark (a record bearing it would vanish
+// from the lists).
+std::string NameRefusal(std::string_view value, std::size_t width);
+
 // The most records a master file can hold: index entries carry the record
 // number as a signed 16-bit integer.
 inline constexpr std::int64_t kMaxMasterRecords = 32767;

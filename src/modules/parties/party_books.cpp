@@ -71,15 +71,6 @@ int OpenInvoices(const std::string& directory, const PartyKind& kind, const std:
   return open;
 }
 
-// "" when name may be saved: text of the field's width, not empty and not
-// the deletion mark (a record bearing it would vanish from the lists).
-std::string NameRefusal(const PartyKind& kind, const std::string& name) {
-  std::string reason = CheckText("name", name, kind.layout.nameWidth);
-  if (reason.empty() && TrimBlanks(name).empty()) reason = "The name is empty.";
-  if (reason.empty() && IsDeletedName(name)) reason = std::string("The name ") + kDeletedMark + " marks a deleted record.";
-  return reason;
-}
-
 }  // namespace
 
 std::string PartyCodeRefusal(const PartyKind& kind, std::string_view code) {
@@ -127,7 +118,7 @@ std::string PutParty(const PartyKind& kind, const PartyFields& party, bool addin
                      std::uint8_t* record) {
   const MasterLayout& layout = kind.layout;
   if (adding || party.name != Shown(GetText(record + layout.nameOffset, layout.nameWidth))) {
-    if (std::string reason = NameRefusal(kind, party.name); !reason.empty()) return reason;
+    if (std::string reason = NameRefusal(party.name, layout.nameWidth); !reason.empty()) return reason;
     PutText(record + layout.nameOffset, layout.nameWidth, party.name);
   }
   if (std::string reason = PutPartyValues(kind.fields, party.more, accountCheck, record); !reason.empty())
