@@ -37,12 +37,6 @@ std::string FollowUpDescription(std::string_view posted, const char* nextCode) {
 
 std::string JournalAmountText(MoneyCents cents) { return FormatNumber("#########.##", DoubleFromCents(cents)); }
 
-// Withholding is computed only for these pay frequencies; monthly pay gets
-// the account without an amount.
-bool ComputesWithholding(std::string_view frequency) {
-  return frequency == "B" || frequency == "S" || frequency == "W" || frequency == "N";
-}
-
 // The federal or state line: the computed withholding for the check gross,
 // or, for standard pay, the fixed amount in "##.##". Either way the line is
 // a credit to the withholding liability: the employee maintenance stores the
@@ -61,6 +55,10 @@ std::string WithholdingAmount(const PostingSession& s, std::string_view kind, Mo
 }
 
 }  // namespace
+
+bool ComputesWithholding(std::string_view frequency) {
+  return frequency == "B" || frequency == "S" || frequency == "W" || frequency == "N";
+}
 
 const std::array<PayrollCode, 14>& PayrollCodes() {
   static const std::array<PayrollCode, 14> codes = {{

@@ -27,6 +27,10 @@ struct PayrollCode {
 
 // The fourteen codes in the order of the pay-code picker.
 const std::array<PayrollCode, 14>& PayrollCodes();
+
+// The follow-up lines compute withholding only for these pay frequencies
+// (B, S, W and N); monthly pay gets the account without an amount.
+bool ComputesWithholding(std::string_view frequency);
 std::vector<std::string> PayrollPickerTexts();
 
 // The code of a picked or typed picker text: leading blanks removed, first
