@@ -372,6 +372,7 @@ void QtMainWindow::BuildMenus() {
   AddMenu("&Books", {{"Chart of &Accounts...", kChartOfAccountsCommand},
                      {"C&ustomers...", kCustomersCommand},
                      {"Pa&yees...", kPayeesCommand},
+                     {"&Employees...", kEmployeesCommand},
                      {"&Client Settings...", kClientSettingsCommand},
                      {nullptr, 0},
                      {"&Trial Balance...", kTrialBalanceCommand},

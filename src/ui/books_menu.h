@@ -7,6 +7,7 @@ enum BooksMenuCommand : int {
   kClientSettingsCommand = 602,
   kCustomersCommand = 603,
   kPayeesCommand = 604,
+  kEmployeesCommand = 605,
   kTrialBalanceCommand = 611,
   kOpenInvoicesCommand = 612,
   kPayrollRegisterCommand = 613,

@@ -113,6 +113,7 @@ void PostingController::Command(int id, int notification) {
       break;
     case kCustomersCommand:
     case kPayeesCommand:
+    case kEmployeesCommand:
       RunPartyMaintenance(id);
       FocusRuleA();
       break;
@@ -245,13 +246,14 @@ void PostingController::RunChartMaintenance() {
 }
 
 void PostingController::RunPartyMaintenance(int id) {
-  // As from the description with Tab: nothing is closed, and the customer
-  // and payee lookups open their files afresh, so a new code is known at
-  // once.
+  // As from the description with Tab: nothing is closed, and the customer,
+  // payee and employee lookups open their files afresh, so a new code is
+  // known at once.
   std::string directory = ui_.session.clientDirectory;
   std::int16_t option = 0;
   if (id == kCustomersCommand) ui_.suite.CUSTOMERMAINT(directory, option);
   if (id == kPayeesCommand) ui_.suite.PAYEEMAINT(directory, option);
+  if (id == kEmployeesCommand) ui_.suite.EMPLOYEEMAINT(directory, option);
 }
 
 void PostingController::PickAccount() {

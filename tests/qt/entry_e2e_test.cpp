@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -35,7 +36,9 @@
 #include "ledger/coa_record.h"
 #include "qt/dialogs/ask_text_dialog.h"
 #include "qt/modules/chart_dialog.h"
+#include "qt/modules/employee_dialog.h"
 #include "qt/modules/party_dialog.h"
+#include "payroll/employee_record.h"
 #include "ledger/subledger_records.h"
 #include "qt/dialogs/qt_dialogs.h"
 #include "qt/dialogs/selection_list_dialog.h"
@@ -987,6 +990,91 @@ TEST_F(EntryEndToEnd, CustomerAddedFromTheDescriptionIsInvoicedAtOnce) {
   payees->trigger();
   Settle();
   EXPECT_EQ(title, "Payees");
+}
+
+// "/ADD" opens the employees; the employee added there is paid on the next
+// line: the pay-code question, the gross pay account from the new record,
+// and the FICA line after it.
+TEST_F(EntryEndToEnd, EmployeeAddedFromTheDescriptionIsPaidAtOnce) {
+  StartWith(3);
+  TypeAndEnter("18");
+  TypeAndEnter("77");
+  ASSERT_EQ(window->FocusedControl(), kDescriptionField);
+  bool shown = false;
+  std::string note;
+  WhenModal<EmployeeDialog>([&](EmployeeDialog* d) {
+    shown = true;
+    EXPECT_TRUE(QTest::qWaitForWindowActive(d));
+    EXPECT_EQ(d->windowTitle().toStdString(), "Employees");
+    RecordPage* page = d->Page(0);
+    page->Field(EmployeeDialog::kCode)->setFocus();
+    // Each field in turn, as typed, with Tab to the next; a chooser takes
+    // the first letter of its choice.
+    for (const char* text : {"NEW1", "MARY JONES", "5100", "2100", "2110", "2120", "M", "2", "B", "KS", "", "", ""}) {
+      QWidget* w = QApplication::focusWidget();
+      if (qobject_cast<QLineEdit*>(w)) QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
+      QTest::keyClicks(w, text);
+      if (w == page->Field(EmployeeDialog::kGrossPayAccount)) note = page->Note(EmployeeDialog::kGrossPayAccount)->text().toStdString();
+      if (w != page->Field(EmployeeDialog::kFixedState)) QTest::keyClick(w, Qt::Key_Tab);
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    // The client has no withholding tables: the save is made and says so.
+    EXPECT_EQ(page->Message().toStdString(),
+              "The employee NEW1 was added. "
+              "The federal withholding table FEDM.tbl is missing; its withholding will be 0. "
+              "The state withholding table STATEKSM.tbl is missing; its withholding will be 0.");
+    if (const char* dirName = std::getenv("JP_SCREENSHOTS"))
+      d->grab().save(QString::fromLatin1(dirName) + "/employee-dialog.png");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  });
+  Type("/ADD");
+  Enter();
+  Settle();
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(note, "WAGES");
+  const EmployeeRecord added = EmployeeRecord::Decode(RecordBytes("E2E\\EMPLOYEE.FIL", EmployeeRecord::kSize, 2).data());
+  EXPECT_EQ(added.code + added.filingStatus + added.payFrequency + added.stateCode, "NEW1  MBKS");
+  EXPECT_EQ(added.allowancesByte, '2');
+  ASSERT_EQ(window->FocusedControl(), kDescriptionField);
+  EXPECT_EQ(window->Text(kDescriptionField), "");
+
+  WhenModal<AskTextDialog>([](AskTextDialog* d) { QTest::keyClick(d, Qt::Key_Return); });  // gross pay
+  TypeAndEnter("/new1");
+  Settle();
+  EXPECT_EQ(window->Text(kDescriptionField), Padded("/NEW1 MARY JONES", 22) + " GP");
+  ASSERT_EQ(window->FocusedControl(), kAccountField);
+  EXPECT_EQ(window->Text(kAccountField), "5100");
+  Enter();
+  TypeAndEnter("200000");
+  ASSERT_EQ(client->StoredCount(), 4);
+  EXPECT_EQ(client->Stored(4).description, Padded("/NEW1 MARY JONES", 22) + " GP");
+  EXPECT_EQ(client->Stored(4).account, "5100  ");
+  EXPECT_DOUBLE_EQ(client->Stored(4).amount, 2000.00);
+  // The FICA line waits with the new employee's FICA account.
+  EXPECT_EQ(window->Text(kDescriptionField), Padded("/NEW1 MARY JONES", 22) + " FI");
+  EXPECT_EQ(window->Text(kAccountField), "2100");
+
+  // The Books menu opens the same dialog, listing both employees.
+  QAction* item = MenuAction(605);
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(item->text().toStdString(), "&Employees...");
+  std::vector<std::string> listed;
+  WhenModal<EmployeeDialog>([&listed](EmployeeDialog* d) {
+    QTreeWidget* list = d->Page(0)->List();
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+      QStringList row;
+      for (int c = 0; c < list->columnCount(); ++c) row << list->topLevelItem(i)->text(c);
+      listed.push_back(row.join(QLatin1Char('|')).toStdString());
+    }
+    list->setCurrentItem(list->topLevelItem(1));
+    if (const char* dirName = std::getenv("JP_SCREENSHOTS"))
+      d->grab().save(QString::fromLatin1(dirName) + "/employee-dialog-chosen.png");
+    QTest::keyClick(d, Qt::Key_Escape);
+  });
+  item->trigger();
+  Settle();
+  EXPECT_EQ(listed, (std::vector<std::string>{"NEW1|MARY JONES|B=Biweekly|M=Married|2|KS|0.00|0.00",
+                                              "SMITH|JOHN SMITH|M=Monthly|S=Single|0|KS|0.00|0.00"}));
 }
 
 // A 64 GB synonym file met at the account's Enter: one message names it,

@@ -414,7 +414,7 @@ TEST(MainWindowLayout, MenusCarryTheirCaptionsAndIds) {
                                       "&Auto Complete Description Field On/Off=460", "-",
                                       "&Popup Calculator=406"}));
   EXPECT_EQ(describe(titles[2]->menu()),
-            (std::vector<std::string>{"Chart of &Accounts...=601", "C&ustomers...=603", "Pa&yees...=604",
+            (std::vector<std::string>{"Chart of &Accounts...=601", "C&ustomers...=603", "Pa&yees...=604", "&Employees...=605",
                                       "&Client Settings...=602", "-",
                                       "&Trial Balance...=611",
                                       "&Open Invoices...=612", "&Payroll Register...=613", "-", "Close the &Period...=621"}));

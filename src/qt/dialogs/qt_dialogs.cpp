@@ -13,6 +13,7 @@
 #include "qt/dialogs/selection_list_dialog.h"
 #include "qt/modules/chart_dialog.h"
 #include "qt/modules/client_settings_dialog.h"
+#include "qt/modules/employee_dialog.h"
 #include "qt/modules/party_dialog.h"
 #include "modules/client/client_file.h"
 #include "modules/close/employee_update.h"
@@ -152,3 +153,5 @@ void QtSuiteModules::CUSTOMERMAINT(std::string& clientDirectory, std::int16_t&) 
 void QtSuiteModules::PAYEEMAINT(std::string& clientDirectory, std::int16_t&) {
   RunPartyDialog(clientDirectory, kPayeeKind);
 }
+
+void QtSuiteModules::EMPLOYEEMAINT(std::string& clientDirectory, std::int16_t&) { RunEmployeeDialog(clientDirectory); }

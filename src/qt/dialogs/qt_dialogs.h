@@ -23,9 +23,10 @@ class QtSuiteModules : public SuiteModules {
   std::string CALCIT(std::int32_t& option) override;
   // The chart dialog, under the running session's client lock.
   void COAMAINTENANCE(std::string& clientDirectory, std::int16_t& option) override;
-  // The customer and payee dialogs, under the same lock.
+  // The customer, payee and employee dialogs, under the same lock.
   void CUSTOMERMAINT(std::string& clientDirectory, std::int16_t& option) override;
   void PAYEEMAINT(std::string& clientDirectory, std::int16_t& launchCode) override;
+  void EMPLOYEEMAINT(std::string& clientDirectory, std::int16_t& option) override;
   void PRNTJRNL(std::string& clientDirectory, std::string& callerCode) override;
   void PRINTLEDGER(std::string& clientDirectory, std::string& callerCode, std::int16_t& option) override;
   void PRINTREPORT(std::string& clientDirectory, std::string& callerCode, std::int16_t& report) override;

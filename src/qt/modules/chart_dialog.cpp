@@ -6,11 +6,9 @@
 
 namespace {
 
-std::string Bytes(const QString& text) { return text.toUtf8().toStdString(); }
-QString Text(const std::string& text) { return QString::fromLatin1(text.c_str()); }
-QString Money(MoneyCents cents) {
-  return Text(FormatNumber("###,###,###.##", static_cast<double>(cents) / 100.0)).trimmed();
-}
+std::string Bytes(const QString& text) { return FormBytes(text); }
+QString Text(const std::string& text) { return FormText(text); }
+QString Money(MoneyCents cents) { return FormMoney(cents); }
 
 const QStringList kKinds = {"", "asset", "liability", "equity", "income", "expense"};
 
@@ -63,7 +61,7 @@ class AccountSource : public RecordSource {
     a.kind = KindFromName(Bytes(v.value(2))).value_or(AccountKind::Unknown);
     a.postable = v.value(3) == QStringLiteral("yes");
     const std::string balance = Bytes(v.value(4).trimmed().remove(QLatin1Char(',')));
-    const auto cents = balance.empty() ? std::optional<MoneyCents>(0) : ParseMoneyText(balance);
+    const auto cents = FormMoneyValue(v.value(4));
     if (!cents) return "The balance forward " + balance + " is not an amount like 1234.56 or -12.34 that the file can hold.";
     a.balanceForward = *cents;
     return "";

@@ -46,11 +46,9 @@ const QStringList kDefaultCodes = {"",
                                    "A Adjustment",
                                    "D Discount"};
 
-std::string Bytes(const QString& text) { return text.toUtf8().toStdString(); }
-QString Text(const std::string& text) { return QString::fromLatin1(text.c_str()); }
-QString Money(MoneyCents cents) {
-  return Text(FormatNumber("###,###,###.##", static_cast<double>(cents) / 100.0)).trimmed();
-}
+std::string Bytes(const QString& text) { return FormBytes(text); }
+QString Text(const std::string& text) { return FormText(text); }
+QString Money(MoneyCents cents) { return FormMoney(cents); }
 // "mmddyy" as mm/dd/yy, blank when never set.
 QString Date(const std::string& mmddyy) {
   if (mmddyy.size() != 6) return Text(mmddyy);

@@ -13,7 +13,23 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "modules/maintenance/field_checks.h"
+#include "records/format_number.h"
+
+std::string FormBytes(const QString& text) { return text.toUtf8().toStdString(); }
+QString FormText(const std::string& text) { return QString::fromLatin1(text.c_str()); }
+QString FormMoney(MoneyCents cents) {
+  return FormText(FormatNumber("###,###,###.##", static_cast<double>(cents) / 100.0)).trimmed();
+}
+std::optional<MoneyCents> FormMoneyValue(const QString& text) {
+  const std::string typed = FormBytes(text.trimmed().remove(QLatin1Char(',')));
+  return typed.empty() ? std::optional<MoneyCents>(0) : ParseMoneyText(typed);
+}
+
 namespace {
+
+// Fields of at most this many characters are drawn only as wide as they hold.
+constexpr int kShortField = 12;
 
 // Keys compare as the index stores them: blank-padded to 6, byte by byte.
 QByteArray IndexKey(const QString& key) { return key.toUtf8().leftJustified(6, ' '); }
@@ -67,6 +83,9 @@ RecordPage::RecordPage(RecordSource& source, QWidget* parent) : QWidget(parent),
       case FormFieldSpec::Kind::Text: {
         auto* edit = new QLineEdit(this);
         edit->setMaxLength(spec.width);
+        // A short field is as wide as what it holds, not the whole form.
+        if (spec.width <= kShortField)
+          edit->setFixedWidth(edit->fontMetrics().horizontalAdvance(QString(spec.width + 2, QLatin1Char('W'))));
         if (spec.kind == FormFieldSpec::Kind::Code)
           connect(edit, &QLineEdit::textEdited, edit, [edit](const QString& text) {
             const int at = edit->cursorPosition();
@@ -79,6 +98,8 @@ RecordPage::RecordPage(RecordSource& source, QWidget* parent) : QWidget(parent),
       case FormFieldSpec::Kind::Choice: {
         auto* combo = new QComboBox(this);
         combo->addItems(spec.choices);
+        combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+        combo->setMaximumWidth(combo->sizeHint().width());
         field = combo;
         break;
       }
@@ -101,8 +122,25 @@ RecordPage::RecordPage(RecordSource& source, QWidget* parent) : QWidget(parent),
     field->installEventFilter(this);
     auto* label = new QLabel(spec.label, this);
     label->setBuddy(field);
-    formColumns[static_cast<std::size_t>(spec.column)]->addRow(label, field);
+    QLabel* note = nullptr;
+    auto* edit = qobject_cast<QLineEdit*>(field);
+    if (spec.note && edit) {
+      auto* row = new QHBoxLayout;
+      note = new QLabel(this);
+      note->setObjectName(QStringLiteral("note%1").arg(i));
+      // Room for a description of the 30 characters the chart holds.
+      note->setMinimumWidth(note->fontMetrics().horizontalAdvance(QString(30, QLatin1Char('M'))) * 3 / 4);
+      row->addWidget(edit);
+      row->addWidget(note, 1);
+      connect(edit, &QLineEdit::textChanged, note, [note, describe = spec.note](const QString& text) {
+        note->setText(describe(text));
+      });
+      formColumns[static_cast<std::size_t>(spec.column)]->addRow(label, row);
+    } else {
+      formColumns[static_cast<std::size_t>(spec.column)]->addRow(label, field);
+    }
     fields_.push_back(field);
+    notes_.push_back(note);
   }
   layout->addLayout(columnsLayout);
 
@@ -156,9 +194,8 @@ void RecordPage::Reload() {
   const QStringList columns = source_.Columns();
   for (const RecordLine& line : lines_) {
     auto* item = new QTreeWidgetItem(line.columns);
-    // Money reads best right-aligned; the columns after the texts hold it.
     for (int c = 0; c < columns.size(); ++c)
-      if (columns[c].contains(QStringLiteral("alance"))) item->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
+      if (source_.RightAligned(c)) item->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
     list_->addTopLevelItem(item);
   }
   for (int c = 0; c < columns.size(); ++c) list_->resizeColumnToContents(c);
@@ -205,7 +242,12 @@ void RecordPage::Fill(const RecordLine& line) {
   for (std::size_t i = 0; i < fields_.size() && i < static_cast<std::size_t>(line.values.size()); ++i) {
     const QString& value = line.values[static_cast<int>(i)];
     if (auto* edit = qobject_cast<QLineEdit*>(fields_[i])) edit->setText(value);
-    if (auto* combo = qobject_cast<QComboBox*>(fields_[i])) combo->setCurrentIndex(std::max(0, combo->findText(value)));
+    if (auto* combo = qobject_cast<QComboBox*>(fields_[i])) {
+      // A value the list does not offer is shown as it is, so saving the
+      // record keeps it instead of turning it into the first choice.
+      if (!value.isEmpty() && combo->findText(value) < 0) combo->addItem(value);
+      combo->setCurrentIndex(std::max(0, combo->findText(value)));
+    }
     if (auto* check = qobject_cast<QCheckBox*>(fields_[i])) check->setChecked(value == QStringLiteral("yes"));
   }
 }
@@ -234,7 +276,12 @@ void RecordPage::Apply(const ChangeResult& result, const QString& key, const QSt
   }
   Reload();
   SelectKey(key);
-  Say(done, false);
+  if (result.warning.empty()) {
+    Say(done, false);
+  } else {
+    Say(done + QLatin1Char(' ') + QString::fromUtf8(result.warning.c_str()), false);
+    message_->setStyleSheet(QStringLiteral("color: #8a5a00"));
+  }
   emit changed();
 }
 

@@ -2,9 +2,13 @@
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+#include <functional>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "modules/maintenance/maintenance_change.h"
+#include "records/money.h"
 
 class QCheckBox;
 class QComboBox;
@@ -13,6 +17,17 @@ class QLineEdit;
 class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
+
+// Texts between a form and the core: what the user typed goes as UTF-8 (the
+// core refuses what is not single-byte text); the files' text comes back
+// byte for byte.
+std::string FormBytes(const QString& text);
+QString FormText(const std::string& text);
+// Money as the lists show it: grouped, two decimals.
+QString FormMoney(MoneyCents cents);
+// Money as typed into a form: blank is 0, grouping commas are dropped;
+// nullopt when it is not an amount the files hold.
+std::optional<MoneyCents> FormMoneyValue(const QString& text);
 
 // One field of a maintenance form.
 struct FormFieldSpec {
@@ -31,6 +46,9 @@ struct FormFieldSpec {
   // best in columns side by side. Tab goes through the fields in the order
   // given, so give each column's fields together.
   int column = 0;
+  // A text shown beside the field and kept up to date as it is typed (an
+  // account's description beside its number); none when empty.
+  std::function<QString(const QString&)> note = {};
 };
 
 // One record as the page lists and edits it.
@@ -49,6 +67,9 @@ class RecordSource {
   virtual ~RecordSource() = default;
   virtual QString Noun() const = 0;  // "account": for the messages
   virtual QStringList Columns() const = 0;
+  // Money reads best right-aligned: the balance columns unless the record
+  // type says otherwise.
+  virtual bool RightAligned(int column) const { return Columns().value(column).contains(QStringLiteral("alance")); }
   virtual std::vector<FormFieldSpec> Form() const = 0;
   virtual std::vector<RecordLine> Lines() = 0;  // in key order
   // The form's values for a new record (empty texts, checks off, unless
@@ -77,6 +98,8 @@ class RecordPage : public QWidget {
   QLineEdit* FindBox() const { return find_; }
   QTreeWidget* List() const { return list_; }
   QWidget* Field(int i) const { return fields_[static_cast<std::size_t>(i)]; }
+  // The note beside field i, or nullptr when it has none.
+  QLabel* Note(int i) const { return notes_[static_cast<std::size_t>(i)]; }
   QPushButton* AddButton() const { return add_; }
   QPushButton* ChangeButton() const { return change_; }
   QPushButton* DeleteButton() const { return delete_; }
@@ -111,6 +134,7 @@ class RecordPage : public QWidget {
   QLineEdit* find_ = nullptr;
   QTreeWidget* list_ = nullptr;
   std::vector<QWidget*> fields_;
+  std::vector<QLabel*> notes_;
   QPushButton *add_ = nullptr, *change_ = nullptr, *delete_ = nullptr, *close_ = nullptr;
   QLabel* message_ = nullptr;
 };
