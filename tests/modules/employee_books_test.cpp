@@ -208,7 +208,9 @@ TEST_F(EmployeeBooksTest, ChangeKeepsEveryByteItDoesNotEdit) {
   ASSERT_TRUE(r.Made()) << r.Message();
   const std::vector<std::uint8_t> after = RecordBytes("ACME\\EMPLOYEE.FIL", EmployeeRecord::kSize, 1);
   for (std::size_t i = 0; i < EmployeeRecord::kSize; ++i)
-    if (!edited(i)) EXPECT_EQ(after[i], before[i]) << "byte " << i;
+    if (!edited(i)) {
+      EXPECT_EQ(after[i], before[i]) << "byte " << i;
+    }
   const EmployeeRecord stored = EmployeeRecord::Decode(after.data());
   EXPECT_EQ(stored.name, FixedText("JANE SMITH", 30));
   EXPECT_EQ(stored.grossPayAccount + stored.ficaAccount + stored.federalAccount + stored.stateAccount,

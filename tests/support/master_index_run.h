@@ -17,10 +17,10 @@ struct MasterIndexRun {
   std::size_t recordSize = 0;
   std::size_t nameOffset = 6;
   // Adds the code; returns the new record number, 0 when refused.
-  std::function<int(const std::string& code)> add;
-  std::function<bool(const std::string& code)> remove;
+  std::function<int(const std::string& code)> add = {};
+  std::function<bool(const std::string& code)> remove = {};
   // Lookups to check, each giving the record number of a code or 0.
-  std::vector<std::pair<std::string, std::function<int(const std::string& code)>>> lookups;
+  std::vector<std::pair<std::string, std::function<int(const std::string& code)>>> lookups = {};
 };
 
 // Adds size + 3 codes in a scattered order (so that each insertion lands
