@@ -5,6 +5,7 @@
 #include "books/chart_commands.h"
 #include "books/check_command.h"
 #include "books/close_commands.h"
+#include "books/employee_commands.h"
 #include "books/export_command.h"
 #include "books/import_command.h"
 #include "books/new_command.h"
@@ -18,6 +19,7 @@ const std::vector<BooksCommand>& BooksCommands() {
       {"synonyms", "export or import the account synonyms as CSV", RunSynonymsCommand},
       {"customers", "export or import the customers as CSV", RunCustomersCommand},
       {"payees", "export or import the payees as CSV", RunPayeesCommand},
+      {"employees", "export or import the employees as CSV", RunEmployeesCommand},
       {"check", "report where the client's files disagree with each other", RunCheckCommand},
       {"update-employees", "add the period's payroll lines into the employees' totals", RunUpdateEmployeesCommand},
       {"close", "close the current period and start the next one", RunCloseCommand},

@@ -1,5 +1,6 @@
 #include "books/transfer_command.h"
 
+#include <algorithm>
 #include <ostream>
 
 #include "books/books_command.h"
@@ -49,5 +50,11 @@ int RunTransferCommand(const TransferCommand& t, const std::vector<std::string>&
     return kBooksFailed;
   }
   out << result.added << ' ' << t.what << " added, " << result.changed << " changed.\n";
+  // What the user should know of what was saved, one message a line.
+  for (std::size_t at = 0; at < result.change.warning.size();) {
+    const std::size_t end = std::min(result.change.warning.find('\n', at), result.change.warning.size());
+    CommandMessage(err, command) << result.change.warning.substr(at, end - at) << '\n';
+    at = end + 1;
+  }
   return kBooksOk;
 }

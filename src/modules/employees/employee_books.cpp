@@ -62,18 +62,17 @@ std::string AccountRefusal(MasterFile& chart, const AccountField& account, const
   return "";
 }
 
-std::string AccountsRefusal(const std::string& directory, const EmployeeFields& employee) {
-  MasterFile chart(directory, kChartLayout);
-  if (!chart.Open()) return "The chart of accounts cannot be read.";
+std::string AccountsRefusal(MasterFile& chart, const EmployeeFields& employee) {
   for (const AccountField& account : kAccounts)
     if (std::string reason = AccountRefusal(chart, account, employee.*account.field); !reason.empty()) return reason;
   return "";
 }
 
-// Puts the fields into the record and leaves every other byte as read. The
-// allowances byte is rewritten only when its count changed, so a count
+}  // namespace
+
+// The allowances byte is rewritten only when its count changed, so a count
 // stored as the bare byte value survives.
-void PutFields(EmployeeRecord& r, const EmployeeFields& e) {
+void PutEmployeeFields(EmployeeRecord& r, const EmployeeFields& e) {
   r.name = e.name;
   r.grossPayAccount = e.grossPayAccount;
   r.ficaAccount = e.ficaAccount;
@@ -88,12 +87,37 @@ void PutFields(EmployeeRecord& r, const EmployeeFields& e) {
   r.stateCode = e.stateCode;
 }
 
-// The checks that read the files: the accounts against the chart. The
+std::string EmployeeRefusal(MasterFile& chart, const EmployeeFields& employee) {
+  std::string reason = EmployeeFieldsRefusal(employee);
+  return reason.empty() ? AccountsRefusal(chart, employee) : reason;
+}
+
+EmployeeFields EmployeeFieldsOf(std::string_view key, const EmployeeRecord& r) {
+  EmployeeFields f;
+  f.code = Shown(key);
+  f.name = Shown(r.name);
+  f.grossPayAccount = TrimBlanks(Shown(r.grossPayAccount));
+  f.ficaAccount = TrimBlanks(Shown(r.ficaAccount));
+  f.federalAccount = TrimBlanks(Shown(r.federalAccount));
+  f.stateAccount = TrimBlanks(Shown(r.stateAccount));
+  f.filingStatus = r.filingStatus.empty() ? ' ' : r.filingStatus[0];
+  f.allowances = AllowanceCount(r.allowancesByte);
+  f.standardGrossPay = r.standardGrossPay;
+  f.fixedFederal = r.fixedFederal;
+  f.fixedState = r.fixedState;
+  f.payFrequency = r.payFrequency.empty() ? ' ' : r.payFrequency[0];
+  f.stateCode = Shown(r.stateCode);
+  return f;
+}
+
+namespace {
+
+// Every check of the fields, the accounts against the chart among them. The
 // withholding tables only warn.
 ChangeResult Checked(const std::string& directory, const EmployeeFields& employee) {
-  std::string reason = EmployeeFieldsRefusal(employee);
-  if (reason.empty()) reason = AccountsRefusal(directory, employee);
-  if (!reason.empty()) return ChangeResult::Refuse(reason);
+  MasterFile chart(directory, kChartLayout);
+  if (!chart.Open()) return ChangeResult::Refuse("The chart of accounts cannot be read.");
+  if (std::string reason = EmployeeRefusal(chart, employee); !reason.empty()) return ChangeResult::Refuse(reason);
   ChangeResult ok;
   ok.warning = MissingWithholdingTables(employee);
   return ok;
@@ -178,20 +202,7 @@ std::vector<EmployeeRow> EmployeeBooks::Employees() {
     const EmployeeRecord r = EmployeeRecord::Decode(records.data() + static_cast<std::size_t>(n - 1) * EmployeeRecord::kSize);
     if (IsDeletedName(r.name)) continue;
     EmployeeRow row;
-    EmployeeFields& f = row.fields;
-    f.code = Shown(file.KeyAt(i));
-    f.name = Shown(r.name);
-    f.grossPayAccount = TrimBlanks(Shown(r.grossPayAccount));
-    f.ficaAccount = TrimBlanks(Shown(r.ficaAccount));
-    f.federalAccount = TrimBlanks(Shown(r.federalAccount));
-    f.stateAccount = TrimBlanks(Shown(r.stateAccount));
-    f.filingStatus = r.filingStatus.empty() ? ' ' : r.filingStatus[0];
-    f.allowances = AllowanceCount(r.allowancesByte);
-    f.standardGrossPay = r.standardGrossPay;
-    f.fixedFederal = r.fixedFederal;
-    f.fixedState = r.fixedState;
-    f.payFrequency = r.payFrequency.empty() ? ' ' : r.payFrequency[0];
-    f.stateCode = Shown(r.stateCode);
+    row.fields = EmployeeFieldsOf(file.KeyAt(i), r);
     row.yearToDateGross = r.yearToDate[0];
     row.recordNumber = n;
     rows.push_back(std::move(row));
@@ -211,7 +222,7 @@ ChangeResult EmployeeBooks::Add(const EmployeeFields& employee) {
     if (file.RecordCount() >= kMaxMasterRecords) return ChangeResult::Refuse("The EMPLOYEE.FIL is full.");
     EmployeeRecord r = EmployeeRecord::Decode(std::vector<std::uint8_t>(EmployeeRecord::kSize, 0).data());
     r.code = employee.code;
-    PutFields(r, employee);
+    PutEmployeeFields(r, employee);
     const auto bytes = r.Encode();
     result.recordNumber = file.Add(employee.code, std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
     if (result.recordNumber == 0 || !file.WriteIndex()) return ChangeResult::NotMade();
@@ -229,7 +240,7 @@ ChangeResult EmployeeBooks::Change(const EmployeeFields& employee) {
     const int n = file.Find(employee.code);
     if (n < 1 || n > file.RecordCount()) return ChangeResult::Refuse("The employee " + employee.code + " is not there.");
     EmployeeRecord r = EmployeeRecord::Decode(file.ReadRecord(n).data());
-    PutFields(r, employee);
+    PutEmployeeFields(r, employee);
     const auto bytes = r.Encode();
     if (!file.Change(n, std::vector<std::uint8_t>(bytes.begin(), bytes.end())) || !file.WriteIndex())
       return ChangeResult::NotMade();

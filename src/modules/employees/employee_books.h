@@ -93,6 +93,14 @@ std::string EmployeeFieldsRefusal(const EmployeeFields& employee);
 // computed ones).
 std::string MissingWithholdingTables(const EmployeeFields& employee);
 
+// Every check of the fields, the accounts against the chart (opened by the
+// caller, so an import reads it once): "" or the reason.
+std::string EmployeeRefusal(MasterFile& chart, const EmployeeFields& employee);
+// Puts the fields into the record and leaves every other byte as read.
+void PutEmployeeFields(EmployeeRecord& record, const EmployeeFields& employee);
+// The fields of a record as the dialog shows them (key from the index).
+EmployeeFields EmployeeFieldsOf(std::string_view key, const EmployeeRecord& record);
+
 // A ShortAmount figure as the dialog types it ("1500.00"), checked against
 // what the 3 bytes hold; the reason names the field.
 std::string ShortAmountRefusal(std::string_view field, MoneyCents cents);
