@@ -3,15 +3,13 @@
 // and COA.NDX bytes and syncing them, and adding one account to a nearly
 // full chart against adding one to a chart of 10.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <string>
 #include <vector>
 
 #include "demo/client_builder.h"
 #include "modules/chart/chart_transfer.h"
 #include "modules/csv/csv.h"
+#include "raw_files.h"
 #include "robust/book_files.h"
 #include "support/temp_dir.h"
 
@@ -34,19 +32,6 @@ std::string ChartCsv(int accounts) {
   return csv;
 }
 
-void Empty(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd >= 0) ::close(fd);
-}
-
-bool WriteAndSync(const std::string& path, const books::Bytes& bytes) {
-  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return false;
-  bool ok = ::pwrite(fd, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size()) && ::fdatasync(fd) == 0;
-  ::close(fd);
-  return ok;
-}
-
 void BM_ImportFullChart(benchmark::State& state) {
   TempDir temp;
   ClientBuilder("BIG").WriteClient({});
@@ -55,8 +40,8 @@ void BM_ImportFullChart(benchmark::State& state) {
   ChartBooks chart(access);
   for (auto _ : state) {
     state.PauseTiming();
-    Empty("BIG/GLCOA");
-    Empty("BIG/COA.NDX");
+    bench::Empty("BIG/GLCOA");
+    bench::Empty("BIG/COA.NDX");
     state.ResumeTiming();
     ImportResult r = ImportChartCsv(chart, csv);
     if (!r.Made() || r.added != kFullChart) state.SkipWithError("import failed");
@@ -73,7 +58,8 @@ void BM_RawWriteOfFullChart(benchmark::State& state) {
   if (!ImportChartCsv(chart, ChartCsv(kFullChart)).Made()) state.SkipWithError("import failed");
   const books::Bytes accounts = books::Read("BIG/GLCOA"), index = books::Read("BIG/COA.NDX");
   for (auto _ : state)
-    if (!WriteAndSync("RAW.GLCOA", accounts) || !WriteAndSync("RAW.NDX", index)) state.SkipWithError("write failed");
+    if (!bench::WriteAndSync("RAW.GLCOA", accounts) || !bench::WriteAndSync("RAW.NDX", index))
+      state.SkipWithError("write failed");
 }
 BENCHMARK(BM_RawWriteOfFullChart)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 

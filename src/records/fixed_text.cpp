@@ -1,5 +1,7 @@
 #include "records/fixed_text.h"
 
+#include <cstring>
+
 std::string FixedText(std::string_view text, std::size_t width) {
   std::string out(text.substr(0, width));
   out.resize(width, ' ');
@@ -11,8 +13,9 @@ std::string GetText(const std::uint8_t* p, std::size_t width) {
 }
 
 void PutText(std::uint8_t* p, std::size_t width, std::string_view text) {
-  std::string f = FixedText(text, width);
-  for (std::size_t i = 0; i < width; ++i) p[i] = static_cast<std::uint8_t>(f[i]);
+  const std::size_t n = text.size() < width ? text.size() : width;
+  if (n > 0) std::memcpy(p, text.data(), n);
+  if (width > n) std::memset(p + n, ' ', width - n);
 }
 
 static std::string_view Strip(std::string_view s, char c) {

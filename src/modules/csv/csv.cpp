@@ -59,14 +59,16 @@ CsvText ReadCsv(std::string_view text, char delimiter) {
           return result;
         }
       } else {
+        const std::size_t from = i;
         while (i < text.size() && text[i] != delimiter && !IsLineEnd(text[i])) {
           if (text[i] == '"') {
             result.error = "a quote inside a field that does not start with one";
             result.errorLine = line;
             return result;
           }
-          field += text[i++];
+          ++i;
         }
+        field.assign(text.substr(from, i - from));
       }
       record.fields.push_back(std::move(field));
       if (i < text.size() && text[i] == delimiter) {

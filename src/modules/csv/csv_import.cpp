@@ -33,7 +33,7 @@ std::vector<CsvRecord> CsvRowsAfterHeader(std::string_view csv, std::string_view
   for (std::size_t i = 0; i < first.fields.size(); ++i) got += (i ? "," : "") + Lower(TrimBlanks(first.fields[i]));
   if (got != header) problems.insert(problems.begin(), {first.line, "The header must be " + std::string(header) + "."});
   text.records.erase(text.records.begin());
-  return text.records;
+  return std::move(text.records);  // a member: returned by copy unless moved
 }
 
 bool CsvFieldCount(const CsvRecord& row, std::size_t wanted, std::vector<ImportProblem>& problems) {

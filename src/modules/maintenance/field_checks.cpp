@@ -33,9 +33,9 @@ std::string CheckCode(std::string_view name, std::string_view value, std::size_t
 }
 
 std::string CheckText(std::string_view name, std::string_view value, std::size_t width) {
-  const std::string n(name);
-  if (!IsPlainText(value)) return "The " + n + " holds a character that is not single-byte text.";
-  if (value.size() > width) return "The " + n + " is longer than " + std::to_string(width) + " characters.";
+  if (!IsPlainText(value)) return "The " + std::string(name) + " holds a character that is not single-byte text.";
+  if (value.size() > width)
+    return "The " + std::string(name) + " is longer than " + std::to_string(width) + " characters.";
   return "";
 }
 

@@ -8,11 +8,15 @@
 #include "records/client_path.h"
 #include "records/fixed_text.h"
 
-bool IsDeletedName(std::string_view name) { return TrimRightBlanks(NulsToBlanks(name)) == kDeletedMark; }
+bool IsDeletedName(std::string_view name) {
+  // NULs read as blanks, trailing blanks dropped; the mark holds no blank.
+  while (!name.empty() && (name.back() == ' ' || name.back() == '\0')) name.remove_suffix(1);
+  return name == kDeletedMark;
+}
 
 std::string NameRefusal(std::string_view value, std::size_t width) {
   std::string reason = CheckText("name", value, width);
-  if (reason.empty() && TrimBlanks(value).empty()) reason = "The name is empty.";
+  if (reason.empty() && value.find_first_not_of(' ') == std::string_view::npos) reason = "The name is empty.";
   if (reason.empty() && IsDeletedName(value)) reason = std::string("The name ") + kDeletedMark + " marks a deleted record.";
   return reason;
 }

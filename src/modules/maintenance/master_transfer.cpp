@@ -36,7 +36,7 @@ std::string ExportMasterCsv(const ClientAccess& access, MasterCsv& type) {
 ImportResult ImportMasterCsv(const ClientAccess& access, MasterCsv& type, std::string_view csv) {
   const std::vector<std::string> columns = type.Columns();
   std::vector<ImportProblem> problems;
-  const std::vector<CsvRecord> rows = CsvRowsAfterHeader(csv, CsvHeaderText(columns), problems);
+  std::vector<CsvRecord> rows = CsvRowsAfterHeader(csv, CsvHeaderText(columns), problems);
   if (!problems.empty()) return RefusedImport(std::move(problems));
   const MasterLayout& layout = type.Layout();
   const std::size_t size = layout.recordSize;
@@ -55,11 +55,10 @@ ImportResult ImportMasterCsv(const ClientAccess& access, MasterCsv& type, std::s
     std::vector<std::uint8_t> newRecords;
     newRecords.reserve(rows.size() * size);
     std::vector<std::uint8_t> record(size);
-    std::vector<std::string> fields;
-    for (const CsvRecord& row : rows) {
+    for (CsvRecord& row : rows) {
       if (!CsvFieldCount(row, columns.size(), problems)) continue;
-      fields.clear();
-      for (const std::string& field : row.fields) fields.push_back(TrimRightBlanks(field));
+      std::vector<std::string>& fields = row.fields;
+      for (std::string& field : fields) field.erase(field.find_last_not_of(' ') + 1);
       const std::string& key = fields[0];
       std::string reason = type.KeyRefusal(key);
       const std::string padded = SortedRecords::PaddedKey(key);

@@ -101,7 +101,9 @@ bool SortedRecords::InsertMany(const std::vector<std::uint8_t>& records) {
   auto at = [&](std::size_t i) { return records.data() + i * recordSize_; };
   std::vector<std::size_t> order(n);
   std::iota(order.begin(), order.end(), 0);
-  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return CompareKeys(at(a), at(b)) < 0; });
+  // An import of an exported file comes in key order already.
+  const auto before = [&](std::size_t a, std::size_t b) { return CompareKeys(at(a), at(b)) < 0; };
+  if (!std::is_sorted(order.begin(), order.end(), before)) std::sort(order.begin(), order.end(), before);
   for (std::size_t i = 1; i < n; ++i)
     if (CompareKeys(at(order[i - 1]), at(order[i])) == 0) return false;
 

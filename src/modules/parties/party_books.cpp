@@ -74,11 +74,11 @@ int OpenInvoices(const std::string& directory, const PartyKind& kind, const std:
 }  // namespace
 
 std::string PartyCodeRefusal(const PartyKind& kind, std::string_view code) {
-  const std::string name = std::string(kind.noun) + " code";
+  const char* name = &kind == &kCustomerKind ? "customer code" : "payee code";
   std::string reason = CheckCode(name, code, 6);
   if (!reason.empty()) return reason;
   if (code.find_first_not_of('.') == std::string_view::npos)
-    return "The " + name + " " + std::string(code) + " cannot name a file; use a letter or digit in it.";
+    return "The " + std::string(name) + " " + std::string(code) + " cannot name a file; use a letter or digit in it.";
   return "";
 }
 
@@ -114,21 +114,26 @@ std::vector<PartyRow> PartyBooks::Parties() {
   return rows;
 }
 
+std::string PutPartyName(const PartyKind& kind, std::string_view name, bool adding, std::uint8_t* record) {
+  const MasterLayout& layout = kind.layout;
+  if (!adding && ShowsText(record + layout.nameOffset, layout.nameWidth, name)) return "";
+  if (std::string reason = NameRefusal(name, layout.nameWidth); !reason.empty()) return reason;
+  PutText(record + layout.nameOffset, layout.nameWidth, name);
+  return "";
+}
+
+std::string PutOpeningBalance(const PartyKind& kind, MoneyCents balance, std::uint8_t* record) {
+  if (!InMoneyRange(balance)) return "The opening balance is beyond what the file can hold (" + MoneyLimitText() + ").";
+  EncodePackedAmount(record + kind.balanceOffset, balance);
+  return "";
+}
+
 std::string PutParty(const PartyKind& kind, const PartyFields& party, bool adding, const AccountCheck& accountCheck,
                      std::uint8_t* record) {
-  const MasterLayout& layout = kind.layout;
-  if (adding || party.name != Shown(GetText(record + layout.nameOffset, layout.nameWidth))) {
-    if (std::string reason = NameRefusal(party.name, layout.nameWidth); !reason.empty()) return reason;
-    PutText(record + layout.nameOffset, layout.nameWidth, party.name);
-  }
+  if (std::string reason = PutPartyName(kind, party.name, adding, record); !reason.empty()) return reason;
   if (std::string reason = PutPartyValues(kind.fields, party.more, accountCheck, record); !reason.empty())
     return reason;
-  if (adding) {
-    if (!InMoneyRange(party.openingBalance))
-      return "The opening balance is beyond what the file can hold (" + MoneyLimitText() + ").";
-    EncodePackedAmount(record + kind.balanceOffset, party.openingBalance);
-  }
-  return "";
+  return adding ? PutOpeningBalance(kind, party.openingBalance, record) : "";
 }
 
 AccountCheck ChartAccountCheck(const std::string& clientDirectory) {

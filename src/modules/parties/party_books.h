@@ -80,6 +80,12 @@ class PartyBooks {
 // system gives a meaning ("." or "..").
 std::string PartyCodeRefusal(const PartyKind& kind, std::string_view code);
 
+// The steps of PutParty, for a caller that has the values one by one (the
+// import): the name (checked when adding or changed), and the opening
+// balance of a record being added. "" when good, else the reason.
+std::string PutPartyName(const PartyKind& kind, std::string_view name, bool adding, std::uint8_t* record);
+std::string PutOpeningBalance(const PartyKind& kind, MoneyCents balance, std::uint8_t* record);
+
 // Checks the party's fields and puts them into record: its bytes as read,
 // or zeros when adding (which also sets the opening balance). Only what
 // differs from the record is checked and written. "" when all are good,

@@ -11,10 +11,17 @@ std::string Lower(std::string text) {
   return text;
 }
 
-// The first character of value outside allowed, named for the user.
-std::string Outside(const PartyField& field, std::string_view value, std::string_view allowed, const char* use) {
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsPhoneCharacter(char c) {
+  return IsDigit(c) || c == ' ' || c == '(' || c == ')' || c == '+' || c == '-' || c == '.' || c == '/' || c == 'x' ||
+         c == 'X';
+}
+bool IsTaxIdCharacter(char c) { return IsDigit(c) || c == '-'; }
+
+// The first character of value that allowed refuses, named for the user.
+std::string Outside(const PartyField& field, std::string_view value, bool (*allowed)(char), const char* use) {
   for (char c : value)
-    if (allowed.find(c) == std::string_view::npos)
+    if (!allowed(c))
       return "The " + std::string(field.noun) + " " + std::string(value) + " holds the character " + c + "; use " +
              use + " only.";
   return "";
@@ -40,10 +47,10 @@ std::string PartyFieldRefusal(const PartyField& field, std::string_view value) {
       return CheckText(field.noun, value, field.width);
     case PartyFieldRule::Phone:
       if (std::string reason = CheckText(field.noun, value, field.width); !reason.empty()) return reason;
-      return Outside(field, value, "0123456789 ()+-./xX", "digits, blanks and ( ) + - . / x");
+      return Outside(field, value, IsPhoneCharacter, "digits, blanks and ( ) + - . / x");
     case PartyFieldRule::TaxId:
       if (std::string reason = CheckText(field.noun, value, field.width); !reason.empty()) return reason;
-      return Outside(field, value, "0123456789-", "digits and -");
+      return Outside(field, value, IsTaxIdCharacter, "digits and -");
     case PartyFieldRule::Account:
       return value.empty() ? "" : CheckCode(field.noun, value, field.width);
     case PartyFieldRule::PayeeCode:
@@ -71,27 +78,50 @@ void PutPartyField(const PartyField& field, std::string_view value, std::uint8_t
   }
 }
 
+bool ShowsText(const std::uint8_t* p, std::size_t width, std::string_view value) {
+  if (value.size() > width || (!value.empty() && value.back() == ' ')) return false;
+  for (std::size_t i = 0; i < value.size(); ++i)
+    if ((p[i] == 0 ? ' ' : static_cast<char>(p[i])) != value[i]) return false;
+  for (std::size_t i = value.size(); i < width; ++i)
+    if (p[i] != 0 && p[i] != ' ') return false;
+  return true;
+}
+
+std::string PutPartyValue(const PartyField& field, std::string_view typed, const AccountCheck& accountCheck,
+                          std::uint8_t* record) {
+  std::string flag;
+  std::string_view value = typed;
+  switch (field.rule) {
+    case PartyFieldRule::Flag:
+      flag = Lower(TrimBlanks(typed));
+      value = flag;
+      if (value == PartyFieldValue(field, record)) return "";
+      break;
+    case PartyFieldRule::PayeeCode:
+      if (value == PartyFieldValue(field, record)) return "";
+      break;
+    default:
+      if (ShowsText(record + field.offset, field.width, value)) return "";
+  }
+  std::string reason = PartyFieldRefusal(field, value);
+  if (reason.empty() && field.rule == PartyFieldRule::Account && !value.empty() && accountCheck)
+    reason = accountCheck(value);
+  if (reason.empty()) PutPartyField(field, value, record);
+  return reason;
+}
+
 std::string PutPartyValues(std::span<const PartyField> table, const std::map<std::string, std::string>& values,
                            const AccountCheck& accountCheck, std::uint8_t* record) {
-  std::size_t used = 0;
+  for (const auto& [column, value] : values) {
+    const PartyField* field = nullptr;
+    for (const PartyField& f : table)
+      if (column == f.column) field = &f;
+    if (!field) return "This record has no field " + column + ".";
+  }
   for (const PartyField& field : table) {
     auto it = values.find(field.column);
     if (it == values.end()) continue;
-    ++used;
-    const std::string value = field.rule == PartyFieldRule::Flag ? Lower(TrimBlanks(it->second)) : it->second;
-    if (value == PartyFieldValue(field, record)) continue;
-    std::string reason = PartyFieldRefusal(field, value);
-    if (reason.empty() && field.rule == PartyFieldRule::Account && !value.empty() && accountCheck)
-      reason = accountCheck(value);
-    if (!reason.empty()) return reason;
-    PutPartyField(field, value, record);
-  }
-  if (used != values.size()) {
-    for (const auto& [column, value] : values) {
-      bool known = false;
-      for (const PartyField& field : table) known = known || column == field.column;
-      if (!known) return "This record has no field " + column + ".";
-    }
+    if (std::string reason = PutPartyValue(field, it->second, accountCheck, record); !reason.empty()) return reason;
   }
   return "";
 }

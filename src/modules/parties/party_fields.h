@@ -49,9 +49,20 @@ std::string PartyFieldRefusal(const PartyField& field, std::string_view value);
 // Puts a value that passed the checks into the record's bytes.
 void PutPartyField(const PartyField& field, std::string_view value, std::uint8_t* record);
 
+// True when a text field of width bytes at p shows value: its bytes, NULs
+// read as blanks and trailing blanks dropped, are value. Reads without
+// building the shown text, since an import asks this of every field.
+bool ShowsText(const std::uint8_t* p, std::size_t width, std::string_view value);
+
 // "" when the account (not empty, in its form already checked) may be a
 // payee's posting account, else the reason.
 using AccountCheck = std::function<std::string(std::string_view account)>;
+
+// Checks and puts one value into the record when it differs from what the
+// record shows (a field left as shown keeps its bytes). "" when good, else
+// the reason, and nothing is written.
+std::string PutPartyValue(const PartyField& field, std::string_view value, const AccountCheck& accountCheck,
+                          std::uint8_t* record);
 
 // Checks and puts the given values (by column) into record. Only a value
 // that differs from what the record shows is checked and written, so a

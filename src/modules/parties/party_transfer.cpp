@@ -30,18 +30,16 @@ class PartyCsv : public MasterCsv {
   }
 
   std::string Put(const std::vector<std::string>& fields, bool adding, std::uint8_t* record) override {
-    PartyFields party;
-    party.code = fields[0];
-    party.name = fields[1];
-    for (std::size_t i = 0; i < kind_.fields.size(); ++i) party.more[kind_.fields[i].column] = fields[2 + i];
-    if (adding) {
-      const std::string balance = TrimBlanks(fields.back());
-      const auto cents = balance.empty() ? std::optional<MoneyCents>(0) : ParseMoneyText(balance);
-      if (!cents)
-        return "The balance " + fields.back() + " is not an amount like 1234.56 or -12.34 that the file can hold.";
-      party.openingBalance = *cents;
-    }
-    return PutParty(kind_, party, adding, accounts_, record);
+    if (std::string reason = PutPartyName(kind_, fields[1], adding, record); !reason.empty()) return reason;
+    for (std::size_t i = 0; i < kind_.fields.size(); ++i)
+      if (std::string reason = PutPartyValue(kind_.fields[i], fields[2 + i], accounts_, record); !reason.empty())
+        return reason;
+    if (!adding) return "";
+    const std::string balance = TrimBlanks(fields.back());
+    const auto cents = balance.empty() ? std::optional<MoneyCents>(0) : ParseMoneyText(balance);
+    if (!cents)
+      return "The balance " + fields.back() + " is not an amount like 1234.56 or -12.34 that the file can hold.";
+    return PutOpeningBalance(kind_, *cents, record);
   }
 
  private:

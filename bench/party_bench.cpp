@@ -1,0 +1,96 @@
+// Customer maintenance against raw writes of the same bytes, in the same
+// run: the import of 5,000 customers against writing their ARCUST.Fil and
+// ARCUST.IDX bytes and syncing them, and adding one customer to a file of
+// 5,000 against adding one to a file of 10.
+#include <benchmark/benchmark.h>
+#include <string>
+#include <vector>
+
+#include "demo/client_builder.h"
+#include "modules/csv/csv.h"
+#include "modules/parties/party_transfer.h"
+#include "raw_files.h"
+#include "robust/book_files.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+constexpr int kManyCustomers = 5000;
+
+std::string Code(int k) {
+  std::string digits = std::to_string(k);
+  return "C" + std::string(5 - digits.size(), '0') + digits;
+}
+
+// Customers C00002, C00004, ... with every field filled: every other code
+// is free, so a customer can be added at any place of the index.
+std::string CustomerCsv(int customers) {
+  std::vector<std::string> header = PartyCsvColumns(kCustomerKind);
+  std::string csv = CsvLine(header);
+  for (int k = 1; k <= customers; ++k)
+    csv += CsvLine({Code(2 * k), "Customer " + std::to_string(k), std::to_string(k) + " Main Street", "Suite 100",
+                    "Springfield IL 62701", "(555) 010-0100", "Ann Lee", "Net 30", std::to_string(k) + ".25"});
+  return csv;
+}
+
+void BM_ImportCustomers(benchmark::State& state) {
+  TempDir temp;
+  ClientBuilder("BIG").WriteClient({});
+  const std::string csv = CustomerCsv(kManyCustomers);
+  ClientAccess access = ClientAccess::LockHeldByCaller("BIG");
+  for (auto _ : state) {
+    state.PauseTiming();
+    bench::Empty("BIG/ARCUST.Fil");
+    bench::Empty("BIG/ARCUST.IDX");
+    state.ResumeTiming();
+    ImportResult r = ImportPartyCsv(access, kCustomerKind, csv);
+    if (!r.Made() || r.added != kManyCustomers) state.SkipWithError("import failed");
+  }
+}
+BENCHMARK(BM_ImportCustomers)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+
+// The same ARCUST.Fil and ARCUST.IDX bytes written and synced, file by file.
+void BM_RawWriteOfCustomers(benchmark::State& state) {
+  TempDir temp;
+  ClientBuilder("BIG").WriteClient({});
+  ClientAccess access = ClientAccess::LockHeldByCaller("BIG");
+  if (!ImportPartyCsv(access, kCustomerKind, CustomerCsv(kManyCustomers)).Made()) state.SkipWithError("import failed");
+  const books::Bytes master = books::Read("BIG/ARCUST.Fil"), index = books::Read("BIG/ARCUST.IDX");
+  for (auto _ : state)
+    if (!bench::WriteAndSync("RAW.Fil", master) || !bench::WriteAndSync("RAW.IDX", index)) state.SkipWithError("write failed");
+}
+BENCHMARK(BM_RawWriteOfCustomers)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+
+// Adds one customer to a file of range(0) customers, then puts the files
+// back outside the timing. range(1) says where the new code sorts: 1 in
+// the middle of the index, 0 before every other customer (the whole index
+// moves up one entry).
+void BM_AddOneCustomer(benchmark::State& state) {
+  TempDir temp;
+  ClientBuilder("CL").WriteClient({});
+  const int customers = static_cast<int>(state.range(0));
+  ClientAccess access = ClientAccess::LockHeldByCaller("CL");
+  if (!ImportPartyCsv(access, kCustomerKind, CustomerCsv(customers)).Made()) state.SkipWithError("import failed");
+  const books::Bytes master = books::Read("CL/ARCUST.Fil"), index = books::Read("CL/ARCUST.IDX");
+  PartyBooks books(access, kCustomerKind);
+  PartyFields added{state.range(1) ? Code(customers + 1) : Code(1), "Added customer", 1000,
+                    {{"address1", "1 Main Street"}, {"phone", "555 0100"}, {"terms", "Net 30"}}};
+  for (auto _ : state) {
+    ChangeResult r = books.Add(added);
+    if (!r.Made()) state.SkipWithError(r.Message().c_str());
+    state.PauseTiming();
+    books::Write("CL/ARCUST.Fil", master);
+    books::Write("CL/ARCUST.IDX", index);
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_AddOneCustomer)
+    ->ArgNames({"customers", "middle"})
+    ->Args({10, 1})
+    ->Args({kManyCustomers, 1})
+    ->Args({kManyCustomers, 0})
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime()
+    ->Iterations(100);
+
+}  // namespace
