@@ -406,8 +406,6 @@ std::string RowKey(const PlannedRow& row) {
   return LineKey(stored.date, first.cents, stored.description);
 }
 
-std::string AmountText(MoneyCents cents) { return MoneyText(cents); }
-
 }  // namespace
 
 std::string CheckImportJournal(std::string& journal) {
@@ -567,7 +565,7 @@ ImportOutcome ImportLines(const std::string& clientDirectory, const ImportMap& m
       s.entry[4] = row->reference;
       s.entry[5] = line.description;
       s.entry[6] = line.account;
-      s.entry[7] = AmountText(line.cents);
+      s.entry[7] = MoneyText(line.cents);
       const PostResult r = PostTransactionAllOrNothing(s, failure);
       if (failure || r.status != PostStatus::Stored) {
         out.problems.push_back({row->line, failure ? "the row cannot be posted: " + failure.Describe()
