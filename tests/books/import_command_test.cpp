@@ -293,6 +293,25 @@ TEST_F(ImportTest, BankStatementPostsAsTypedAndARerunSkipsEveryRow) {
   EXPECT_EQ(DifferingFiles(Snapshot("BANKIMP"), imported), "");
 }
 
+// A bank's refund has the text and day of the charge and the other sign:
+// the charge's balancing line on the bank account looks just like the
+// refund's first line, and must not make it a row already posted. Two
+// equal rows of one file are two rows.
+TEST_F(ImportTest, ARefundOrASecondEqualRowIsNoRowAlreadyPosted) {
+  const std::string row = "2024-06-10,77,Electric Co autopay,";
+  const std::string header = "Date,Ref,Text,Amount\n";
+  ASSERT_EQ(Import("DEMO", kBankMap, header + row + "-245.18\n").out, "1 row posted as lines 4 to 5.\n");
+  const int before = StoredCount();
+  const BooksRun refund = Import("DEMO", kBankMap, header + row + "245.18\n" + row + "245.18\n" + row + "-245.18\n");
+  EXPECT_EQ(refund.code, 0) << refund.err;
+  EXPECT_EQ(refund.out.find("line 2: skipped"), std::string::npos) << refund.out;
+  EXPECT_EQ(refund.out.find("line 3: skipped"), std::string::npos) << refund.out;
+  EXPECT_NE(refund.out.find("line 4: skipped; already posted as line 4: "), std::string::npos) << refund.out;
+  EXPECT_NE(refund.out.find("2 rows posted as lines " + std::to_string(before + 1) + " to "), std::string::npos)
+      << refund.out;
+  EXPECT_EQ(StoredCount(), before + 4);
+}
+
 // A spreadsheet of lines with their own accounts: debit and credit
 // columns, a prior-period adjustment, customer lines completed with the
 // customer's name and routed to the invoice file, as the entry line does.

@@ -477,6 +477,90 @@ bool ReadImportAmount(std::string_view text, char decimalMark, MoneyCents& cents
   return true;
 }
 
+namespace {
+
+// Where the rows begin and which columns the map's names are. False when
+// the header lacks a column the map names.
+bool ReadHeader(const ImportMap& map, const CsvText& csv, std::size_t& first, ColumnIndex& columns,
+                std::vector<ImportProblem>& problems) {
+  // The records past the lines to skip; the first of them may be the header.
+  first = 0;
+  while (first < csv.records.size() && csv.records[first].line <= map.skip) ++first;
+  const std::vector<std::string>* header = nullptr;
+  int headerLine = 0;
+  if (map.header && first < csv.records.size()) {
+    header = &csv.records[first].fields;
+    headerLine = csv.records[first].line;
+    ++first;
+  }
+  if (map.header && !header) problems.push_back({0, "the file has no header line."});
+  return ResolveColumns(map, header, headerLine, columns, problems) && problems.empty();
+}
+
+// Every row from first on checked; the rows that pass, planned.
+std::vector<PlannedRow> CheckRows(RowChecker& checker, const CsvText& csv, std::size_t first,
+                                  std::vector<ImportProblem>& problems) {
+  std::vector<PlannedRow> rows;
+  rows.reserve(csv.records.size() - first);
+  for (std::size_t i = first; i < csv.records.size(); ++i) {
+    PlannedRow row;
+    if (checker.Check(csv.records[i], row, problems)) rows.push_back(std::move(row));
+  }
+  if (!csv.error.empty()) problems.push_back({csv.errorLine, "the file cannot be read from here: " + csv.error});
+  return rows;
+}
+
+// The rows to post: those whose line is posted already are left out (and
+// listed), each posted line answering for one row, so a file with two
+// equal rows (two coffees on one day) imported twice skips both the second
+// time.
+std::vector<const PlannedRow*> RowsNotPosted(const PostingSession& s, const std::vector<PlannedRow>& rows,
+                                             const std::string& bankAccount, bool includeDuplicates,
+                                             std::vector<SkippedRow>& skipped) {
+  PostedKeys posted = KeysOfPostedLines(s, bankAccount);
+  std::vector<const PlannedRow*> toPost;
+  toPost.reserve(rows.size());
+  for (const PlannedRow& row : rows) {
+    auto it = posted.find(RowKey(row));
+    if (it != posted.end() && !it->second.empty()) {
+      const int n = it->second.front();
+      it->second.pop_front();
+      skipped.push_back({row.line, n, s.ListLine(n)});
+      if (!includeDuplicates) continue;
+    }
+    toPost.push_back(&row);
+  }
+  return toPost;
+}
+
+// Each line handed to the posting engine as the entry line hands it.
+// False with the row named when the engine refuses one.
+bool PostRows(PostingSession& s, const std::vector<const PlannedRow*>& rows, const std::string& journal,
+              ImportOutcome& out) {
+  FileFailure failure;
+  for (const PlannedRow* row : rows) {
+    for (const PlannedLine& line : row->lines) {
+      s.entry[1] = FormatNumber("####", s.recordCount + 1);
+      s.entry[2] = journal;
+      s.entry[3] = row->date;
+      s.entry[4] = row->reference;
+      s.entry[5] = line.description;
+      s.entry[6] = line.account;
+      s.entry[7] = MoneyText(line.cents);
+      const PostResult r = PostTransactionAllOrNothing(s, failure);
+      if (failure || r.status != PostStatus::Stored) {
+        out.problems.push_back({row->line, failure ? "the row cannot be posted: " + failure.Describe()
+                                                   : "the row cannot be posted."});
+        return false;
+      }
+    }
+    ++out.rows;
+  }
+  return true;
+}
+
+}  // namespace
+
 ImportOutcome ImportLines(const std::string& clientDirectory, const ImportMap& map, std::string_view csvText,
                           const ImportOptions& options) {
   ImportOutcome out;
@@ -494,100 +578,47 @@ ImportOutcome ImportLines(const std::string& clientDirectory, const ImportMap& m
   LoadPostedLines(s);
   // Everything from here on, the checks' lookups included, is one change:
   // a file a lookup would create is dropped again when nothing is posted.
-  std::optional<PostingGroup> group(std::in_place, s);
-  auto giveUp = [&](ImportOutcome::Status status) {
+  PostingGroup group(s);
+  auto end = [&](ImportOutcome::Status status) {
     // Files still held open would be kept by the giving up.
     s.CloseAllFiles();
-    group->GiveUp();
+    if (status != ImportOutcome::Status::Imported) group.GiveUp();
     s.CloseAllFiles();
     out.status = status;
     return out;
   };
 
-  // The records past the lines to skip; the first of them may be the header.
-  std::size_t first = 0;
-  while (first < csv.records.size() && csv.records[first].line <= map.skip) ++first;
-  const std::vector<std::string>* header = nullptr;
-  int headerLine = 0;
-  if (map.header && first < csv.records.size()) {
-    header = &csv.records[first].fields;
-    headerLine = csv.records[first].line;
-    ++first;
-  }
   ColumnIndex columns;
-  if (map.header && !header) out.problems.push_back({0, "the file has no header line."});
-  if (!ResolveColumns(map, header, headerLine, columns, out.problems) || !out.problems.empty())
-    return giveUp(ImportOutcome::Status::Refused);
-
+  std::size_t first = 0;
+  if (!ReadHeader(map, csv, first, columns, out.problems)) return end(ImportOutcome::Status::Refused);
   RowChecker checker(s, map, columns);
   for (std::string& problem : checker.MapAccountProblems()) out.problems.push_back({0, std::move(problem)});
-  if (!out.problems.empty()) return giveUp(ImportOutcome::Status::Refused);
-  std::vector<PlannedRow> rows;
-  rows.reserve(csv.records.size() - first);
-  for (std::size_t i = first; i < csv.records.size(); ++i) {
-    PlannedRow row;
-    if (checker.Check(csv.records[i], row, out.problems)) rows.push_back(std::move(row));
-  }
-  if (!csv.error.empty()) out.problems.push_back({csv.errorLine, "the file cannot be read from here: " + csv.error});
-  if (!out.problems.empty()) return giveUp(ImportOutcome::Status::Refused);
+  if (!out.problems.empty()) return end(ImportOutcome::Status::Refused);
+  const std::vector<PlannedRow> rows = CheckRows(checker, csv, first, out.problems);
+  if (!out.problems.empty()) return end(ImportOutcome::Status::Refused);
 
-  // Rows whose line is posted already are left out, each posted line
-  // answering for one row, so a file with two equal rows (two coffees on
-  // one day) imported twice skips both the second time.
-  PostedKeys posted = KeysOfPostedLines(s, map.balance ? checker.BankAccount() : "");
-  std::vector<const PlannedRow*> toPost;
-  toPost.reserve(rows.size());
+  const std::vector<const PlannedRow*> toPost =
+      RowsNotPosted(s, rows, map.balance ? checker.BankAccount() : "", options.includeDuplicates, out.skipped);
   int needed = 0;
-  for (const PlannedRow& row : rows) {
-    auto it = posted.find(RowKey(row));
-    if (it != posted.end() && !it->second.empty()) {
-      const int n = it->second.front();
-      it->second.pop_front();
-      out.skipped.push_back({row.line, n, s.ListLine(n)});
-      if (!options.includeDuplicates) continue;
-    }
-    toPost.push_back(&row);
-    needed += row.journalLines;
-  }
+  for (const PlannedRow* row : toPost) needed += row->journalLines;
   if (s.recordCount + needed > kMaxJournalLines) {
     out.problems.push_back({0, "the journal has room for " + std::to_string(kMaxJournalLines - s.recordCount) +
                                    " more lines and the import takes " + std::to_string(needed) + "."});
-    return giveUp(ImportOutcome::Status::Refused);
+    return end(ImportOutcome::Status::Refused);
   }
 
   const int firstLine = s.recordCount + 1;
-  FileFailure failure;
-  for (const PlannedRow* row : toPost) {
-    for (const PlannedLine& line : row->lines) {
-      s.entry[1] = FormatNumber("####", s.recordCount + 1);
-      s.entry[2] = options.journal;
-      s.entry[3] = row->date;
-      s.entry[4] = row->reference;
-      s.entry[5] = line.description;
-      s.entry[6] = line.account;
-      s.entry[7] = MoneyText(line.cents);
-      const PostResult r = PostTransactionAllOrNothing(s, failure);
-      if (failure || r.status != PostStatus::Stored) {
-        out.problems.push_back({row->line, failure ? "the row cannot be posted: " + failure.Describe()
-                                                   : "the row cannot be posted."});
-        return giveUp(ImportOutcome::Status::Refused);
-      }
-    }
-    ++out.rows;
-  }
+  if (!PostRows(s, toPost, options.journal, out)) return end(ImportOutcome::Status::Refused);
   out.firstLine = out.rows > 0 ? firstLine : 0;
   out.lastLine = out.rows > 0 ? s.recordCount : 0;
   for (int n = firstLine; n <= s.recordCount; ++n) out.shownLines.push_back(s.ListLine(n));
-  if (options.dryRun) return giveUp(ImportOutcome::Status::Checked);
-  if (!group->Commit(failure)) {
+  if (options.dryRun) return end(ImportOutcome::Status::Checked);
+  FileFailure failure;
+  if (!group.Commit(failure)) {
     out.failure = ChangeNotMadeMessage("The lines were not imported.", failure, false);
     out.shownLines.clear();
     out.rows = 0;
-    s.CloseAllFiles();
-    out.status = ImportOutcome::Status::Failed;
-    return out;
+    return end(ImportOutcome::Status::Failed);
   }
-  s.CloseAllFiles();
-  out.status = ImportOutcome::Status::Imported;
-  return out;
+  return end(ImportOutcome::Status::Imported);
 }
