@@ -194,12 +194,15 @@ TEST_F(PartyBooksTest, ChangeOfEveryFieldKeepsTheBytesOfOtherUses) {
     ASSERT_TRUE(r.Made()) << r.Message();
     const std::vector<std::uint8_t> after = RecordBytes(std::string("ACME\\") + kind->layout.masterName, size, 1);
     for (std::size_t i = 0; i < size; ++i)
-      if (!ours[i]) EXPECT_EQ(after[i], before[i]) << "byte " << i;
+      if (!ours[i]) {
+        EXPECT_EQ(after[i], before[i]) << "byte " << i;
+      }
     EXPECT_EQ(GetText(after.data() + 6, 30), FixedText("New name", 30));
     for (const PartyField& field : kind->fields) {
       EXPECT_EQ(PartyFieldValue(field, after.data()), values.at(field.column)) << field.column;
-      if (field.rule == PartyFieldRule::Text || field.rule == PartyFieldRule::Phone)
+      if (field.rule == PartyFieldRule::Text || field.rule == PartyFieldRule::Phone) {
         EXPECT_EQ(GetText(after.data() + field.offset, field.width), FixedText(values.at(field.column), field.width));
+      }
     }
     // What the postings and the lookups read of the record is as before.
     if (kind == &kCustomerKind) {

@@ -87,7 +87,9 @@ TEST_F(PartyDialogTest, AChangedFieldWritesOnlyItsBytes) {
   std::vector<std::uint8_t> after = Stored();
   EXPECT_EQ(GetText(after.data() + 111, 14), "(555) 010-0100");
   for (std::size_t i = 0; i < 290; ++i)
-    if (i < 111 || i >= 125) EXPECT_EQ(after[i], record[i]) << "byte " << i;
+    if (i < 111 || i >= 125) {
+      EXPECT_EQ(after[i], record[i]) << "byte " << i;
+    }
 
   // The rest of the form, then each byte where the file notes put it.
   Retype(kContact, "Ann Lee");
