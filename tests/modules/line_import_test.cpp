@@ -75,6 +75,16 @@ TEST(ImportAmount, ReadsBankFiguresExactlyAndRefusesTheRest) {
       {"1.2.3", '.', 0, "is not an amount"},
       {"-", '.', 0, "is not an amount"},
       {",5", '.', 0, "is not an amount"},
+      // Thousands marks stand between groups of three digits. Anything else
+      // is a figure written with the other decimal mark, or no figure.
+      {"1,23", '.', 0, "is not an amount"},      // 1.23 written with a decimal comma
+      {"1.50", ',', 0, "is not an amount"},      // 1,50 written with a decimal point
+      {"1,2,3", '.', 0, "is not an amount"},
+      {"12,3456.00", '.', 0, "is not an amount"},
+      {"1234,567.00", '.', 0, "is not an amount"},
+      {"1,234,567.00", '.', 123456700, nullptr},
+      {"12,345", '.', 1234500, nullptr},
+      {"1.000.000", ',', 100000000, nullptr},
   };
   for (const AmountCase& c : cases) {
     SCOPED_TRACE(c.text);

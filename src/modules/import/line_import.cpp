@@ -437,6 +437,12 @@ bool ReadImportAmount(std::string_view text, char decimalMark, MoneyCents& cents
   int digits = 0, decimals = 0;
   MoneyCents fraction = 0;
   bool point = false, lastWasDigit = false;
+  // Thousands marks must stand between groups of three digits: "1,23" is a
+  // figure written with the other decimal mark and would otherwise read a
+  // hundred times too large.
+  bool grouped = false;
+  int groupDigits = 0;
+  const auto groupEnds = [&] { return !grouped || groupDigits == 3; };
   for (std::size_t i = 0; i < t.size(); ++i) {
     const char c = t[i];
     if (c >= '0' && c <= '9') {
@@ -454,18 +460,24 @@ bool ReadImportAmount(std::string_view text, char decimalMark, MoneyCents& cents
           return false;
         }
         whole = whole * 10 + (c - '0');
+        ++groupDigits;
       }
       lastWasDigit = true;
     } else if (c == decimalMark && !point) {
+      if (!groupEnds()) return false;
       point = true;
       lastWasDigit = false;
-    } else if (c == thousands && !point && lastWasDigit && i + 1 < t.size()) {
+    } else if (c == thousands && !point && lastWasDigit && i + 1 < t.size() &&
+               (grouped ? groupDigits == 3 : groupDigits <= 3)) {
+      grouped = true;
+      groupDigits = 0;
       lastWasDigit = false;
     } else {
       return false;
     }
   }
   if (digits + decimals == 0) return false;
+  if (!point && !groupEnds()) return false;
   if (decimals == 1) fraction *= 10;
   MoneyCents value = whole * 100 + fraction;
   if (negative) value = -value;

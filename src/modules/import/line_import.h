@@ -66,6 +66,7 @@ ImportOutcome ImportLines(const std::string& clientDirectory, const ImportMap& m
 
 // An amount as bank files write it: an optional sign (or parentheses for a
 // negative figure), an optional "$", digits with the thousands separator
-// of the decimal mark's other kind, at most two decimals. False with a
+// of the decimal mark's other kind between groups of three, at most two
+// decimals. False with a
 // reason when it is none or lies beyond the money range.
 bool ReadImportAmount(std::string_view text, char decimalMark, MoneyCents& cents, std::string& reason);
