@@ -717,13 +717,15 @@ TEST_F(EntryEndToEnd, PostedLinePressedThroughWithEnterIsWrittenBackUnchanged) {
   for (int k : {17, 1}) {
     const GlTranRecord before = client->Stored(k);
     std::string offered = "(none)";
-    if (k == 17)
+    if (k == 17) {
       WhenModal<AskTextDialog>([&](AskTextDialog* d) {
         offered = d->Choices()->currentText().toStdString();
-        if (const char* dirName = std::getenv("JP_SCREENSHOTS"))
+        if (const char* dirName = std::getenv("JP_SCREENSHOTS")) {
           EXPECT_TRUE(d->grab().save(QString::fromLatin1(dirName) + "/invoicing-code-own-first.png"));
+        }
         QTest::keyClick(d, Qt::Key_Return);
       });
+    }
     QTest::mouseClick(Field(kRecordNumberField), Qt::LeftButton);
     SelectAll();
     TypeAndEnter(std::to_string(k).c_str());

@@ -208,7 +208,7 @@ std::string NextPeriodEnd(const std::string& periodEnd) {
     month = 1;
     year = (year + 1) % 100;
   }
-  char text[8];
+  char text[24];  // room for any int, though month, day and year have two digits
   std::snprintf(text, sizeof text, "%02d%02d%02d", month, LastDay(month, 2000 + year), year);
   return text;
 }
