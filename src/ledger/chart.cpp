@@ -104,12 +104,18 @@ bool IsIncomeStatementAccount(const ClientSettings& client, const std::string& a
 
 MoneyCents AccountBalance(const PostingSession& session, const CoaRecord& record,
                           const std::string& account) {
+  return AccountBalance(session, record.periodDebits, record.periodCredits, record.priorPeriodAdjustments,
+                        record.balanceForward, account);
+}
+
+MoneyCents AccountBalance(const PostingSession& session, MoneyCents periodDebits, MoneyCents periodCredits,
+                          MoneyCents priorPeriodAdjustments, MoneyCents balanceForward, const std::string& account) {
   // A damaged total, or a balance beyond the money range, shows as damaged.
-  MoneyCents balance = ShownSum(ShownSum(record.periodDebits, record.periodCredits), record.priorPeriodAdjustments);
+  MoneyCents balance = ShownSum(ShownSum(periodDebits, periodCredits), priorPeriodAdjustments);
   // Income-statement accounts start each fiscal year from zero.
   bool firstPeriod = session.client.periodInYear == 1;
   if (!(firstPeriod && IsIncomeStatementAccount(session.client, account)))
-    balance = ShownSum(balance, record.balanceForward);
+    balance = ShownSum(balance, balanceForward);
   return balance;
 }
 

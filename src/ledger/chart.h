@@ -61,6 +61,10 @@ bool IsIncomeStatementAccount(const ClientSettings& client, const std::string& a
 // typed without its padding is the account "4000  ".
 MoneyCents AccountBalance(const PostingSession& session, const CoaRecord& record,
                           const std::string& account);
+// The same from the four figures, for a caller that holds them apart from a
+// record (a balance forward alone passes zero period totals).
+MoneyCents AccountBalance(const PostingSession& session, MoneyCents periodDebits, MoneyCents periodCredits,
+                          MoneyCents priorPeriodAdjustments, MoneyCents balanceForward, const std::string& account);
 
 // What validating an account found. The caller applies the effects to the
 // window in this order: each synonym resolution (caller's text, entry line,

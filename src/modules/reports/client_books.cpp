@@ -69,11 +69,15 @@ void LoadParties(const std::string& client, const char* indexName, const char* m
 
 void LoadChart(PostingSession& session, ClientBooks& books) {
   OpenChartFiles(session, false);
+  books.accounts.reserve(static_cast<std::size_t>(std::max<std::int64_t>(0, session.chart.index.UsableRecordCount(kMaxRecordsInFile))));
   ForEachIndexed(session.chart.index, session.chart.accounts, [&](const IndexEntry& e, const std::uint8_t* bytes) {
     if (std::memcmp(bytes + 6, kDeletedName, std::strlen(kDeletedName)) == 0 &&
         TrimRightBlanks(std::string_view(reinterpret_cast<const char*>(bytes) + 6, 30)) == kDeletedName)
       return;
-    books.accounts.push_back({e.key, e.recordNumber, CoaRecord::Decode(bytes)});
+    BookAccount& account = books.accounts.emplace_back();
+    account.number = e.key;
+    account.recordNumber = e.recordNumber;
+    account.record = CoaRecord::Decode(bytes);
   });
   session.chart.accounts.Close();
   session.chart.index.Close();
@@ -98,9 +102,7 @@ const BookAccount* ClientBooks::FindAccount(const std::string& number6) const {
 }
 
 MoneyCents ClientBooks::CountedBalanceForward(const BookAccount& account) const {
-  CoaRecord forwardOnly = account.record;
-  forwardOnly.periodDebits = forwardOnly.periodCredits = forwardOnly.priorPeriodAdjustments = 0;
-  return AccountBalance(*rules, forwardOnly, account.number);
+  return AccountBalance(*rules, 0, 0, 0, account.record.balanceForward, account.number);
 }
 
 MoneyCents ClientBooks::Balance(const BookAccount& account) const { return AccountBalance(*rules, account.record, account.number); }
@@ -143,5 +145,6 @@ bool LoadClientBooks(const std::string& clientDirectory, ClientBooks& books, std
 
 std::string ShownDate(const std::string& mmddyy) {
   if (mmddyy.size() < 6) return mmddyy;
-  return mmddyy.substr(0, 2) + "/" + mmddyy.substr(2, 2) + "/" + mmddyy.substr(4, 2);
+  const char shown[8] = {mmddyy[0], mmddyy[1], '/', mmddyy[2], mmddyy[3], '/', mmddyy[4], mmddyy[5]};
+  return std::string(shown, sizeof shown);
 }

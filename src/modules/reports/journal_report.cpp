@@ -19,7 +19,10 @@ Report JournalReport(const ClientBooks& books) {
   // Journal codes in the order they first appear, with their totals.
   std::vector<std::string> codes;
   std::map<std::string, MoneyCents> byCode;
+  MoneyCents* codeTotal = nullptr;  // the total of the code of the line before
+  std::string lastCode;
   MoneyCents linesTotal = 0;
+  r.rows.reserve(books.lines.size() + 8);
   for (std::size_t i = 0; i < books.lines.size(); ++i) {
     const PostedLine& line = books.lines[i];
     ReportRow& row = r.AddRow(RowStyle::Detail);
@@ -38,9 +41,16 @@ Report JournalReport(const ClientBooks& books) {
     const BookAccount* account = books.FindAccount(LineAccountKey(line));
     row.cells[kAccountName] =
         ReportCell::Text(account ? TrimRightBlanks(account->record.description) : "(not in the chart)");
+    // Lines mostly come in runs of one code: the map is asked only where
+    // the code changes.
     std::string code = PrintedText(line.Journal());
-    if (!byCode.count(code)) codes.push_back(code);
-    byCode[code] += line.Cents();
+    if (!codeTotal || code != lastCode) {
+      auto [it, inserted] = byCode.try_emplace(code, 0);
+      if (inserted) codes.push_back(code);
+      codeTotal = &it->second;
+      lastCode = code;
+    }
+    *codeTotal += line.Cents();
     linesTotal += line.Cents();
   }
   for (const std::string& code : codes) {

@@ -48,7 +48,6 @@ struct Report {
 
   // Starts a row of this style with every cell empty.
   ReportRow& AddRow(RowStyle style) {
-    rows.push_back({style, std::vector<ReportCell>(columns.size())});
-    return rows.back();
+    return rows.emplace_back(ReportRow{style, std::vector<ReportCell>(columns.size())});
   }
 };

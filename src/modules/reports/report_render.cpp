@@ -19,6 +19,33 @@ void AppendPadded(std::string& line, std::string_view text, int width, bool righ
   line.append(w - text.size(), ' ');
 }
 
+// Room for any amount as the window shows it: 20 digits, 6 separators, the
+// point, the sign.
+constexpr std::size_t kMoneyBuffer = 40;
+
+// Writes the amount so that it ends just before end, with thousands
+// separators as the window shows it or without them for a machine; returns
+// where it starts.
+char* FormatMoney(MoneyCents cents, char* end, bool separators) {
+  std::uint64_t magnitude = cents < 0 ? 0 - static_cast<std::uint64_t>(cents) : static_cast<std::uint64_t>(cents);
+  char* p = end;
+  *--p = static_cast<char>('0' + magnitude % 10);
+  *--p = static_cast<char>('0' + magnitude / 10 % 10);
+  *--p = '.';
+  std::uint64_t units = magnitude / 100;
+  int digits = 0;
+  do {
+    if (separators && digits > 0 && digits % 3 == 0) *--p = ',';
+    *--p = static_cast<char>('0' + units % 10);
+    units /= 10;
+    ++digits;
+  } while (units > 0);
+  if (cents < 0) *--p = '-';
+  return p;
+}
+
+char* FormatShownMoney(MoneyCents cents, char* end) { return FormatMoney(cents, end, true); }
+
 int LineWidth(const Report& report) {
   int width = 0;
   for (const ReportColumn& c : report.columns) width += c.width + 1;
@@ -28,29 +55,15 @@ int LineWidth(const Report& report) {
 }  // namespace
 
 std::string ShownMoney(MoneyCents cents) {
-  std::uint64_t magnitude = cents < 0 ? 0 - static_cast<std::uint64_t>(cents) : static_cast<std::uint64_t>(cents);
-  char buffer[40];
-  char* p = buffer + sizeof buffer;
-  *--p = static_cast<char>('0' + magnitude % 10);
-  *--p = static_cast<char>('0' + magnitude / 10 % 10);
-  *--p = '.';
-  std::uint64_t units = magnitude / 100;
-  int digits = 0;
-  do {
-    if (digits > 0 && digits % 3 == 0) *--p = ',';
-    *--p = static_cast<char>('0' + units % 10);
-    units /= 10;
-    ++digits;
-  } while (units > 0);
-  if (cents < 0) *--p = '-';
-  return std::string(p, static_cast<std::size_t>(buffer + sizeof buffer - p));
+  char buffer[kMoneyBuffer];
+  const char* start = FormatShownMoney(cents, buffer + sizeof buffer);
+  return std::string(start, static_cast<std::size_t>(buffer + sizeof buffer - start));
 }
 
 std::string PlainMoney(MoneyCents cents) {
-  std::uint64_t magnitude = cents < 0 ? 0 - static_cast<std::uint64_t>(cents) : static_cast<std::uint64_t>(cents);
-  std::string fraction = std::to_string(magnitude % 100);
-  if (fraction.size() < 2) fraction = "0" + fraction;
-  return (cents < 0 ? "-" : "") + std::to_string(magnitude / 100) + "." + fraction;
+  char buffer[kMoneyBuffer];
+  const char* start = FormatMoney(cents, buffer + sizeof buffer, false);
+  return std::string(start, static_cast<std::size_t>(buffer + sizeof buffer - start));
 }
 
 ReportHeading HeadingOf(const Report& report, const std::string& printedDate) {
@@ -73,9 +86,11 @@ std::string ReportHeadingLine(const Report& report) {
   return TrimRightBlanks(line);
 }
 
-std::string ReportTextLine(const Report& report, const ReportRow& row) {
-  std::string line;
-  line.reserve(160);
+namespace {
+
+// The text line of a row appended to out, trailing blanks removed.
+void AppendReportTextLine(std::string& out, const Report& report, const ReportRow& row) {
+  const std::size_t start = out.size();
   // The last text of a heading or a note runs on to the end of the line.
   std::size_t runOn = row.cells.size();
   if (row.style != RowStyle::Detail) {
@@ -83,19 +98,35 @@ std::string ReportTextLine(const Report& report, const ReportRow& row) {
     while (last > 0 && row.cells[last - 1].empty) --last;
     if (last > 0 && !row.cells[last - 1].isMoney) runOn = last - 1;
   }
+  char money[kMoneyBuffer];
   for (std::size_t i = 0; i < report.columns.size(); ++i) {
     const ReportColumn& c = report.columns[i];
     const ReportCell& cell = row.cells[i];
-    if (i) line += ' ';
+    if (i) out += ' ';
     if (i == runOn) {
-      line += cell.text;
+      out += cell.text;
       break;
     }
-    if (cell.empty) line.append(static_cast<std::size_t>(c.width), ' ');
-    else if (cell.isMoney) AppendPadded(line, ShownMoney(cell.cents), c.width, c.money);
-    else AppendPadded(line, cell.text, c.width, c.money);
+    if (cell.empty) {
+      out.append(static_cast<std::size_t>(c.width), ' ');
+    } else if (cell.isMoney) {
+      const char* from = FormatShownMoney(cell.cents, money + sizeof money);
+      AppendPadded(out, std::string_view(from, static_cast<std::size_t>(money + sizeof money - from)), c.width, c.money);
+    } else {
+      AppendPadded(out, cell.text, c.width, c.money);
+    }
   }
-  while (!line.empty() && line.back() == ' ') line.pop_back();
+  std::size_t end = out.size();
+  while (end > start && out[end - 1] == ' ') --end;
+  out.resize(end);
+}
+
+}  // namespace
+
+std::string ReportTextLine(const Report& report, const ReportRow& row) {
+  std::string line;
+  line.reserve(160);
+  AppendReportTextLine(line, report, row);
   return line;
 }
 
@@ -107,10 +138,12 @@ std::string RenderReportText(const Report& report, const std::string& printedDat
   first += std::string(static_cast<std::size_t>(gap > 1 ? gap : 1), ' ') + h.right1;
   std::string out = first + "\n" + h.left2 + "\n\n" + ReportHeadingLine(report) + "\n" +
                     std::string(static_cast<std::size_t>(width), '-') + "\n";
-  out.reserve(out.size() + report.rows.size() * static_cast<std::size_t>(width / 2 + 1));
+  // Room for every row at full width and a blank line before each group:
+  // reserved, not touched, so the estimate costs nothing where it is high.
+  out.reserve(out.size() + report.rows.size() * static_cast<std::size_t>(width + 2));
   for (const ReportRow& row : report.rows) {
     if (row.style == RowStyle::Group && &row != &report.rows.front()) out += '\n';
-    out += ReportTextLine(report, row);
+    AppendReportTextLine(out, report, row);
     out += '\n';
   }
   return out;

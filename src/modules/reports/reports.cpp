@@ -68,9 +68,12 @@ std::string LineAccountKey(const PostedLine& line) {
 }
 
 bool IsPriorPeriodAdjustment(const PostedLine& line) {
-  std::string code(line.Journal());
-  for (char& c : code) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return code == "PADJ";
+  const std::string_view code = line.Journal();
+  constexpr std::string_view kPadj = "PADJ";
+  if (code.size() != kPadj.size()) return false;
+  for (std::size_t i = 0; i < code.size(); ++i)
+    if (std::toupper(static_cast<unsigned char>(code[i])) != kPadj[i]) return false;
+  return true;
 }
 
 std::string PrintedText(std::string_view stored) {

@@ -37,6 +37,8 @@ Report TrialBalanceReport(const ClientBooks& books) {
   Report r = ReportShell(books, ReportKind::TrialBalance);
   r.columns = {{"Account", "account", 7}, {"Description", "description", 30},
                {"Debit", "debit", 16, true}, {"Credit", "credit", 16, true}};
+  // A row per account at most, with a heading or a subtotal before it.
+  r.rows.reserve(books.accounts.size() * 2 + 4);
   bool chartHasKinds = false;
   for (const BookAccount& a : books.accounts)
     chartHasKinds = chartHasKinds || KindOfCodes(a.record.accountCodes) != AccountKind::Unknown;
