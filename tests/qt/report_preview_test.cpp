@@ -18,6 +18,7 @@
 #include <memory>
 
 #include "demo/demo_client.h"
+#include "modules/reports/report_render.h"
 #include "modules/reports/reports.h"
 #include "qt/dialogs/qt_dialogs.h"
 #include "qt/main_window.h"
@@ -158,6 +159,58 @@ TEST(ReportPreview, LongJournalPdfHasHeadingsOnEveryPageAndTheTotals) {
   EXPECT_NE(pages.back().find("Line 400"), std::string::npos);
   EXPECT_NE(pages.back().find("Journal total"), std::string::npos);
   EXPECT_NE(pages.back().find("Total of journal GJ"), std::string::npos);
+}
+
+// Blanks as one, none at either end.
+std::string Squeezed(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == ' ' && (out.empty() || out.back() == ' ')) continue;
+    out += c;
+  }
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
+
+// Every row reaches its page in order, whatever its style, the styles
+// changing from row to row and a row with a character the report's face has
+// no glyph for among them.
+TEST(ReportPreview, PdfHoldsEveryRowInOrderInEveryStyle) {
+  TempDir dir;
+  Report report;
+  report.title = "Journal";
+  report.clientName = "STYLES COMPANY";
+  report.columns = {{"Account", "account", 7}, {"Description", "description", 30}, {"Amount", "amount", 14, true}};
+  const RowStyle styles[] = {RowStyle::Detail, RowStyle::Group, RowStyle::Detail, RowStyle::Detail,
+                             RowStyle::Subtotal, RowStyle::Note, RowStyle::Total};
+  for (int k = 0; k < 160; ++k) {
+    ReportRow& row = report.AddRow(styles[k % 7]);
+    row.cells[0] = ReportCell::Text(std::to_string(1000 + k));
+    row.cells[1] = ReportCell::Text(k == 75 ? "Bell \x07 row 75" : "Row " + std::to_string(k) + " of the report");
+    row.cells[2] = ReportCell::Money(k * 101 - 5000);
+  }
+  const std::string pdf = dir.path() + "/styles.pdf";
+  QString reason;
+  ASSERT_TRUE(WriteReportPdf(report, QString::fromStdString(pdf), "12/01/2026", &reason)) << reason.toStdString();
+  std::vector<std::string> pages = PdfPages(pdf);
+  ASSERT_GT(pages.size(), 2u);
+  std::vector<std::string> printed;  // the lines of every page, squeezed
+  for (const std::string& page : pages) {
+    std::size_t start = 0;
+    for (std::size_t end; (end = page.find('\n', start)) != std::string::npos; start = end + 1)
+      if (std::string line = Squeezed(page.substr(start, end - start)); !line.empty()) printed.push_back(line);
+  }
+  std::size_t at = 0;
+  for (std::size_t k = 0; k < report.rows.size(); ++k) {
+    const std::string wanted = Squeezed(ReportTextLine(report, report.rows[k]));
+    const bool odd = k == 75;  // its control character prints as the face pleases
+    while (at < printed.size() &&
+           (odd ? printed[at].find("1075 Bell") != 0 || printed[at].find("row 75 25.75") == std::string::npos
+                : printed[at] != wanted))
+      ++at;
+    ASSERT_LT(at, printed.size()) << "row " << k << ": " << wanted;
+    ++at;
+  }
 }
 
 TEST(ReportPreview, AFileThatCannotBeWrittenIsSaidSo) {

@@ -3,11 +3,16 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QPaintEngine>
 #include <QPageSize>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QRawFont>
 #include <algorithm>
+#include <array>
+#include <optional>
 
 #include "modules/reports/report_render.h"
 
@@ -30,6 +35,69 @@ QFont Styled(QFont font, RowStyle style) {
   font.setItalic(style == RowStyle::Note);
   return font;
 }
+
+// Report lines drawn glyph by glyph in one face: each character's glyph and
+// advance looked up once, a line laid out at those advances, which is what
+// shaping gives for a fixed-pitch face, without shaping every line anew.
+// Blanks only move the pen: a PDF places every glyph on its own, so a blank
+// glyph adds bytes and nothing that shows. The lines gather into one run
+// until the face changes or the page ends, each run drawn in one call.
+class LineFace {
+ public:
+  LineFace(const QFont& font, QPaintDevice* device) : raw_(QRawFont::fromFont(QFont(font, device))) {
+    if (!raw_.isValid()) return;
+    QString all(256, QChar());
+    for (int c = 0; c < 256; ++c) all[c] = QChar(c);
+    const QList<quint32> glyphs = raw_.glyphIndexesForString(all);
+    if (glyphs.size() != 256) return;
+    const QList<QPointF> advances = raw_.advancesForGlyphIndexes(glyphs);
+    if (advances.size() != 256) return;
+    for (int c = 0; c < 256; ++c) {
+      glyphs_[static_cast<std::size_t>(c)] = glyphs[c];
+      advances_[static_cast<std::size_t>(c)] = advances[c].x();
+    }
+    valid_ = true;
+  }
+
+  // Adds text with its baseline starting at origin to the run. False,
+  // adding nothing, when the face lacks a glyph of it (the usual text
+  // drawing, which finds another face, is wanted then).
+  bool Add(QPointF origin, const QString& text) {
+    if (!valid_) return false;
+    for (const QChar ch : text)
+      if (ch.unicode() > 0xFF || (ch.unicode() != u' ' && glyphs_[ch.unicode()] == 0)) return false;
+    qreal x = origin.x();
+    for (const QChar ch : text) {
+      const std::size_t c = ch.unicode();
+      if (c != u' ') {
+        indexes_.push_back(glyphs_[c]);
+        positions_.push_back(QPointF(x, origin.y()));
+      }
+      x += advances_[c];
+    }
+    return true;
+  }
+
+  // Draws the run gathered so far and starts a new one.
+  void Flush(QPainter& painter) {
+    if (indexes_.isEmpty()) return;
+    QGlyphRun run;
+    run.setRawFont(raw_);
+    run.setGlyphIndexes(indexes_);
+    run.setPositions(positions_);
+    painter.drawGlyphRun(QPointF(0, 0), run);
+    indexes_.clear();
+    positions_.clear();
+  }
+
+ private:
+  QRawFont raw_;
+  std::array<quint32, 256> glyphs_{};
+  std::array<qreal, 256> advances_{};
+  bool valid_ = false;
+  QList<quint32> indexes_;
+  QList<QPointF> positions_;
+};
 
 }  // namespace
 
@@ -69,6 +137,15 @@ bool ReportDocument::Paint(QPagedPaintDevice& device, const std::function<bool(i
 
   const ReportHeading heading = HeadingOf(report_, printedDate_.toStdString());
   const QString columns = QString::fromLatin1(ReportHeadingLine(report_).c_str());
+  // A PDF takes the lines as glyph runs; other devices (the preview records
+  // pages as pictures, which keep text only as text) get them as text.
+  struct Faces {
+    LineFace plain, bold, italic;
+  };
+  std::optional<Faces> faces;
+  if (painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Pdf)
+    faces.emplace(Faces{LineFace(font, &device), LineFace(Styled(font, RowStyle::Total), &device),
+                        LineFace(Styled(font, RowStyle::Note), &device)});
   bool finished = true;
   for (int p = 0; p < pages; ++p) {
     if (progress && !progress(p + 1, pages)) {
@@ -101,15 +178,22 @@ bool ReportDocument::Paint(QPagedPaintDevice& device, const std::function<bool(i
     // The font changes only where the style does: setting it is not free.
     const QFont plain = font, bold = Styled(font, RowStyle::Total), italic = Styled(font, RowStyle::Note);
     const QFont* current = nullptr;
+    LineFace* gathering = nullptr;  // the face whose run is open
     for (std::size_t i = first; i < last; ++i) {
       y += step;
       const RowStyle style = lines_[i].style;
-      const QFont* wanted = style == RowStyle::Group || style == RowStyle::Total ? &bold
-                            : style == RowStyle::Note                          ? &italic
-                                                                               : &plain;
+      const bool isBold = style == RowStyle::Group || style == RowStyle::Total, isItalic = style == RowStyle::Note;
+      const QFont* wanted = isBold ? &bold : isItalic ? &italic : &plain;
+      if (lines_[i].text.isEmpty()) continue;
+      LineFace* face = faces ? &(isBold ? faces->bold : isItalic ? faces->italic : faces->plain) : nullptr;
+      if (face != gathering && gathering) gathering->Flush(painter);
+      gathering = face;
+      if (face && face->Add(QPointF(0, y), lines_[i].text)) continue;
+      if (face) face->Flush(painter);
       if (wanted != current) painter.setFont(*(current = wanted));
-      if (!lines_[i].text.isEmpty()) painter.drawText(QPointF(0, y), lines_[i].text);
+      painter.drawText(QPointF(0, y), lines_[i].text);
     }
+    if (gathering) gathering->Flush(painter);
   }
   painter.end();
   return finished;
