@@ -147,6 +147,29 @@ bool ReportDocument::Paint(QPagedPaintDevice& device, const std::function<bool(i
     faces.emplace(Faces{LineFace(font, &device), LineFace(Styled(font, RowStyle::Total), &device),
                         LineFace(Styled(font, RowStyle::Note), &device)});
   bool finished = true;
+  // A line of text in a style: gathered into its face's run on a PDF, else
+  // drawn as text with the font set only where the style changes (setting
+  // it is not free).
+  const QFont plain = font, bold = Styled(font, RowStyle::Total), italic = Styled(font, RowStyle::Note);
+  const QFont* current = nullptr;
+  LineFace* gathering = nullptr;  // the face whose run is open
+  auto flush = [&] {
+    if (gathering) gathering->Flush(painter);
+    gathering = nullptr;
+  };
+  auto draw = [&](RowStyle style, QPointF at, const QString& text) {
+    const bool isBold = style == RowStyle::Group || style == RowStyle::Total, isItalic = style == RowStyle::Note;
+    LineFace* face = faces ? &(isBold ? faces->bold : isItalic ? faces->italic : faces->plain) : nullptr;
+    if (face != gathering) flush();
+    if (face && face->Add(at, text)) {
+      gathering = face;
+      return;
+    }
+    flush();
+    const QFont* wanted = isBold ? &bold : isItalic ? &italic : &plain;
+    if (wanted != current) painter.setFont(*(current = wanted));
+    painter.drawText(at, text);
+  };
   for (int p = 0; p < pages; ++p) {
     if (progress && !progress(p + 1, pages)) {
       finished = false;
@@ -156,44 +179,28 @@ bool ReportDocument::Paint(QPagedPaintDevice& device, const std::function<bool(i
       finished = false;
       break;
     }
+    current = nullptr;
     qreal y = metrics.ascent();
-    painter.setFont(Styled(font, RowStyle::Total));
-    painter.drawText(QPointF(0, y), QString::fromLatin1(heading.left1.c_str()));
-    painter.setFont(font);
+    draw(RowStyle::Total, QPointF(0, y), QString::fromLatin1(heading.left1.c_str()));
     const QString printed = QString::fromLatin1(heading.right1.c_str());
-    painter.drawText(QPointF(page.width() - metrics.horizontalAdvance(printed), y), printed);
+    draw(RowStyle::Detail, QPointF(page.width() - metrics.horizontalAdvance(printed), y), printed);
     y += step;
-    painter.drawText(QPointF(0, y), QString::fromLatin1(heading.left2.c_str()));
+    draw(RowStyle::Detail, QPointF(0, y), QString::fromLatin1(heading.left2.c_str()));
     const QString pageText = QStringLiteral("Page %1 of %2").arg(p + 1).arg(pages);
-    painter.drawText(QPointF(page.width() - metrics.horizontalAdvance(pageText), y), pageText);
+    draw(RowStyle::Detail, QPointF(page.width() - metrics.horizontalAdvance(pageText), y), pageText);
     y += 2 * step;
-    painter.setFont(Styled(font, RowStyle::Total));
-    painter.drawText(QPointF(0, y), columns);
+    draw(RowStyle::Total, QPointF(0, y), columns);
     y += step * 0.4;
     painter.drawLine(QPointF(0, y), QPointF(page.width(), y));
     y += step * 0.6;
 
     const std::size_t first = static_cast<std::size_t>(p) * static_cast<std::size_t>(perPage);
     const std::size_t last = std::min(lines_.size(), first + static_cast<std::size_t>(perPage));
-    // The font changes only where the style does: setting it is not free.
-    const QFont plain = font, bold = Styled(font, RowStyle::Total), italic = Styled(font, RowStyle::Note);
-    const QFont* current = nullptr;
-    LineFace* gathering = nullptr;  // the face whose run is open
     for (std::size_t i = first; i < last; ++i) {
       y += step;
-      const RowStyle style = lines_[i].style;
-      const bool isBold = style == RowStyle::Group || style == RowStyle::Total, isItalic = style == RowStyle::Note;
-      const QFont* wanted = isBold ? &bold : isItalic ? &italic : &plain;
-      if (lines_[i].text.isEmpty()) continue;
-      LineFace* face = faces ? &(isBold ? faces->bold : isItalic ? faces->italic : faces->plain) : nullptr;
-      if (face != gathering && gathering) gathering->Flush(painter);
-      gathering = face;
-      if (face && face->Add(QPointF(0, y), lines_[i].text)) continue;
-      if (face) face->Flush(painter);
-      if (wanted != current) painter.setFont(*(current = wanted));
-      painter.drawText(QPointF(0, y), lines_[i].text);
+      if (!lines_[i].text.isEmpty()) draw(lines_[i].style, QPointF(0, y), lines_[i].text);
     }
-    if (gathering) gathering->Flush(painter);
+    flush();
   }
   painter.end();
   return finished;
