@@ -14,14 +14,6 @@ namespace {
 
 constexpr std::int64_t kIndexEntriesPerChunk = 16384;
 
-// Byte-by-byte order in which a proper prefix is the smaller text.
-bool ByteLess(const std::string& a, const std::string& b) {
-  std::size_t n = a.size() < b.size() ? a.size() : b.size();
-  int c = std::memcmp(a.data(), b.data(), n);
-  if (c != 0) return c < 0;
-  return a.size() < b.size();
-}
-
 // The account a synonym code stands for, or false when no synonym matches.
 // Codes are compared with trailing blanks removed.
 bool ResolveSynonym(const std::vector<std::uint8_t>& synonyms, const std::string& key,
@@ -98,8 +90,12 @@ bool IsPostable(const CoaRecord& record) {
 }
 
 bool IsIncomeStatementAccount(const ClientSettings& client, const std::string& account) {
-  const std::string number = FixedText(account, IndexEntry::kKeyWidth);
-  return !ByteLess(number, FixedText(client.firstIncomeAccount, IndexEntry::kKeyWidth));
+  // Both cut or blank-filled to the key width, then compared byte by byte
+  // (asked once per account by every balance, so without building strings).
+  std::uint8_t number[IndexEntry::kKeyWidth], first[IndexEntry::kKeyWidth];
+  PutText(number, sizeof number, account);
+  PutText(first, sizeof first, client.firstIncomeAccount);
+  return std::memcmp(number, first, sizeof number) >= 0;
 }
 
 MoneyCents AccountBalance(const PostingSession& session, const CoaRecord& record,

@@ -7,15 +7,20 @@
 
 CoaRecord CoaRecord::Decode(const std::uint8_t* bytes) {
   CoaRecord r;
+  DecodeInto(bytes, r);
+  return r;
+}
+
+void CoaRecord::DecodeInto(const std::uint8_t* bytes, CoaRecord& r) {
   std::copy(bytes, bytes + kSize, r.raw.begin());
-  r.accountNumber = GetText(bytes, 6);
-  r.description = GetText(bytes + 6, 30);
-  r.accountCodes = GetText(bytes + 36, 27);
+  const char* text = reinterpret_cast<const char*>(bytes);
+  r.accountNumber.assign(text, 6);
+  r.description.assign(text + 6, 30);
+  r.accountCodes.assign(text + 36, 27);
   r.periodDebits = DecodePackedAmount(bytes + 63);
   r.periodCredits = DecodePackedAmount(bytes + 68);
   r.priorPeriodAdjustments = DecodePackedAmount(bytes + 73);
   r.balanceForward = DecodePackedAmount(bytes + 78);
-  return r;
 }
 
 std::array<std::uint8_t, CoaRecord::kSize> CoaRecord::Encode() const {

@@ -29,6 +29,8 @@ struct CoaRecord {
   MoneyCents balanceForward = 0;
 
   static CoaRecord Decode(const std::uint8_t* bytes);
+  // The same into a record already in place (a chart read into a vector).
+  static void DecodeInto(const std::uint8_t* bytes, CoaRecord& into);
   std::array<std::uint8_t, kSize> Encode() const;
 };
 

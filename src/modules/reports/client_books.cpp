@@ -77,7 +77,7 @@ void LoadChart(PostingSession& session, ClientBooks& books) {
     BookAccount& account = books.accounts.emplace_back();
     account.number = e.key;
     account.recordNumber = e.recordNumber;
-    account.record = CoaRecord::Decode(bytes);
+    CoaRecord::DecodeInto(bytes, account.record);
   });
   session.chart.accounts.Close();
   session.chart.index.Close();
