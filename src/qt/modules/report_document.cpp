@@ -46,6 +46,10 @@ class LineFace {
  public:
   LineFace(const QFont& font, QPaintDevice* device) : raw_(QRawFont::fromFont(QFont(font, device))) {
     if (!raw_.isValid()) return;
+    // A bold or slanted style the system has no face for is made up by the
+    // text drawing; a glyph run would show the plain face, so text it is.
+    if ((font.bold() && raw_.weight() < QFont::DemiBold) || (font.italic() && raw_.style() == QFont::StyleNormal))
+      return;
     QString all(256, QChar());
     for (int c = 0; c < 256; ++c) all[c] = QChar(c);
     const QList<quint32> glyphs = raw_.glyphIndexesForString(all);
