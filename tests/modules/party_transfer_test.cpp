@@ -135,6 +135,39 @@ TEST(PartyImport, RoundTripAndASecondRunChangesNothing) {
   EXPECT_EQ(Files("SECOND"), before);
 }
 
+// An empty default_code is a code not given: a payee added gets the code a
+// new payee gets in the dialog (never a zero byte, which a payee line would
+// carry into its description), and a payee there keeps its own, blank
+// included, so the same file imported again still changes nothing.
+TEST(PartyImport, AnEmptyDefaultCodeGivesAnAddedPayeeTheDialogsCodeAndKeepsAStoredOne) {
+  TempDir temp;
+  Client acme("ACME");
+  acme.fixture.AddPayee({"LETTER", "Has a letter", "5000", 'I'});
+  acme.fixture.AddPayee({"NONE", "Has none", "5000", ' '});
+  const std::string csv = kPayeeHeader +
+                          "LETTER,Has a letter,,,,,,,5000,,,no,0\r\n"
+                          "NONE,Has none,,,,,,,5000,,,no,0\r\n"
+                          "NEW,New payee,,,,,,,5000,,,no,0\r\n"
+                          "CHOSEN,Chosen code,,,,,,,5000,2,,no,0\r\n";
+  ImportResult r = ImportPartyCsv(acme.access, kPayeeKind, csv);
+  ASSERT_TRUE(r.Made()) << (r.problems.empty() ? r.change.Message() : r.problems[0].reason);
+  EXPECT_EQ(r.added, 2);
+  struct Expected {
+    int recordNumber;
+    char code;
+  } expected[] = {{1, 'I'}, {2, ' '}, {3, '7'}, {4, '2'}};
+  for (const Expected& e : expected)
+    EXPECT_EQ(static_cast<char>(RecordBytes("ACME\\PAYEE.Fil", 290, e.recordNumber)[154]), e.code)
+        << "record " << e.recordNumber;
+
+  const books::Snapshot before = Files("ACME");
+  ImportResult again = ImportPartyCsv(acme.access, kPayeeKind, csv);
+  ASSERT_TRUE(again.Made());
+  EXPECT_EQ(again.added, 0);
+  EXPECT_EQ(again.changed, 0);
+  EXPECT_EQ(Files("ACME"), before);
+}
+
 // Customers that are there are changed in place and keep their balance,
 // dates and the bytes no column names; the balance column only opens the
 // ones added.

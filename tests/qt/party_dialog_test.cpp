@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -114,6 +115,22 @@ TEST_F(PartyDialogTest, AChangedFieldWritesOnlyItsBytes) {
   EXPECT_TRUE(std::equal(after.begin() + 148, after.begin() + 154, record.begin() + 148));
   EXPECT_TRUE(std::equal(after.begin() + 155, after.begin() + 160, record.begin() + 155));
   EXPECT_TRUE(std::equal(after.begin() + 180, after.end(), record.begin() + 180));
+}
+
+// A new payee's form offers the default code an import gives a payee it
+// adds, and adding keeps it.
+TEST_F(PartyDialogTest, ANewPayeeIsOfferedAndGivenTheDefaultCodeOfTheImport) {
+  dialog = std::make_unique<PartyDialog>(payees);
+  dialog->show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+  auto* code = qobject_cast<QComboBox*>(dialog->Page(0)->Field(kDefaultCode));
+  EXPECT_EQ(code->currentText().toStdString().substr(0, 2), std::string(1, kNewPayeeDefaultCode) + " ");
+  Retype(kCode, "NEW");
+  Retype(kName, "New payee");
+  Screenshot(dialog.get(), "payee-dialog-new");
+  QTest::keyClick(dialog->Page(0)->AddButton(), Qt::Key_Space);
+  ASSERT_EQ(dialog->Page(0)->Message().toStdString(), "The payee NEW was added.");
+  EXPECT_EQ(RecordBytes("ACME\\PAYEE.Fil", 290, 2)[154], kNewPayeeDefaultCode);
 }
 
 TEST_F(PartyDialogTest, BadValuesAreRefusedWithTheReasonAndNothingWritten) {

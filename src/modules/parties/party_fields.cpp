@@ -41,6 +41,11 @@ std::string PartyFieldValue(const PartyField& field, const std::uint8_t* record)
   }
 }
 
+std::string_view NewPartyValue(const PartyField& field) {
+  static constexpr char kNewCode[] = {kNewPayeeDefaultCode, '\0'};
+  return field.rule == PartyFieldRule::PayeeCode ? std::string_view(kNewCode) : std::string_view();
+}
+
 std::string PartyFieldRefusal(const PartyField& field, std::string_view value) {
   switch (field.rule) {
     case PartyFieldRule::Text:

@@ -37,6 +37,16 @@ struct PartyField {
 // invoicing codes the payee code picker offers.
 inline constexpr const char* kPayeeCodeLetters = "123456789IPAD";
 
+// The default code a payee is added with unless another is chosen: 7, the
+// code the payee code picker gives when none is picked. The dialog offers
+// it for a new payee, and an import row that adds a payee with the column
+// empty takes it.
+inline constexpr char kNewPayeeDefaultCode = '7';
+
+// The value a field of a record being added holds when none is given:
+// kNewPayeeDefaultCode for a payee's default code, else empty.
+std::string_view NewPartyValue(const PartyField& field);
+
 // The field as the dialog and the CSV show it: text with NULs as blanks and
 // trailing blanks removed; a code letter as itself ("" when none); a flag
 // "yes" or "no".

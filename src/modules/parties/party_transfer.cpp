@@ -31,9 +31,19 @@ class PartyCsv : public MasterCsv {
 
   std::string Put(const std::vector<std::string>& fields, bool adding, std::uint8_t* record) override {
     if (std::string reason = PutPartyName(kind_, fields[1], adding, record); !reason.empty()) return reason;
-    for (std::size_t i = 0; i < kind_.fields.size(); ++i)
-      if (std::string reason = PutPartyValue(kind_.fields[i], fields[2 + i], accounts_, record); !reason.empty())
-        return reason;
+    for (std::size_t i = 0; i < kind_.fields.size(); ++i) {
+      const PartyField& field = kind_.fields[i];
+      std::string_view value = fields[2 + i];
+      // An empty default code is one not given (the CSV has no way to tell
+      // it from none): a payee added takes the code a new payee gets in the
+      // dialog, and a payee there keeps its own, so that importing the same
+      // file again changes nothing.
+      if (value.empty() && field.rule == PartyFieldRule::PayeeCode) {
+        if (!adding) continue;
+        value = NewPartyValue(field);
+      }
+      if (std::string reason = PutPartyValue(field, value, accounts_, record); !reason.empty()) return reason;
+    }
     if (!adding) return "";
     const std::string balance = TrimBlanks(fields.back());
     const auto cents = balance.empty() ? std::optional<MoneyCents>(0) : ParseMoneyText(balance);

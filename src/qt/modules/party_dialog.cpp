@@ -127,15 +127,16 @@ struct PartyDialog::Source : RecordSource {
     return form;
   }
 
-  // A new payee takes 7, the code the picker gives when none is chosen.
+  // A new payee's default code is the one the import gives a payee it adds
+  // (the code the picker gives when none is chosen).
   QStringList Blank() const override {
     QStringList values;
     for (const FormSlot& s : Slots()) {
       const PartyField* field = s.slot == Slot::Field ? FieldOf(books_.Kind(), s.column) : nullptr;
-      if (field && field->rule == PartyFieldRule::PayeeCode)
-        values << kDefaultCodes[1];
-      else if (field && field->rule == PartyFieldRule::Flag)
+      if (field && field->rule == PartyFieldRule::Flag)
         values << "no";
+      else if (field)
+        values << FormValue(*field, std::string(NewPartyValue(*field)));
       else
         values << QString();
     }
