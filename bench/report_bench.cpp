@@ -1,12 +1,14 @@
 // Reports over a large client: 32,767 lines on 5,000 accounts. Each figure
 // is a ratio to a raw read of the same client files in the same run (the
 // trial balance and the detail ledger as text), or to the journal report as
-// text (the journal as PDF).
+// text (the journal as PDF). The ...Against... benchmarks time both in turn
+// in each iteration and report the ratio themselves.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -67,59 +69,118 @@ BigClient& Big() {
   return client;
 }
 
-// The baseline: every file of the client read whole.
-void BM_RawReadClientFiles(benchmark::State& state) {
+std::vector<std::string> ClientFiles() {
   std::vector<std::string> files;
   for (const auto& e : std::filesystem::directory_iterator(Big().Client())) files.push_back(e.path().string());
-  std::vector<char> buffer(1 << 20);
-  for (auto _ : state) {
-    std::size_t total = 0;
-    for (const std::string& f : files) {
-      int fd = ::open(f.c_str(), O_RDONLY | O_CLOEXEC);
-      for (ssize_t n; (n = ::read(fd, buffer.data(), buffer.size())) > 0;) total += static_cast<std::size_t>(n);
-      ::close(fd);
-    }
-    benchmark::DoNotOptimize(total);
+  return files;
+}
+
+// The baseline: every file of the client read whole.
+std::size_t RawRead(const std::vector<std::string>& files, std::vector<char>& buffer) {
+  std::size_t total = 0;
+  for (const std::string& f : files) {
+    int fd = ::open(f.c_str(), O_RDONLY | O_CLOEXEC);
+    for (ssize_t n; (n = ::read(fd, buffer.data(), buffer.size())) > 0;) total += static_cast<std::size_t>(n);
+    ::close(fd);
   }
+  return total;
+}
+
+void TrialBalance(const std::string& client) {
+  ClientBooks books;
+  std::string error;
+  LoadClientBooks(client, books, error, PartsOfReport(ReportKind::TrialBalance));
+  Report r = TrialBalanceReport(books);
+  benchmark::DoNotOptimize(r.rows.data());
+}
+
+void DetailLedgerText(const std::string& client) {
+  ClientBooks books;
+  std::string error;
+  LoadClientBooks(client, books, error, PartsOfReport(ReportKind::DetailLedger));
+  std::string text = RenderReportText(DetailLedgerReport(books), "01/31/2026");
+  benchmark::DoNotOptimize(text.data());
+}
+
+void JournalText(const std::string& client) {
+  ClientBooks books;
+  std::string error;
+  LoadClientBooks(client, books, error, PartsOfReport(ReportKind::Journal));
+  std::string text = RenderReportText(JournalReport(books), "01/31/2026");
+  benchmark::DoNotOptimize(text.data());
+}
+
+using Clock = std::chrono::steady_clock;
+
+// Times the baseline and the report in turn in each iteration and reports
+// both and their ratio, so the ratio comes from one run under one load.
+template <typename Base, typename Measured>
+void Paired(benchmark::State& state, Base base, Measured measured, const char* baseName, const char* measuredName) {
+  Clock::duration baseTime{}, measuredTime{};
+  for (auto _ : state) {
+    Clock::time_point t0 = Clock::now();
+    if (!base()) break;
+    Clock::time_point t1 = Clock::now();
+    if (!measured()) break;
+    Clock::time_point t2 = Clock::now();
+    baseTime += t1 - t0;
+    measuredTime += t2 - t1;
+  }
+  const double baseMs = std::chrono::duration<double, std::milli>(baseTime).count();
+  const double measuredMs = std::chrono::duration<double, std::milli>(measuredTime).count();
+  state.counters[baseName] = benchmark::Counter(baseMs, benchmark::Counter::kAvgIterations);
+  state.counters[measuredName] = benchmark::Counter(measuredMs, benchmark::Counter::kAvgIterations);
+  state.counters["ratio"] = baseMs > 0 ? measuredMs / baseMs : 0;
+}
+
+void BM_RawReadClientFiles(benchmark::State& state) {
+  const std::vector<std::string> files = ClientFiles();
+  std::vector<char> buffer(1 << 20);
+  for (auto _ : state) benchmark::DoNotOptimize(RawRead(files, buffer));
 }
 
 void BM_TrialBalance(benchmark::State& state) {
-  for (auto _ : state) {
-    ClientBooks books;
-    std::string error;
-    LoadClientBooks(Big().Client(), books, error, PartsOfReport(ReportKind::TrialBalance));
-    Report r = TrialBalanceReport(books);
-    benchmark::DoNotOptimize(r.rows.data());
-  }
+  const std::string& client = Big().Client();  // built before the timing starts
+  for (auto _ : state) TrialBalance(client);
 }
 
 void BM_DetailLedgerText(benchmark::State& state) {
-  for (auto _ : state) {
-    ClientBooks books;
-    std::string error;
-    LoadClientBooks(Big().Client(), books, error, PartsOfReport(ReportKind::DetailLedger));
-    std::string text = RenderReportText(DetailLedgerReport(books), "01/31/2026");
-    benchmark::DoNotOptimize(text.data());
-  }
+  const std::string& client = Big().Client();
+  for (auto _ : state) DetailLedgerText(client);
 }
 
 void BM_JournalText(benchmark::State& state) {
-  for (auto _ : state) {
-    ClientBooks books;
-    std::string error;
-    LoadClientBooks(Big().Client(), books, error, PartsOfReport(ReportKind::Journal));
-    std::string text = RenderReportText(JournalReport(books), "01/31/2026");
-    benchmark::DoNotOptimize(text.data());
-  }
+  const std::string& client = Big().Client();
+  for (auto _ : state) JournalText(client);
+}
+
+void BM_TrialBalanceAgainstRawRead(benchmark::State& state) {
+  const std::string& client = Big().Client();
+  const std::vector<std::string> files = ClientFiles();
+  std::vector<char> buffer(1 << 20);
+  Paired(
+      state, [&] { return RawRead(files, buffer) > 0; }, [&] { return TrialBalance(client), true; }, "raw_ms",
+      "report_ms");
+}
+
+void BM_DetailLedgerTextAgainstRawRead(benchmark::State& state) {
+  const std::string& client = Big().Client();
+  const std::vector<std::string> files = ClientFiles();
+  std::vector<char> buffer(1 << 20);
+  Paired(
+      state, [&] { return RawRead(files, buffer) > 0; }, [&] { return DetailLedgerText(client), true; }, "raw_ms",
+      "report_ms");
 }
 
 BENCHMARK(BM_RawReadClientFiles)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TrialBalance)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DetailLedgerText)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_JournalText)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TrialBalanceAgainstRawRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DetailLedgerTextAgainstRawRead)->Unit(benchmark::kMillisecond);
 
 #ifdef JP_BENCH_QT
-void BM_JournalPdf(benchmark::State& state) {
+void EnsureApplication() {
   if (!QCoreApplication::instance()) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     static int argc = 1;
@@ -127,16 +188,34 @@ void BM_JournalPdf(benchmark::State& state) {
     static char* argv[] = {name, nullptr};
     new QApplication(argc, argv);  // lives for the whole run
   }
-  const QString pdf = QString::fromStdString(Big().Root() + "/journal.pdf");
-  for (auto _ : state) {
-    ClientBooks books;
-    std::string error;
-    LoadClientBooks(Big().Client(), books, error, PartsOfReport(ReportKind::Journal));
-    QString reason;
-    if (!WriteReportPdf(JournalReport(books), pdf, "01/31/2026", &reason)) state.SkipWithError("PDF not written");
-  }
 }
+
+bool JournalPdf(const std::string& client, const QString& pdf) {
+  ClientBooks books;
+  std::string error;
+  LoadClientBooks(client, books, error, PartsOfReport(ReportKind::Journal));
+  QString reason;
+  return WriteReportPdf(JournalReport(books), pdf, "01/31/2026", &reason);
+}
+
+void BM_JournalPdf(benchmark::State& state) {
+  EnsureApplication();
+  const std::string& client = Big().Client();  // built before the timing starts
+  const QString pdf = QString::fromStdString(Big().Root() + "/journal.pdf");
+  for (auto _ : state)
+    if (!JournalPdf(client, pdf)) state.SkipWithError("PDF not written");
+}
+
+void BM_JournalPdfAgainstText(benchmark::State& state) {
+  EnsureApplication();
+  const std::string& client = Big().Client();
+  const QString pdf = QString::fromStdString(Big().Root() + "/journal.pdf");
+  Paired(
+      state, [&] { return JournalText(client), true; }, [&] { return JournalPdf(client, pdf); }, "text_ms", "pdf_ms");
+}
+
 BENCHMARK(BM_JournalPdf)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JournalPdfAgainstText)->Unit(benchmark::kMillisecond);
 #endif
 
 }  // namespace
