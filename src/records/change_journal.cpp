@@ -58,12 +58,35 @@ constexpr std::uint64_t kMaxUndoBody = 64ull << 20;
 
 constexpr std::uint64_t kFnvStart = 1469598103934665603ull;
 
+constexpr std::uint64_t kFnvPrime = 1099511628211ull;
+
 std::uint64_t Fnv1a(const std::uint8_t* data, std::size_t size, std::uint64_t hash = kFnvStart) {
   for (std::size_t i = 0; i < size; ++i) {
     hash ^= data[i];
-    hash *= 1099511628211ull;
+    hash *= kFnvPrime;
   }
   return hash;
+}
+
+// The FNV-1a of four byte ranges at once. Each step of one hash waits for
+// the multiply of the step before, so a single range runs at a multiply's
+// latency per byte; four hashes side by side keep the multiplier busy and
+// take little longer than one.
+void Fnv1aFour(const std::uint8_t* const data[4], const std::size_t size[4], std::uint64_t hash[4]) {
+  const std::size_t common = std::min(std::min(size[0], size[1]), std::min(size[2], size[3]));
+  const std::uint8_t *a = data[0], *b = data[1], *c = data[2], *d = data[3];
+  std::uint64_t ha = hash[0], hb = hash[1], hc = hash[2], hd = hash[3];
+  for (std::size_t i = 0; i < common; ++i) {
+    ha = (ha ^ a[i]) * kFnvPrime;
+    hb = (hb ^ b[i]) * kFnvPrime;
+    hc = (hc ^ c[i]) * kFnvPrime;
+    hd = (hd ^ d[i]) * kFnvPrime;
+  }
+  hash[0] = ha;
+  hash[1] = hb;
+  hash[2] = hc;
+  hash[3] = hd;
+  for (int k = 0; k < 4; ++k) hash[k] = Fnv1a(data[k] + common, size[k] - common, hash[k]);
 }
 
 void PutUnsigned(std::vector<std::uint8_t>& out, std::uint64_t value, int width) {
@@ -625,21 +648,26 @@ bool FileTransaction::Stage(FileKey key, const std::string& path, std::int64_t o
   const std::int64_t page = static_cast<std::int64_t>(kPageSize);
   for (std::int64_t number = offset / page; number * page < end; ++number) {
     auto it = file->pages.find(number);
+    const std::int64_t start = number * page;
     if (it == file->pages.end()) {
       it = file->pages.emplace(number, Page{}).first;
-      std::int64_t start = number * page;
-      if (start < file->cutTo) {
-        std::size_t stored = static_cast<std::size_t>(std::min(page, file->cutTo - start));
-        if (!ReadAll(CurrentFileSystem(), file->fd, it->second.bytes.data(), stored, start)) {
+      // A page this write covers whole takes nothing from the disk; any
+      // other holds the file's bytes, and zeros past its end.
+      if (offset > start || end < start + page) {
+        std::uint8_t* bytes = it->second.bytes.get();
+        const std::size_t stored =
+            start < file->cutTo ? static_cast<std::size_t>(std::min(page, file->cutTo - start)) : 0;
+        if (!ReadAll(CurrentFileSystem(), file->fd, bytes, stored, start)) {
           NoteFailure(FileFailure::Action::Read, path, errno);
           file->pages.erase(it);
           return false;
         }
+        std::memset(bytes + stored, 0, kPageSize - stored);
       }
     }
     Page& p = it->second;
-    std::int64_t from = std::max(offset, number * page), to = std::min(end, (number + 1) * page);
-    std::memcpy(p.bytes.data() + (from - number * page), data + (from - offset), static_cast<std::size_t>(to - from));
+    std::int64_t from = std::max(offset, start), to = std::min(end, start + page);
+    std::memcpy(p.bytes.get() + (from - start), data + (from - offset), static_cast<std::size_t>(to - from));
     p.dirtyFrom = std::min<std::uint32_t>(p.dirtyFrom, static_cast<std::uint32_t>(from - number * page));
     p.dirtyTo = std::max<std::uint32_t>(p.dirtyTo, static_cast<std::uint32_t>(to - number * page));
   }
@@ -659,7 +687,7 @@ bool FileTransaction::StageCut(FileKey key, const std::string& path, std::int64_
   if (last != file->pages.end()) {
     Page& p = last->second;
     const std::uint32_t keep = static_cast<std::uint32_t>(size - last->first * page);
-    std::fill(p.bytes.begin() + keep, p.bytes.end(), 0);
+    std::memset(p.bytes.get() + keep, 0, kPageSize - keep);
     p.dirtyTo = std::min(p.dirtyTo, keep);
   }
   file->size = size;
@@ -681,7 +709,7 @@ void FileTransaction::Overlay(FileKey key, std::int64_t offset, std::uint8_t* ou
   for (auto it = f->second.pages.lower_bound(offset / page); it != f->second.pages.end() && it->first * page < end;
        ++it) {
     std::int64_t from = std::max(offset, it->first * page), to = std::min(end, (it->first + 1) * page);
-    std::memcpy(out + (from - offset), it->second.bytes.data() + (from - it->first * page),
+    std::memcpy(out + (from - offset), it->second.bytes.get() + (from - it->first * page),
                 static_cast<std::size_t>(to - from));
   }
 }
@@ -706,28 +734,31 @@ std::vector<FileTransaction::Span> FileTransaction::DirtySpans(const StagedFile&
   return spans;
 }
 
-std::vector<std::uint8_t> FileTransaction::StagedBytes(const StagedFile& file, Span span) {
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(span.to - span.from), 0);
+std::vector<UndoPlan::Written> FileTransaction::StagedChecks(const StagedFile& file) {
+  // One written range per staged page, each with its own check, so that
+  // the checks can be made four at a time. The ranges cover exactly what
+  // ApplyStaged writes, the dirty spans.
+  std::vector<UndoPlan::Written> written;
+  std::vector<const std::uint8_t*> data;
   const std::int64_t page = static_cast<std::int64_t>(kPageSize);
-  for (auto it = file.pages.lower_bound(span.from / page); it != file.pages.end() && it->first * page < span.to;
-       ++it) {
-    std::int64_t from = std::max(span.from, it->first * page), to = std::min(span.to, (it->first + 1) * page);
-    std::memcpy(bytes.data() + (from - span.from), it->second.bytes.data() + (from - it->first * page),
-                static_cast<std::size_t>(to - from));
+  for (const auto& [number, p] : file.pages) {
+    if (p.dirtyFrom >= p.dirtyTo) continue;
+    written.push_back({number * page + p.dirtyFrom, p.dirtyTo - p.dirtyFrom, kFnvStart});
+    data.push_back(p.bytes.get() + p.dirtyFrom);
   }
-  return bytes;
-}
-
-std::uint64_t FileTransaction::StagedCheck(const StagedFile& file, Span span) {
-  std::uint64_t hash = kFnvStart;
-  const std::int64_t page = static_cast<std::int64_t>(kPageSize);
-  // Dirty spans are made of staged pages only, so they have no holes.
-  for (auto it = file.pages.lower_bound(span.from / page); it != file.pages.end() && it->first * page < span.to;
-       ++it) {
-    std::int64_t from = std::max(span.from, it->first * page), to = std::min(span.to, (it->first + 1) * page);
-    hash = Fnv1a(it->second.bytes.data() + (from - it->first * page), static_cast<std::size_t>(to - from), hash);
+  std::size_t i = 0;
+  for (; i + 4 <= written.size(); i += 4) {
+    std::size_t size[4];
+    std::uint64_t hash[4];
+    for (int k = 0; k < 4; ++k) {
+      size[k] = written[i + k].length;
+      hash[k] = kFnvStart;
+    }
+    Fnv1aFour(&data[i], size, hash);
+    for (int k = 0; k < 4; ++k) written[i + k].check = hash[k];
   }
-  return hash;
+  for (; i < written.size(); ++i) written[i].check = Fnv1a(data[i], written[i].length);
+  return written;
 }
 
 bool FileTransaction::BuildPlan(UndoPlan& plan) {
@@ -748,9 +779,9 @@ bool FileTransaction::BuildPlan(UndoPlan& plan) {
       undo.ranges.push_back(std::move(range));
     }
     if (file.fd >= 0) {
+      undo.written = StagedChecks(file);
       for (Span span : DirtySpans(file)) {
         undo.newSize = std::max(undo.newSize, span.to);
-        undo.written.push_back({span.from, static_cast<std::uint32_t>(span.to - span.from), StagedCheck(file, span)});
         if (span.from >= file.oldSize) continue;  // new bytes: cut off on undo
         UndoPlan::Range range{span.from, std::vector<std::uint8_t>(
                                              static_cast<std::size_t>(std::min(span.to, file.oldSize) - span.from))};
@@ -818,6 +849,12 @@ bool FileTransaction::BlankJournal(bool sync) {
 
 bool FileTransaction::ApplyStaged() {
   FileSystem& fs = CurrentFileSystem();
+  const std::int64_t page = static_cast<std::int64_t>(kPageSize);
+  // A span within one page is written from the page; a longer one goes out
+  // through this block a piece at a time, so that the change is never
+  // copied whole and takes few calls.
+  constexpr std::size_t kBlock = 16 * kPageSize;
+  std::vector<std::uint8_t> block;
   for (const auto& [key, file] : files_) {
     if (file.fd < 0) continue;
     if (file.cutTo < file.oldSize && fs.Truncate(file.fd, static_cast<off_t>(file.cutTo)) != 0) {
@@ -825,8 +862,30 @@ bool FileTransaction::ApplyStaged() {
       return false;
     }
     for (Span span : DirtySpans(file)) {
-      std::vector<std::uint8_t> bytes = StagedBytes(file, span);
-      if (!WriteAll(fs, file.fd, bytes.data(), bytes.size(), span.from)) {
+      // Dirty spans are made of staged pages only, so they have no holes.
+      auto it = file.pages.find(span.from / page);
+      bool ok = true;
+      if (span.to <= (it->first + 1) * page) {
+        ok = WriteAll(fs, file.fd, it->second.bytes.get() + (span.from - it->first * page),
+                      static_cast<std::size_t>(span.to - span.from), span.from);
+      } else {
+        block.resize(kBlock);
+        std::int64_t at = span.from;
+        std::size_t filled = 0;
+        for (; ok && it != file.pages.end() && it->first * page < span.to; ++it) {
+          const std::int64_t from = std::max(span.from, it->first * page), to = std::min(span.to, (it->first + 1) * page);
+          const std::size_t length = static_cast<std::size_t>(to - from);
+          if (filled + length > kBlock) {
+            ok = WriteAll(fs, file.fd, block.data(), filled, at);
+            at += static_cast<std::int64_t>(filled);
+            filled = 0;
+          }
+          std::memcpy(block.data() + filled, it->second.bytes.get() + (from - it->first * page), length);
+          filled += length;
+        }
+        if (ok) ok = WriteAll(fs, file.fd, block.data(), filled, at);
+      }
+      if (!ok) {
         NoteFailure(FileFailure::Action::Write, file.path, errno);
         return false;
       }

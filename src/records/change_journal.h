@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -180,7 +181,9 @@ class FileTransaction {
  private:
   static constexpr std::size_t kPageSize = 4096;
   struct Page {
-    std::vector<std::uint8_t> bytes = std::vector<std::uint8_t>(kPageSize, 0);
+    // Every byte is set when the page is staged: read from the disk, zero
+    // past the file's end, or written over.
+    std::unique_ptr<std::uint8_t[]> bytes{new std::uint8_t[kPageSize]};
     std::uint32_t dirtyFrom = kPageSize, dirtyTo = 0;
   };
   struct StagedFile {
@@ -202,8 +205,7 @@ class FileTransaction {
   bool InClientDirectory(const std::string& path) const;
   StagedFile* Touch(FileKey key, const std::string& path);
   static std::vector<Span> DirtySpans(const StagedFile& file);
-  static std::vector<std::uint8_t> StagedBytes(const StagedFile& file, Span span);
-  static std::uint64_t StagedCheck(const StagedFile& file, Span span);
+  static std::vector<UndoPlan::Written> StagedChecks(const StagedFile& file);
   bool BuildPlan(UndoPlan& plan);
   bool WriteJournal(const UndoPlan& plan);
   void MarkGivenUp();

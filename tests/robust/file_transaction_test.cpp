@@ -859,3 +859,113 @@ TEST(FileTransaction, ACutFileIsAllOrNothingLikeAWrite) {
   EXPECT_GT(before, 0);
   EXPECT_GT(after, 0);
 }
+
+namespace {
+
+// A change of many pages, as an import makes: a run of 150,000 bytes that
+// starts inside the first page of a file of 100,003 bytes, covers pages
+// that lie within it whole and in part, and reaches past its end; and ten
+// bytes after a gap.
+constexpr std::size_t kBigSize = 100003, kRunFrom = 1000, kRunTo = 151000, kTailAt = 300001;
+
+std::uint8_t RunByte(std::size_t at) { return static_cast<std::uint8_t>(at * 7 % 251); }
+
+Bytes BigFile() {
+  Bytes bytes(kBigSize);
+  for (std::size_t i = 0; i < kBigSize; ++i) bytes[i] = static_cast<std::uint8_t>('a' + i % 26);
+  return bytes;
+}
+
+Bytes ChangedBigFile() {
+  Bytes bytes = BigFile();
+  bytes.resize(kTailAt + 10, 0);
+  for (std::size_t i = kRunFrom; i < kRunTo; ++i) bytes[i] = RunByte(i);
+  std::fill(bytes.begin() + kTailAt, bytes.end(), 'Z');
+  return bytes;
+}
+
+bool ChangeBig() {
+  RecordFile big;
+  if (!big.Open("CL\\BIG", 1, ShareMode::Exclusive)) return false;
+  Bytes run(kRunTo - kRunFrom);
+  for (std::size_t i = 0; i < run.size(); ++i) run[i] = RunByte(kRunFrom + i);
+  return big.WriteRange(kRunFrom + 1, static_cast<std::int64_t>(run.size()), run.data()) &&
+         big.Write(kTailAt + 1, Filled(1, 'Z')) && big.WriteRange(kTailAt + 2, 9, Filled(9, 'Z').data());
+}
+
+}  // namespace
+
+// Every byte of a change of many pages reaches the file once committed,
+// reads inside the change see it, and recovery tells the whole change from
+// one that lacks a single byte anywhere in it.
+TEST(FileTransaction, AChangeOfManyPagesIsWrittenWholeAndCheckedByteForByte) {
+  const Bytes changed = ChangedBigFile();
+  int writes;
+  {
+    TempDir dir;
+    MakeClient();
+    WriteFileBytes("CL/BIG", BigFile());
+    FaultyFileSystem fs;
+    FileTransaction transaction(kClient);
+    ASSERT_TRUE(ChangeBig());
+    RecordFile big;
+    ASSERT_TRUE(big.Open("CL\\BIG", 1, ShareMode::Exclusive));
+    EXPECT_EQ(big.SizeBytes(), static_cast<std::int64_t>(changed.size()));
+    for (std::size_t from : {std::size_t{990}, std::size_t{4090}, std::size_t{98300}, std::size_t{100000},
+                             kRunTo - 5, kTailAt - 5}) {
+      Bytes seen(10, 0xEE);
+      ASSERT_TRUE(big.ReadRange(static_cast<std::int64_t>(from) + 1, 10, seen.data()));
+      EXPECT_EQ(seen, Bytes(changed.begin() + static_cast<std::ptrdiff_t>(from),
+                            changed.begin() + static_cast<std::ptrdiff_t>(from) + 10))
+          << "at " << from;
+    }
+    big.Close();
+    EXPECT_EQ(FileBytes("CL/BIG"), BigFile());
+    fs.Reset();
+    ASSERT_TRUE(transaction.Commit()) << transaction.Failure().Describe();
+    writes = fs.Count(FsCall::Write);
+    EXPECT_EQ(FileBytes("CL/BIG"), changed);
+  }
+
+  // The same change with the blank of its undo file failing leaves the
+  // undo file valid, as a crash right after the commit can.
+  Bytes undo;
+  {
+    TempDir dir;
+    MakeClient();
+    WriteFileBytes("CL/BIG", BigFile());
+    FaultyFileSystem fs;
+    FileTransaction transaction(kClient);
+    ASSERT_TRUE(ChangeBig());
+    fs.Reset();
+    fs.FailNth(FsCall::Write, writes, EIO);
+    ASSERT_TRUE(transaction.Commit());
+    ASSERT_TRUE(fs.Fired());
+    ASSERT_TRUE(HasPendingUndo(kClient));
+    undo = FileBytes("CL/POSTING.JNL");
+  }
+  struct Case {
+    const char* what;
+    std::size_t at;  // a byte put back as it was before the change, or none
+    RecoveryResult result;
+  } cases[] = {
+      {"every byte there", 0, RecoveryResult::Finished},
+      {"the first byte of the run missing", kRunFrom, RecoveryResult::RolledBack},
+      {"a byte inside the old file missing", 70001, RecoveryResult::RolledBack},
+      {"a byte past the old end still zero", 140000, RecoveryResult::RolledBack},
+      {"the last byte of the run missing", kRunTo - 1, RecoveryResult::RolledBack},
+      {"a byte after the gap missing", kTailAt + 9, RecoveryResult::RolledBack},
+  };
+  const Bytes original = BigFile();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    MakeClient();
+    Bytes files = changed;
+    if (c.at) files[c.at] = c.at < kBigSize ? original[c.at] : 0;
+    WriteFileBytes("CL/BIG", files);
+    WriteFileBytes("CL/POSTING.JNL", undo);
+    EXPECT_EQ(RecoverChangeJournal(kClient), c.result);
+    EXPECT_EQ(FileBytes("CL/BIG"), c.result == RecoveryResult::Finished ? changed : original);
+  }
+}
