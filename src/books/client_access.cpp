@@ -15,7 +15,8 @@ bool HoldClient(ClientLock& lock, const std::string& clientDirectory, ClientUse 
   // A file system without locks leaves Unavailable on a directory that
   // exists: the journal store's own sharing rule still keeps a second
   // writer out, as in the program.
-  if (lock.Acquire(clientDirectory) == ClientLockStatus::HeldByOtherSession) {
+  const ClientLockMode mode = use == ClientUse::Read ? ClientLockMode::Shared : ClientLockMode::Exclusive;
+  if (lock.Acquire(clientDirectory, mode) == ClientLockStatus::HeldByOtherSession) {
     CommandMessage(err, command) << "the client " << clientDirectory
                                  << " is open in another session. Close it there first; nothing was changed.\n";
     return false;

@@ -16,7 +16,8 @@ enum class ClientUse {
   // made is finished or undone first, as at the program's start.
   Change,
   // The command only reads: it changes nothing, so it is refused while
-  // such a change waits to be finished.
+  // such a change waits to be finished. Readers share the lock with each
+  // other, never with a session or a command that changes the client.
   Read,
 };
 

@@ -14,23 +14,24 @@
 ClientLock::~ClientLock() { Release(); }
 
 ClientLock::ClientLock(ClientLock&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), directory_(std::move(other.directory_)) {}
+    : fd_(std::exchange(other.fd_, -1)), shared_(other.shared_), directory_(std::move(other.directory_)) {}
 
 ClientLock& ClientLock::operator=(ClientLock&& other) noexcept {
   if (this != &other) {
     Release();
     fd_ = std::exchange(other.fd_, -1);
+    shared_ = other.shared_;
     directory_ = std::move(other.directory_);
   }
   return *this;
 }
 
-ClientLockStatus ClientLock::Acquire(const std::string& clientDirectory) {
+ClientLockStatus ClientLock::Acquire(const std::string& clientDirectory, ClientLockMode mode) {
   Release();
   FileSystem& fs = CurrentFileSystem();
   int fd = fs.Open(ResolveClientDirectory(clientDirectory), O_RDONLY | O_DIRECTORY, 0);
   if (fd < 0) return ClientLockStatus::Unavailable;
-  if (fs.FLock(fd, LOCK_EX | LOCK_NB) != 0) {
+  if (fs.FLock(fd, (mode == ClientLockMode::Shared ? LOCK_SH : LOCK_EX) | LOCK_NB) != 0) {
     bool busy = errno == EWOULDBLOCK;
     fs.Close(fd);
     // A file system without locks cannot tell us; the journal store's own
@@ -38,13 +39,14 @@ ClientLockStatus ClientLock::Acquire(const std::string& clientDirectory) {
     return busy ? ClientLockStatus::HeldByOtherSession : ClientLockStatus::Unavailable;
   }
   fd_ = fd;
+  shared_ = mode == ClientLockMode::Shared;
   directory_ = clientDirectory;
   return ClientLockStatus::Acquired;
 }
 
 void ClientLock::Release() {
   if (fd_ < 0) return;
-  RemoveIdleUndoFile(directory_);
+  if (!shared_) RemoveIdleUndoFile(directory_);
   CurrentFileSystem().Close(fd_);  // closing the last descriptor drops the lock
   fd_ = -1;
 }

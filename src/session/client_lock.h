@@ -7,6 +7,12 @@
 // never drops it, and the kernel drops it the moment the process ends,
 // however it ends. A second session on the same client is refused at once
 // instead of waiting.
+// A posting session and every command that changes the client hold the
+// lock alone. A command that only reads (a report, an export, the check)
+// may share it with other readers: it still keeps every writer out, and is
+// kept out by one.
+enum class ClientLockMode { Exclusive, Shared };
+
 enum class ClientLockStatus {
   Acquired,
   HeldByOtherSession,  // another running session has the client open
@@ -25,14 +31,15 @@ class ClientLock {
   // Takes the lock on the client directory (named as on the command line,
   // matched without regard to case like the client's files). Releases any
   // lock held first.
-  ClientLockStatus Acquire(const std::string& clientDirectory);
-  // Removes the blank undo file the session's changes reused, then drops
-  // the lock.
+  ClientLockStatus Acquire(const std::string& clientDirectory, ClientLockMode mode = ClientLockMode::Exclusive);
+  // Removes the blank undo file the session's changes reused (a writer's
+  // lock only: a reader never writes in the directory), then drops the lock.
   void Release();
   bool Held() const { return fd_ >= 0; }
 
  private:
   int fd_ = -1;
+  bool shared_ = false;
   std::string directory_;
 };
 

@@ -78,4 +78,25 @@ TEST(BooksReport, RefusedWhileASessionHoldsTheClient) {
   EXPECT_NE(run.err.find("open in another session"), std::string::npos) << run.err;
 }
 
+// Reports share the lock with other readers but keep every writer out
+// while they read.
+TEST(BooksReport, ReadersShareTheClientAndKeepWritersOut) {
+  TempDir dir;
+  ASSERT_TRUE(WriteDemoClient("DEMO"));
+  ClientLock reader;
+  ASSERT_EQ(reader.Acquire("DEMO", ClientLockMode::Shared), ClientLockStatus::Acquired);
+  BooksRun report = Books({"report", "trial-balance", "DEMO", "--csv", "-"});
+  EXPECT_EQ(report.code, kBooksOk) << report.err;
+  EXPECT_NE(report.out.find("account,description,debit,credit"), std::string::npos);
+
+  ClientLock session;
+  EXPECT_EQ(session.Acquire("DEMO"), ClientLockStatus::HeldByOtherSession);
+  BooksRun change = Books({"update-employees", "DEMO"});
+  EXPECT_EQ(change.code, kBooksFailed);
+  EXPECT_NE(change.err.find("open in another session"), std::string::npos) << change.err;
+
+  reader.Release();
+  EXPECT_EQ(session.Acquire("DEMO"), ClientLockStatus::Acquired);
+}
+
 }  // namespace
