@@ -84,12 +84,13 @@ bool WriteCoaRecord(PostingSession& session, int recordNumber, const CoaRecord& 
   return session.chart.accounts.Write(recordNumber, record.Encode().data());
 }
 
-bool IsPostable(const CoaRecord& record) {
-  const std::string& codes = record.accountCodes;
+bool IsPostable(const CoaRecord& record) { return IsPostableCodes(record.accountCodes); }
+
+bool IsPostableCodes(std::string_view codes) {
   return (codes.size() > 0 && codes[0] == 'R') || (codes.size() > 11 && codes[11] == 'R');
 }
 
-bool IsIncomeStatementAccount(const ClientSettings& client, const std::string& account) {
+bool IsIncomeStatementAccount(const ClientSettings& client, std::string_view account) {
   // Both cut or blank-filled to the key width, then compared byte by byte
   // (asked once per account by every balance, so without building strings).
   std::uint8_t number[IndexEntry::kKeyWidth], first[IndexEntry::kKeyWidth];
@@ -98,14 +99,13 @@ bool IsIncomeStatementAccount(const ClientSettings& client, const std::string& a
   return std::memcmp(number, first, sizeof number) >= 0;
 }
 
-MoneyCents AccountBalance(const PostingSession& session, const CoaRecord& record,
-                          const std::string& account) {
+MoneyCents AccountBalance(const PostingSession& session, const CoaRecord& record, std::string_view account) {
   return AccountBalance(session, record.periodDebits, record.periodCredits, record.priorPeriodAdjustments,
                         record.balanceForward, account);
 }
 
 MoneyCents AccountBalance(const PostingSession& session, MoneyCents periodDebits, MoneyCents periodCredits,
-                          MoneyCents priorPeriodAdjustments, MoneyCents balanceForward, const std::string& account) {
+                          MoneyCents priorPeriodAdjustments, MoneyCents balanceForward, std::string_view account) {
   // A damaged total, or a balance beyond the money range, shows as damaged.
   MoneyCents balance = ShownSum(ShownSum(periodDebits, periodCredits), priorPeriodAdjustments);
   // Income-statement accounts start each fiscal year from zero.

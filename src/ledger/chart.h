@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ledger/coa_record.h"
@@ -49,22 +50,23 @@ bool WriteCoaRecord(PostingSession& session, int recordNumber, const CoaRecord& 
 
 // An account accepts postings when character 1 or 12 of its codes is "R".
 bool IsPostable(const CoaRecord& record);
+// The same rule over the 27 account codes as stored.
+bool IsPostableCodes(std::string_view accountCodes);
 
 // Accounts at or above the client's first income account (the 6-character
 // numbers compared byte by byte) are income-statement accounts.
-bool IsIncomeStatementAccount(const ClientSettings& client, const std::string& account);
+bool IsIncomeStatementAccount(const ClientSettings& client, std::string_view account);
 
 // The figure of the balance line: the three period totals plus the balance
 // forward, which counts as zero in the first period of the fiscal year for
 // an account at or above the client's first income account. Both numbers
 // are compared as the index holds them, cut or blank-filled to 6, so "4000"
 // typed without its padding is the account "4000  ".
-MoneyCents AccountBalance(const PostingSession& session, const CoaRecord& record,
-                          const std::string& account);
+MoneyCents AccountBalance(const PostingSession& session, const CoaRecord& record, std::string_view account);
 // The same from the four figures, for a caller that holds them apart from a
 // record (a balance forward alone passes zero period totals).
 MoneyCents AccountBalance(const PostingSession& session, MoneyCents periodDebits, MoneyCents periodCredits,
-                          MoneyCents priorPeriodAdjustments, MoneyCents balanceForward, const std::string& account);
+                          MoneyCents priorPeriodAdjustments, MoneyCents balanceForward, std::string_view account);
 
 // What validating an account found. The caller applies the effects to the
 // window in this order: each synonym resolution (caller's text, entry line,

@@ -200,3 +200,50 @@ TEST(ReportMoney, ShownAndPlainForms) {
 }
 
 }  // namespace
+
+// The trial balance reads the chart's figures alone (no record bytes, no
+// strings per account); over the same files it prints what it prints from
+// the full chart, byte for byte, in text and in CSV.
+TEST(TrialBalanceFigures, SameReportAsFromTheFullChart) {
+  TempDir dir;
+  struct Client {
+    const char* name;
+    const char* periodEnd;
+    std::vector<AccountSetup> accounts;
+  };
+  const std::vector<Client> clients = {
+      // A first period: income without its balance forward; a heading whose
+      // accounts have no balance; a deleted account; accounts of no kind.
+      {"FIGA",
+       "013126",
+       {AccountSetup{"1000", "ASSETS", false, "H", 0, 0, 0, 0}, Acct("1010", "Cash", "RA", 100000, 10000, 0, 2000),
+        AccountSetup{"1500", "FIXED ASSETS", false, "H", 0, 0, 0, 0}, Acct("1510", "Trucks", "RA", 0),
+        Acct("2000", "***DELETED***", "RL", 5000), Acct("2100", "A description of thirty chars.", "RL", -7000, 0, -300),
+        Acct("3000", "No kind at all", "R ", 2500), Acct("3100", "Nor this one", "R", -900),
+        Acct("4010", "Sales", "RI", -50000, 0, -40000), Acct("5100", "Wages", "RX", 0, 150000)}},
+      // A later period: every balance forward counts; no kinds anywhere.
+      {"FIGB",
+       "063026",
+       {Acct("100", "Bank", "R", 12345, 100), Acct("400", "Fees", "R", -12345, 0, -100),
+        Acct("900", "Suspense", "R", 0, 0, 0, 1)}},
+  };
+  for (const Client& client : clients) {
+    ClientFixture c(client.name);
+    ClientSetup setup;
+    setup.name = "FIGURES";
+    setup.periodEnd = client.periodEnd;
+    setup.firstIncomeAccount = "4000";
+    c.WriteClient(setup);
+    for (const AccountSetup& a : client.accounts) c.AddAccount(a);
+    std::string error;
+    ClientBooks full, figures;
+    ASSERT_TRUE(LoadClientBooks(client.name, full, error, kBookChart)) << error;
+    ASSERT_TRUE(LoadClientBooks(client.name, figures, error, PartsOfReport(ReportKind::TrialBalance))) << error;
+    EXPECT_TRUE(figures.accounts.empty()) << client.name;
+    EXPECT_EQ(figures.chartAccounts.size(), full.accounts.size()) << client.name;
+    const Report fromFull = TrialBalanceReport(full), fromFigures = TrialBalanceReport(figures);
+    EXPECT_EQ(RenderReportText(fromFigures, "01/31/2026"), RenderReportText(fromFull, "01/31/2026")) << client.name;
+    EXPECT_EQ(RenderReportCsv(fromFigures), RenderReportCsv(fromFull)) << client.name;
+    EXPECT_GT(fromFull.rows.size(), 2u) << client.name;
+  }
+}

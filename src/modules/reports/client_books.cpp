@@ -6,7 +6,9 @@
 #include "ledger/chart.h"
 #include "ledger/index_entry.h"
 #include "records/client_path.h"
+#include "records/byte_order.h"
 #include "records/fixed_text.h"
+#include "records/packed_amount.h"
 #include "session/start_up.h"
 #include "store/journal_store.h"
 #include "store/posted_lines.h"
@@ -15,18 +17,28 @@ namespace {
 
 constexpr const char* kDeletedName = "***DELETED***";
 
-// The entries of an index file with a record number inside the master file,
-// in ascending key order (the maintenance modules keep them so; a damaged
-// index is sorted here so the report still comes out in order).
-std::vector<IndexEntry> IndexedRecords(RecordFile& index, std::int64_t masterCount) {
-  RecordBlock block(index);
-  std::vector<IndexEntry> entries;
-  entries.reserve(static_cast<std::size_t>(block.count()));
-  for (std::int64_t k = 1; k <= block.count(); ++k) {
-    IndexEntry e = IndexEntry::Decode(block.Record(k));
-    if (e.recordNumber >= 1 && e.recordNumber <= masterCount) entries.push_back(e);
+// An entry of an index file as read: its 6 key bytes inside the block of
+// the index, and the record number it names.
+struct IndexedRecord {
+  const std::uint8_t* key;
+  int recordNumber;
+  std::string_view Key() const { return {reinterpret_cast<const char*>(key), IndexEntry::kKeyWidth}; }
+};
+
+// The entries of an index block with a record number inside the master
+// file, in ascending key order (the maintenance modules keep them so; a
+// damaged index is sorted here so the report still comes out in order).
+std::vector<IndexedRecord> IndexedRecords(const RecordBlock& index, std::int64_t masterCount) {
+  std::vector<IndexedRecord> entries;
+  entries.reserve(static_cast<std::size_t>(index.count()));
+  for (std::int64_t k = 1; k <= index.count(); ++k) {
+    const std::uint8_t* e = index.Record(k);
+    const int n = GetInt16(e + IndexEntry::kKeyWidth);
+    if (n >= 1 && n <= masterCount) entries.push_back({e, n});
   }
-  auto byKey = [](const IndexEntry& a, const IndexEntry& b) { return a.key < b.key; };
+  auto byKey = [](const IndexedRecord& a, const IndexedRecord& b) {
+    return std::memcmp(a.key, b.key, IndexEntry::kKeyWidth) < 0;
+  };
   if (!std::is_sorted(entries.begin(), entries.end(), byKey)) std::stable_sort(entries.begin(), entries.end(), byKey);
   return entries;
 }
@@ -51,7 +63,8 @@ std::vector<Record> AllRecords(const std::string& client, const char* name, std:
 template <typename Take>
 void ForEachIndexed(RecordFile& index, RecordFile& master, Take take) {
   RecordBlock records(master);
-  for (const IndexEntry& e : IndexedRecords(index, records.count())) take(e, records.Record(e.recordNumber));
+  RecordBlock entries(index);
+  for (const IndexedRecord& e : IndexedRecords(entries, records.count())) take(e, records.Record(e.recordNumber));
 }
 
 template <typename Record>
@@ -60,36 +73,64 @@ void LoadParties(const std::string& client, const char* indexName, const char* m
   RecordFile index, master;
   if (!OpenMaster(index, client, indexName, IndexEntry::kSize)) return;
   if (!OpenMaster(master, client, masterName, Record::kSize)) return;
-  ForEachIndexed(index, master, [&](const IndexEntry& e, const std::uint8_t* bytes) {
+  ForEachIndexed(index, master, [&](const IndexedRecord& e, const std::uint8_t* bytes) {
     Record r = Record::Decode(bytes);
     std::string name = TrimRightBlanks(r.name);
-    if (name != kDeletedName) out.push_back({e.key, name, r.balance});
+    if (name != kDeletedName) out.push_back({std::string(e.Key()), name, r.balance});
   });
 }
 
-void LoadChart(PostingSession& session, ClientBooks& books) {
+// Calls take(entry, record bytes) for each account of the chart in account
+// order, deleted ones left out; the files are closed again afterwards.
+template <typename Take>
+void ForEachAccount(PostingSession& session, Take take) {
   OpenChartFiles(session, false);
-  books.accounts.reserve(static_cast<std::size_t>(std::max<std::int64_t>(0, session.chart.index.UsableRecordCount(kMaxRecordsInFile))));
-  ForEachIndexed(session.chart.index, session.chart.accounts, [&](const IndexEntry& e, const std::uint8_t* bytes) {
+  ForEachIndexed(session.chart.index, session.chart.accounts, [&](const IndexedRecord& e, const std::uint8_t* bytes) {
     if (std::memcmp(bytes + 6, kDeletedName, std::strlen(kDeletedName)) == 0 &&
         TrimRightBlanks(std::string_view(reinterpret_cast<const char*>(bytes) + 6, 30)) == kDeletedName)
       return;
-    BookAccount& account = books.accounts.emplace_back();
-    account.number = e.key;
-    account.recordNumber = e.recordNumber;
-    CoaRecord::DecodeInto(bytes, account.record);
+    take(e, bytes);
   });
   session.chart.accounts.Close();
   session.chart.index.Close();
+}
+
+std::size_t ChartSizeHint(PostingSession& session) {
+  return static_cast<std::size_t>(std::max<std::int64_t>(0, session.chart.index.UsableRecordCount(kMaxRecordsInFile)));
+}
+
+void LoadChart(PostingSession& session, ClientBooks& books) {
+  ForEachAccount(session, [&](const IndexedRecord& e, const std::uint8_t* bytes) {
+    if (books.accounts.empty()) books.accounts.reserve(ChartSizeHint(session));
+    BookAccount& account = books.accounts.emplace_back();
+    account.number = e.Key();
+    account.recordNumber = e.recordNumber;
+    CoaRecord::DecodeInto(bytes, account.record);
+  });
+}
+
+// The texts and figures of each account at the places CoaRecord reads them.
+void LoadChartFigures(PostingSession& session, ClientBooks& books) {
+  ForEachAccount(session, [&](const IndexedRecord& e, const std::uint8_t* bytes) {
+    if (books.chartAccounts.empty()) books.chartAccounts.reserve(ChartSizeHint(session));
+    ChartAccount& account = books.chartAccounts.emplace_back();
+    std::memcpy(account.number, e.key, sizeof account.number);
+    std::memcpy(account.description, bytes + 6, sizeof account.description);
+    std::memcpy(account.codes, bytes + 36, sizeof account.codes);
+    account.periodDebits = DecodePackedAmount(bytes + 63);
+    account.periodCredits = DecodePackedAmount(bytes + 68);
+    account.priorPeriodAdjustments = DecodePackedAmount(bytes + 73);
+    account.balanceForward = DecodePackedAmount(bytes + 78);
+  });
 }
 
 void LoadEmployees(const std::string& client, ClientBooks& books) {
   RecordFile index, master;
   if (!OpenMaster(index, client, "EMPLOYEE.IDX", IndexEntry::kSize)) return;
   if (!OpenMaster(master, client, "EMPLOYEE.FIL", EmployeeRecord::kSize)) return;
-  ForEachIndexed(index, master, [&](const IndexEntry& e, const std::uint8_t* bytes) {
+  ForEachIndexed(index, master, [&](const IndexedRecord& e, const std::uint8_t* bytes) {
     std::string name = TrimRightBlanks(std::string_view(reinterpret_cast<const char*>(bytes) + 6, 30));
-    if (name != kDeletedName) books.employees.push_back({TrimBlanks(e.key), name});
+    if (name != kDeletedName) books.employees.push_back({TrimBlanks(e.Key()), name});
   });
 }
 
@@ -106,6 +147,11 @@ MoneyCents ClientBooks::CountedBalanceForward(const BookAccount& account) const 
 }
 
 MoneyCents ClientBooks::Balance(const BookAccount& account) const { return AccountBalance(*rules, account.record, account.number); }
+
+MoneyCents ClientBooks::Balance(const ChartAccount& account) const {
+  return AccountBalance(*rules, account.periodDebits, account.periodCredits, account.priorPeriodAdjustments,
+                        account.balanceForward, account.Number());
+}
 
 bool LoadClientBooks(const std::string& clientDirectory, ClientBooks& books, std::string& error, unsigned parts) {
   books = ClientBooks{};
@@ -132,6 +178,7 @@ bool LoadClientBooks(const std::string& clientDirectory, ClientBooks& books, std
     CloseJournalStore(session);
   }
   if (parts & kBookChart) LoadChart(session, books);
+  if (parts & kBookChartFigures) LoadChartFigures(session, books);
   if (parts & kBookParties) {
     LoadParties<CustomerRecord>(clientDirectory, "ARCUST.IDX", "ARCUST.Fil", books.customers);
     LoadParties<PayeeRecord>(clientDirectory, "PAYEE.IDX", "PAYEE.Fil", books.payees);

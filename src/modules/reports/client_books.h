@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ledger/coa_record.h"
@@ -19,6 +20,23 @@ struct BookAccount {
   std::string number;  // the 6-character key of its COA.NDX entry
   int recordNumber = 0;
   CoaRecord record;
+};
+
+// An account as a report of balances reads it: its number, description and
+// codes as stored (blanks kept) and the four figures of its GLCOA record,
+// without the record's bytes or any string of its own.
+struct ChartAccount {
+  char number[6];  // the key of its COA.NDX entry
+  char description[30];
+  char codes[27];
+  MoneyCents periodDebits = 0;
+  MoneyCents periodCredits = 0;
+  MoneyCents priorPeriodAdjustments = 0;
+  MoneyCents balanceForward = 0;
+
+  std::string_view Number() const { return {number, sizeof number}; }
+  std::string_view Description() const { return {description, sizeof description}; }
+  std::string_view Codes() const { return {codes, sizeof codes}; }
 };
 
 struct BookCustomer {  // a customer or a payee
@@ -40,6 +58,7 @@ struct ClientBooks {
   MoneyCents controlTotal = 0;       // the journal total of GLTRAN.CTL, as the window shows it
   MoneyCents referenceTotal = 0;     // as the window shows it
   std::vector<BookAccount> accounts;  // in account order, deleted ones left out
+  std::vector<ChartAccount> chartAccounts;  // the same, read as kBookChartFigures reads them
   std::vector<BookCustomer> customers, payees;  // in code order
   std::vector<InvoiceRecord> receivables, payables;  // in file order
   std::vector<BookEmployee> employees;  // in code order
@@ -51,6 +70,7 @@ struct ClientBooks {
   const BookAccount* FindAccount(const std::string& number6) const;
   // The figure the window's balance line shows for the account.
   MoneyCents Balance(const BookAccount& account) const;
+  MoneyCents Balance(const ChartAccount& account) const;
   // The balance forward as that figure counts it (zero for an income
   // statement account in the first period of the fiscal year).
   MoneyCents CountedBalanceForward(const BookAccount& account) const;
@@ -63,6 +83,9 @@ enum BookPart : unsigned {
   kBookParties = 4,    // customers, payees and their invoices
   kBookEmployees = 8,  // EMPLOYEE.FIL, EMPLOYEE.IDX
   kAllBookParts = 15,
+  // GLCOA, COA.NDX read into chartAccounts only: what a report of
+  // balances needs, for a fraction of the work of kBookChart.
+  kBookChartFigures = 16,
 };
 
 // Reads the client. False, with a message naming what failed, when the

@@ -47,7 +47,7 @@ unsigned PartsOfReport(ReportKind kind) {
   switch (kind) {
     case ReportKind::Journal:
     case ReportKind::DetailLedger: return kBookLines | kBookChart;
-    case ReportKind::TrialBalance: return kBookChart;
+    case ReportKind::TrialBalance: return kBookChartFigures;
     case ReportKind::OpenInvoices: return kBookParties;
     case ReportKind::PayrollRegister: return kBookLines | kBookEmployees;
   }

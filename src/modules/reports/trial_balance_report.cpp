@@ -31,44 +31,50 @@ std::string KindTotalText(AccountKind kind) {
   return "Total";
 }
 
-}  // namespace
+// The account's texts and codes, read the same from either form of the chart.
+std::string_view NumberOf(const BookAccount& a) { return a.number; }
+std::string_view NumberOf(const ChartAccount& a) { return a.Number(); }
+std::string_view DescriptionOf(const BookAccount& a) { return a.record.description; }
+std::string_view DescriptionOf(const ChartAccount& a) { return a.Description(); }
+std::string_view CodesOf(const BookAccount& a) { return a.record.accountCodes; }
+std::string_view CodesOf(const ChartAccount& a) { return a.Codes(); }
 
-Report TrialBalanceReport(const ClientBooks& books) {
+template <typename Account>
+Report TrialBalanceOf(const ClientBooks& books, const std::vector<Account>& accounts) {
   Report r = ReportShell(books, ReportKind::TrialBalance);
   r.columns = {{"Account", "account", 7}, {"Description", "description", 30},
                {"Debit", "debit", 16, true}, {"Credit", "credit", 16, true}};
   // A row per account at most, with a heading or a subtotal before it.
-  r.rows.reserve(books.accounts.size() * 2 + 4);
+  r.rows.reserve(accounts.size() * 2 + 4);
   bool chartHasKinds = false;
-  for (const BookAccount& a : books.accounts)
-    chartHasKinds = chartHasKinds || KindOfCodes(a.record.accountCodes) != AccountKind::Unknown;
+  for (const Account& a : accounts) chartHasKinds = chartHasKinds || KindOfCodes(CodesOf(a)) != AccountKind::Unknown;
 
   Sides total, run;
   AccountKind runKind = AccountKind::Unknown;
   bool runOpen = false;
-  const BookAccount* pendingHeading = nullptr;
+  const Account* pendingHeading = nullptr;
   auto closeRun = [&] {
     if (runOpen && chartHasKinds && runKind != AccountKind::Unknown) AddSides(r, RowStyle::Subtotal, KindTotalText(runKind), run);
     run = Sides{};
     runOpen = false;
   };
-  for (const BookAccount& a : books.accounts) {
+  for (const Account& a : accounts) {
     MoneyCents balance = books.Balance(a);
     if (balance == 0) {
-      if (!IsPostable(a.record)) pendingHeading = &a;
+      if (!IsPostableCodes(CodesOf(a))) pendingHeading = &a;
       continue;
     }
-    AccountKind kind = KindOfCodes(a.record.accountCodes);
+    AccountKind kind = KindOfCodes(CodesOf(a));
     if (runOpen && kind != runKind) closeRun();
     if (pendingHeading) {
-      r.AddRow(RowStyle::Group).cells[kDescription] = ReportCell::Text(TrimRightBlanks(pendingHeading->record.description));
+      r.AddRow(RowStyle::Group).cells[kDescription] = ReportCell::Text(TrimRightBlanks(DescriptionOf(*pendingHeading)));
       pendingHeading = nullptr;
     }
     runKind = kind;
     runOpen = true;
     ReportRow& row = r.AddRow(RowStyle::Detail);
-    row.cells[kAccount] = ReportCell::Text(TrimRightBlanks(a.number));
-    row.cells[kDescription] = ReportCell::Text(TrimRightBlanks(a.record.description));
+    row.cells[kAccount] = ReportCell::Text(TrimRightBlanks(NumberOf(a)));
+    row.cells[kDescription] = ReportCell::Text(TrimRightBlanks(DescriptionOf(a)));
     row.cells[balance > 0 ? kDebit : kCredit] = ReportCell::Money(balance > 0 ? balance : -balance);
     run.Add(balance);
     total.Add(balance);
@@ -83,3 +89,12 @@ Report TrialBalanceReport(const ClientBooks& books) {
   }
   return r;
 }
+
+}  // namespace
+
+// Over the chart as loaded: the full records when the books hold them,
+// otherwise the figures read for a report of balances.
+Report TrialBalanceReport(const ClientBooks& books) {
+  return books.accounts.empty() ? TrialBalanceOf(books, books.chartAccounts) : TrialBalanceOf(books, books.accounts);
+}
+
