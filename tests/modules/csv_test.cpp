@@ -65,3 +65,61 @@ TEST(Csv, WritesWhatItReadsBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// The views read every text as the strings do: the same records, lines
+// and errors. Fields longer than a word, and stops at every place within
+// one, since the views find a field's end eight bytes at a time.
+TEST(Csv, TheViewsReadAsTheStrings) {
+  std::vector<std::string> texts = {
+      "account,description\r\n1000,\"Cash, petty\"\r\n",
+      "\xEF\xBB\xBF" "code,name\n\"say \"\"hi\"\" to all of them\",x\n\n\r\nlast",
+      "\"two\r\nlines and more\",\"and\nmore\"\nnext,,\n",
+      "a\n\"open\nstill open",
+      "a\nb\n\"x\"y\n",
+      "a\nsay \"hi\"\n",
+      "Springfield IL 62701,(555) 010-0100;semi\tcolon\rCR alone\r\nthe end",
+  };
+  // A field of every length from 0 to 20 before each stop.
+  for (int length = 0; length <= 20; ++length)
+    for (const char* stop : {",", "\n", "\r\n", "\r", "\"x\""}) texts.push_back(std::string(length, 'F') + stop + "z\n");
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text);
+    const CsvText strings = ReadCsv(text);
+    const CsvViews views = ReadCsvViews(text);
+    EXPECT_EQ(views.error, strings.error);
+    EXPECT_EQ(views.errorLine, strings.errorLine);
+    ASSERT_EQ(views.size(), strings.records.size());
+    for (std::size_t i = 0; i < views.size(); ++i) {
+      EXPECT_EQ(views[i].line, strings.records[i].line);
+      EXPECT_EQ(Fields(views[i].fields.begin(), views[i].fields.end()), strings.records[i].fields);
+    }
+  }
+  // Each stop found wherever it falls in a word.
+  for (int length = 0; length <= 20; ++length) {
+    const std::string f(static_cast<std::size_t>(length), 'F');
+    SCOPED_TRACE(length);
+    std::string text = f + ",z\n";  // the views are of the text: it is kept
+    CsvViews views = ReadCsvViews(text);
+    ASSERT_EQ(views.size(), 1u);
+    EXPECT_EQ(Fields(views[0].fields.begin(), views[0].fields.end()), (Fields{f, "z"}));
+    for (const char* end : {"\n", "\r\n", "\r"}) {
+      text = f + end + "z\n";
+      views = ReadCsvViews(text);
+      ASSERT_EQ(views.size(), length ? 2u : 1u) << "an empty line is left out";
+      EXPECT_EQ(Fields(views[0].fields.begin(), views[0].fields.end()), Fields{length ? f : "z"});
+      EXPECT_EQ(views[views.size() - 1].line, 2);
+    }
+    text = f + "\"x\"z\n";
+    views = ReadCsvViews(text);
+    EXPECT_EQ(views.error, length ? "a quote inside a field that does not start with one" : "text follows a closing quote");
+  }
+  const CsvViews views = ReadCsvViews("Springfield IL 62701,\"say \"\"hi\"\" to all\"\r\nx,y");
+  ASSERT_EQ(views.size(), 2u);
+  EXPECT_EQ(Fields(views[0].fields.begin(), views[0].fields.end()),
+            (Fields{"Springfield IL 62701", "say \"hi\" to all"}));
+  EXPECT_EQ(views[1].line, 2);
+}
+
+}  // namespace

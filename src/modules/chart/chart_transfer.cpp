@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <functional>
 #include <map>
-#include <unordered_map>
 #include <set>
 
 #include "modules/chart/chart_store.h"
@@ -22,14 +21,15 @@ std::string Lower(std::string text) {
 std::string Shown(std::string_view padded) { return TrimRightBlanks(NulsToBlanks(padded)); }
 
 // One account row read and checked on its own; "" when good.
-std::string ReadAccountRow(const CsvRecord& row, AccountFields& a) {
+std::string ReadAccountRow(const CsvRow& row, AccountFields& a) {
   a.number = TrimRightBlanks(row.fields[0]);
   a.description = TrimRightBlanks(row.fields[1]);
   std::string reason = AccountFieldsRefusal(a);
   if (!reason.empty()) return reason;
   const std::string kindText = Lower(TrimBlanks(row.fields[2]));
   const auto kind = IsPlainText(kindText) ? KindFromName(kindText) : std::nullopt;
-  if (!kind) return "The kind " + row.fields[2] + " is none of asset, liability, equity, income, expense or empty.";
+  if (!kind)
+    return "The kind " + std::string(row.fields[2]) + " is none of asset, liability, equity, income, expense or empty.";
   a.kind = *kind;
   const std::string postable = Lower(TrimBlanks(row.fields[3]));
   if (!(reason = CheckField({"postable", FieldRule::YesNo, 0}, postable)).empty()) return reason;
@@ -37,7 +37,8 @@ std::string ReadAccountRow(const CsvRecord& row, AccountFields& a) {
   const std::string balance = TrimBlanks(row.fields[4]);
   const auto cents = balance.empty() ? std::optional<MoneyCents>(0) : ParseMoneyText(balance);
   if (!cents)
-    return "The balance forward " + row.fields[4] + " is not an amount like 1234.56 or -12.34 that the file can hold.";
+    return "The balance forward " + std::string(row.fields[4]) +
+           " is not an amount like 1234.56 or -12.34 that the file can hold.";
   a.balanceForward = *cents;
   return "";
 }
@@ -45,11 +46,11 @@ std::string ReadAccountRow(const CsvRecord& row, AccountFields& a) {
 // The frame of both imports: the CSV read and its header checked, then one
 // change in which apply checks every row against the chart as it stands
 // and, when no row is wrong, stages the whole import.
-using ApplyRows = std::function<ChangeResult(ChartStore&, const std::vector<CsvRecord>&,
-                                             std::vector<ImportProblem>&, ImportResult&)>;
+using ApplyRows =
+    std::function<ChangeResult(ChartStore&, const CsvViews&, std::vector<ImportProblem>&, ImportResult&)>;
 ImportResult RunImport(ChartBooks& books, std::string_view csv, const char* header, const ApplyRows& apply) {
   std::vector<ImportProblem> problems;
-  const std::vector<CsvRecord> rows = CsvRowsAfterHeader(csv, header, problems);
+  const CsvViews rows = CsvRowsAfterHeader(csv, header, problems);
   if (!problems.empty()) return RefusedImport(std::move(problems));
   ImportResult result;
   result.change = MakeChange(books.Access(), [&] {
@@ -83,23 +84,22 @@ std::string ExportSynonymCsv(ChartBooks& chart) {
 }
 
 ImportResult ImportChartCsv(ChartBooks& books, std::string_view csv) {
-  return RunImport(books, csv, kChartCsvHeader, [](ChartStore& chart, const std::vector<CsvRecord>& rows,
+  return RunImport(books, csv, kChartCsvHeader, [](ChartStore& chart, const CsvViews& rows,
                                                   std::vector<ImportProblem>& problems, ImportResult& result) {
     MasterFile& accounts = chart.Accounts();
-    std::unordered_map<std::string, int> seen;  // padded number -> line
-    seen.reserve(rows.size());
+    KeyLines seen(rows.size());
     std::vector<std::pair<int, AccountFields>> updates;
     std::vector<std::string> newKeys;
     std::vector<std::uint8_t> newRecords;
     newRecords.reserve(rows.size() * kChartLayout.recordSize);
-    for (const CsvRecord& row : rows) {
+    for (const CsvRow row : rows) {
       if (!CsvFieldCount(row, 5, problems)) continue;
       AccountFields a;
       std::string reason = ReadAccountRow(row, a);
       const std::string key = SortedRecords::PaddedKey(a.number);
       if (reason.empty()) {
-        if (auto [it, fresh] = seen.emplace(key, row.line); !fresh)
-          reason = "The account " + a.number + " is on line " + std::to_string(it->second) + " already.";
+        if (const int line = seen.Note(key, row.line); line != 0)
+          reason = "The account " + a.number + " is on line " + std::to_string(line) + " already.";
       }
       const int n = reason.empty() ? chart.AccountRecord(key) : 0;
       if (reason.empty() && chart.Synonyms().Find(key) >= 0) reason = a.number + " is a synonym already.";
@@ -135,12 +135,12 @@ ImportResult ImportChartCsv(ChartBooks& books, std::string_view csv) {
 }
 
 ImportResult ImportSynonymCsv(ChartBooks& books, std::string_view csv) {
-  return RunImport(books, csv, kSynonymCsvHeader, [](ChartStore& chart, const std::vector<CsvRecord>& rows,
+  return RunImport(books, csv, kSynonymCsvHeader, [](ChartStore& chart, const CsvViews& rows,
                                                     std::vector<ImportProblem>& problems, ImportResult& result) {
     SortedRecords& synonyms = chart.Synonyms();
     std::map<std::string, int> lines;  // padded code -> line
     std::vector<std::uint8_t> added;
-    for (const CsvRecord& row : rows) {
+    for (const CsvRow row : rows) {
       if (!CsvFieldCount(row, 2, problems)) continue;
       const std::string code = TrimRightBlanks(row.fields[0]), account = TrimRightBlanks(row.fields[1]);
       std::string reason = CheckField({"synonym code", FieldRule::Code, 6}, code);

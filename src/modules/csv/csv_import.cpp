@@ -20,23 +20,22 @@ std::string CsvHeaderText(const std::vector<std::string>& columns) {
   return text;
 }
 
-std::vector<CsvRecord> CsvRowsAfterHeader(std::string_view csv, std::string_view header,
-                                          std::vector<ImportProblem>& problems) {
-  CsvText text = ReadCsv(csv);
+CsvViews CsvRowsAfterHeader(std::string_view csv, std::string_view header, std::vector<ImportProblem>& problems) {
+  CsvViews text = ReadCsvViews(csv);
   if (!text.error.empty()) problems.push_back({text.errorLine, "The file cannot be read as CSV: " + text.error + "."});
-  if (text.records.empty()) {
+  if (text.empty()) {
     if (problems.empty()) problems.push_back({1, "The header " + std::string(header) + " is missing."});
-    return {};
+    return text;
   }
-  const CsvRecord& first = text.records.front();
+  const CsvRow first = text[0];
   std::string got;
   for (std::size_t i = 0; i < first.fields.size(); ++i) got += (i ? "," : "") + Lower(TrimBlanks(first.fields[i]));
   if (got != header) problems.insert(problems.begin(), {first.line, "The header must be " + std::string(header) + "."});
-  text.records.erase(text.records.begin());
-  return std::move(text.records);  // a member: returned by copy unless moved
+  text.DropFirst();
+  return text;
 }
 
-bool CsvFieldCount(const CsvRecord& row, std::size_t wanted, std::vector<ImportProblem>& problems) {
+bool CsvFieldCount(const CsvRow& row, std::size_t wanted, std::vector<ImportProblem>& problems) {
   if (row.fields.size() == wanted) return true;
   problems.push_back({row.line, "The row has " + std::to_string(row.fields.size()) + " fields, not " +
                                     std::to_string(wanted) + "."});

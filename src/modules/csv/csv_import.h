@@ -32,13 +32,12 @@ struct ImportResult {
 std::string CsvHeaderText(const std::vector<std::string>& columns);
 
 // The records of a CSV text after its header (compared without regard to
-// case and blanks around the names), or the problems that stop the import
-// before any row is looked at.
-std::vector<CsvRecord> CsvRowsAfterHeader(std::string_view csv, std::string_view header,
-                                          std::vector<ImportProblem>& problems);
+// case and blanks around the names), as views of csv, or the problems that
+// stop the import before any row is looked at.
+CsvViews CsvRowsAfterHeader(std::string_view csv, std::string_view header, std::vector<ImportProblem>& problems);
 
 // True when the row has the wanted number of fields, else a problem named.
-bool CsvFieldCount(const CsvRecord& row, std::size_t wanted, std::vector<ImportProblem>& problems);
+bool CsvFieldCount(const CsvRow& row, std::size_t wanted, std::vector<ImportProblem>& problems);
 
 // The result of an import with problems: the problems in line order and a
 // refusal that counts them.

@@ -11,15 +11,15 @@
 namespace {
 
 // One character of a row: the filing status or the pay frequency.
-std::string OneCharacter(const char* field, const std::string& text, char& out) {
-  if (text.size() != 1) return "The " + std::string(field) + " " + text + " is not one character.";
+std::string OneCharacter(const char* field, std::string_view text, char& out) {
+  if (text.size() != 1) return "The " + std::string(field) + " " + std::string(text) + " is not one character.";
   out = text[0];
   return "";
 }
 
-std::string Amount(const char* field, const std::string& text, MoneyCents& out) {
+std::string Amount(const char* field, std::string_view text, MoneyCents& out) {
   const auto cents = text.empty() ? std::optional<MoneyCents>(0) : ParseMoneyText(text);
-  if (!cents) return "The " + std::string(field) + " " + text + " is not an amount like 1234.56.";
+  if (!cents) return "The " + std::string(field) + " " + std::string(text) + " is not an amount like 1234.56.";
   out = *cents;
   return "";
 }
@@ -56,7 +56,7 @@ class EmployeeCsv : public MasterCsv {
     return chart_->Open() ? "" : "The chart of accounts cannot be read.";
   }
 
-  std::string Put(const std::vector<std::string>& f, bool adding, std::uint8_t* record) override {
+  std::string Put(std::span<const std::string_view> f, bool adding, std::uint8_t* record) override {
     EmployeeFields e;
     e.code = f[0];
     e.name = f[1];
@@ -65,10 +65,11 @@ class EmployeeCsv : public MasterCsv {
     e.federalAccount = TrimBlanks(f[4]);
     e.stateAccount = TrimBlanks(f[5]);
     std::string reason = OneCharacter("filing status", f[6], e.filingStatus);
-    if (reason.empty() && !f[7].empty() && f[7].find_first_not_of("0123456789") == std::string::npos && f[7].size() <= 2)
-      e.allowances = std::stoi(f[7]);
+    if (reason.empty() && !f[7].empty() && f[7].find_first_not_of("0123456789") == std::string_view::npos &&
+        f[7].size() <= 2)
+      e.allowances = std::stoi(std::string(f[7]));
     else if (reason.empty() && !f[7].empty())
-      reason = "The allowances " + f[7] + " are not a count from 0 to 9.";
+      reason = "The allowances " + std::string(f[7]) + " are not a count from 0 to 9.";
     if (reason.empty()) reason = OneCharacter("pay frequency", f[8], e.payFrequency);
     e.stateCode = f[9];
     if (reason.empty()) reason = Amount("standard gross pay", f[10], e.standardGrossPay);

@@ -1,19 +1,59 @@
 #include "modules/maintenance/field_checks.h"
 
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 bool IsPlainText(std::string_view value) {
-  for (unsigned char c : value)
-    if (c < 0x20 || c > 0x7E) return false;
-  return true;
+  // Eight bytes at a time: a byte below the blank or above the tilde sets
+  // the top bit of its place in one of the two sums (exact for whether any
+  // byte does, not for which one). A text shorter than a word is filled up
+  // with blanks.
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull, kTops = 0x8080808080808080ull;
+  auto outside = [](std::uint64_t w) {
+    return (((w - kOnes * 0x20) & ~w) | ((w + kOnes * (127 - 0x7E)) | w)) & kTops;
+  };
+  const std::size_t size = value.size();
+  std::uint64_t w = kOnes * ' ';
+  if (size < 8) {
+    for (std::size_t k = 0; k < size; ++k)
+      w ^= static_cast<std::uint64_t>(static_cast<unsigned char>(value[k]) ^ ' ') << (8 * k);
+    return !outside(w);
+  }
+  for (std::size_t i = 0; i + 8 <= size; i += 8) {
+    std::memcpy(&w, value.data() + i, 8);
+    if (outside(w)) return false;
+  }
+  // The last eight bytes, which may overlap the word before.
+  std::memcpy(&w, value.data() + size - 8, 8);
+  return !outside(w);
 }
 
-bool IsCodeCharacter(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || std::string_view(kCodePunctuation).find(c) != std::string_view::npos;
-}
+namespace {
+
+// Capitals, digits and kCodePunctuation, looked up by byte.
+struct CodeCharacters {
+  bool is[256] = {};
+  constexpr CodeCharacters() {
+    for (char c = 'A'; c <= 'Z'; ++c) is[static_cast<unsigned char>(c)] = true;
+    for (char c = '0'; c <= '9'; ++c) is[static_cast<unsigned char>(c)] = true;
+    for (const char* p = kCodePunctuation; *p; ++p) is[static_cast<unsigned char>(*p)] = true;
+  }
+};
+constexpr CodeCharacters kCodeCharacters;
+
+}  // namespace
+
+bool IsCodeCharacter(char c) { return kCodeCharacters.is[static_cast<unsigned char>(c)]; }
 
 std::string CheckCode(std::string_view name, std::string_view value, std::size_t width) {
+  // Most codes are good: they are told without building any text.
+  bool good = !value.empty() && value.size() <= width;
+  for (char c : value) good &= kCodeCharacters.is[static_cast<unsigned char>(c)];
+  // The entry line reads these two as commands: "*" is the line without an
+  // account and ADD opens the maintenance (also after ".", "/" and "$").
+  const bool reserved = value == "*" || value == "ADD";
+  if (good && !reserved) return "";
   const std::string n(name);
   if (value.empty()) return "The " + n + " is empty.";
   if (value.size() > width) return "The " + n + " " + std::string(value) + " is longer than " + std::to_string(width) + " characters.";
@@ -26,10 +66,7 @@ std::string CheckCode(std::string_view name, std::string_view value, std::size_t
       return "The " + n + " " + std::string(value) + " holds the character " + c +
              "; use capitals, digits and " + kCodePunctuation + " only.";
   }
-  // The entry line reads these two as commands: "*" is the line without an
-  // account and ADD opens the maintenance (also after ".", "/" and "$").
-  if (value == "*" || value == "ADD") return "The " + n + " " + std::string(value) + " is reserved by the entry line.";
-  return "";
+  return "The " + n + " " + std::string(value) + " is reserved by the entry line.";
 }
 
 std::string CheckText(std::string_view name, std::string_view value, std::size_t width) {

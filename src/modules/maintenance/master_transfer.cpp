@@ -1,7 +1,6 @@
 #include "modules/maintenance/master_transfer.h"
 
 #include <algorithm>
-#include <unordered_map>
 
 #include "records/fixed_text.h"
 
@@ -36,7 +35,7 @@ std::string ExportMasterCsv(const ClientAccess& access, MasterCsv& type) {
 ImportResult ImportMasterCsv(const ClientAccess& access, MasterCsv& type, std::string_view csv) {
   const std::vector<std::string> columns = type.Columns();
   std::vector<ImportProblem> problems;
-  std::vector<CsvRecord> rows = CsvRowsAfterHeader(csv, CsvHeaderText(columns), problems);
+  const CsvViews rows = CsvRowsAfterHeader(csv, CsvHeaderText(columns), problems);
   if (!problems.empty()) return RefusedImport(std::move(problems));
   const MasterLayout& layout = type.Layout();
   const std::size_t size = layout.recordSize;
@@ -48,44 +47,50 @@ ImportResult ImportMasterCsv(const ClientAccess& access, MasterCsv& type, std::s
     if (std::string reason = type.Begin(access.Directory()); !reason.empty()) return ChangeResult::Refuse(reason);
     // The file is read once; each row is checked against it as read.
     const std::vector<std::uint8_t> stored = rows.empty() ? std::vector<std::uint8_t>() : file.ReadAllRecords();
-    std::unordered_map<std::string, int> seen;  // padded key -> line
-    seen.reserve(rows.size());
+    KeyLines seen(rows.size());
     std::vector<std::pair<int, std::vector<std::uint8_t>>> updates;
     std::vector<std::string> newKeys;
+    // Records added are put together here, where they are built.
     std::vector<std::uint8_t> newRecords;
-    newRecords.reserve(rows.size() * size);
     std::vector<std::uint8_t> record(size);
-    for (CsvRecord& row : rows) {
+    std::vector<std::string_view> fields(columns.size());
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+      const CsvRow row = rows[r];
       if (!CsvFieldCount(row, columns.size(), problems)) continue;
-      std::vector<std::string>& fields = row.fields;
-      for (std::string& field : fields) field.erase(field.find_last_not_of(' ') + 1);
-      const std::string& key = fields[0];
+      for (std::size_t i = 0; i < fields.size(); ++i) {
+        std::string_view field = row.fields[i];
+        while (!field.empty() && field.back() == ' ') field.remove_suffix(1);
+        fields[i] = field;
+      }
+      const std::string_view key = fields[0];
       std::string reason = type.KeyRefusal(key);
       const std::string padded = SortedRecords::PaddedKey(key);
       if (reason.empty()) {
-        if (auto [it, fresh] = seen.emplace(padded, row.line); !fresh)
-          reason = "The " + type.Noun() + " " + key + " is on line " + std::to_string(it->second) + " already.";
+        if (const int line = seen.Note(padded, row.line); line != 0)
+          reason = "The " + type.Noun() + " " + std::string(key) + " is on line " + std::to_string(line) + " already.";
       }
       const int n = reason.empty() ? file.Find(padded) : 0;
       const bool outside = n < 0 || n > file.RecordCount() || (n == 0 && file.Index().Find(padded) >= 0);
       if (reason.empty() && outside)
-        reason = "The index entry of " + type.Noun() + " " + key + " points outside " + layout.masterName + ".";
+        reason = "The index entry of " + type.Noun() + " " + std::string(key) + " points outside " + layout.masterName +
+                 ".";
       if (reason.empty() && n == 0 &&
           file.RecordCount() + static_cast<std::int64_t>(newKeys.size()) >= kMaxMasterRecords)
         reason = std::string("The ") + layout.masterName + " would hold more than " +
                  std::to_string(kMaxMasterRecords) + " records, the most it can.";
-      if (reason.empty()) {
-        const std::uint8_t* was = n > 0 ? stored.data() + static_cast<std::size_t>(n - 1) * size : nullptr;
-        if (was)
-          std::copy(was, was + size, record.begin());
+      if (reason.empty() && n > 0) {
+        const std::uint8_t* was = stored.data() + static_cast<std::size_t>(n - 1) * size;
+        std::copy(was, was + size, record.begin());
+        reason = type.Put(fields, false, record.data());
+        if (reason.empty() && !std::equal(record.begin(), record.end(), was)) updates.emplace_back(n, record);
+      } else if (reason.empty()) {
+        if (newRecords.empty()) newRecords.reserve((rows.size() - r) * size);
+        newRecords.resize(newRecords.size() + size, 0);
+        reason = type.Put(fields, true, newRecords.data() + newRecords.size() - size);
+        if (reason.empty())
+          newKeys.emplace_back(key);
         else
-          std::fill(record.begin(), record.end(), 0);
-        reason = type.Put(fields, n == 0, record.data());
-        if (reason.empty() && was && !std::equal(record.begin(), record.end(), was)) updates.emplace_back(n, record);
-        if (reason.empty() && !was) {
-          newKeys.push_back(key);
-          newRecords.insert(newRecords.end(), record.begin(), record.end());
-        }
+          newRecords.resize(newRecords.size() - size);
       }
       if (!reason.empty()) problems.push_back({row.line, reason});
     }

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,7 +32,7 @@ class MasterCsv {
   // Checks one row (fields with trailing blanks removed, key first) and
   // puts it into record: the bytes as read, or zeros when adding. "" when
   // the row is good, else the reason (the record is then thrown away).
-  virtual std::string Put(const std::vector<std::string>& fields, bool adding, std::uint8_t* record) = 0;
+  virtual std::string Put(std::span<const std::string_view> fields, bool adding, std::uint8_t* record) = 0;
 };
 
 // The records in key order, CR LF line ends, header first. Index entries

@@ -148,3 +148,45 @@ bool SortedRecords::WriteBack(RecordFile& file) {
   firstChanged_ = -1;
   return true;
 }
+
+KeyLines::KeyLines(std::size_t expected) {
+  std::size_t size = 16;
+  while (size < 2 * expected) size *= 2;
+  slots_.resize(size);
+}
+
+namespace {
+
+std::size_t SlotOf(std::uint64_t key, std::size_t size) {
+  return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & (size - 1);
+}
+
+}  // namespace
+
+int KeyLines::Note(std::string_view key, int line) {
+  std::uint64_t packed = std::uint64_t{1} << 63;
+  for (std::size_t i = 0; i < SortedRecords::kKeyWidth; ++i) {
+    const unsigned char c = i < key.size() ? static_cast<unsigned char>(key[i]) : ' ';
+    packed |= std::uint64_t{c} << (8 * i);
+  }
+  for (std::size_t i = SlotOf(packed, slots_.size());; i = (i + 1) & (slots_.size() - 1)) {
+    Slot& slot = slots_[i];
+    if (slot.key == packed) return slot.line;
+    if (slot.key == 0) {
+      slot = {packed, line};
+      if (2 * ++used_ > slots_.size()) Grow();
+      return 0;
+    }
+  }
+}
+
+void KeyLines::Grow() {
+  std::vector<Slot> old(slots_.size() * 2);
+  old.swap(slots_);
+  for (const Slot& slot : old) {
+    if (slot.key == 0) continue;
+    std::size_t i = SlotOf(slot.key, slots_.size());
+    while (slots_[i].key != 0) i = (i + 1) & (slots_.size() - 1);
+    slots_[i] = slot;
+  }
+}

@@ -70,3 +70,23 @@ class SortedRecords {
   Order order_ = Order::Sorted;
   std::string duplicate_;
 };
+
+// The line on which an import first gave each key, to name a key given
+// twice. The blank-padded 6-byte keys are held as numbers in a table of
+// their own, so a large import makes no allocation per row.
+class KeyLines {
+ public:
+  explicit KeyLines(std::size_t expected);
+  // The line key (blank-filled or cut to 6 characters) was given on
+  // before, or 0 when it is new; a new key is noted with this line.
+  int Note(std::string_view key, int line);
+
+ private:
+  struct Slot {
+    std::uint64_t key = 0;  // 0: empty; the key's bytes with a high bit set
+    int line = 0;
+  };
+  void Grow();
+  std::vector<Slot> slots_;
+  std::size_t used_ = 0;
+};

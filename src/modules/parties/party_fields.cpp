@@ -19,7 +19,8 @@ bool IsPhoneCharacter(char c) {
 bool IsTaxIdCharacter(char c) { return IsDigit(c) || c == '-'; }
 
 // The first character of value that allowed refuses, named for the user.
-std::string Outside(const PartyField& field, std::string_view value, bool (*allowed)(char), const char* use) {
+template <class Allowed>
+std::string Outside(const PartyField& field, std::string_view value, Allowed allowed, const char* use) {
   for (char c : value)
     if (!allowed(c))
       return "The " + std::string(field.noun) + " " + std::string(value) + " holds the character " + c + "; use " +
@@ -52,10 +53,10 @@ std::string PartyFieldRefusal(const PartyField& field, std::string_view value) {
       return CheckText(field.noun, value, field.width);
     case PartyFieldRule::Phone:
       if (std::string reason = CheckText(field.noun, value, field.width); !reason.empty()) return reason;
-      return Outside(field, value, IsPhoneCharacter, "digits, blanks and ( ) + - . / x");
+      return Outside(field, value, [](char c) { return IsPhoneCharacter(c); }, "digits, blanks and ( ) + - . / x");
     case PartyFieldRule::TaxId:
       if (std::string reason = CheckText(field.noun, value, field.width); !reason.empty()) return reason;
-      return Outside(field, value, IsTaxIdCharacter, "digits and -");
+      return Outside(field, value, [](char c) { return IsTaxIdCharacter(c); }, "digits and -");
     case PartyFieldRule::Account:
       return value.empty() ? "" : CheckCode(field.noun, value, field.width);
     case PartyFieldRule::PayeeCode:
@@ -94,20 +95,17 @@ bool ShowsText(const std::uint8_t* p, std::size_t width, std::string_view value)
 
 std::string PutPartyValue(const PartyField& field, std::string_view typed, const AccountCheck& accountCheck,
                           std::uint8_t* record) {
-  std::string flag;
-  std::string_view value = typed;
-  switch (field.rule) {
-    case PartyFieldRule::Flag:
-      flag = Lower(TrimBlanks(typed));
-      value = flag;
-      if (value == PartyFieldValue(field, record)) return "";
-      break;
-    case PartyFieldRule::PayeeCode:
-      if (value == PartyFieldValue(field, record)) return "";
-      break;
-    default:
-      if (ShowsText(record + field.offset, field.width, value)) return "";
+  if (field.rule == PartyFieldRule::Flag) {
+    const std::string flag = Lower(TrimBlanks(typed));
+    if (flag == PartyFieldValue(field, record)) return "";
+    std::string reason = PartyFieldRefusal(field, flag);
+    if (reason.empty()) PutPartyField(field, flag, record);
+    return reason;
   }
+  const std::string_view value = typed;
+  if (field.rule == PartyFieldRule::PayeeCode ? value == PartyFieldValue(field, record)
+                                              : ShowsText(record + field.offset, field.width, value))
+    return "";
   std::string reason = PartyFieldRefusal(field, value);
   if (reason.empty() && field.rule == PartyFieldRule::Account && !value.empty() && accountCheck)
     reason = accountCheck(value);

@@ -29,7 +29,7 @@ class PartyCsv : public MasterCsv {
     return "";
   }
 
-  std::string Put(const std::vector<std::string>& fields, bool adding, std::uint8_t* record) override {
+  std::string Put(std::span<const std::string_view> fields, bool adding, std::uint8_t* record) override {
     if (std::string reason = PutPartyName(kind_, fields[1], adding, record); !reason.empty()) return reason;
     for (std::size_t i = 0; i < kind_.fields.size(); ++i) {
       const PartyField& field = kind_.fields[i];
@@ -45,10 +45,12 @@ class PartyCsv : public MasterCsv {
       if (std::string reason = PutPartyValue(field, value, accounts_, record); !reason.empty()) return reason;
     }
     if (!adding) return "";
-    const std::string balance = TrimBlanks(fields.back());
+    std::string_view balance = fields.back();
+    while (!balance.empty() && balance.front() == ' ') balance.remove_prefix(1);  // the trailing ones are off
     const auto cents = balance.empty() ? std::optional<MoneyCents>(0) : ParseMoneyText(balance);
     if (!cents)
-      return "The balance " + fields.back() + " is not an amount like 1234.56 or -12.34 that the file can hold.";
+      return "The balance " + std::string(fields.back()) +
+             " is not an amount like 1234.56 or -12.34 that the file can hold.";
     return PutOpeningBalance(kind_, *cents, record);
   }
 
