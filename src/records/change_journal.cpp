@@ -89,10 +89,6 @@ void Fnv1aFour(const std::uint8_t* const data[4], const std::size_t size[4], std
   for (int k = 0; k < 4; ++k) hash[k] = Fnv1a(data[k] + common, size[k] - common, hash[k]);
 }
 
-void PutUnsigned(std::vector<std::uint8_t>& out, std::uint64_t value, int width) {
-  for (int i = 0; i < width; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
-}
-
 class Reader {
  public:
   Reader(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
@@ -355,40 +351,71 @@ std::string FileFailure::Describe() const {
   return "";
 }
 
+namespace {
+
+// Fills in the check in front of the body that follows kCheckSize bytes
+// left for it.
+void SealInPlace(std::vector<std::uint8_t>& out) {
+  const std::size_t body = out.size() - kCheckSize;
+  std::memcpy(out.data(), kCheckMagic, 8);
+  const std::uint64_t sum = Fnv1a(out.data() + kCheckSize, body);
+  for (int i = 0; i < 8; ++i) {
+    out[8 + i] = static_cast<std::uint8_t>(static_cast<std::uint64_t>(body) >> (8 * i));
+    out[16 + i] = static_cast<std::uint8_t>(sum >> (8 * i));
+  }
+}
+
+}  // namespace
+
 std::vector<std::uint8_t> EncodeUndoPlan(const UndoPlan& plan) {
-  std::vector<std::uint8_t> out(plan.knowsNewBytes ? kHeadMagic2 : kHeadMagic1,
-                                (plan.knowsNewBytes ? kHeadMagic2 : kHeadMagic1) + 8);
-  PutUnsigned(out, plan.files.size(), 4);
+  // Sized first and written once, the check in front made in place: the
+  // before-images, which may be large, are copied no more than once here.
+  std::size_t size = kCheckSize + 12;
   for (const UndoPlan::File& file : plan.files) {
-    PutUnsigned(out, file.name.size(), 2);
-    out.insert(out.end(), file.name.begin(), file.name.end());
-    out.push_back(file.created ? 1 : 0);
-    PutUnsigned(out, static_cast<std::uint64_t>(file.oldSize), 8);
-    if (plan.knowsNewBytes) PutUnsigned(out, static_cast<std::uint64_t>(file.newSize), 8);
-    PutUnsigned(out, file.ranges.size(), 4);
+    size += 2 + file.name.size() + 1 + 8 + (plan.knowsNewBytes ? 8 : 0) + 4;
+    for (const UndoPlan::Range& range : file.ranges) size += 12 + range.bytes.size();
+    if (plan.knowsNewBytes) size += 4 + 20 * file.written.size();
+  }
+  std::vector<std::uint8_t> out(size);
+  std::uint8_t* at = out.data() + kCheckSize;
+  auto put = [&](std::uint64_t value, int width) {
+    for (int i = 0; i < width; ++i) *at++ = static_cast<std::uint8_t>(value >> (8 * i));
+  };
+  auto putBytes = [&](const void* bytes, std::size_t count) {
+    if (count > 0) std::memcpy(at, bytes, count);
+    at += count;
+  };
+  putBytes(plan.knowsNewBytes ? kHeadMagic2 : kHeadMagic1, 8);
+  put(plan.files.size(), 4);
+  for (const UndoPlan::File& file : plan.files) {
+    put(file.name.size(), 2);
+    putBytes(file.name.data(), file.name.size());
+    put(file.created ? 1 : 0, 1);
+    put(static_cast<std::uint64_t>(file.oldSize), 8);
+    if (plan.knowsNewBytes) put(static_cast<std::uint64_t>(file.newSize), 8);
+    put(file.ranges.size(), 4);
     for (const UndoPlan::Range& range : file.ranges) {
-      PutUnsigned(out, static_cast<std::uint64_t>(range.offset), 8);
-      PutUnsigned(out, range.bytes.size(), 4);
-      out.insert(out.end(), range.bytes.begin(), range.bytes.end());
+      put(static_cast<std::uint64_t>(range.offset), 8);
+      put(range.bytes.size(), 4);
+      putBytes(range.bytes.data(), range.bytes.size());
     }
     if (!plan.knowsNewBytes) continue;
-    PutUnsigned(out, file.written.size(), 4);
+    put(file.written.size(), 4);
     for (const UndoPlan::Written& written : file.written) {
-      PutUnsigned(out, static_cast<std::uint64_t>(written.offset), 8);
-      PutUnsigned(out, written.length, 4);
-      PutUnsigned(out, written.check, 8);
+      put(static_cast<std::uint64_t>(written.offset), 8);
+      put(written.length, 4);
+      put(written.check, 8);
     }
   }
-  std::vector<std::uint8_t> sealed = SealUndoFile(std::move(out));
-  if (plan.givenUp) std::memcpy(sealed.data(), kGivenUpMagic, 8);
-  return sealed;
+  SealInPlace(out);
+  if (plan.givenUp) std::memcpy(out.data(), kGivenUpMagic, 8);
+  return out;
 }
 
 std::vector<std::uint8_t> SealUndoFile(std::vector<std::uint8_t> body) {
-  std::vector<std::uint8_t> out(kCheckMagic, kCheckMagic + 8);
-  PutUnsigned(out, body.size(), 8);
-  PutUnsigned(out, Fnv1a(body.data(), body.size()), 8);
-  out.insert(out.end(), body.begin(), body.end());
+  std::vector<std::uint8_t> out(kCheckSize + body.size());
+  if (!body.empty()) std::memcpy(out.data() + kCheckSize, body.data(), body.size());
+  SealInPlace(out);
   return out;
 }
 
