@@ -90,13 +90,23 @@ bool IsPostableCodes(std::string_view codes) {
   return (codes.size() > 0 && codes[0] == 'R') || (codes.size() > 11 && codes[11] == 'R');
 }
 
+namespace {
+
+// A number cut or blank-filled to the key width, as PutText writes it, as
+// the word KeyOrderWord makes of those bytes: asked once per account by
+// every balance, so formed in registers.
+std::uint64_t KeyOrderWordOf(std::string_view number) {
+  std::uint64_t w = 0;
+  for (std::size_t i = 0; i < IndexEntry::kKeyWidth; ++i)
+    w = w << 8 | (i < number.size() ? static_cast<std::uint8_t>(number[i]) : std::uint8_t{' '});
+  return w;
+}
+
+}  // namespace
+
 bool IsIncomeStatementAccount(const ClientSettings& client, std::string_view account) {
-  // Both cut or blank-filled to the key width, then compared byte by byte
-  // (asked once per account by every balance, so without building strings).
-  std::uint8_t number[IndexEntry::kKeyWidth], first[IndexEntry::kKeyWidth];
-  PutText(number, sizeof number, account);
-  PutText(first, sizeof first, client.firstIncomeAccount);
-  return std::memcmp(number, first, sizeof number) >= 0;
+  // Both cut or blank-filled to the key width, then compared byte by byte.
+  return KeyOrderWordOf(account) >= KeyOrderWordOf(client.firstIncomeAccount);
 }
 
 MoneyCents AccountBalance(const PostingSession& session, const CoaRecord& record, std::string_view account) {

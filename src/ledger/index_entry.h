@@ -23,6 +23,14 @@ struct IndexEntry {
   std::array<std::uint8_t, kSize> Encode() const;
 };
 
+// The 6 key bytes as one number, the first byte highest: two keys compare
+// as their bytes do (memcmp), without a call per pair.
+inline std::uint64_t KeyOrderWord(const std::uint8_t* key) {
+  std::uint64_t w = 0;
+  for (std::size_t i = 0; i < IndexEntry::kKeyWidth; ++i) w = w << 8 | key[i];
+  return w;
+}
+
 // All records of a file in one read (count * record size bytes); the
 // lookups scan this block instead of reading entry by entry. Like every
 // scan below it reads no more than limit records (RecordFile::

@@ -38,10 +38,18 @@ std::string TrimLeftBlanks(std::string_view text) {
   return std::string(text);
 }
 
-std::string TrimRightBlanks(std::string_view text) {
+std::string_view RightBlanksTrimmed(std::string_view text) {
+  // A blank-filled field ends in runs of blanks: eight at a time first.
+  constexpr std::uint64_t kEightBlanks = 0x2020202020202020ULL;
+  for (std::uint64_t w; text.size() >= 8; text.remove_suffix(8)) {
+    std::memcpy(&w, text.data() + text.size() - 8, 8);
+    if (w != kEightBlanks) break;
+  }
   while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  return std::string(text);
+  return text;
 }
+
+std::string TrimRightBlanks(std::string_view text) { return std::string(RightBlanksTrimmed(text)); }
 
 std::string NulsToBlanks(std::string_view text) {
   std::string out(text);

@@ -20,6 +20,8 @@ std::string& TrimNulsAndBlanks(std::string& text);
 std::string TrimBlanks(std::string_view text);       // both ends
 std::string TrimLeftBlanks(std::string_view text);
 std::string TrimRightBlanks(std::string_view text);
+// The same as a view into the text, for a caller that copies it anyway.
+std::string_view RightBlanksTrimmed(std::string_view text);
 std::string NulsToBlanks(std::string_view text);
 std::string ToUpperAscii(std::string_view text);     // a-z only
 std::string PadRight(std::string_view text, std::size_t width);  // pad, never cut

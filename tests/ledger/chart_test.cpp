@@ -143,6 +143,24 @@ TEST(PostableRule, OnlyCapitalRInCharacterOneOrTwelve) {
   }
 }
 
+TEST(IncomeStatementRule, NumbersCutOrBlankFilledThenComparedByteForByte) {
+  struct Case {
+    const char* first;
+    std::string account;
+    bool income;
+  } cases[] = {
+      {"4000", "4000", true},       {"4000", "4000  ", true},   {"4000", "3999", false},
+      {"4000", "40", false},        {"4000", "4000000", true},  {"400000", "4000001", true},
+      {"4000", "a", true},          {"4000", "\xE9", true},     {"\xE9", "z", false},
+      {"", "", true},               {"", "\x1F", false},        {"4000", std::string("4000\0", 5), false},
+  };
+  for (const Case& c : cases) {
+    ClientSettings client;
+    client.firstIncomeAccount = c.first;
+    EXPECT_EQ(IsIncomeStatementAccount(client, c.account), c.income) << '"' << c.first << "\" \"" << c.account << '"';
+  }
+}
+
 TEST_F(ChartTest, FirstPeriodDropsTheBalanceForwardOfIncomeAccounts) {
   CoaRecord r;
   r.periodDebits = 10000;

@@ -23,6 +23,18 @@ TEST(FixedText, CutsOrFillsToWidth) {
   EXPECT_EQ(GetText(field, 5), "ABC  ");
 }
 
+TEST(RightBlanksTrimmed, OnlyTrailingBlanksGoWhateverTheirCount) {
+  // Runs of blanks around the eight-at-a-time step, inner blanks and NULs kept.
+  struct Case { std::string text, trimmed; };
+  for (const Case& c : {Case{"", ""}, Case{"        ", ""}, Case{"         ", ""}, Case{std::string(30, ' '), ""},
+                        Case{"a       ", "a"}, Case{"a        ", "a"}, Case{"Cash" + std::string(26, ' '), "Cash"},
+                        Case{"a b       c        ", "a b       c"}, Case{std::string("x\0        ", 10), std::string("x\0", 2)},
+                        Case{"12345678", "12345678"}, Case{" lead", " lead"}}) {
+    EXPECT_EQ(RightBlanksTrimmed(c.text), c.trimmed) << '"' << c.text << '"';
+    EXPECT_EQ(TrimRightBlanks(c.text), c.trimmed);
+  }
+}
+
 TEST(TrimNulsAndBlanks, NulsFirstThenBlanks) {
   struct Case {
     std::string in, out;

@@ -37,7 +37,7 @@ std::vector<IndexedRecord> IndexedRecords(const RecordBlock& index, std::int64_t
     if (n >= 1 && n <= masterCount) entries.push_back({e, n});
   }
   auto byKey = [](const IndexedRecord& a, const IndexedRecord& b) {
-    return std::memcmp(a.key, b.key, IndexEntry::kKeyWidth) < 0;
+    return KeyOrderWord(a.key) < KeyOrderWord(b.key);
   };
   if (!std::is_sorted(entries.begin(), entries.end(), byKey)) std::stable_sort(entries.begin(), entries.end(), byKey);
   return entries;
@@ -86,7 +86,7 @@ template <typename Take>
 void ForEachAccount(PostingSession& session, Take take) {
   OpenChartFiles(session, false);
   ForEachIndexed(session.chart.index, session.chart.accounts, [&](const IndexedRecord& e, const std::uint8_t* bytes) {
-    if (std::memcmp(bytes + 6, kDeletedName, std::strlen(kDeletedName)) == 0 &&
+    if (bytes[6] == kDeletedName[0] && std::memcmp(bytes + 6, kDeletedName, std::strlen(kDeletedName)) == 0 &&
         TrimRightBlanks(std::string_view(reinterpret_cast<const char*>(bytes) + 6, 30)) == kDeletedName)
       return;
     take(e, bytes);

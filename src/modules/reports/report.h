@@ -1,4 +1,6 @@
 #pragma once
+#include <array>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -34,9 +36,38 @@ enum class RowStyle {
   Note,      // a remark on the row before (a disagreement found)
 };
 
+// The cells of a row, one per column. A row of a narrow report keeps them
+// in itself, so a report of thousands of such rows (the trial balance) is
+// built without an allocation per row; a wider row keeps them on the heap.
+class ReportCells {
+ public:
+  static constexpr std::size_t kInRow = 4;
+
+  ReportCells() = default;
+  explicit ReportCells(std::size_t count) { Resize(count); }
+  // count empty cells where there were none.
+  void Resize(std::size_t count) {
+    size_ = count;
+    if (count > kInRow) heap_.resize(count);
+  }
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  ReportCell* begin() { return size_ > kInRow ? heap_.data() : inRow_.data(); }
+  ReportCell* end() { return begin() + size_; }
+  const ReportCell* begin() const { return size_ > kInRow ? heap_.data() : inRow_.data(); }
+  const ReportCell* end() const { return begin() + size_; }
+  ReportCell& operator[](std::size_t i) { return begin()[i]; }
+  const ReportCell& operator[](std::size_t i) const { return begin()[i]; }
+
+ private:
+  std::array<ReportCell, kInRow> inRow_{};
+  std::vector<ReportCell> heap_;
+  std::size_t size_ = 0;
+};
+
 struct ReportRow {
   RowStyle style = RowStyle::Detail;
-  std::vector<ReportCell> cells;  // one per column
+  ReportCells cells;  // one per column
 };
 
 struct Report {
@@ -48,6 +79,9 @@ struct Report {
 
   // Starts a row of this style with every cell empty.
   ReportRow& AddRow(RowStyle style) {
-    return rows.emplace_back(ReportRow{style, std::vector<ReportCell>(columns.size())});
+    ReportRow& row = rows.emplace_back();  // built in place: no row of cells moved
+    row.style = style;
+    row.cells.Resize(columns.size());
+    return row;
   }
 };

@@ -39,6 +39,16 @@ std::string_view DescriptionOf(const ChartAccount& a) { return a.Description(); 
 std::string_view CodesOf(const BookAccount& a) { return a.record.accountCodes; }
 std::string_view CodesOf(const ChartAccount& a) { return a.Codes(); }
 
+// A stored text as a cell, trailing blanks removed: copied once, straight
+// into the cell (ReportCell::Text of the trimmed text, without the string
+// between).
+void PutStoredText(ReportCell& cell, std::string_view stored) {
+  const std::string_view text = RightBlanksTrimmed(stored);
+  cell.isMoney = false;
+  cell.empty = text.empty();
+  cell.text.assign(text);
+}
+
 template <typename Account>
 Report TrialBalanceOf(const ClientBooks& books, const std::vector<Account>& accounts) {
   Report r = ReportShell(books, ReportKind::TrialBalance);
@@ -67,14 +77,14 @@ Report TrialBalanceOf(const ClientBooks& books, const std::vector<Account>& acco
     AccountKind kind = KindOfCodes(CodesOf(a));
     if (runOpen && kind != runKind) closeRun();
     if (pendingHeading) {
-      r.AddRow(RowStyle::Group).cells[kDescription] = ReportCell::Text(TrimRightBlanks(DescriptionOf(*pendingHeading)));
+      PutStoredText(r.AddRow(RowStyle::Group).cells[kDescription], DescriptionOf(*pendingHeading));
       pendingHeading = nullptr;
     }
     runKind = kind;
     runOpen = true;
     ReportRow& row = r.AddRow(RowStyle::Detail);
-    row.cells[kAccount] = ReportCell::Text(TrimRightBlanks(NumberOf(a)));
-    row.cells[kDescription] = ReportCell::Text(TrimRightBlanks(DescriptionOf(a)));
+    PutStoredText(row.cells[kAccount], NumberOf(a));
+    PutStoredText(row.cells[kDescription], DescriptionOf(a));
     row.cells[balance > 0 ? kDebit : kCredit] = ReportCell::Money(balance > 0 ? balance : -balance);
     run.Add(balance);
     total.Add(balance);
