@@ -107,20 +107,24 @@ bool SortedRecords::InsertMany(const std::vector<std::uint8_t>& records) {
   for (std::size_t i = 1; i < n; ++i)
     if (CompareKeys(at(order[i - 1]), at(order[i])) == 0) return false;
 
-  std::vector<std::uint8_t> merged;
-  merged.reserve(bytes_.size() + records.size());
+  // Runs of the records there go across in one copy each.
+  std::vector<std::uint8_t> merged(bytes_.size() + records.size());
+  std::uint8_t* out = merged.data();
+  auto copy = [&](const std::uint8_t* from, std::size_t length) {
+    if (length > 0) std::memcpy(out, from, length);
+    out += length;
+  };
   std::int64_t old = 0, firstNew = -1;
   for (std::size_t i = 0; i < n; ++i) {
     const std::uint8_t* r = at(order[i]);
-    while (old < Count() && CompareKeys(Record(old), r) < 0) {
-      merged.insert(merged.end(), Record(old), Record(old) + recordSize_);
-      ++old;
-    }
+    const std::int64_t run = old;
+    while (old < Count() && CompareKeys(Record(old), r) < 0) ++old;
+    if (old > run) copy(Record(run), static_cast<std::size_t>(old - run) * recordSize_);
     if (old < Count() && CompareKeys(Record(old), r) == 0) return false;
-    if (firstNew < 0) firstNew = static_cast<std::int64_t>(merged.size() / recordSize_);
-    merged.insert(merged.end(), r, r + recordSize_);
+    if (firstNew < 0) firstNew = static_cast<std::int64_t>(static_cast<std::size_t>(out - merged.data()) / recordSize_);
+    copy(r, recordSize_);
   }
-  merged.insert(merged.end(), bytes_.begin() + old * static_cast<std::int64_t>(recordSize_), bytes_.end());
+  if (old < Count()) copy(Record(old), static_cast<std::size_t>(Count() - old) * recordSize_);
   bytes_.swap(merged);
   Changed(firstNew);
   return true;
@@ -149,11 +153,7 @@ bool SortedRecords::WriteBack(RecordFile& file) {
   return true;
 }
 
-KeyLines::KeyLines(std::size_t expected) {
-  std::size_t size = 16;
-  while (size < 2 * expected) size *= 2;
-  slots_.resize(size);
-}
+KeyLines::KeyLines(std::size_t expected) : expected_(expected) { ascending_.reserve(expected); }
 
 namespace {
 
@@ -164,16 +164,35 @@ std::size_t SlotOf(std::uint64_t key, std::size_t size) {
 }  // namespace
 
 int KeyLines::Note(std::string_view key, int line) {
-  std::uint64_t packed = std::uint64_t{1} << 63;
-  for (std::size_t i = 0; i < SortedRecords::kKeyWidth; ++i) {
-    const unsigned char c = i < key.size() ? static_cast<unsigned char>(key[i]) : ' ';
-    packed |= std::uint64_t{c} << (8 * i);
+  // The first byte highest: numbers compare as the index compares keys.
+  std::uint64_t packed = 1;
+  for (std::size_t i = 0; i < SortedRecords::kKeyWidth; ++i)
+    packed = packed << 8 | (i < key.size() ? static_cast<unsigned char>(key[i]) : ' ');
+  const Slot slot{packed, line};
+  if (slots_.empty()) {
+    if (ascending_.empty() || packed > ascending_.back().key) {
+      ascending_.push_back(slot);
+      return 0;
+    }
+    auto before = [](const Slot& a, const Slot& b) { return a.key < b.key; };
+    auto at = std::lower_bound(ascending_.begin(), ascending_.end(), slot, before);
+    if (at->key == packed) return at->line;
+    // Out of order: every key from here on goes into the table.
+    std::size_t size = 16;
+    while (size < 2 * std::max(expected_, ascending_.size() + 1)) size *= 2;
+    slots_.resize(size);
+    for (const Slot& noted : ascending_) NoteInTable(noted);
+    ascending_ = {};
   }
-  for (std::size_t i = SlotOf(packed, slots_.size());; i = (i + 1) & (slots_.size() - 1)) {
+  return NoteInTable(slot);
+}
+
+int KeyLines::NoteInTable(Slot noted) {
+  for (std::size_t i = SlotOf(noted.key, slots_.size());; i = (i + 1) & (slots_.size() - 1)) {
     Slot& slot = slots_[i];
-    if (slot.key == packed) return slot.line;
+    if (slot.key == noted.key) return slot.line;
     if (slot.key == 0) {
-      slot = {packed, line};
+      slot = noted;
       if (2 * ++used_ > slots_.size()) Grow();
       return 0;
     }

@@ -72,8 +72,10 @@ class SortedRecords {
 };
 
 // The line on which an import first gave each key, to name a key given
-// twice. The blank-padded 6-byte keys are held as numbers in a table of
-// their own, so a large import makes no allocation per row.
+// twice. The blank-padded 6-byte keys are held as numbers, so a large
+// import makes no allocation per row: in a list while they come in
+// ascending order, as an export writes them (a key above the last is new),
+// and in a table of their own from the first one out of order.
 class KeyLines {
  public:
   explicit KeyLines(std::size_t expected);
@@ -83,10 +85,13 @@ class KeyLines {
 
  private:
   struct Slot {
-    std::uint64_t key = 0;  // 0: empty; the key's bytes with a high bit set
+    std::uint64_t key = 0;  // 0: empty; the key's bytes, first highest, under a high bit
     int line = 0;
   };
+  int NoteInTable(Slot slot);
   void Grow();
-  std::vector<Slot> slots_;
+  std::size_t expected_;
+  std::vector<Slot> ascending_;  // while the keys come in order
+  std::vector<Slot> slots_;      // from the first key out of order
   std::size_t used_ = 0;
 };
