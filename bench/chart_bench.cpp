@@ -49,7 +49,8 @@ void BM_ImportFullChart(benchmark::State& state) {
 }
 BENCHMARK(BM_ImportFullChart)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
-// The same GLCOA and COA.NDX bytes written and synced, file by file.
+// The same GLCOA and COA.NDX bytes written and synced, file by file, into
+// files emptied outside the timing as the import's are.
 void BM_RawWriteOfFullChart(benchmark::State& state) {
   TempDir temp;
   ClientBuilder("BIG").WriteClient({});
@@ -57,9 +58,14 @@ void BM_RawWriteOfFullChart(benchmark::State& state) {
   ChartBooks chart(access);
   if (!ImportChartCsv(chart, ChartCsv(kFullChart)).Made()) state.SkipWithError("import failed");
   const books::Bytes accounts = books::Read("BIG/GLCOA"), index = books::Read("BIG/COA.NDX");
-  for (auto _ : state)
+  for (auto _ : state) {
+    state.PauseTiming();
+    bench::Empty("RAW.GLCOA");
+    bench::Empty("RAW.NDX");
+    state.ResumeTiming();
     if (!bench::WriteAndSync("RAW.GLCOA", accounts) || !bench::WriteAndSync("RAW.NDX", index))
       state.SkipWithError("write failed");
+  }
 }
 BENCHMARK(BM_RawWriteOfFullChart)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 

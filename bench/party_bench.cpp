@@ -49,15 +49,21 @@ void BM_ImportCustomers(benchmark::State& state) {
 }
 BENCHMARK(BM_ImportCustomers)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
-// The same ARCUST.Fil and ARCUST.IDX bytes written and synced, file by file.
+// The same ARCUST.Fil and ARCUST.IDX bytes written and synced, file by
+// file, into files emptied outside the timing as the import's are.
 void BM_RawWriteOfCustomers(benchmark::State& state) {
   TempDir temp;
   ClientBuilder("BIG").WriteClient({});
   ClientAccess access = ClientAccess::LockHeldByCaller("BIG");
   if (!ImportPartyCsv(access, kCustomerKind, CustomerCsv(kManyCustomers)).Made()) state.SkipWithError("import failed");
   const books::Bytes master = books::Read("BIG/ARCUST.Fil"), index = books::Read("BIG/ARCUST.IDX");
-  for (auto _ : state)
+  for (auto _ : state) {
+    state.PauseTiming();
+    bench::Empty("RAW.Fil");
+    bench::Empty("RAW.IDX");
+    state.ResumeTiming();
     if (!bench::WriteAndSync("RAW.Fil", master) || !bench::WriteAndSync("RAW.IDX", index)) state.SkipWithError("write failed");
+  }
 }
 BENCHMARK(BM_RawWriteOfCustomers)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 

@@ -16,6 +16,10 @@ inline void Empty(const std::string& path) {
   if (fd >= 0) ::close(fd);
 }
 
+// A file that holds bytes written and synced, opened with O_TRUNC: the
+// caller empties it outside the timing first, as the module's benchmark
+// empties the module's files, so that neither times taking away the bytes
+// of the last round.
 inline bool WriteAndSync(const std::string& path, const books::Bytes& bytes) {
   int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) return false;
