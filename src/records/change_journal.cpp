@@ -176,7 +176,11 @@ bool WriteAll(FileSystem& fs, int fd, const std::uint8_t* data, std::size_t leng
 }
 
 // Reads length bytes at offset; what lies past the end stays zero.
-bool ReadAll(FileSystem& fs, int fd, std::uint8_t* out, std::size_t length, std::int64_t offset) {
+// Reads length bytes at offset; past the file's end the rest is zeros, and
+// *got (when asked for) says how many bytes the file held.
+bool ReadAll(FileSystem& fs, int fd, std::uint8_t* out, std::size_t length, std::int64_t offset,
+             std::size_t* got = nullptr) {
+  if (got) *got = 0;
   if (length == 0) return true;
   std::memset(out, 0, length);
   std::size_t done = 0;
@@ -186,6 +190,7 @@ bool ReadAll(FileSystem& fs, int fd, std::uint8_t* out, std::size_t length, std:
     if (n == 0) break;
     done += static_cast<std::size_t>(n);
   }
+  if (got) *got = done;
   return true;
 }
 
@@ -513,8 +518,13 @@ RecoveryResult RecoverChangeJournal(const std::string& clientDirectory, std::vec
     check.Unsigned(8, length);
     tooLarge = length > kMaxUndoBody;
     if (!tooLarge) {
+      // An undo file shorter than its check says was cut short before its
+      // sync, whatever its missing bytes would have been: it is decoded as
+      // found, never with the missing tail taken as zeros.
+      std::size_t got = 0;
       bytes.resize(kCheckSize + static_cast<std::size_t>(length));
-      read = ReadAll(fs, fd, bytes.data(), bytes.size(), 0);
+      read = ReadAll(fs, fd, bytes.data(), bytes.size(), 0, &got);
+      bytes.resize(got);
     }
   }
   int saved = errno;

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -596,6 +597,44 @@ TEST(RecoverChangeJournal, AnUndoFileOfTheFirstVersionIsAlwaysPlayedBack) {
   WriteFileBytes("CL/POSTING.JNL", first);
   EXPECT_EQ(RecoverChangeJournal(kClient), RecoveryResult::RolledBack);
   EXPECT_EQ(Books(), original);
+}
+
+// An undo file shorter than its check says was cut short before its sync,
+// so the client's files were never touched: it is dropped, even when the
+// bytes it lacks are zeros that would have passed the check.
+TEST(RecoverChangeJournal, AnUndoFileCutShortIsDroppedEvenWhenItsMissingTailIsZeros) {
+  Snapshot changed;
+  Bytes undo;
+  {
+    TempDir dir;
+    MakeClient();
+    undo = CommitLeavingAValidUndoFile();
+    changed = Books();
+  }
+  // An undo file that ends in zeros: one of the first version, which ends
+  // with the last before-image, whose last bytes are made zeros.
+  UndoPlan plan;
+  ASSERT_TRUE(DecodeUndoPlan(undo.data(), undo.size(), plan));
+  plan.knowsNewBytes = false;
+  // A file with a before-image goes last, so that image ends the body.
+  auto withImage = std::find_if(plan.files.begin(), plan.files.end(),
+                                [](const UndoPlan::File& f) { return !f.ranges.empty(); });
+  ASSERT_NE(withImage, plan.files.end());
+  std::rotate(withImage, withImage + 1, plan.files.end());
+  Bytes& last = plan.files.back().ranges.back().bytes;
+  ASSERT_GE(last.size(), 4u);
+  std::fill(last.end() - 4, last.end(), 0);
+  const Bytes whole = EncodeUndoPlan(plan);
+  ASSERT_TRUE(DecodeUndoPlan(whole.data(), whole.size(), plan));
+  Bytes cut(whole.begin(), whole.end() - 4);
+  ASSERT_FALSE(DecodeUndoPlan(cut.data(), cut.size(), plan));
+
+  TempDir dir;
+  books::Restore(kClient, changed);
+  WriteFileBytes("CL/POSTING.JNL", cut);
+  EXPECT_EQ(RecoverChangeJournal(kClient), RecoveryResult::Discarded);
+  EXPECT_EQ(Books(), changed);
+  EXPECT_FALSE(std::filesystem::exists("CL/POSTING.JNL"));
 }
 
 // A disk that takes every write but then fails to sync the client's files,
