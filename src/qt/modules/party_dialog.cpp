@@ -110,19 +110,19 @@ struct PartyDialog::Source : RecordSource {
   std::vector<FormFieldSpec> Form() const override {
     std::vector<FormFieldSpec> form;
     for (const FormSlot& s : Slots()) {
-      FormFieldSpec spec;
+      FormFieldSpec formField;
       switch (s.slot) {
-        case Slot::Code: spec = {"&Code:", FormFieldSpec::Kind::Code, 6}; break;
-        case Slot::Name: spec = {"&Name:", FormFieldSpec::Kind::Text, 30}; break;
-        case Slot::Field: spec = SpecOf(*FieldOf(books_.Kind(), s.column)); break;
-        case Slot::Balance: spec = {"&Balance:", FormFieldSpec::Kind::Text, 16}; break;
-        case Slot::LastInvoice: spec = {"Last invoice:", FormFieldSpec::Kind::Shown}; break;
-        case Slot::LastPayment: spec = {"Last payment:", FormFieldSpec::Kind::Shown}; break;
-        case Slot::InvoicedTotal: spec = {"Invoiced total:", FormFieldSpec::Kind::Shown}; break;
-        case Slot::Boxes: spec = {"1099 boxes:", FormFieldSpec::Kind::Shown}; break;
+        case Slot::Code: formField = {"&Code:", FormFieldSpec::Kind::Code, 6}; break;
+        case Slot::Name: formField = {"&Name:", FormFieldSpec::Kind::Text, 30}; break;
+        case Slot::Field: formField = SpecOf(*FieldOf(books_.Kind(), s.column)); break;
+        case Slot::Balance: formField = {"&Balance:", FormFieldSpec::Kind::Text, 16}; break;
+        case Slot::LastInvoice: formField = {"Last invoice:", FormFieldSpec::Kind::Shown}; break;
+        case Slot::LastPayment: formField = {"Last payment:", FormFieldSpec::Kind::Shown}; break;
+        case Slot::InvoicedTotal: formField = {"Invoiced total:", FormFieldSpec::Kind::Shown}; break;
+        case Slot::Boxes: formField = {"1099 boxes:", FormFieldSpec::Kind::Shown}; break;
       }
-      spec.column = s.formColumn;
-      form.push_back(spec);
+      formField.column = s.formColumn;
+      form.push_back(formField);
     }
     return form;
   }
