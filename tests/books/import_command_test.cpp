@@ -328,7 +328,8 @@ std::vector<int> SkippedLines(const std::string& out) {
   std::istringstream text(out);
   for (std::string line; std::getline(text, line);) {
     const std::size_t colon = line.find(": skipped; already posted as line ");
-    if (line.rfind("line ", 0) == 0 && colon != std::string::npos) lines.push_back(std::stoi(line.substr(5, colon - 5)));
+    if (line.rfind("line ", 0) == 0 && colon != std::string::npos)
+      lines.push_back(std::stoi(line.substr(5, colon - 5)));
   }
   return lines;
 }

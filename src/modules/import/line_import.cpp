@@ -456,8 +456,8 @@ class PostedLinesToClaim {
       bool found = true;
       for (int k = 0; k < pieces && found; ++k) {
         const int m = n - pieces + k;
-        found = !claimed_[static_cast<std::size_t>(m)] && keys_[static_cast<std::size_t>(m)] == keys[static_cast<std::size_t>(k)] &&
-                SameEntry(m, n);
+        const auto at = static_cast<std::size_t>(m);
+        found = !claimed_[at] && keys_[at] == keys[static_cast<std::size_t>(k)] && SameEntry(m, n);
       }
       // A memo row stands on its own: memo lines above it are other rows'.
       const int above = n - pieces - 1;
@@ -471,7 +471,8 @@ class PostedLinesToClaim {
   bool SameEntry(int a, int b) const {
     const PostedLine& x = s_.Line(a);
     const PostedLine& y = s_.Line(b);
-    return x.Journal() == y.Journal() && x.Date() == y.Date() && NulsToBlanks(x.Reference()) == NulsToBlanks(y.Reference());
+    return x.Journal() == y.Journal() && x.Date() == y.Date() &&
+           NulsToBlanks(x.Reference()) == NulsToBlanks(y.Reference());
   }
 
   void Mark(int from, int to, bool claimed) {
