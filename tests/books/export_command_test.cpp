@@ -3,11 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include "demo/client_builder.h"
@@ -43,9 +45,30 @@ ToolRun RunTool(const std::string& command) {
 
 MoneyCents CentsOf(const std::string& text) { return std::llround(std::strtod(text.c_str(), nullptr) * 100); }
 
-// Balance per account name as ledger prints it.
-std::map<std::string, MoneyCents> LedgerBalances(const std::string& journal, std::string& problem) {
-  ToolRun run = RunTool("ledger -f " + journal + " --flat --empty --no-total bal -F '%(account)|%(display_total)\\n'");
+// The days of the period a journal is read over: from its first day up
+// to the day after its end, as both tools take -b and -e.
+struct PeriodDays {
+  std::string first, afterEnd;
+};
+PeriodDays DaysOf(const ClientBooks& books) {
+  const std::string end = IsoDate(books.settings.periodEnd);
+  using namespace std::chrono;
+  const year_month_day day{year{std::stoi(end.substr(0, 4))}, month{static_cast<unsigned>(std::stoi(end.substr(5, 2)))},
+                           std::chrono::day{static_cast<unsigned>(std::stoi(end.substr(8, 2)))}};
+  const year_month_day next{sys_days{day} + days{1}};
+  char text[16];
+  std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(next.year()), static_cast<unsigned>(next.month()),
+                static_cast<unsigned>(next.day()));
+  return {end.substr(0, 8) + "01", text};
+}
+
+std::string Limits(const PeriodDays& days) { return " -b " + days.first + " -e " + days.afterEnd; }
+
+// Balance per account name as ledger prints it, over the period's days.
+std::map<std::string, MoneyCents> LedgerBalances(const std::string& journal, const PeriodDays& days,
+                                                 std::string& problem) {
+  ToolRun run = RunTool("ledger -f " + journal + Limits(days) +
+                        " --flat --empty --no-total bal -F '%(account)|%(display_total)\\n'");
   std::map<std::string, MoneyCents> balances;
   if (run.code != 0 || !run.err.empty()) problem = "ledger: " + run.err;
   std::istringstream lines(run.out);
@@ -56,8 +79,9 @@ std::map<std::string, MoneyCents> LedgerBalances(const std::string& journal, std
   return balances;
 }
 
-std::map<std::string, MoneyCents> HledgerBalances(const std::string& journal, std::string& problem) {
-  ToolRun run = RunTool("hledger -f " + journal + " bal --flat -E -N -O csv");
+std::map<std::string, MoneyCents> HledgerBalances(const std::string& journal, const PeriodDays& days,
+                                                  std::string& problem) {
+  ToolRun run = RunTool("hledger -f " + journal + Limits(days) + " bal --flat -E -N -O csv");
   std::map<std::string, MoneyCents> balances;
   if (run.code != 0 || !run.err.empty()) problem = "hledger: " + run.err;
   CsvText csv = ReadCsv(run.out);
@@ -66,15 +90,33 @@ std::map<std::string, MoneyCents> HledgerBalances(const std::string& journal, st
   return balances;
 }
 
+// What the strict checks of the installed tools say of a journal: "" when
+// every one passes with no word on standard error.
+std::string StrictProblems(const std::string& journal) {
+  std::string problems;
+  auto check = [&](const char* tool, const std::string& command) {
+    if (!Installed(tool)) return;
+    ToolRun run = RunTool(command);
+    if (run.code != 0 || !run.err.empty()) problems += command + ": " + run.err + "\n";
+  };
+  check("hledger", "hledger -f " + journal + " check -s");
+  check("ledger", "ledger -f " + journal + " --strict bal");
+  check("ledger", "ledger -f " + journal + " --pedantic bal");
+  return problems;
+}
+
 // Exports the client as a ledger journal and has each installed tool read
-// it: no error or warning, and every chart account's balance the one the
-// program shows. Returns the journal text.
+// it: the strict checks pass with no error or warning, and every chart
+// account's balance over the period's days is the one the program shows.
+// Returns the journal text.
 std::string CheckAgainstTools(const std::string& client) {
   BooksRun run = Books({"export", client, "--format", "ledger", "--output", "export.ledger"});
   EXPECT_EQ(run.code, kBooksOk) << run.err;
   ClientBooks books;
   std::string error;
   EXPECT_TRUE(LoadClientBooks(client, books, error)) << error;
+  EXPECT_EQ(StrictProblems("export.ledger"), "") << client;
+  const PeriodDays days = DaysOf(books);
   bool any = false;
   for (const char* tool : {"ledger", "hledger"}) {
     if (!Installed(tool)) {
@@ -83,8 +125,8 @@ std::string CheckAgainstTools(const std::string& client) {
     }
     any = true;
     std::string problem;
-    auto balances = std::string(tool) == "ledger" ? LedgerBalances("export.ledger", problem)
-                                                  : HledgerBalances("export.ledger", problem);
+    auto balances = std::string(tool) == "ledger" ? LedgerBalances("export.ledger", days, problem)
+                                                  : HledgerBalances("export.ledger", days, problem);
     EXPECT_EQ(problem, "") << client;
     EXPECT_FALSE(balances.empty()) << tool;
     for (const BookAccount& account : books.accounts) {
@@ -95,6 +137,26 @@ std::string CheckAgainstTools(const std::string& client) {
   }
   if (!any) std::printf("neither ledger nor hledger is installed: only the text is checked\n");
   return ReadAll("export.ledger");
+}
+
+// The text with each fullwidth form (U+FF01 to U+FF5E) taken back to the
+// character it stands for.
+std::string Unwidened(const std::string& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto a = static_cast<unsigned char>(text[i]);
+    if (a == 0xEF && i + 2 < text.size()) {
+      const auto b = static_cast<unsigned char>(text[i + 1]), c = static_cast<unsigned char>(text[i + 2]);
+      const unsigned code = 0xF000u | ((b & 0x3Fu) << 6) | (c & 0x3Fu);
+      if (code >= 0xFF01 && code <= 0xFF5E) {
+        out += static_cast<char>('!' + (code - 0xFF01));
+        i += 2;
+        continue;
+      }
+    }
+    out += text[i];
+  }
+  return out;
 }
 
 TEST(BooksExport, DemoClientReadsBackWithTheProgramsBalances) {
@@ -141,7 +203,8 @@ TEST(BooksExport, UnbalancedPeriodReadsBackWithEquityUnbalanced) {
                          "    Equity:Opening Balances  -200.00\n\n"),
             std::string::npos)
       << journal;
-  EXPECT_NE(journal.find("2026-01-02 (1-) -Opening sale\n    ; journal: GJ\n"), std::string::npos) << journal;
+  EXPECT_NE(journal.find("2026-01-02 (1\xEF\xBC\x89) \xEF\xBC\x8AOpening sale\n    ; journal: GJ\n"), std::string::npos)
+      << journal;
   EXPECT_NE(journal.find("    Equity:Unbalanced  10.00\n"), std::string::npos);
   EXPECT_NE(journal.find("2026-01-05 (2) A long description that w\n    ; journal: CD\n    ; A long description that w\n"
                          "    Assets:1000"),
@@ -149,13 +212,135 @@ TEST(BooksExport, UnbalancedPeriodReadsBackWithEquityUnbalanced) {
       << journal;
   EXPECT_NE(journal.find("    Unknown:9999  -5.00  ; Not in the chart\n"), std::string::npos);
   EXPECT_NE(journal.find("Income:4000 Sales caf\xC3\xA9  -70.00  ; Sale"), std::string::npos);
-  EXPECT_NE(journal.find("2026-01-01 (3) Bad date\n    ; journal: GJ\n    ; stored date: 013226\n"), std::string::npos);
+  EXPECT_NE(journal.find("2026-01-01 (3) Bad date\n    ; journal: GJ\n    ; stored-date: 013226\n"), std::string::npos);
   EXPECT_NE(journal.find("\n; 2026-01-20 Reviewed\n"), std::string::npos);
   if (Installed("ledger")) {
     std::string problem;
-    auto balances = LedgerBalances("export.ledger", problem);
+    ClientBooks books;
+    std::string error;
+    ASSERT_TRUE(LoadClientBooks("ODD", books, error)) << error;
+    auto balances = LedgerBalances("export.ledger", DaysOf(books), problem);
     EXPECT_EQ(balances["Unknown:9999"], -500);
     EXPECT_EQ(balances["Equity:Unbalanced"], 1000);
+  }
+}
+
+struct TrickyText {
+  const char* reference;
+  const char* description;  // of both lines, at most 25 characters
+  const char* memo;         // a memo line above them, or nullptr
+};
+
+// Texts that look like the journal format's own syntax: dates in
+// brackets, tags, codes, comment and status marks, prices, double blanks.
+// Every row is two lines on one day with the journal code CD; most have
+// no reference, as a statement's rows have. Each is a transaction of its
+// own that both tools read with its own date, code, description and
+// comments, no tag but the journal code, strict checks passing, and the
+// program's balances over the period.
+TEST(BooksExport, TextsThatLookLikeTheFormatReadBackAsWritten) {
+  TempDir dir;
+  const std::vector<TrickyText> texts = {
+      {"", "AMAZON [03/15]", nullptr},
+      {"", "date:2024-04-30", nullptr},
+      {"", "date2:2023-12-31 x", nullptr},
+      {"", "client: ACME", nullptr},
+      {"", ":tag1:tag2: TEXT", nullptr},
+      {"", "(NET) INTEREST", nullptr},
+      {"", "; SEMICOLON", nullptr},
+      {"", "A ; B", nullptr},
+      {"", "# HASH", nullptr},
+      {"", "* STAR", nullptr},
+      {"", "! BANG", nullptr},
+      {"", "1099 FILED 03/15/2024", nullptr},
+      {"", "TWO  BLANKS  INSIDE", nullptr},
+      {"", "FEE @ 5 = 10", nullptr},
+      {"", "a, b: c", nullptr},
+      {"", "PAYPAL *SHOP | NOTE", "[=2024/01/01] memo: x"},
+      {"", "PAYPAL *SHOP", "; note [2023/02/02]"},
+      {"(1)", "CHECK", nullptr},
+      {"A;B", "[2024/02/01] CHECK", nullptr},
+      {")", "CHECK", nullptr},
+      {"*", "CHECK", nullptr},
+  };
+  ClientBuilder c("TRICKY");
+  ClientSetup setup;
+  setup.periodEnd = "033124";
+  c.WriteClient(setup);
+  std::vector<TransactionSetup> lines;
+  MoneyCents cash = 0, fees = 0;
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    const TrickyText& t = texts[i];
+    const MoneyCents cents = 100 + static_cast<MoneyCents>(i) * 7;
+    if (t.memo) lines.push_back({"CD", "032024", t.reference, t.memo, "*", 0});
+    lines.push_back({"CD", "032024", t.reference, t.description, "6100", cents});
+    lines.push_back({"CD", "032024", t.reference, t.description, "1010", -cents});
+    fees += cents;
+    cash -= cents;
+  }
+  c.AddAccounts({{"1010", "Cash", true, "", 0, cash, 0, 50000, AccountKind::Asset},
+                 {"3010", "Capital", true, "", 0, 0, 0, -50000, AccountKind::Equity},
+                 {"6100", "Bank charges", true, "", fees, 0, 0, 2500, AccountKind::Expense}});
+  c.AddTransactions(lines);
+  CheckAgainstTools("TRICKY");
+  if (!Installed("hledger")) GTEST_SKIP() << "hledger is not installed";
+
+  // hledger's own reading, one row per posting.
+  ToolRun print = RunTool("hledger -f export.ledger print -O csv");
+  ASSERT_EQ(print.code, 0) << print.err;
+  const CsvText csv = ReadCsv(print.out);
+  ASSERT_FALSE(csv.records.empty());
+  const std::vector<std::string>& header = csv.records[0].fields;
+  auto column = [&](const char* name) {
+    for (std::size_t k = 0; k < header.size(); ++k)
+      if (header[k] == name) return k;
+    ADD_FAILURE() << "no column " << name;
+    return std::size_t{0};
+  };
+  const std::size_t txn = column("txnidx"), date = column("date"), code = column("code"),
+                    description = column("description"), comment = column("comment"),
+                    account = column("account"), postingComment = column("posting-comment");
+  // The opening balances first, then two postings per row.
+  std::set<std::string> transactions;
+  std::size_t row = 0, posting = 0;
+  for (std::size_t r = 1; r < csv.records.size(); ++r) {
+    const std::vector<std::string>& f = csv.records[r].fields;
+    ASSERT_EQ(f.size(), header.size());
+    transactions.insert(f[txn]);
+    if (f[description] == "Opening balances") continue;
+    ASSERT_LT(row, texts.size());
+    const TrickyText& t = texts[row];
+    SCOPED_TRACE(t.description);
+    EXPECT_EQ(f[date], "2024-03-20");
+    EXPECT_EQ(Unwidened(f[code]), t.reference);
+    EXPECT_EQ(Unwidened(f[description]), t.memo ? t.memo : t.description);
+    EXPECT_EQ(Unwidened(f[comment]), std::string("journal: CD") + (t.memo ? std::string("\n") + t.memo : ""));
+    EXPECT_EQ(Unwidened(f[postingComment]), t.description);
+    EXPECT_EQ(f[account], posting == 0 ? "Expenses:6100 Bank charges" : "Assets:1010 Cash");
+    if (++posting == 2) {
+      posting = 0;
+      ++row;
+    }
+  }
+  EXPECT_EQ(row, texts.size());
+  EXPECT_EQ(transactions.size(), texts.size() + 1);
+
+  // The only tag either tool finds is the journal code.
+  EXPECT_EQ(RunTool("hledger -f export.ledger tags").out, "journal\n");
+  if (Installed("ledger")) {
+    EXPECT_EQ(RunTool("ledger -f export.ledger tags").out, "journal\n");
+    // ledger's dates and payees, one line per posting.
+    ToolRun reg = RunTool("ledger -f export.ledger reg --date-format %Y-%m-%d -F '%(date)|%(code)|%(payee)\\n'");
+    ASSERT_EQ(reg.code, 0) << reg.err;
+    std::istringstream text(reg.out);
+    std::size_t n = 0;
+    for (std::string line; std::getline(text, line);) {
+      if (line.find("Opening balances") != std::string::npos) continue;
+      ASSERT_LT(n / 2, texts.size()) << line;
+      const TrickyText& t = texts[n++ / 2];
+      EXPECT_EQ(Unwidened(line), std::string("2024-03-20|") + t.reference + "|" + (t.memo ? t.memo : t.description));
+    }
+    EXPECT_EQ(n, texts.size() * 2);
   }
 }
 

@@ -312,6 +312,92 @@ TEST_F(ImportTest, ARefundOrASecondEqualRowIsNoRowAlreadyPosted) {
   EXPECT_EQ(StoredCount(), before + 4);
 }
 
+struct RepeatCase {
+  const char* name;
+  std::string first;    // rows imported first, after the header
+  std::string second;   // rows imported next, after the header
+  std::vector<int> skipped;  // the lines of the second file skipped
+  int posted;                // the rows of the second file posted
+  const char* firstMap = kSheetMap;
+  const char* secondMap = kSheetMap;
+};
+
+// The CSV lines a run lists as skipped.
+std::vector<int> SkippedLines(const std::string& out) {
+  std::vector<int> lines;
+  std::istringstream text(out);
+  for (std::string line; std::getline(text, line);) {
+    const std::size_t colon = line.find(": skipped; already posted as line ");
+    if (line.rfind("line ", 0) == 0 && colon != std::string::npos)
+      lines.push_back(std::stoi(line.substr(5, colon - 5)));
+  }
+  return lines;
+}
+
+constexpr const char* kBankFeeMap1000 =
+    "date = Date\ndate-format = YYYY-MM-DD\nreference = Ref\ndescription = Description\namount = Amount\n"
+    "bank-account = 1000\ndefault = 5000\n";
+constexpr const char* kBankFeeMap1200 =
+    "date = Date\ndate-format = YYYY-MM-DD\nreference = Ref\ndescription = Description\namount = Amount\n"
+    "bank-account = 1200\ndefault = 5000\n";
+
+// A row is already posted only when every line it would post (date,
+// reference, whole description with its memo lines, account, amount) is a
+// posted line of the period that no other row claims. Rows that merely
+// share a date, an amount and the last 25 characters of their text are
+// posted; true repeats are skipped, each listed with its line.
+TEST_F(ImportTest, OnlyRowsWhoseEveryLineIsPostedAreSkipped) {
+  // Both descriptions split into a memo line and the same last piece,
+  // "POSDEBIT HOME SUPPLY CO 7".
+  const std::string cardA = "06/05/2024,,CARD 4411 STORE 118 POSDEBIT HOME SUPPLY CO 7,5000,12.00\n";
+  const std::string cardB = "06/05/2024,,CARD 9999 STORE 200 POSDEBIT HOME SUPPLY CO 7,5000,12.00\n";
+  const std::string cardShort = "06/05/2024,,POSDEBIT HOME SUPPLY CO 7,5000,12.00\n";
+  const std::string check101 = "06/07/2024,101,CHECK,5000,50.00\n";
+  const std::string check102 = "06/07/2024,102,CHECK,5000,50.00\n";
+  const std::string fee = "2024-06-10,,MONTHLY SERVICE FEE,,-5.00\n";
+  const std::string coffee = "06/11/2024,,Coffee,5000,3.50\n";
+  const std::string wages = "06/11/2024,,Coffee,5100,3.50\n";
+  const std::string mixed = cardA + check101 + "06/12/2024,INV9,$C100 invoice I,4000,-80.00\n" +
+                            "06/12/2024,7,Reviewed with the owner,*,0\n" + coffee + coffee;
+  const std::string longFee = "2024-06-14,55,Card purchase at the hardware store on Main Street,,-19.99\n";
+  const std::vector<RepeatCase> cases = {
+      {"same last 25 characters, different purchase", cardA, cardB, {}, 1},
+      {"a short text is no repeat of a long one ending so", cardA, cardShort, {}, 1},
+      {"a long text is no repeat of a short one", cardShort, cardA, {}, 1},
+      {"two checks with different numbers", check101, check102, {}, 1},
+      {"the same fee from two bank accounts", fee, fee, {}, 1, kBankFeeMap1000, kBankFeeMap1200},
+      {"the same text and amount on another account", coffee, wages, {}, 1},
+      {"one posted line against two equal rows", coffee, coffee + coffee, {2}, 1},
+      {"two equal rows against two posted", coffee + coffee, coffee + coffee, {2, 3}, 0},
+      {"a refund of a bank charge", fee, "2024-06-10,,MONTHLY SERVICE FEE,,5.00\n", {}, 1, kBankFeeMap1000,
+       kBankFeeMap1000},
+      {"true repeats: a file imported again", mixed, mixed, {2, 3, 4, 5, 6, 7}, 0},
+      {"true repeats: a bank row with memo lines", longFee, longFee, {2}, 0, kBankFeeMap1000, kBankFeeMap1000},
+      {"true repeats among new rows", check101, cardB + check101 + check102, {3}, 2},
+  };
+  int directory = 0;
+  for (const RepeatCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string client = "REPEAT" + std::to_string(++directory);
+    CopyClientTo(client);
+    const BooksRun first = Import(client, c.firstMap, "Date,Ref,Description,Account,Amount\n" + c.first);
+    ASSERT_EQ(first.code, 0) << first.err;
+    ASSERT_EQ(SkippedLines(first.out), std::vector<int>{}) << first.out;
+    const BooksRun second = Import(client, c.secondMap, "Date,Ref,Description,Account,Amount\n" + c.second);
+    ASSERT_EQ(second.code, 0) << second.err;
+    EXPECT_EQ(SkippedLines(second.out), c.skipped) << second.out;
+    const std::string summary = std::to_string(c.posted) + (c.posted == 1 ? " row posted" : " rows posted");
+    const std::size_t last = second.out.rfind('\n', second.out.size() - 2);
+    EXPECT_EQ(second.out.substr(last == std::string::npos ? 0 : last + 1, summary.size()), summary) << second.out;
+    if (c.skipped.empty())
+      EXPECT_EQ(second.out.find("already posted, skipped"), std::string::npos) << second.out;
+    else
+      EXPECT_NE(second.out.find("; " + std::to_string(c.skipped.size()) + " already posted, skipped.\n"),
+                std::string::npos)
+          << second.out;
+  }
+}
+
 // A spreadsheet of lines with their own accounts: debit and credit
 // columns, a prior-period adjustment, customer lines completed with the
 // customer's name and routed to the invoice file, as the entry line does.

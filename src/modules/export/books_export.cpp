@@ -57,10 +57,32 @@ std::string Tamed(std::string text, std::string_view reserved) {
   return out;
 }
 
-// Appends a stored field as ShownText and Tamed would give it, without
-// the copies: the export's lines are mostly made of these.
-void AppendShown(std::string& out, std::string_view stored, std::string_view reserved) {
-  std::size_t start = out.size();
+// A set of ASCII characters, looked up in one step.
+class AsciiSet {
+ public:
+  constexpr AsciiSet(std::string_view characters) {
+    for (char c : characters) bits_[static_cast<unsigned char>(c) >> 6] |= 1ULL << (static_cast<unsigned char>(c) & 63);
+  }
+  constexpr bool Has(char c) const {
+    const auto u = static_cast<unsigned char>(c);
+    return u < 128 && (bits_[u >> 6] >> (u & 63) & 1) != 0;
+  }
+
+ private:
+  std::uint64_t bits_[2] = {0, 0};
+};
+
+// Appends a stored field as ShownText gives it, each character of
+// `escaped` (and a first character of `leading`) written as its fullwidth
+// form, U+FF01 to U+FF5E for "!" to "~". No character of the files' code
+// page has such a form, so a reader can take every fullwidth character
+// back to the one it stands for. Blanks at both ends are dropped; blanks
+// inside are kept, as stored.
+void AppendEscaped(std::string& out, std::string_view stored, const AsciiSet& escaped,
+                   const AsciiSet& leading = AsciiSet("")) {
+  const std::size_t start = out.size();
+  // The blanks that fill the field out are never copied.
+  while (!stored.empty() && (stored.back() == ' ' || stored.back() == '\0')) stored.remove_suffix(1);
   for (char byte : stored) {
     auto b = static_cast<std::uint8_t>(byte);
     char c = byte;
@@ -74,8 +96,14 @@ void AppendShown(std::string& out, std::string_view stored, std::string_view res
     } else if (b < 0x20 || b == 0x7F) {
       c = ' ';
     }
-    if (reserved.find(c) != std::string_view::npos) c = '-';
-    if (c == ' ' && (out.size() == start || out.back() == ' ')) continue;
+    if (escaped.Has(c) || (out.size() == start && leading.Has(c))) {
+      const char32_t wide = 0xFF01 + static_cast<char32_t>(c - '!');
+      out += static_cast<char>(0xE0 | (wide >> 12));
+      out += static_cast<char>(0x80 | ((wide >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (wide & 0x3F));
+      continue;
+    }
+    if (c == ' ' && out.size() == start) continue;
     out += c;
   }
   while (out.size() > start && out.back() == ' ') out.pop_back();
@@ -142,8 +170,20 @@ int DaysInMonth(int month, int year) {
 // postings and the transaction code, "@" and "=" a price and an assertion,
 // "|" the payee's note, tabs end a name.
 constexpr std::string_view kReservedInAccount = ":;()[]@=|\"\t";
-constexpr std::string_view kReservedInCode = "()";
-constexpr std::string_view kReservedInDescription = ";\t";
+// In the transaction code a parenthesis would end it early.
+constexpr AsciiSet kEscapedInCode("()");
+// In the description ";" starts a comment (hledger takes it anywhere), and
+// a leading "*" or "!" is a status mark, a leading "(" opens a code.
+constexpr AsciiSet kEscapedInDescription(";");
+constexpr AsciiSet kEscapedAtDescriptionStart("*!(");
+// In a comment both readers take "NAME:" for a tag (ledger ":NAME:" as
+// well) and "[DATE]" for the posting's date; a tag's value ends at ",".
+constexpr AsciiSet kEscapedInComment(":[]");
+constexpr AsciiSet kEscapedInTagValue(":[],");
+constexpr AsciiSet kEscapedNowhere("");
+
+constexpr const char* kOpeningAccount = "Equity:Opening Balances";
+constexpr const char* kUnbalancedAccount = "Equity:Unbalanced";
 
 }  // namespace
 
@@ -173,100 +213,146 @@ std::string LedgerAccountName(const ClientBooks& books, std::string_view account
 }
 
 std::string LedgerJournalText(const ClientBooks& books) {
-  std::string out;
-  out.reserve(books.lines.size() * 110 + books.accounts.size() * 60 + 256);
   const std::string periodEnd = IsoDate(books.settings.periodEnd);
   const std::string firstDay = periodEnd.empty() ? "2000-01-01" : periodEnd.substr(0, 8) + "01";
-  out += "; " + Tamed(ShownText(books.clientName), "") + ", the period ending " + ShownDate(books.settings.periodEnd) + "\n\n";
 
+  // Every account a posting names is declared, in the chart's order, then
+  // those the chart lacks as they come.
+  std::vector<std::string> declared;
+  declared.reserve(books.accounts.size() + 4);
+  std::unordered_map<std::string, std::string> names;  // by the line's account key
+  for (const BookAccount& account : books.accounts) {
+    // A key the index holds twice names the account it finds first.
+    auto [it, added] = names.emplace(account.number, LedgerAccountName(books, account.number));
+    if (added) declared.push_back(it->second);
+  }
+  bool openingDeclared = false, unbalancedDeclared = false;
+
+  std::string body;
+  body.reserve(books.lines.size() * 110 + books.accounts.size() * 90 + 256);
   MoneyCents openingSum = 0;
   std::string opening;
   for (const BookAccount& account : books.accounts) {
     MoneyCents forward = books.CountedBalanceForward(account);
     if (forward == 0) continue;
     openingSum += forward;
-    opening += "    " + LedgerAccountName(books, account.number) + "  " + AmountText(forward) + "\n";
+    opening += "    " + names[account.number] + "  " + AmountText(forward) + "\n";
   }
   if (!opening.empty()) {
-    out += firstDay + " Opening balances\n" + opening;
-    if (openingSum != 0) out += "    Equity:Opening Balances  " + AmountText(-openingSum) + "\n";
-    out += "\n";
+    body += firstDay + " Opening balances\n" + opening;
+    if (openingSum != 0) {
+      body += std::string("    ") + kOpeningAccount + "  " + AmountText(-openingSum) + "\n";
+      openingDeclared = true;
+    }
+    body += "\n";
   }
 
-  // Each account's name is made once.
-  std::unordered_map<std::string, std::string> names;
   auto appendAccount = [&](const PostedLine& line) {
     std::string key = LineAccountKey(line);
     auto it = names.find(key);
-    if (it == names.end()) it = names.emplace(key, LedgerAccountName(books, key)).first;
-    out += it->second;
+    if (it == names.end()) {
+      it = names.emplace(key, LedgerAccountName(books, key)).first;
+      declared.push_back(it->second);
+    }
+    body += it->second;
   };
   const std::vector<PostedLine>& lines = books.lines;
   for (std::size_t first = 0; first < lines.size();) {
-    std::size_t end = first + 1;
-    while (end < lines.size() && SameTransaction(lines[first], lines[end])) ++end;
+    // A transaction is a run of lines with the same journal code, date and
+    // reference that ends where the sum of its postings returns to zero:
+    // rows of a statement on one day without a reference stay apart.
+    std::size_t end = first;
+    bool realLines = false;
+    MoneyCents running = 0;
+    while (end < lines.size() && SameTransaction(lines[first], lines[end])) {
+      const PostedLine& line = lines[end++];
+      if (IsMemoLine(line)) continue;
+      realLines = true;
+      running += line.Cents();
+      if (running == 0) break;
+    }
     const PostedLine& head = lines[first];
     std::string date = IsoDate(head.Date());
-    bool realLines = false;
-    for (std::size_t i = first; i < end; ++i) realLines = realLines || !IsMemoLine(lines[i]);
 
     if (!realLines) {  // memo lines alone: comments between transactions
       for (std::size_t i = first; i < end; ++i) {
-        out += "; ";
-        if (!date.empty()) out += date + " ";
-        AppendShown(out, lines[i].Description(), "");
-        out += '\n';
+        body += "; ";
+        if (!date.empty()) body += date + " ";
+        AppendEscaped(body, lines[i].Description(), kEscapedInComment);
+        while (!body.empty() && body.back() == ' ') body.pop_back();
+        body += '\n';
       }
-      out += "\n";
+      body += "\n";
       first = end;
       continue;
     }
 
-    out += date.empty() ? firstDay : date;
-    out += " (";
-    std::size_t code = out.size();
-    AppendShown(out, head.Reference(), kReservedInCode);
-    if (out.size() == code) out.resize(code - 2);
-    else out += ')';
-    out += ' ';
-    std::size_t description = out.size();
-    AppendShown(out, head.Description(), kReservedInDescription);
-    // A leading "*" or "!" would be read as the transaction's status.
-    if (out.size() == description) out.pop_back();
-    else if (out[description] == '*' || out[description] == '!') out[description] = '-';
-    out += '\n';
-    std::size_t journal = out.size();
-    out += "    ; journal: ";
-    std::size_t journalText = out.size();
-    AppendShown(out, head.Journal(), ",");
-    if (out.size() == journalText) out.resize(journal);
-    else out += '\n';
-    if (date.empty()) out += "    ; stored date: " + Tamed(ShownText(head.Date()), "") + "\n";
+    body += date.empty() ? firstDay : date;
+    body += " (";
+    std::size_t code = body.size();
+    AppendEscaped(body, head.Reference(), kEscapedInCode);
+    if (body.size() == code) body.resize(code - 2);
+    else body += ')';
+    body += ' ';
+    std::size_t description = body.size();
+    AppendEscaped(body, head.Description(), kEscapedInDescription, kEscapedAtDescriptionStart);
+    if (body.size() == description) body.pop_back();
+    body += '\n';
+    std::size_t journal = body.size();
+    body += "    ; journal: ";
+    std::size_t journalText = body.size();
+    AppendEscaped(body, head.Journal(), kEscapedInTagValue);
+    if (body.size() == journalText) body.resize(journal);
+    else body += '\n';
+    if (date.empty()) {
+      body += "    ; stored-date: ";
+      AppendEscaped(body, head.Date(), kEscapedInTagValue);
+      body += "\n";
+    }
     MoneyCents sum = 0;
     for (std::size_t i = first; i < end; ++i) {
       const PostedLine& line = lines[i];
       if (IsMemoLine(line)) {
-        out += "    ; ";
-        AppendShown(out, line.Description(), "");
-        out += '\n';
+        body += "    ; ";
+        std::size_t before = body.size();
+        AppendEscaped(body, line.Description(), kEscapedInComment);
+        if (body.size() == before) body.pop_back();
+        body += '\n';
         continue;
       }
       sum += line.Cents();
-      out += "    ";
+      body += "    ";
       appendAccount(line);
-      out += "  ";
-      AppendAmount(out, line.Cents());
-      out += "  ; ";
-      std::size_t before = out.size();
-      AppendShown(out, line.Description(), "");
-      if (out.size() == before) out.resize(before - 4);
-      out += '\n';
+      body += "  ";
+      AppendAmount(body, line.Cents());
+      body += "  ; ";
+      std::size_t before = body.size();
+      AppendEscaped(body, line.Description(), kEscapedInComment);
+      if (body.size() == before) body.resize(before - 4);
+      body += '\n';
     }
-    if (sum != 0) out += "    Equity:Unbalanced  " + AmountText(-sum) + "\n";
-    out += "\n";
+    if (sum != 0) {
+      body += std::string("    ") + kUnbalancedAccount + "  " + AmountText(-sum) + "\n";
+      unbalancedDeclared = true;
+    }
+    body += "\n";
     first = end;
   }
-  return out;
+
+  // The heading goes before the transactions once they have told which
+  // accounts they name.
+  std::string head = "; ";
+  AppendEscaped(head, books.clientName, kEscapedNowhere);
+  head += ", the period ending " + ShownDate(books.settings.periodEnd) + "\n\n";
+  // The amounts carry no commodity; it is declared with the format they
+  // are written in, and so are the tags the transactions carry.
+  head += "commodity 1000.00\ntag journal\ntag stored-date\n";
+  if (openingDeclared) declared.push_back(kOpeningAccount);
+  if (unbalancedDeclared) declared.push_back(kUnbalancedAccount);
+  for (const std::string& name : declared) head += "account " + name + "\n";
+  head += "\n";
+  body.insert(0, head);
+  return body;
 }
 
 std::string LinesCsvText(const ClientBooks& books) {

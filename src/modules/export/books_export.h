@@ -8,9 +8,12 @@
 // ClientBooks loaded with its lines and its chart.
 
 // A plain-text accounting journal (the format ledger and hledger read):
-// an opening-balances transaction dated the first day of the period, then
-// the period's lines in record order, one transaction per run of
-// consecutive lines with the same journal code, date and reference.
+// the commodity, tags and accounts declared, an opening-balances
+// transaction dated the first day of the period, then the period's lines
+// in record order, one transaction per run of consecutive lines with the
+// same journal code, date and reference, ended where the sum of its
+// postings returns to zero. Texts are written so that neither reader
+// takes any part of them for a date, a tag, a code or a comment.
 std::string LedgerJournalText(const ClientBooks& books);
 
 // One CSV row per line, after a header:

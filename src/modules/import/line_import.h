@@ -20,7 +20,7 @@ inline constexpr const char* kDefaultImportJournal = "BANK";
 struct ImportOptions {
   std::string journal = kDefaultImportJournal;
   bool dryRun = false;             // check and show, write nothing
-  bool includeDuplicates = false;  // post rows that look already posted, too
+  bool includeDuplicates = false;  // post rows already posted, too
 };
 
 // A row refused, or a problem of the file or the map as a whole (line 0).
@@ -29,11 +29,12 @@ struct ImportProblem {
   std::string reason;
 };
 
-// A row left out because a posted line of the period has its date, amount
-// and description.
+// A row left out because every line it would post (date, reference, the
+// whole description with its memo lines, account and amount) is a posted
+// line of the period that no other row of the file answers for.
 struct SkippedRow {
   int line = 0;        // of the CSV file
-  int postedLine = 0;  // the journal line that matched
+  int postedLine = 0;  // the posted line with the row's first account and amount
   std::string shown;   // that line as the list shows it
 };
 
