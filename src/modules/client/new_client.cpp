@@ -170,7 +170,9 @@ std::string DescribeAs(FileFailure failure, const std::string& records, const st
 
 NewClientResult Refused(NewClientStatus status, std::string message) { return {status, std::move(message)}; }
 
-NewClientResult Failed(std::string message) { return {NewClientStatus::Failed, std::move(message)}; }
+NewClientResult Failed(const std::string& message) {
+  return {NewClientStatus::Failed, message + " Nothing was changed."};
+}
 
 }  // namespace
 
@@ -232,13 +234,13 @@ NewClientResult MakeNewClient(const std::string& clientDirectory, const ClientFi
   const std::string stem = "." + name + std::string(kStagingPart) + std::to_string(::getpid());
   for (int attempt = 0; mark.Get() < 0; ++attempt) {
     if (attempt == 100)
-      return Failed("No free name was found beside " + shown + " to build the client in; nothing was changed.");
+      return Failed("No free name was found beside " + shown + " to build the client in.");
     staging = attempt == 0 ? stem : stem + "-" + std::to_string(attempt);
     markName = staging + std::string(kMarkEnd);
     mark.Reset(fs.OpenAt(parentFd.Get(), markName, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0666));
     if (mark.Get() < 0 && errno != EEXIST)
       return Failed("A file beside " + shown + " to build the client with could not be made (" + Reason(errno) +
-                    "); nothing was changed.");
+                    ").");
     // Another run that took the fresh marker for a leftover holds it now:
     // it finds no text in it and leaves it.
     if (mark.Get() >= 0 && fs.FLock(mark.Get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) mark.Reset();
@@ -247,7 +249,7 @@ NewClientResult MakeNewClient(const std::string& clientDirectory, const ClientFi
     const int saved = errno;
     ClearStaging(parentFd.Get(), staging, markName);
     errno = saved;
-    return Failed(message + " Nothing was changed.");
+    return Failed(message);
   };
   const int markOk = fs.PWrite(mark.Get(), kMarkText.data(), kMarkText.size(), 0) ==
                          static_cast<ssize_t>(kMarkText.size()) &&
@@ -267,7 +269,16 @@ NewClientResult MakeNewClient(const std::string& clientDirectory, const ClientFi
 
   const std::string records = PathOfHandle(stagingFd.Get(), parent + "/" + staging);
   if (FileFailure failure = CreateClient(records, fields, chart)) return giveUp(DescribeAs(failure, records, shown));
-  RemoveIdleUndoFile(records);
+  // The change's undo file goes: one whose blank did not reach it is of a
+  // change wholly made, which recovery keeps.
+  if (HasPendingUndo(records)) {
+    const RecoveryResult recovered = RecoverChangeJournal(records);
+    if (recovered != RecoveryResult::Finished && recovered != RecoveryResult::Discarded)
+      return giveUp("The client's files could not be finished (" + Reason(errno) + ").");
+  }
+  if (IsRegularAt(stagingFd.Get(), kChangeJournalName) && fs.UnlinkAt(stagingFd.Get(), kChangeJournalName, 0) != 0)
+    return giveUp("The undo file " + std::string(kChangeJournalName) + " could not be removed (" + Reason(errno) +
+                  ").");
   // Every file of the client there, regular, and on disk, then the
   // directory; nothing else in it.
   std::vector<std::string> made;
@@ -309,10 +320,10 @@ NewClientResult MakeNewClient(const std::string& clientDirectory, const ClientFi
     if (fs.RenameAt(parentFd.Get(), name, parentFd.Get(), staging, RENAME_NOREPLACE) == 0) {
       if (existing) fs.MakeDirectoryAt(parentFd.Get(), name, existingMode);
       ClearStaging(parentFd.Get(), staging, markName);
-      return Failed("The changes could not be saved to disk (" + Reason(error) + "). Nothing was changed.");
+      return Failed("The changes could not be saved to disk (" + Reason(error) + ").");
     }
-    return Failed("The client was made in " + shown + ", but saving its directory to disk failed (" + Reason(error) +
-                  "). Check the disk before using it.");
+    return {NewClientStatus::Failed, "The client was made in " + shown + ", but saving its directory to disk failed (" +
+                                         Reason(error) + "). Check the disk before using it."};
   }
   // The marker has done its work; should its removal fail, the next new
   // client made beside it clears it.
