@@ -5,6 +5,8 @@
 // second run (of the same client when there is none, of another when
 // there is) succeeds and leaves nothing else behind.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +14,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 #include <sstream>
@@ -183,6 +186,155 @@ TEST_P(NewClientSweep, AFailureAtEveryCallIsReportedAndLeavesNoClientOrAWholeOne
   std::printf("fault points tried over new (%s chart): %d, %d of them reported as failed\n", chart.c_str(), tried,
               failed);
   EXPECT_GT(failed, 20);
+}
+
+// Every entry under a directory, its subdirectories' too, by relative path.
+std::map<std::string, books::Bytes> Tree(const std::string& directory) {
+  std::map<std::string, books::Bytes> tree;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(directory)) {
+    const std::string path = std::filesystem::relative(entry.path(), directory).string();
+    tree[path] = entry.is_symlink()          ? books::Bytes{'-', '>'}
+                 : entry.is_regular_file() ? books::Read(entry.path().string())
+                                           : books::Bytes{'/'};
+  }
+  return tree;
+}
+
+// Leaves what a new killed half way through leaves: its marker and its
+// staging directory with some of the client's files. Returns the marker's
+// name.
+std::string KilledHalfWay() {
+  int total = 0;
+  {
+    TempDir counting;
+    FaultyFileSystem fs;
+    EXPECT_EQ(New("ACME").code, kBooksOk);
+    total = fs.TotalCount();
+  }
+  const pid_t child = ::fork();
+  if (child == 0) {
+    FaultyFileSystem fs;
+    fs.CrashAtCall(total / 2);
+    New("ACME");
+    _exit(1);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  for (const std::string& name : Names("."))
+    if (name.size() > 5 && name.compare(name.size() - 5, 5, ".mark") == 0) return name;
+  ADD_FAILURE() << "no marker left";
+  return "";
+}
+
+TEST(NewClientLeftovers, OnlyTheProgramsOwnLeftoversAreCleared) {
+  struct Case {
+    const char* name;
+    // Changes the leftover; true when the next new must clear it.
+    std::function<bool(const std::string& mark, const std::string& staging)> prepare;
+  } cases[] = {
+      {"a run's leftover as the kill left it", [](const std::string&, const std::string&) { return true; }},
+      {"a file of the user's put into the staging directory",
+       [](const std::string&, const std::string& staging) {
+         books::Write(staging + "/notes.txt", {'k', 'e', 'e', 'p'});
+         return false;
+       }},
+      {"a marker with other text",
+       [](const std::string& mark, const std::string&) {
+         books::Write(mark, {'m', 'i', 'n', 'e'});
+         return false;
+       }},
+      {"a marker that is a link to the marker text",
+       [](const std::string& mark, const std::string&) {
+         std::filesystem::rename(mark, "elsewhere");
+         std::filesystem::create_symlink("elsewhere", mark);
+         return false;
+       }},
+      {"no marker beside the directory",
+       [](const std::string& mark, const std::string&) {
+         std::filesystem::remove(mark);
+         return false;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string mark = KilledHalfWay();
+    ASSERT_FALSE(mark.empty());
+    const std::string staging = mark.substr(0, mark.size() - 5);
+    ASSERT_TRUE(IsDirectory(staging));
+    ASSERT_FALSE(IsDirectory("ACME"));
+    const bool cleared = c.prepare(mark, staging);
+    std::map<std::string, books::Bytes> before = Tree(".");
+    const NewRun run = New("OTHER");
+    ASSERT_EQ(run.code, kBooksOk) << run.err;
+    std::map<std::string, books::Bytes> after = Tree(".");
+    for (auto it = after.begin(); it != after.end();)
+      it = it->first.rfind("OTHER", 0) == 0 ? after.erase(it) : std::next(it);
+    if (cleared) {
+      EXPECT_TRUE(after.empty()) << "the leftover is the program's own and goes";
+    } else if (std::filesystem::exists(staging + "/notes.txt")) {
+      // The client's files go; the user's file, its directory and the
+      // marker stay.
+      EXPECT_EQ(after, (std::map<std::string, books::Bytes>{
+                           {mark, before[mark]}, {staging, {'/'}}, {staging + "/notes.txt", {'k', 'e', 'e', 'p'}}}));
+    } else {
+      EXPECT_EQ(after, before) << "what the program cannot tell for its own stays as it was";
+    }
+  }
+}
+
+TEST(NewClientLeftovers, AMarkerARunningProgramHoldsIsLeftAlone) {
+  TempDir dir;
+  const std::string mark = KilledHalfWay();
+  ASSERT_FALSE(mark.empty());
+  // Another run still at work holds its marker's lock.
+  const int held = ::open(mark.c_str(), O_RDONLY);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+  const std::map<std::string, books::Bytes> before = Tree(".");
+  ASSERT_EQ(New("OTHER").code, kBooksOk);
+  std::map<std::string, books::Bytes> after = Tree(".");
+  for (auto it = after.begin(); it != after.end();) it = it->first.rfind("OTHER", 0) == 0 ? after.erase(it) : std::next(it);
+  EXPECT_EQ(after, before);
+  ::close(held);
+  // Once the lock is given up the leftover is cleared.
+  ASSERT_EQ(New("THIRD").code, kBooksOk);
+  EXPECT_EQ(Names("."), (std::set<std::string>{"OTHER", "THIRD"}));
+}
+
+TEST(NewClientLeftovers, WhatIsUnderTheNameAlreadyIsRefusedAndKept) {
+  TempDir dir;
+  ASSERT_EQ(::mkdir("FULL", 0755), 0);
+  books::Write("FULL/notes.txt", {'x'});
+  books::Write("PLAIN", {'y'});
+  ASSERT_EQ(::mkdir("REAL", 0755), 0);
+  std::filesystem::create_symlink("REAL", "LINK");
+  const struct {
+    const char* name;
+    const char* says;
+  } cases[] = {
+      {"FULL", "the directory FULL is not empty (it holds notes.txt)"},
+      {"PLAIN", "the name PLAIN is not a directory"},
+      {"LINK", "the name LINK is a symbolic link, which is not followed"},
+  };
+  const std::map<std::string, books::Bytes> before = Tree(".");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const NewRun run = New(c.name);
+    EXPECT_EQ(run.code, kBooksFailed);
+    EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("othing was changed"), std::string::npos) << run.err;
+    EXPECT_EQ(Tree("."), before);
+  }
+  // An empty directory is taken, and keeps its permissions.
+  ASSERT_EQ(::chmod("REAL", 0750), 0);
+  ASSERT_EQ(New("REAL").code, kBooksOk);
+  struct stat st;
+  ASSERT_EQ(::stat("REAL", &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0750u);
+  EXPECT_TRUE(CheckClient("REAL").empty());
+  EXPECT_TRUE(std::filesystem::is_symlink("LINK"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Charts, NewClientSweep, ::testing::Values("standard", "empty"));
