@@ -6,12 +6,11 @@
 
 #include <cerrno>
 #include <cstring>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "book_files.h"
-#include "books/books_command.h"
+#include "books/run_books.h"
 #include "records/change_journal.h"
 #include "session/client_lock.h"
 #include "support/faulty_file_system.h"
@@ -22,17 +21,6 @@ using namespace entry_test;
 
 namespace {
 
-struct BooksRun {
-  int code;
-  std::string out, err;
-};
-
-BooksRun Books(const std::vector<std::string>& args) {
-  std::ostringstream out, err;
-  const int code = RunBooks(args, out, err);
-  return {code, out.str(), err.str()};
-}
-
 class InterruptedChangeCommands : public EntryTest {
  protected:
   void SetUp() override {
@@ -41,7 +29,7 @@ class InterruptedChangeCommands : public EntryTest {
   }
   // Every file of the client, the undo file included, byte for byte.
   static books::Snapshot All() { return books::Take("DEMO"); }
-  static books::Snapshot Books_() {
+  static books::Snapshot BooksOnly() {
     books::Snapshot snapshot = books::Take("DEMO");
     snapshot.erase(kChangeJournalName);
     return snapshot;
@@ -88,7 +76,7 @@ TEST_F(InterruptedChangeCommands, RecoverRollsBackOrKeepsTheChangeAndSaysWhich) 
       {"cut short", false, "The interrupted change in DEMO was rolled back: the files are as they were before it."},
       {"saved in full", true, "The interrupted change in DEMO had been saved in full and is kept as finished."},
   };
-  const books::Snapshot start = Books_();
+  const books::Snapshot start = BooksOnly();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     for (const auto& [name, bytes] : start) books::Write("DEMO/" + name, bytes);
@@ -96,7 +84,7 @@ TEST_F(InterruptedChangeCommands, RecoverRollsBackOrKeepsTheChangeAndSaysWhich) 
     LeaveInterruptedPosting("DEMO", c.wholly);
     // What the posting leaves when made in full: the files as they are
     // now, with the control record that the cut-short case put back.
-    books::Snapshot made = Books_();
+    books::Snapshot made = BooksOnly();
     const BooksRun run = Books({"recover", "DEMO"});
     EXPECT_EQ(run.code, kBooksOk) << run.err;
     EXPECT_NE(run.out.find(c.says), std::string::npos) << run.out;
@@ -104,10 +92,10 @@ TEST_F(InterruptedChangeCommands, RecoverRollsBackOrKeepsTheChangeAndSaysWhich) 
     EXPECT_NE(run.out.find("GLTRAN.CTL"), std::string::npos) << run.out;
     EXPECT_FALSE(HasPendingUndo("DEMO"));
     if (c.wholly) {
-      EXPECT_EQ(Books_(), made);
-      EXPECT_NE(Books_(), start);
+      EXPECT_EQ(BooksOnly(), made);
+      EXPECT_NE(BooksOnly(), start);
     } else {
-      EXPECT_EQ(Books_(), start);
+      EXPECT_EQ(BooksOnly(), start);
     }
     // The reading commands read the client again.
     EXPECT_NE(Books({"check", "DEMO"}).code, kBooksInterrupted);
@@ -119,7 +107,7 @@ TEST_F(InterruptedChangeCommands, RecoverRollsBackOrKeepsTheChangeAndSaysWhich) 
 }
 
 TEST_F(InterruptedChangeCommands, RecoverOfAnUndoFileFromBeforeAnyChangeRemovesItOnly) {
-  const books::Snapshot before = Books_();
+  const books::Snapshot before = BooksOnly();
   // The mark of a change still to finish, over a body whose check fails:
   // its writing was cut short, before any file was touched.
   std::vector<std::uint8_t> undo = EncodeUndoPlan(UndoPlan{});
