@@ -3,6 +3,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <strings.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -251,7 +252,7 @@ NewClientResult MakeNewClient(const std::string& clientDirectory, const ClientFi
     errno = saved;
     return Failed(message);
   };
-  const int markOk = fs.PWrite(mark.Get(), kMarkText.data(), kMarkText.size(), 0) ==
+  const bool markOk = fs.PWrite(mark.Get(), kMarkText.data(), kMarkText.size(), 0) ==
                          static_cast<ssize_t>(kMarkText.size()) &&
                      fs.FSync(mark.Get()) == 0;
   if (!markOk)
