@@ -74,9 +74,27 @@ struct CleanRun {
   int total = 0;
 };
 
-CleanRun Clean(const std::string& chart) {
+// How a run starts: the chart, and whether DIR is there already as an
+// empty directory of the user's (with permissions of its own).
+struct Setting {
+  const char* chart;
+  bool existing;
+};
+
+void Prepare(const Setting& setting) {
+  if (setting.existing) {
+    ASSERT_EQ(::mkdir("ACME", 0750), 0);
+  }
+}
+
+// ACME holds a client (anything at all, which must then be the whole one).
+bool HoldsClient() { return IsDirectory("ACME") && !Names("ACME").empty(); }
+
+CleanRun Clean(const Setting& setting) {
+  const std::string chart = setting.chart;
   CleanRun clean;
   TempDir dir;
+  Prepare(setting);
   {
     FaultyFileSystem fs;
     const NewRun run = New("ACME", chart);
@@ -90,9 +108,15 @@ CleanRun Clean(const std::string& chart) {
 }
 
 // The state after an interrupted or failed run, and the run after it.
-void ExpectNoneOrWhole(const CleanRun& clean, const std::string& chart) {
-  if (IsDirectory("ACME")) {
+void ExpectNoneOrWhole(const CleanRun& clean, const Setting& setting) {
+  const std::string chart = setting.chart;
+  if (HoldsClient()) {
     EXPECT_EQ(Entries("ACME"), clean.client) << "a client there must be the whole client";
+    struct stat st;
+    ASSERT_EQ(::stat("ACME", &st), 0);
+    if (setting.existing) {
+      EXPECT_EQ(st.st_mode & 07777, 0750u) << "the user's directory keeps its permissions";
+    }
     EXPECT_FALSE(HasPendingUndo("ACME"));
     EXPECT_TRUE(CheckClient("ACME").empty());
     const NewRun again = New("ACME", chart);
@@ -102,7 +126,11 @@ void ExpectNoneOrWhole(const CleanRun& clean, const std::string& chart) {
     ASSERT_EQ(other.code, kBooksOk) << other.err;
     EXPECT_EQ(Names("."), (std::set<std::string>{"ACME", "OTHER"})) << "leftovers must be cleared";
   } else {
-    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status("ACME")));
+    if (setting.existing) {
+      EXPECT_TRUE(IsDirectory("ACME")) << "the user's empty directory stays";
+    } else {
+      EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status("ACME")));
+    }
     const NewRun again = New("ACME", chart);
     ASSERT_EQ(again.code, kBooksOk) << again.err;
     EXPECT_EQ(Entries("ACME"), clean.client);
@@ -111,16 +139,17 @@ void ExpectNoneOrWhole(const CleanRun& clean, const std::string& chart) {
   EXPECT_TRUE(CheckClient("ACME").empty());
 }
 
-class NewClientSweep : public ::testing::TestWithParam<const char*> {};
+class NewClientSweep : public ::testing::TestWithParam<Setting> {};
 
 TEST_P(NewClientSweep, AKillAtEveryCallLeavesNoClientOrAWholeOne) {
-  const std::string chart = GetParam();
-  const CleanRun clean = Clean(chart);
+  const std::string chart = GetParam().chart;
+  const CleanRun clean = Clean(GetParam());
   ASSERT_GT(clean.total, 20);
   int none = 0, whole = 0;
   for (int n = 1; n <= clean.total; ++n) {
     SCOPED_TRACE("killed before call " + std::to_string(n) + " of " + std::to_string(clean.total));
     TempDir dir;
+    Prepare(GetParam());
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
@@ -133,11 +162,11 @@ TEST_P(NewClientSweep, AKillAtEveryCallLeavesNoClientOrAWholeOne) {
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
     ASSERT_EQ(WEXITSTATUS(status), 0) << "the child ran to its end without reaching the call";
-    (IsDirectory("ACME") ? whole : none)++;
-    ExpectNoneOrWhole(clean, chart);
+    (HoldsClient() ? whole : none)++;
+    ExpectNoneOrWhole(clean, GetParam());
   }
-  std::printf("kill points over new (%s chart): %d, no client after %d, whole client after %d\n", chart.c_str(),
-              clean.total, none, whole);
+  std::printf("kill points over new (%s chart%s): %d, no client after %d, whole client after %d\n", chart.c_str(),
+              GetParam().existing ? ", an empty directory there" : "", clean.total, none, whole);
   EXPECT_GT(none, 0);
   EXPECT_GT(whole, 0);
 }
@@ -149,8 +178,8 @@ struct Fault {
 };
 
 TEST_P(NewClientSweep, AFailureAtEveryCallIsReportedAndLeavesNoClientOrAWholeOne) {
-  const std::string chart = GetParam();
-  const CleanRun clean = Clean(chart);
+  const std::string chart = GetParam().chart;
+  const CleanRun clean = Clean(GetParam());
   const Fault faults[] = {
       {FsCall::Open, EACCES, false},       {FsCall::Read, EIO, false},    {FsCall::Write, ENOSPC, false},
       {FsCall::Write, ENOSPC, true},       {FsCall::Sync, EIO, false},    {FsCall::Sync, EIO, true},
@@ -163,6 +192,7 @@ TEST_P(NewClientSweep, AFailureAtEveryCallIsReportedAndLeavesNoClientOrAWholeOne
       SCOPED_TRACE(std::string(FsCallName(fault.kind)) + " call " + std::to_string(n) +
                    (fault.persistent ? " and every later one" : ""));
       TempDir dir;
+      Prepare(GetParam());
       NewRun run;
       {
         FaultyFileSystem fs;
@@ -177,14 +207,14 @@ TEST_P(NewClientSweep, AFailureAtEveryCallIsReportedAndLeavesNoClientOrAWholeOne
         EXPECT_EQ(run.code, kBooksFailed);
         EXPECT_NE(run.err.find(std::strerror(fault.error)), std::string::npos) << run.err;
         EXPECT_NE(run.err.find("Nothing was changed"), std::string::npos) << run.err;
-        EXPECT_FALSE(IsDirectory("ACME")) << "a failed new leaves no client";
+        EXPECT_FALSE(HoldsClient()) << "a failed new leaves no client";
       }
-      ExpectNoneOrWhole(clean, chart);
+      ExpectNoneOrWhole(clean, GetParam());
       ++tried;
     }
   }
-  std::printf("fault points tried over new (%s chart): %d, %d of them reported as failed\n", chart.c_str(), tried,
-              failed);
+  std::printf("fault points tried over new (%s chart%s): %d, %d of them reported as failed\n", chart.c_str(),
+              GetParam().existing ? ", an empty directory there" : "", tried, failed);
   EXPECT_GT(failed, 20);
 }
 
@@ -337,6 +367,11 @@ TEST(NewClientLeftovers, WhatIsUnderTheNameAlreadyIsRefusedAndKept) {
   EXPECT_TRUE(std::filesystem::is_symlink("LINK"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Charts, NewClientSweep, ::testing::Values("standard", "empty"));
+INSTANTIATE_TEST_SUITE_P(Starts, NewClientSweep,
+                         ::testing::Values(Setting{"standard", false}, Setting{"empty", false},
+                                           Setting{"standard", true}),
+                         [](const ::testing::TestParamInfo<Setting>& info) {
+                           return std::string(info.param.chart) + (info.param.existing ? "InAnEmptyDirectory" : "");
+                         });
 
 }  // namespace
