@@ -19,6 +19,9 @@ struct BooksCommand {
 inline constexpr int kBooksOk = 0;
 inline constexpr int kBooksFailed = 1;  // the work could not be done (or, for check, findings)
 inline constexpr int kBooksUsage = 2;   // the command line was wrong
+// A command that only reads found an interrupted change still to be
+// finished, and read nothing: journal-books recover DIR finishes it.
+inline constexpr int kBooksInterrupted = 4;
 
 inline constexpr const char* kBooksVersion = "1.0.0";
 

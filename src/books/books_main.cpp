@@ -25,6 +25,10 @@ void PrintProgramUsage(std::ostream& out) {
          "  --help      show this text and exit\n"
          "  --version   show the program's version and exit\n"
          "\n"
+         "Exit status: 0 done, 1 not done (for check: findings), 2 a wrong command\n"
+         "line, 4 an interrupted change waits in DIR and nothing was read (run\n"
+         "journal-books recover DIR).\n"
+         "\n"
          "journal-books COMMAND --help says more about one command.\n";
 }
 

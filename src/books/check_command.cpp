@@ -26,7 +26,8 @@ constexpr const char* kUsage =
     "given twice, synonyms that lead to no account. It changes nothing.\n"
     "\n"
     "Exit status: 0 no finding, 1 findings, 2 a wrong command line,\n"
-    "3 the client could not be read (missing, or open in a posting session).\n";
+    "3 the client could not be read (missing, or open in a posting session),\n"
+    "4 an interrupted change waits to be finished (journal-books recover DIR).\n";
 
 }  // namespace
 
@@ -42,7 +43,8 @@ int RunCheckCommand(const std::vector<std::string>& args, std::ostream& out, std
                                                               : "one client directory only");
   const std::string& directory = line.positionals[0];
   ClientLock lock;
-  if (!HoldClient(lock, directory, ClientUse::Read, kCommand, err)) return kCheckNotDone;
+  if (ClientHold hold = HoldClient(lock, directory, ClientUse::Read, kCommand, err); !hold)
+    return hold.interrupted ? kBooksInterrupted : kCheckNotDone;
   const std::vector<CheckFinding> findings = CheckClient(directory);
   for (const CheckFinding& f : findings) out << f.Line() << '\n';
   if (findings.empty()) return kBooksOk;

@@ -6,11 +6,11 @@
 #include "records/change_journal.h"
 #include "records/client_path.h"
 
-bool HoldClient(ClientLock& lock, const std::string& clientDirectory, ClientUse use, std::string_view command,
+ClientHold HoldClient(ClientLock& lock, const std::string& clientDirectory, ClientUse use, std::string_view command,
                 std::ostream& err) {
   if (!ClientDirectoryPresent(clientDirectory)) {
     CommandMessage(err, command) << "the client directory " << clientDirectory << " was not found.\n";
-    return false;
+    return {};
   }
   // A file system without locks leaves Unavailable on a directory that
   // exists: the journal store's own sharing rule still keeps a second
@@ -19,24 +19,25 @@ bool HoldClient(ClientLock& lock, const std::string& clientDirectory, ClientUse 
   if (lock.Acquire(clientDirectory, mode) == ClientLockStatus::HeldByOtherSession) {
     CommandMessage(err, command) << "the client " << clientDirectory
                                  << " is open in another session. Close it there first; nothing was changed.\n";
-    return false;
+    return {};
   }
+  if (use == ClientUse::Recover) return {true, false};
   if (use == ClientUse::Read) {
     if (HasPendingUndo(clientDirectory)) {
-      CommandMessage(err, command) << "the last change to the files of client " << clientDirectory
-                                   << " was interrupted and is not finished yet. Open the client in "
-                                      "journal-posting (or run a command that changes it) first.\n";
+      CommandMessage(err, command) << "an interrupted change is waiting in " << clientDirectory
+                                   << ": run journal-books recover " << clientDirectory
+                                   << ", or open the client in journal-posting. Nothing was read.\n";
       lock.Release();
-      return false;
+      return {false, true};
     }
-    return true;
+    return {true, false};
   }
   if (RecoverChangeJournal(clientDirectory) == RecoveryResult::Failed) {
     CommandMessage(err, command) << "the last change to the files of client " << clientDirectory
                                  << " was interrupted and could not be undone. Check that the files can be "
                                     "written and try again; nothing else was changed.\n";
     lock.Release();
-    return false;
+    return {};
   }
-  return true;
+  return {true, false};
 }

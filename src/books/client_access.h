@@ -19,9 +19,20 @@ enum class ClientUse {
   // such a change waits to be finished. Readers share the lock with each
   // other, never with a session or a command that changes the client.
   Read,
+  // The command finishes an interrupted change itself: the lock alone.
+  Recover,
+};
+
+// Whether the hold was taken; when not, whether a change waiting to be
+// finished was the reason (a reading command then exits
+// kBooksInterrupted).
+struct ClientHold {
+  bool held = false;
+  bool interrupted = false;
+  explicit operator bool() const { return held; }
 };
 
 // Takes the lock on an existing client directory. On a refusal says why on
-// err ("journal-books COMMAND: ...") and returns false.
-bool HoldClient(ClientLock& lock, const std::string& clientDirectory, ClientUse use, std::string_view command,
+// err ("journal-books COMMAND: ...") and what to do.
+ClientHold HoldClient(ClientLock& lock, const std::string& clientDirectory, ClientUse use, std::string_view command,
                 std::ostream& err);

@@ -9,6 +9,7 @@
 #include "books/export_command.h"
 #include "books/import_command.h"
 #include "books/new_command.h"
+#include "books/recover_command.h"
 #include "books/party_commands.h"
 #include "books/report_command.h"
 
@@ -21,6 +22,7 @@ const std::vector<BooksCommand>& BooksCommands() {
       {"payees", "export or import the payees as CSV", RunPayeesCommand},
       {"employees", "export or import the employees as CSV", RunEmployeesCommand},
       {"check", "report where the client's files disagree with each other", RunCheckCommand},
+      {"recover", "finish a change that was interrupted: roll it back, or keep it when saved in full", RunRecoverCommand},
       {"update-employees", "add the period's payroll lines into the employees' totals", RunUpdateEmployeesCommand},
       {"close", "close the current period and start the next one", RunCloseCommand},
       {"reopen", "undo the last close while nothing is posted in the new period", RunReopenCommand},

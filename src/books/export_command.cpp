@@ -54,7 +54,8 @@ int RunExportCommand(const std::vector<std::string>& args, std::ostream& out, st
 
   const std::string& client = line.positionals[0];
   ClientLock lock;
-  if (!HoldClient(lock, client, ClientUse::Read, kCommand, err)) return kBooksFailed;
+  if (ClientHold hold = HoldClient(lock, client, ClientUse::Read, kCommand, err); !hold)
+    return hold.interrupted ? kBooksInterrupted : kBooksFailed;
   std::string books_dir = client;
   if (line.Has("--period")) {
     books_dir = ArchiveClientDirectory(client, line.Value("--period"));

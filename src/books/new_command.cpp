@@ -1,13 +1,8 @@
 #include "books/new_command.h"
 
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <ostream>
 
 #include "books/books_command.h"
-#include "books/client_access.h"
 #include "books/command_line.h"
 #include "modules/client/client_creation.h"
 #include "records/client_path.h"
@@ -23,7 +18,9 @@ constexpr const char* kUsage =
     "\n"
     "Creates the client directory DIR (relative to the working directory) with\n"
     "the client's settings, its empty files and a starter chart of accounts.\n"
-    "A directory that already holds client files is refused.\n"
+    "A directory that exists already must be empty. The client is built in a\n"
+    "directory beside DIR and renamed into place whole: an interrupted run\n"
+    "leaves no client, and the next run clears what it left.\n"
     "\n"
     "  --name TEXT              the client's name, up to 35 characters\n"
     "  --period-end MMDDYY      the last day of the current period, e.g. 013127\n"
@@ -93,34 +90,14 @@ int RunNewCommand(const std::vector<std::string>& args, std::ostream& out, std::
     return kBooksUsage;
   }
 
-  bool made = false;
-  if (!MakeClientDirectory(directory, made)) {
-    CommandMessage(err, kCommand) << "the client directory " << directory
-                                  << " cannot be made: " << std::strerror(errno) << ".\n";
+  const NewClientResult made = MakeNewClient(directory, fields, chart);
+  if (made.status != NewClientStatus::Created) {
+    std::string message = made.message;
+    if (made.status == NewClientStatus::Failed) message = "the client was not created. " + message;
+    if (!message.empty() && message[0] >= 'A' && message[0] <= 'Z') message[0] = static_cast<char>(message[0] - 'A' + 'a');
+    CommandMessage(err, kCommand) << message << '\n';
     return kBooksFailed;
   }
-  ClientLock lock;
-  auto giveBack = [&] {
-    lock.Release();
-    if (made) ::rmdir(ResolveClientDirectory(directory).c_str());  // only when still empty
-  };
-  if (!HoldClient(lock, directory, ClientUse::Change, kCommand, err)) {
-    giveBack();
-    return kBooksFailed;
-  }
-  if (HoldsClientFiles(directory)) {
-    CommandMessage(err, kCommand) << "the directory " << directory
-                                  << " already holds a client's files; nothing was changed.\n";
-    giveBack();
-    return kBooksFailed;
-  }
-  FileFailure failure = CreateClient(directory, fields, chart);
-  if (failure) {
-    CommandMessage(err, kCommand) << "the client was not created. " << failure.Describe() << '\n';
-    giveBack();
-    return kBooksFailed;
-  }
-  lock.Release();
   out << "Client " << fields.name << " created in " << directory << " ("
       << (chart == StarterChart::Standard ? std::to_string(StandardChart().size()) + " accounts of the standard chart"
                                           : std::string("empty chart"))

@@ -90,7 +90,8 @@ int RunReportCommand(const std::vector<std::string>& args, std::ostream& out, st
 
   const std::string& client = line.positionals[1];
   ClientLock lock;
-  if (!HoldClient(lock, client, ClientUse::Read, kCommand, err)) return kBooksFailed;
+  if (ClientHold hold = HoldClient(lock, client, ClientUse::Read, kCommand, err); !hold)
+    return hold.interrupted ? kBooksInterrupted : kBooksFailed;
   ClientBooks books;
   std::string error;
   if (!LoadClientBooks(client, books, error, PartsOfReport(info->kind))) {

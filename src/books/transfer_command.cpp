@@ -33,7 +33,9 @@ int RunTransferCommand(const TransferCommand& t, const std::vector<std::string>&
     return kBooksFailed;
   }
   ClientLock lock;
-  if (!HoldClient(lock, directory, importing ? ClientUse::Change : ClientUse::Read, command, err)) return kBooksFailed;
+  if (ClientHold hold = HoldClient(lock, directory, importing ? ClientUse::Change : ClientUse::Read, command, err);
+      !hold)
+    return hold.interrupted ? kBooksInterrupted : kBooksFailed;
   ClientAccess access = ClientAccess::LockHeldByCaller(directory);
   if (!importing) {
     out << t.exportCsv(access);

@@ -470,7 +470,9 @@ bool HasPendingUndo(const std::string& clientDirectory) {
 void RemoveIdleUndoFile(const std::string& clientDirectory) {
   std::string directory = ResolveClientDirectory(clientDirectory);
   std::string path = JoinPath(directory, kChangeJournalName);
-  if (UndoStateOf(path) == UndoState::Pending) return;
+  // Only a blank undo file is idle: one still to be finished stays, and so
+  // does one whose mark cannot be read, which may be either.
+  if (UndoStateOf(path) != UndoState::Blank) return;
   FileSystem& fs = CurrentFileSystem();
   if (fs.Unlink(path) == 0) {
     fs.SyncDirectory(directory);

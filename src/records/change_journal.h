@@ -116,7 +116,8 @@ bool HasPendingUndo(const std::string& clientDirectory);
 // Removes a blank undo file and syncs the directory: its blank was never
 // synced, and a stale copy of the last change's undo file left on disk
 // would, after a crash, be taken for an interrupted change once other
-// programs have changed the files. One still to be finished stays.
+// programs have changed the files. One still to be finished stays, and so
+// does one whose first mark cannot be read.
 void RemoveIdleUndoFile(const std::string& clientDirectory);
 // Decodes an undo file. False when it is incomplete, damaged or names a
 // file outside the client directory; plan is then left empty.

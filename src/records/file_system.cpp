@@ -87,6 +87,26 @@ int FileSystem::FLock(int fd, int operation) {
   return rc;
 }
 
+int FileSystem::OpenAt(int directoryFd, const std::string& name, int flags, mode_t mode) {
+  int fd;
+  do fd = ::openat(directoryFd, name.c_str(), flags | O_CLOEXEC, mode);
+  while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+int FileSystem::MakeDirectoryAt(int directoryFd, const std::string& name, mode_t mode) {
+  return ::mkdirat(directoryFd, name.c_str(), mode);
+}
+
+int FileSystem::UnlinkAt(int directoryFd, const std::string& name, int flags) {
+  return ::unlinkat(directoryFd, name.c_str(), flags);
+}
+
+int FileSystem::RenameAt(int fromDirectoryFd, const std::string& from, int toDirectoryFd, const std::string& to,
+                         unsigned flags) {
+  return ::renameat2(fromDirectoryFd, from.c_str(), toDirectoryFd, to.c_str(), flags);
+}
+
 namespace {
 
 bool Identity(int at, const char* path, std::uint64_t& device, std::uint64_t& inode, bool* regular = nullptr) {

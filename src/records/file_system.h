@@ -29,6 +29,15 @@ class FileSystem {
   virtual int SyncFileSystem(const std::string& directory);
   // flock() on a descriptor (LOCK_EX | LOCK_NB, LOCK_UN).
   virtual int FLock(int fd, int operation);
+  // The same calls on a name inside an open directory, so that a directory
+  // once opened is the one worked in, whatever its name comes to point at.
+  // OpenAt adds O_CLOEXEC like Open; UnlinkAt takes AT_REMOVEDIR for a
+  // directory; RenameAt takes the renameat2 flags (RENAME_NOREPLACE).
+  virtual int OpenAt(int directoryFd, const std::string& name, int flags, mode_t mode);
+  virtual int MakeDirectoryAt(int directoryFd, const std::string& name, mode_t mode);
+  virtual int UnlinkAt(int directoryFd, const std::string& name, int flags);
+  virtual int RenameAt(int fromDirectoryFd, const std::string& from, int toDirectoryFd, const std::string& to,
+                       unsigned flags);
 };
 
 // The device and inode of an open file, or of the file at path; false with

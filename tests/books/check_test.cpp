@@ -304,8 +304,8 @@ TEST(ClientCheck, MissingFilesAreNotMadeAndARefusedCheckSaysWhy) {
   ASSERT_TRUE(HasPendingUndo("DEMO"));
   const Snapshot before = Files("DEMO");
   BooksRun pending = Books({"check", "DEMO"});
-  EXPECT_EQ(pending.code, 3);
-  EXPECT_NE(pending.err.find("was interrupted"), std::string::npos) << pending.err;
+  EXPECT_EQ(pending.code, kBooksInterrupted);
+  EXPECT_NE(pending.err.find("run journal-books recover DEMO"), std::string::npos) << pending.err;
   EXPECT_EQ(Files("DEMO"), before);
 }
 

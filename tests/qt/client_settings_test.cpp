@@ -4,6 +4,7 @@
 // directory that is not there. Set JP_SCREENSHOTS to a directory to keep
 // pictures of the dialog and the questions.
 
+#include <dirent.h>
 #include <sys/stat.h>
 
 #include <QAction>
@@ -30,6 +31,7 @@
 #include "qt/modules/client_settings_dialog.h"
 #include "session/start_up.h"
 #include "support/client_fixture.h"
+#include "support/faulty_file_system.h"
 #include "support/journal_files.h"
 #include "support/temp_dir.h"
 #include "ui/posting_controller.h"
@@ -287,6 +289,43 @@ TEST(NewClientAtStartUp, DeclinedOrCancelledMakesNothing) {
   ClientFields fields;
   ASSERT_TRUE(ReadClientFields("PLAIN", fields));
   EXPECT_EQ(fields.firstIncomeAccount, "");
+}
+
+TEST(NewClientAtStartUp, ASetUpThatFailsSaysWhyAndLeavesNoDirectory) {
+  TempDir dir;
+  std::string warning;
+  WhenShown<QMessageBox>([](QMessageBox* box) { box->button(QMessageBox::Yes)->click(); });
+  WhenShown<ClientSettingsDialog>([&warning](ClientSettingsDialog* d) {
+    QTest::keyClicks(d->NameEdit(), "Failing");
+    QTest::keyClick(d->NameEdit(), Qt::Key_Return);
+    WhenShown<QMessageBox>([&warning](QMessageBox* chart) {
+      // The warning follows the chart question.
+      WhenShown<QMessageBox>([&warning](QMessageBox* box) {
+        warning = box->text().toStdString();
+        Picture(box, "new-client-failed");
+        box->accept();
+      });
+      chart->findChild<QPushButton*>(QStringLiteral("standardChart"))->click();
+    });
+  });
+  NewClientOutcome outcome;
+  {
+    FaultyFileSystem fs;
+    fs.FailNth(FsCall::Rename, 1, EIO);  // putting the built client in place
+    outcome = OfferNewClient("FAILCO");
+    EXPECT_TRUE(fs.Fired());
+  }
+  EXPECT_EQ(outcome, NewClientOutcome::Failed);
+  EXPECT_EQ(warning, "The client was not created. The client directory FAILCO could not be put in place "
+                     "(Input/output error). Nothing was changed.");
+  EXPECT_FALSE(Exists("FAILCO"));
+  // Nothing of the attempt is left beside it.
+  DIR* here = ::opendir(".");
+  ASSERT_NE(here, nullptr);
+  int entries = 0;
+  while (dirent* e = ::readdir(here)) entries += std::string(e->d_name) != "." && std::string(e->d_name) != "..";
+  ::closedir(here);
+  EXPECT_EQ(entries, 0);
 }
 
 }  // namespace

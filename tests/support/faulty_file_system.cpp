@@ -15,6 +15,7 @@ const char* FsCallName(FsCall kind) {
     case FsCall::Lock: return "lock";
     case FsCall::Size: return "size";
     case FsCall::Rename: return "rename";
+    case FsCall::MakeDirectory: return "make directory";
     case FsCall::kCount: break;
   }
   return "?";
@@ -88,4 +89,17 @@ int FaultyFileSystem::SyncFileSystem(const std::string& directory) {
 }
 int FaultyFileSystem::FLock(int fd, int operation) {
   return Fails(FsCall::Lock) ? -1 : FileSystem::FLock(fd, operation);
+}
+int FaultyFileSystem::OpenAt(int directoryFd, const std::string& name, int flags, mode_t mode) {
+  return Fails(FsCall::Open) ? -1 : FileSystem::OpenAt(directoryFd, name, flags, mode);
+}
+int FaultyFileSystem::MakeDirectoryAt(int directoryFd, const std::string& name, mode_t mode) {
+  return Fails(FsCall::MakeDirectory) ? -1 : FileSystem::MakeDirectoryAt(directoryFd, name, mode);
+}
+int FaultyFileSystem::UnlinkAt(int directoryFd, const std::string& name, int flags) {
+  return Fails(FsCall::Unlink) ? -1 : FileSystem::UnlinkAt(directoryFd, name, flags);
+}
+int FaultyFileSystem::RenameAt(int fromDirectoryFd, const std::string& from, int toDirectoryFd, const std::string& to,
+                               unsigned flags) {
+  return Fails(FsCall::Rename) ? -1 : FileSystem::RenameAt(fromDirectoryFd, from, toDirectoryFd, to, flags);
 }

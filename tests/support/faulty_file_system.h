@@ -5,7 +5,7 @@
 #include "records/file_system.h"
 
 // The kinds of file-system call a test can count and make fail.
-enum class FsCall { Open, Read, Write, Sync, Truncate, Unlink, Lock, Size, Rename, kCount };
+enum class FsCall { Open, Read, Write, Sync, Truncate, Unlink, Lock, Size, Rename, MakeDirectory, kCount };
 const char* FsCallName(FsCall kind);
 
 // A FileSystem that counts every call by kind and can make the nth call of
@@ -47,6 +47,11 @@ class FaultyFileSystem : public FileSystem {
   int SyncDirectory(const std::string& directory) override;
   int SyncFileSystem(const std::string& directory) override;
   int FLock(int fd, int operation) override;
+  int OpenAt(int directoryFd, const std::string& name, int flags, mode_t mode) override;
+  int MakeDirectoryAt(int directoryFd, const std::string& name, mode_t mode) override;
+  int UnlinkAt(int directoryFd, const std::string& name, int flags) override;
+  int RenameAt(int fromDirectoryFd, const std::string& from, int toDirectoryFd, const std::string& to,
+               unsigned flags) override;
 
  private:
   // Counts a call; true when it must fail (errno is then set).

@@ -2,8 +2,6 @@
 
 #include <sys/stat.h>
 
-#include <cerrno>
-
 #include "demo/client_builder.h"
 #include "records/client_path.h"
 #include "records/fixed_text.h"
@@ -12,11 +10,6 @@
 namespace {
 
 using K = AccountKind;
-
-bool Exists(const std::string& path) {
-  struct stat st;
-  return ::stat(path.c_str(), &st) == 0;
-}
 
 // Appends the accounts to GLCOA and their entries to COA.NDX. The accounts
 // come in ascending number order, so the index stays sorted.
@@ -89,29 +82,9 @@ const std::vector<std::string>& ClientFileNames() {
   return names;
 }
 
-bool HoldsClientFiles(const std::string& clientDirectory) {
-  for (const std::string& name : ClientFileNames())
-    if (Exists(ResolveSuitePath(SuitePath(clientDirectory, name)))) return true;
-  return false;
-}
-
 bool ClientDirectoryPresent(const std::string& clientDirectory) {
   struct stat st;
   return ::stat(ResolveClientDirectory(clientDirectory).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-bool MakeClientDirectory(const std::string& clientDirectory, bool& made) {
-  made = false;
-  const std::string directory = ResolveClientDirectory(clientDirectory);
-  struct stat st;
-  if (::stat(directory.c_str(), &st) == 0) {
-    if (S_ISDIR(st.st_mode)) return true;
-    errno = ENOTDIR;
-    return false;
-  }
-  if (::mkdir(directory.c_str(), 0777) != 0) return false;
-  made = true;
-  return true;
 }
 
 FileFailure CreateClient(const std::string& clientDirectory, const ClientFields& fields, StarterChart chart) {

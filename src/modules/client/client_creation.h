@@ -40,25 +40,44 @@ inline constexpr const char* kStandardRetainedEarningsAccount = "3900";
 // of them, empty but for CLIENT and the chart.
 const std::vector<std::string>& ClientFileNames();
 
-// True when the directory holds any of the client's files (so it is a
-// client already and must not be made again).
-bool HoldsClientFiles(const std::string& clientDirectory);
-
 // True when the client directory (its last part matched without regard to
 // case, as the client's files are) exists as a directory.
 bool ClientDirectoryPresent(const std::string& clientDirectory);
-
-// Makes the client directory (one level, relative to the working directory)
-// when it does not exist. False, with errno, when it cannot be made; an
-// existing directory is fine.
-bool MakeClientDirectory(const std::string& clientDirectory, bool& made);
 
 // Writes a new client into an existing directory that holds none of its
 // files: CLIENT with the fields (every other byte blank), the empty files,
 // and the starter chart. One all-or-nothing change: on failure no file of
 // it is left. Expects the client lock held and the fields checked.
+// MakeNewClient calls it on a directory of its own; a new client is made
+// with MakeNewClient.
 FileFailure CreateClient(const std::string& clientDirectory, const ClientFields& fields, StarterChart chart);
 
 // Writes a starter chart into a client whose chart has no account yet, as
 // one all-or-nothing change (the Empty chart changes nothing).
 FileFailure WriteStarterChart(const std::string& clientDirectory, StarterChart chart);
+
+enum class NewClientStatus {
+  Created,
+  HoldsClient,   // the directory already holds a client's files
+  NotEmpty,      // the directory exists and holds other entries
+  NotDirectory,  // the name is a file, a symbolic link or another thing
+  InUse,         // a session or command holds the existing directory
+  Failed,        // a file-system call failed; nothing was made
+};
+struct NewClientResult {
+  NewClientStatus status = NewClientStatus::Failed;
+  // One or two plain sentences for the user; empty when Created.
+  std::string message;
+};
+
+// Makes a whole new client (CreateClient's files) in the client directory,
+// or nothing at all, however the run ends. The client is built in a
+// directory of its own beside the target, ".NAME.new-PID", next to a marker
+// file ".NAME.new-PID.mark" made first, both reached through the parent
+// directory's handle; every file and the directory are synced, and the
+// directory is then renamed to the target's name in one step (never over
+// anything but an empty directory) and the parent synced. A new or empty
+// directory only is taken. Leftovers of a run that was killed (a marker
+// whose lock no process holds, with its directory) are cleared, only the
+// files this program makes being removed. The fields must be checked.
+NewClientResult MakeNewClient(const std::string& clientDirectory, const ClientFields& fields, StarterChart chart);

@@ -1,7 +1,5 @@
 #include "qt/modules/client_settings_dialog.h"
 
-#include <unistd.h>
-
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -11,8 +9,6 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
-#include <cerrno>
-#include <cstring>
 #include <ctime>
 
 #include "modules/client/client_creation.h"
@@ -246,21 +242,11 @@ NewClientOutcome OfferNewClient(const std::string& clientDirectory, QWidget* par
     if (chart == StarterChart::Standard && fields.firstIncomeAccount.empty())
       fields.firstIncomeAccount = kStandardFirstIncomeAccount;
 
-    bool made = false;
-    std::string problem;
-    if (!MakeClientDirectory(clientDirectory, made)) {
-      problem = "The client directory " + shown + " could not be made (" + std::strerror(errno) + ").";
-    } else {
-      ClientLock lock;
-      if (lock.Acquire(clientDirectory) == ClientLockStatus::HeldByOtherSession) {
-        problem = ClientInUseMessage(shown);
-      } else if (FileFailure failure = CreateClient(clientDirectory, fields, chart)) {
-        problem = "The client was not created. " + failure.Describe();
-      }
-      lock.Release();
-      if (problem.empty()) return NewClientOutcome::Created;
-      if (made) ::rmdir(ResolveClientDirectory(clientDirectory).c_str());  // only when still empty
-    }
+    const NewClientResult made = MakeNewClient(clientDirectory, fields, chart);
+    if (made.status == NewClientStatus::Created) return NewClientOutcome::Created;
+    const std::string problem = made.status == NewClientStatus::InUse   ? ClientInUseMessage(shown)
+                                : made.status == NewClientStatus::Failed ? "The client was not created. " + made.message
+                                                                         : made.message;
     Warn(parent, QString::fromLatin1(kNewClientTitle), QString::fromStdString(problem));
     return NewClientOutcome::Failed;
   }
