@@ -1,11 +1,11 @@
 #include "books/command_line.h"
 
-#include <fstream>
-#include <iostream>
-#include <iterator>
+#include <cctype>
 #include <ostream>
 
 #include "books/books_command.h"
+#include "records/client_path.h"
+#include "records/command_file.h"
 
 std::string CommandLine::Value(std::string_view option, std::string fallback) const {
   auto it = values.find(option);
@@ -74,13 +74,39 @@ std::ostream& CommandMessage(std::ostream& err, std::string_view command) {
   return err << "journal-books " << command << ": ";
 }
 
-bool ReadCommandInput(const std::string& file, std::string& text) {
+bool ReadCommandInput(std::string_view command, const std::string& file, std::size_t maxBytes, std::string& text,
+                      std::ostream& err) {
+  std::string reason;
+  if (ReadCommandFile(file, maxBytes, text, reason)) return true;
+  CommandMessage(err, command) << reason << "; nothing was written.\n";
+  return false;
+}
+
+bool OutputOutsideClient(std::string_view command, const std::string& file, const std::string& client,
+                         std::ostream& err) {
+  if (file == "-") return true;
+  std::string clientDirectory = ResolveClientDirectory(client);
+  std::string refusal = OutputInsideDirectory(file, clientDirectory);
+  // A closed period's archive lies inside its client, which is the
+  // command's to keep as much as the archive.
+  const std::string above = DirectoryOf(clientDirectory);
+  std::string name = clientDirectory.substr(above.empty() ? 0 : above.size() + 1);
+  for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (refusal.empty() && name.rfind("PERIOD-", 0) == 0)
+    refusal = OutputInsideDirectory(file, above.empty() ? std::string(".") : above);
+  if (refusal.empty()) return true;
+  CommandMessage(err, command) << "the output " << refusal << ", a client this command only reads; nothing was written.\n";
+  return false;
+}
+
+bool WriteCommandOutput(std::string_view command, const std::string& file, std::string_view bytes, std::ostream& out,
+                        std::ostream& err) {
   if (file == "-") {
-    text.assign(std::istreambuf_iterator<char>(std::cin), {});
-    return !std::cin.bad();
+    out << bytes;
+    return static_cast<bool>(out);
   }
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return false;
-  text.assign(std::istreambuf_iterator<char>(in), {});
-  return !in.bad();
+  OutputFile output(file);
+  if (output.Write(bytes)) return true;
+  CommandMessage(err, command) << output.Reason() << ".\n";
+  return false;
 }

@@ -2,7 +2,6 @@
 
 #include <sys/stat.h>
 
-#include <fstream>
 #include <ostream>
 
 #include "books/books_command.h"
@@ -50,8 +49,10 @@ int RunExportCommand(const std::vector<std::string>& args, std::ostream& out, st
   if (format != "ledger" && format != "csv") return UsageError(err, kCommand, "give --format ledger or --format csv.");
 
   const std::string& client = line.positionals[0];
+  const std::string output = line.Value("--output", "-");
   ClientLock lock;
   if (!HoldClient(lock, client, ClientUse::Read, kCommand, err)) return kBooksFailed;
+  if (!OutputOutsideClient(kCommand, output, client, err)) return kBooksFailed;
   std::string books_dir = client;
   if (line.Has("--period")) {
     books_dir = ArchiveClientDirectory(client, line.Value("--period"));
@@ -69,16 +70,5 @@ int RunExportCommand(const std::vector<std::string>& args, std::ostream& out, st
   }
   lock.Release();
   const std::string text = format == "ledger" ? LedgerJournalText(books) : LinesCsvText(books);
-  if (!line.Has("--output") || line.Value("--output") == "-") {
-    out << text;
-    return kBooksOk;
-  }
-  std::ofstream stream(line.Value("--output"), std::ios::binary | std::ios::trunc);
-  stream << text;
-  stream.close();
-  if (!stream) {
-    CommandMessage(err, kCommand) << "could not write " << line.Value("--output") << ".\n";
-    return kBooksFailed;
-  }
-  return kBooksOk;
+  return WriteCommandOutput(kCommand, output, text, out, err) ? kBooksOk : kBooksFailed;
 }

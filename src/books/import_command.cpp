@@ -86,10 +86,7 @@ int RunImportCommand(const std::vector<std::string>& args, std::ostream& out, st
   const std::string& file = line.positionals[1];
   const std::string mapFile = line.Value("--map");
   std::string csv, mapText;
-  if (!ReadCommandInput(mapFile, mapText)) {
-    CommandMessage(err, kCommand) << "the map file " << mapFile << " cannot be read; nothing was written.\n";
-    return kBooksFailed;
-  }
+  if (!ReadCommandInput(kCommand, mapFile, kMaxMapInputBytes, mapText, err)) return kBooksFailed;
   ImportMap map;
   const std::vector<MapProblem> mapProblems = ParseImportMap(mapText, map);
   for (const MapProblem& problem : mapProblems) {
@@ -101,10 +98,7 @@ int RunImportCommand(const std::vector<std::string>& args, std::ostream& out, st
     CommandMessage(err, kCommand) << "nothing was written.\n";
     return kBooksFailed;
   }
-  if (!ReadCommandInput(file, csv)) {
-    CommandMessage(err, kCommand) << "the file " << file << " cannot be read; nothing was written.\n";
-    return kBooksFailed;
-  }
+  if (!ReadCommandInput(kCommand, file, kMaxCsvInputBytes, csv, err)) return kBooksFailed;
 
   ClientLock lock;
   if (!HoldClient(lock, client, ClientUse::Change, kCommand, err)) return kBooksFailed;

@@ -28,10 +28,7 @@ int RunTransferCommand(const TransferCommand& t, const std::vector<std::string>&
   const std::string& directory = p[1];
   const bool importing = p[0] == "import";
   std::string csv;
-  if (importing && !ReadCommandInput(p[2], csv)) {
-    CommandMessage(err, command) << "the file " << p[2] << " cannot be read; nothing was written.\n";
-    return kBooksFailed;
-  }
+  if (importing && !ReadCommandInput(command, p[2], kMaxCsvInputBytes, csv, err)) return kBooksFailed;
   ClientLock lock;
   if (!HoldClient(lock, directory, importing ? ClientUse::Change : ClientUse::Read, command, err)) return kBooksFailed;
   ClientAccess access = ClientAccess::LockHeldByCaller(directory);
