@@ -21,6 +21,12 @@ bool HoldClient(ClientLock& lock, const std::string& clientDirectory, ClientUse 
                                  << " is open in another session. Close it there first; nothing was changed.\n";
     return false;
   }
+  // Standard output that the shell opened on one of the client's files
+  // would write into the books outside any change.
+  if (!OutputOutsideClient(command, "-", clientDirectory, err)) {
+    lock.Release();
+    return false;
+  }
   if (use == ClientUse::Read) {
     if (HasPendingUndo(clientDirectory)) {
       CommandMessage(err, command) << "the last change to the files of client " << clientDirectory

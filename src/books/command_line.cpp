@@ -1,5 +1,7 @@
 #include "books/command_line.h"
 
+#include <unistd.h>
+
 #include <cctype>
 #include <ostream>
 
@@ -84,18 +86,24 @@ bool ReadCommandInput(std::string_view command, const std::string& file, std::si
 
 bool OutputOutsideClient(std::string_view command, const std::string& file, const std::string& client,
                          std::ostream& err) {
-  if (file == "-") return true;
+  // Standard output that the shell sent into a file is known by the file
+  // it is open on ("journal-books report ... >>DIR/GLTRAN").
+  auto inside = [&file](const std::string& directory) {
+    return file == "-" ? OpenOutputInsideDirectory(STDOUT_FILENO, "standard output", directory)
+                       : OutputInsideDirectory(file, directory);
+  };
   std::string clientDirectory = ResolveClientDirectory(client);
-  std::string refusal = OutputInsideDirectory(file, clientDirectory);
+  std::string refusal = inside(clientDirectory);
   // A closed period's archive lies inside its client, which is the
   // command's to keep as much as the archive.
   const std::string above = DirectoryOf(clientDirectory);
   std::string name = clientDirectory.substr(above.empty() ? 0 : above.size() + 1);
   for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   if (refusal.empty() && name.rfind("PERIOD-", 0) == 0)
-    refusal = OutputInsideDirectory(file, above.empty() ? std::string(".") : above);
+    refusal = inside(above.empty() ? std::string(".") : above);
   if (refusal.empty()) return true;
-  CommandMessage(err, command) << "the output " << refusal << ", a client this command only reads; nothing was written.\n";
+  CommandMessage(err, command) << (file == "-" ? "" : "the output ") << refusal
+                               << ", and no output goes into a client; nothing was written.\n";
   return false;
 }
 

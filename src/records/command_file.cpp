@@ -132,25 +132,45 @@ bool ReadCommandFile(const std::string& path, std::size_t maxBytes, std::string&
   return true;
 }
 
-std::string OutputInsideDirectory(const std::string& path, const std::string& protectedDirectory) {
-  Descriptor root(::open(protectedDirectory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  struct stat rootStat;
-  if (root.fd < 0 || ::fstat(root.fd, &rootStat) != 0) return "";
-  const Identity rootId = IdentityOf(rootStat);
-  std::set<Identity> inside;
-  CollectIdentities(root.fd, 8, inside);
+namespace {
 
+// The protected directory's own identity and those of everything under it.
+struct ProtectedTree {
+  bool known = false;
+  Identity root;
+  std::set<Identity> inside;
+
+  explicit ProtectedTree(const std::string& directory) {
+    Descriptor fd(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    struct stat st;
+    if (fd.fd < 0 || ::fstat(fd.fd, &st) != 0) return;
+    known = true;
+    root = IdentityOf(st);
+    CollectIdentities(fd.fd, 8, inside);
+  }
+  // What the file of this identity is to the tree, or "" when nothing.
+  std::string Refusal(const struct stat& st, const std::string& shown, const std::string& directory) const {
+    if (known && IdentityOf(st) == root) return shown + " is " + directory + " itself";
+    if (known && inside.count(IdentityOf(st))) return shown + " is one of the files of " + directory;
+    return "";
+  }
+};
+
+}  // namespace
+
+std::string OutputInsideDirectory(const std::string& path, const std::string& protectedDirectory) {
+  const ProtectedTree tree(protectedDirectory);
+  if (!tree.known) return "";
   struct stat st;
   for (bool follow : {true, false}) {
     if ((follow ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st)) != 0) continue;
-    if (IdentityOf(st) == rootId) return path + " is " + protectedDirectory + " itself";
-    if (inside.count(IdentityOf(st))) return path + " is one of the files of " + protectedDirectory;
+    if (std::string refusal = tree.Refusal(st, path, protectedDirectory); !refusal.empty()) return refusal;
   }
   // The directory the output is made in, and each one above it.
   Descriptor dir(::open(ParentOf(FollowLink(path)).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   for (int level = 0; dir.fd >= 0 && level < 4096; ++level) {
     if (::fstat(dir.fd, &st) != 0) break;
-    if (IdentityOf(st) == rootId || inside.count(IdentityOf(st))) return path + " would be inside " + protectedDirectory;
+    if (!tree.Refusal(st, path, protectedDirectory).empty()) return path + " would be inside " + protectedDirectory;
     int up = ::openat(dir.fd, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     struct stat upStat;
     if (up < 0 || ::fstat(up, &upStat) != 0 || IdentityOf(upStat) == IdentityOf(st)) {
@@ -161,6 +181,12 @@ std::string OutputInsideDirectory(const std::string& path, const std::string& pr
     dir.fd = up;
   }
   return "";
+}
+
+std::string OpenOutputInsideDirectory(int fd, const std::string& shown, const std::string& protectedDirectory) {
+  struct stat st;
+  if (::fstat(fd, &st) != 0) return "";
+  return ProtectedTree(protectedDirectory).Refusal(st, shown, protectedDirectory);
 }
 
 bool OutputFile::Fail(const std::string& after, int error) {

@@ -29,6 +29,10 @@ bool ReadCommandFile(const std::string& path, std::size_t maxBytes, std::string&
 // its files are all seen for what they are.
 std::string OutputInsideDirectory(const std::string& path, const std::string& protectedDirectory);
 
+// The same for an output already open as fd (standard output sent to a
+// file by the shell), named shown in the reason.
+std::string OpenOutputInsideDirectory(int fd, const std::string& shown, const std::string& protectedDirectory);
+
 // One output file named on a command line, written whole and checked to
 // the last call.
 //

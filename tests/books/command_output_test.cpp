@@ -100,7 +100,7 @@ TEST(BooksOutput, AnOutputInsideTheClientIsRefusedAndNothingIsWritten) {
       BooksRun run = Books(args);
       EXPECT_EQ(run.code, kBooksFailed);
       EXPECT_NE(run.err.find("the output " + std::string(target)), std::string::npos) << run.err;
-      EXPECT_NE(run.err.find("a client this command only reads; nothing was written."), std::string::npos) << run.err;
+      EXPECT_NE(run.err.find(", and no output goes into a client; nothing was written."), std::string::npos) << run.err;
       EXPECT_TRUE(run.out.empty());
       EXPECT_EQ(Snapshot(), before);
     }

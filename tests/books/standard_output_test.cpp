@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 
 #include "demo/demo_client.h"
 #include "support/small_file_system.h"
@@ -27,10 +28,10 @@ struct ProgramRun {
 };
 
 // Runs journal-books with args (no quoting needed) and standard output sent
-// to output.
-ProgramRun RunProgram(const std::string& args, const std::string& output) {
-  const std::string command = std::string("QT_QPA_PLATFORM=offscreen ") + JP_BOOKS_PROGRAM + " " + args + " >" +
-                              output + " 2>program.err </dev/null";
+// to output (added to its end with append).
+ProgramRun RunProgram(const std::string& args, const std::string& output, bool append = false) {
+  const std::string command = std::string("QT_QPA_PLATFORM=offscreen ") + JP_BOOKS_PROGRAM + " " + args +
+                              (append ? " >>" : " >") + output + " 2>program.err </dev/null";
   int status = std::system(command.c_str());
   ProgramRun run;
   run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -97,6 +98,38 @@ TEST_F(StandardOutput, AFullFileSystemFailsTheRun) {
     ProgramRun run = RunProgram(args, "small/out.txt");
     EXPECT_EQ(run.code, 1);
     EXPECT_NE(run.err.find("(No space left on device)"), std::string::npos) << run.err;
+  }
+}
+
+// Standard output that the shell opened on one of the client's files is
+// refused before a byte is written, by reading and changing commands alike.
+TEST_F(StandardOutput, SentIntoAClientFileItIsRefused) {
+  std::filesystem::create_hard_link("DEMO/COA.NDX", "index-copy");
+  struct Case {
+    const char* args;
+    const char* target;
+    int code;  // check's own for a client it could not check
+  } cases[] = {
+      {"report journal DEMO", "DEMO/GLTRAN", 1},
+      {"export DEMO --format ledger", "DEMO/GLCOA", 1},
+      {"chart export DEMO", "index-copy", 1},
+      {"check DEMO", "DEMO/CLIENT", 3},
+      {"import DEMO bank.csv --map bank.map", "DEMO/GLTRAN.CTL", 1},
+      {"update-employees DEMO", "DEMO/EMPLOYEE.FIL", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    std::map<std::string, std::string> before;
+    for (const auto& entry : fs::directory_iterator("DEMO")) before[entry.path().string()] = Contents(entry.path());
+    ProgramRun run = RunProgram(c.args, c.target, /*append=*/true);
+    EXPECT_EQ(run.code, c.code);
+    EXPECT_NE(run.err.find("standard output is one of the files of DEMO, and no output goes into a client; "
+                           "nothing was written."),
+              std::string::npos)
+        << run.err;
+    std::map<std::string, std::string> after;
+    for (const auto& entry : fs::directory_iterator("DEMO")) after[entry.path().string()] = Contents(entry.path());
+    EXPECT_EQ(after, before);
   }
 }
 
