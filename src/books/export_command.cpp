@@ -25,9 +25,10 @@ void PrintUsage(std::ostream& out) {
          "\n"
          "  --period MMDDYY   the closed period ending MMDDYY (its archive) instead of\n"
          "                    the current one\n"
-         "  --output FILE     write to FILE instead of standard output\n"
+         "  --output FILE     write to FILE instead of standard output; FILE is written\n"
+         "                    whole or not at all, and never inside the client\n"
          "\n"
-         "The client is only read.\n";
+         "The client is only read. A failed write exits 1 with the reason.\n";
 }
 
 bool IsDirectory(const std::string& path) {

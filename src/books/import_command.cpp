@@ -22,6 +22,8 @@ void PrintUsage(std::ostream& out) {
          "characters split into memo lines. Every row is checked first; when any is\n"
          "wrong, nothing is written and each wrong row is named with its line number.\n"
          "The rows that pass are posted as one change: all of them, or none.\n"
+         "FILE and MAPFILE must be plain files (FILE at most 64 MiB, MAPFILE at\n"
+         "most 1 MiB); a directory, device or pipe is refused.\n"
          "\n"
          "  --map MAPFILE          which columns hold what (below)\n"
          "  --journal CODE         the journal code of the lines (default "

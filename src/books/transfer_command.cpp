@@ -12,7 +12,9 @@ int RunTransferCommand(const TransferCommand& t, const std::vector<std::string>&
   CommandLine line = ParseCommandLine(args, {});
   if (!line.error.empty()) return UsageError(err, t.name, line.error);
   if (line.help) {
-    out << t.usage;
+    out << t.usage
+        << "\nFILE must be a plain file of at most 64 MiB (a directory, device or pipe is\n"
+           "refused). A failed write of the export exits 1 with the reason.\n";
     return kBooksOk;
   }
   const std::vector<std::string>& p = line.positionals;
