@@ -184,8 +184,10 @@ std::string OutputInsideDirectory(const std::string& path, const std::string& pr
 }
 
 std::string OpenOutputInsideDirectory(int fd, const std::string& shown, const std::string& protectedDirectory) {
+  // Only a file can be one of the client's; a pipe or a terminal is never
+  // worth the walk through the client.
   struct stat st;
-  if (::fstat(fd, &st) != 0) return "";
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return "";
   return ProtectedTree(protectedDirectory).Refusal(st, shown, protectedDirectory);
 }
 
