@@ -198,6 +198,10 @@ bool OutputFile::Fail(const std::string& after, int error) {
 
 bool OutputFile::Write(std::string_view bytes) {
   reason_.clear();
+  if (path_.empty()) {
+    reason_ = "no file was named for the output";
+    return false;
+  }
   const std::string target = FollowLink(path_);
   struct stat st;
   const bool exists = ::stat(target.c_str(), &st) == 0;

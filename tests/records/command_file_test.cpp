@@ -233,6 +233,11 @@ TEST(OutputFile, ADeviceIsWrittenIntoAndADirectoryRefused) {
   EXPECT_EQ(folder.Reason(), "folder is a directory");
   EXPECT_TRUE(fs::is_empty("folder"));
 
+  OutputFile unnamed("");
+  EXPECT_FALSE(unnamed.Write("x"));
+  EXPECT_EQ(unnamed.Reason(), "no file was named for the output");
+  EXPECT_EQ(Names("."), std::vector<std::string>{"folder"});
+
   // A pipe nobody reads refuses the open instead of holding the command up.
   ASSERT_EQ(::mkfifo("pipe", 0600), 0);
   OutputFile pipe("pipe");
