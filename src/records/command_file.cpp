@@ -85,6 +85,16 @@ std::string FollowLink(const std::string& path) {
   return ::realpath(path.c_str(), resolved) ? std::string(resolved) : path;
 }
 
+// A count of bytes as people read it: 67,108,864.
+std::string GroupedCount(std::size_t n) {
+  std::string digits = std::to_string(n), grouped;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) grouped += ',';
+    grouped += digits[i];
+  }
+  return grouped;
+}
+
 }  // namespace
 
 bool ReadCommandFile(const std::string& path, std::size_t maxBytes, std::string& bytes, std::string& reason) {
@@ -109,7 +119,7 @@ bool ReadCommandFile(const std::string& path, std::size_t maxBytes, std::string&
     return false;
   }
   auto tooLarge = [&] {
-    reason = shown + " is larger than the " + std::to_string(maxBytes) + " bytes this command reads";
+    reason = shown + " is larger than the " + GroupedCount(maxBytes) + " bytes this command reads";
     bytes.clear();
     return false;
   };

@@ -163,7 +163,7 @@ TEST(BooksInput, AnInputThatIsNoPlainFileOrTooLargeIsRefused) {
       {"folder", "folder is a directory, not a file; nothing was written."},
       {"pipe", "pipe is a pipe, not a file; nothing was written."},
       {"/dev/zero", "/dev/zero is a device, not a file; nothing was written."},
-      {"huge.csv", "huge.csv is larger than the 67108864 bytes this command reads; nothing was written."},
+      {"huge.csv", "huge.csv is larger than the 67,108,864 bytes this command reads; nothing was written."},
   };
   const std::map<std::string, std::string> before = Snapshot();
   for (const Input& input : inputs) {

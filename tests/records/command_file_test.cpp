@@ -96,7 +96,7 @@ TEST(ReadCommandFile, StandardInputIsReadUpToTheLimit) {
   {
     StandardInputFrom zero("/dev/zero");
     EXPECT_FALSE(ReadCommandFile("-", 1 << 20, bytes, reason));
-    EXPECT_EQ(reason, "standard input is larger than the 1048576 bytes this command reads");
+    EXPECT_EQ(reason, "standard input is larger than the 1,048,576 bytes this command reads");
     EXPECT_TRUE(bytes.empty());
   }
   Write("short.csv", "x,y\n");
