@@ -125,7 +125,8 @@ bool ReadCommandFile(const std::string& path, std::size_t maxBytes, std::string&
   };
   if (S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) > maxBytes) return tooLarge();
   if (!standardInput) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  // One byte more than the limit is asked for, to know an input that goes on.
+  // Read in pieces, stopping at the first piece that takes the input past
+  // the limit: an input that goes on is never read whole.
   char chunk[1 << 16];
   while (true) {
     ssize_t n = ::read(fd, chunk, sizeof chunk);
