@@ -13,6 +13,13 @@ constexpr const char* kProgramUsage =
     "takes it. A command that changes a client is refused while a posting\n"
     "session has the client open.\n"
     "\n"
+    "Files named for input (a CSV, a map) must be plain files, at most 64 MiB\n"
+    "for a CSV and 1 MiB for a map; - is standard input. An output file is\n"
+    "written beside its name and renamed over it once whole, so it holds the\n"
+    "old contents or all of the new; an output inside the client, under any\n"
+    "name or link, is refused. A write that fails, to standard output too,\n"
+    "makes the command exit 1 with the reason.\n"
+    "\n"
     "Commands:\n";
 
 void PrintProgramUsage(std::ostream& out) {

@@ -21,6 +21,12 @@ ClientHold HoldClient(ClientLock& lock, const std::string& clientDirectory, Clie
                                  << " is open in another session. Close it there first; nothing was changed.\n";
     return {};
   }
+  // Standard output that the shell opened on one of the client's files
+  // would write into the books outside any change.
+  if (!OutputOutsideClient(command, "-", clientDirectory, err)) {
+    lock.Release();
+    return {};
+  }
   if (use == ClientUse::Recover) return {true, false};
   if (use == ClientUse::Read) {
     if (HasPendingUndo(clientDirectory)) {

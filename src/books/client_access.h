@@ -32,7 +32,8 @@ struct ClientHold {
   explicit operator bool() const { return held; }
 };
 
-// Takes the lock on an existing client directory. On a refusal says why on
+// Takes the lock on an existing client directory. Refused too when standard
+// output is open on one of the client's files. On a refusal says why on
 // err ("journal-books COMMAND: ...") and what to do.
 ClientHold HoldClient(ClientLock& lock, const std::string& clientDirectory, ClientUse use, std::string_view command,
                 std::ostream& err);

@@ -1,11 +1,13 @@
 #include "books/command_line.h"
 
-#include <fstream>
-#include <iostream>
-#include <iterator>
+#include <unistd.h>
+
+#include <cctype>
 #include <ostream>
 
 #include "books/books_command.h"
+#include "records/client_path.h"
+#include "records/command_file.h"
 
 std::string CommandLine::Value(std::string_view option, std::string fallback) const {
   auto it = values.find(option);
@@ -74,13 +76,45 @@ std::ostream& CommandMessage(std::ostream& err, std::string_view command) {
   return err << "journal-books " << command << ": ";
 }
 
-bool ReadCommandInput(const std::string& file, std::string& text) {
+bool ReadCommandInput(std::string_view command, const std::string& file, std::size_t maxBytes, std::string& text,
+                      std::ostream& err) {
+  std::string reason;
+  if (ReadCommandFile(file, maxBytes, text, reason)) return true;
+  CommandMessage(err, command) << reason << "; nothing was written.\n";
+  return false;
+}
+
+bool OutputOutsideClient(std::string_view command, const std::string& file, const std::string& client,
+                         std::ostream& err) {
+  // Standard output that the shell sent into a file is known by the file
+  // it is open on ("journal-books report ... >>DIR/GLTRAN").
+  auto inside = [&file](const std::string& directory) {
+    return file == "-" ? OpenOutputInsideDirectory(STDOUT_FILENO, "standard output", directory)
+                       : OutputInsideDirectory(file, directory);
+  };
+  std::string clientDirectory = ResolveClientDirectory(client);
+  std::string refusal = inside(clientDirectory);
+  // A closed period's archive lies inside its client, which is the
+  // command's to keep as much as the archive.
+  const std::string above = DirectoryOf(clientDirectory);
+  std::string name = clientDirectory.substr(above.empty() ? 0 : above.size() + 1);
+  for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (refusal.empty() && name.rfind("PERIOD-", 0) == 0)
+    refusal = inside(above.empty() ? std::string(".") : above);
+  if (refusal.empty()) return true;
+  CommandMessage(err, command) << (file == "-" ? "" : "the output ") << refusal
+                               << ", and no output goes into a client; nothing was written.\n";
+  return false;
+}
+
+bool WriteCommandOutput(std::string_view command, const std::string& file, std::string_view bytes, std::ostream& out,
+                        std::ostream& err) {
   if (file == "-") {
-    text.assign(std::istreambuf_iterator<char>(std::cin), {});
-    return !std::cin.bad();
+    out << bytes;
+    return static_cast<bool>(out);
   }
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return false;
-  text.assign(std::istreambuf_iterator<char>(in), {});
-  return !in.bad();
+  OutputFile output(file);
+  if (output.Write(bytes)) return true;
+  CommandMessage(err, command) << output.Reason() << ".\n";
+  return false;
 }

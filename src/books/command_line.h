@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <iosfwd>
 #include <map>
 #include <string>
@@ -33,6 +34,32 @@ int UsageError(std::ostream& err, std::string_view command, std::string_view mes
 // A message of a command that could not do its work: "journal-books new: ...".
 std::ostream& CommandMessage(std::ostream& err, std::string_view command);
 
+// The largest inputs the commands read. A CSV brings at most one row per
+// record of a master file or line of the journal, and neither holds more
+// than 32,767; 32,768 lines (the header included) of 2,048 bytes each is
+// far beyond any file that could be taken whole. A map is a page of
+// settings and rules.
+inline constexpr std::size_t kMaxCsvInputBytes = std::size_t{32768} * 2048;  // 64 MiB
+inline constexpr std::size_t kMaxMapInputBytes = std::size_t{1} << 20;      // 1 MiB
+
 // The whole of a file named on the command line, or of standard input for
-// "-". False when it cannot be read.
-bool ReadCommandInput(const std::string& file, std::string& text);
+// "-": a regular file of at most maxBytes (see ReadCommandFile). On a
+// refusal says why on err ("journal-books COMMAND: ...; nothing was
+// written.") and returns false.
+bool ReadCommandInput(std::string_view command, const std::string& file, std::size_t maxBytes, std::string& text,
+                      std::ostream& err);
+
+// True when output to file ("-": standard output, as it is open) may be
+// written by a command that only reads client: not inside it nor one of
+// its files, and for a closed period's archive not inside the client it
+// belongs to (by identity, see OutputInsideDirectory). Otherwise says why
+// on err and returns false.
+bool OutputOutsideClient(std::string_view command, const std::string& file, const std::string& client,
+                         std::ostream& err);
+
+// Writes bytes as the whole output named file on the command line ("-" is
+// standard output, out). A file goes through OutputFile: written beside and
+// renamed over, every call checked. On a failure says why on err and
+// returns false.
+bool WriteCommandOutput(std::string_view command, const std::string& file, std::string_view bytes, std::ostream& out,
+                        std::ostream& err);

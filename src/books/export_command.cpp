@@ -2,7 +2,6 @@
 
 #include <sys/stat.h>
 
-#include <fstream>
 #include <ostream>
 
 #include "books/books_command.h"
@@ -29,9 +28,10 @@ void PrintUsage(std::ostream& out) {
          "\n"
          "  --period MMDDYY   the closed period ending MMDDYY (its archive) instead of\n"
          "                    the current one\n"
-         "  --output FILE     write to FILE instead of standard output\n"
+         "  --output FILE     write to FILE instead of standard output; FILE is written\n"
+         "                    whole or not at all, and never inside the client\n"
          "\n"
-         "The client is only read.\n";
+         "The client is only read. A failed write exits 1 with the reason.\n";
 }
 
 bool IsDirectory(const std::string& path) {
@@ -53,9 +53,11 @@ int RunExportCommand(const std::vector<std::string>& args, std::ostream& out, st
   if (format != "ledger" && format != "csv") return UsageError(err, kCommand, "give --format ledger or --format csv.");
 
   const std::string& client = line.positionals[0];
+  const std::string output = line.Value("--output", "-");
   ClientLock lock;
   if (ClientHold hold = HoldClient(lock, client, ClientUse::Read, kCommand, err); !hold)
     return hold.interrupted ? kBooksInterrupted : kBooksFailed;
+  if (!OutputOutsideClient(kCommand, output, client, err)) return kBooksFailed;
   std::string books_dir = client;
   if (line.Has("--period")) {
     books_dir = ArchiveClientDirectory(client, line.Value("--period"));
@@ -73,16 +75,5 @@ int RunExportCommand(const std::vector<std::string>& args, std::ostream& out, st
   }
   lock.Release();
   const std::string text = format == "ledger" ? LedgerJournalText(books) : LinesCsvText(books);
-  if (!line.Has("--output") || line.Value("--output") == "-") {
-    out << text;
-    return kBooksOk;
-  }
-  std::ofstream stream(line.Value("--output"), std::ios::binary | std::ios::trunc);
-  stream << text;
-  stream.close();
-  if (!stream) {
-    CommandMessage(err, kCommand) << "could not write " << line.Value("--output") << ".\n";
-    return kBooksFailed;
-  }
-  return kBooksOk;
+  return WriteCommandOutput(kCommand, output, text, out, err) ? kBooksOk : kBooksFailed;
 }

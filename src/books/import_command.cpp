@@ -22,6 +22,8 @@ void PrintUsage(std::ostream& out) {
          "characters split into memo lines. Every row is checked first; when any is\n"
          "wrong, nothing is written and each wrong row is named with its line number.\n"
          "The rows that pass are posted as one change: all of them, or none.\n"
+         "FILE and MAPFILE must be plain files (FILE at most 64 MiB, MAPFILE at\n"
+         "most 1 MiB); a directory, device or pipe is refused.\n"
          "\n"
          "  --map MAPFILE          which columns hold what (below)\n"
          "  --journal CODE         the journal code of the lines (default "
@@ -88,10 +90,7 @@ int RunImportCommand(const std::vector<std::string>& args, std::ostream& out, st
   const std::string& file = line.positionals[1];
   const std::string mapFile = line.Value("--map");
   std::string csv, mapText;
-  if (!ReadCommandInput(mapFile, mapText)) {
-    CommandMessage(err, kCommand) << "the map file " << mapFile << " cannot be read; nothing was written.\n";
-    return kBooksFailed;
-  }
+  if (!ReadCommandInput(kCommand, mapFile, kMaxMapInputBytes, mapText, err)) return kBooksFailed;
   ImportMap map;
   const std::vector<MapProblem> mapProblems = ParseImportMap(mapText, map);
   for (const MapProblem& problem : mapProblems) {
@@ -103,10 +102,7 @@ int RunImportCommand(const std::vector<std::string>& args, std::ostream& out, st
     CommandMessage(err, kCommand) << "nothing was written.\n";
     return kBooksFailed;
   }
-  if (!ReadCommandInput(file, csv)) {
-    CommandMessage(err, kCommand) << "the file " << file << " cannot be read; nothing was written.\n";
-    return kBooksFailed;
-  }
+  if (!ReadCommandInput(kCommand, file, kMaxCsvInputBytes, csv, err)) return kBooksFailed;
 
   ClientLock lock;
   if (!HoldClient(lock, client, ClientUse::Change, kCommand, err)) return kBooksFailed;

@@ -1,5 +1,8 @@
 // The entry of journal-books: the arguments go to RunBooks as they are.
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -7,6 +10,8 @@
 
 #include "books/books_command.h"
 #include "books/report_command.h"
+#include "records/command_file.h"
+#include "records/file_system.h"
 
 #ifdef JP_BOOKS_PDF
 #include <QGuiApplication>
@@ -25,14 +30,31 @@ int main(int argc, char** argv) {
       toolkit = std::make_unique<QGuiApplication>(argc, argv);
       break;
     }
-  SetReportPdfWriter([](const Report& report, const std::string& file, const std::string& printed, std::string& error) {
+  SetReportPdfWriter([](const Report& report, const std::string& printed, std::string& bytes, std::string& error) {
     QString reason;
-    bool ok = WriteReportPdf(report, QString::fromLocal8Bit(file.c_str()), QString::fromLatin1(printed.c_str()), &reason);
+    QByteArray pdf;
+    bool ok = RenderReportPdf(report, QString::fromLatin1(printed.c_str()), &pdf, &reason);
+    bytes.assign(pdf.constData(), static_cast<std::size_t>(pdf.size()));
     error = reason.toStdString();
     return ok;
   });
 #endif
-  int code = RunBooks(args, std::cout, std::cerr);
-  std::cout.flush();
+  // Standard output is written through a buffer that checks every write:
+  // output that did not arrive (a full disk, a closed pipe's reader, a
+  // device that takes nothing) makes the run fail, whatever the command
+  // said before.
+  CheckedOutputBuffer standardOutput(STDOUT_FILENO);
+  std::ostream out(&standardOutput);
+  int code = RunBooks(args, out, std::cerr);
+  out.flush();
+  bool written = standardOutput.Finish();
+  if (written && ::close(STDOUT_FILENO) != 0 && errno != EINTR) {
+    written = false;
+    std::cerr << "journal-books: standard output could not be written (" << FileErrorText(errno) << ").\n";
+  } else if (!written) {
+    std::cerr << "journal-books: standard output could not be written (" << FileErrorText(standardOutput.Error())
+              << ").\n";
+  }
+  if (!written && code == kBooksOk) code = kBooksFailed;
   return code;
 }

@@ -1,7 +1,6 @@
 #include "books/report_command.h"
 
 #include <ctime>
-#include <fstream>
 #include <ostream>
 
 #include "books/books_command.h"
@@ -39,23 +38,10 @@ void PrintUsage(std::ostream& out) {
          "  --csv FILE   CSV, one header line and one row per report line (- for standard output)\n"
          "  --pdf FILE   PDF, as the print preview prints it\n"
          "\n"
-         "The client is only read. The report is refused while another session\n"
-         "has the client open or a change to its files is half done.\n";
-}
-
-bool WriteFile(const std::string& file, const std::string& text, std::ostream& out, std::ostream& err) {
-  if (file == "-") {
-    out << text;
-    return true;
-  }
-  std::ofstream stream(file, std::ios::binary | std::ios::trunc);
-  stream << text;
-  stream.close();
-  if (!stream) {
-    CommandMessage(err, kCommand) << "could not write " << file << ".\n";
-    return false;
-  }
-  return true;
+         "FILE is written whole or not at all, and never inside the client. The\n"
+         "client is only read. The report is refused while another session has\n"
+         "the client open or a change to its files is half done. A failed write,\n"
+         "to standard output too, exits 1 with the reason.\n";
 }
 
 }  // namespace
@@ -89,9 +75,11 @@ int RunReportCommand(const std::vector<std::string>& args, std::ostream& out, st
   }
 
   const std::string& client = line.positionals[1];
+  const std::string output = line.Has("--pdf") ? line.Value("--pdf") : line.Value("--csv", "-");
   ClientLock lock;
   if (ClientHold hold = HoldClient(lock, client, ClientUse::Read, kCommand, err); !hold)
     return hold.interrupted ? kBooksInterrupted : kBooksFailed;
+  if (!OutputOutsideClient(kCommand, output, client, err)) return kBooksFailed;
   ClientBooks books;
   std::string error;
   if (!LoadClientBooks(client, books, error, PartsOfReport(info->kind))) {
@@ -101,14 +89,14 @@ int RunReportCommand(const std::vector<std::string>& args, std::ostream& out, st
   lock.Release();
   Report report = BuildReport(info->kind, books);
 
+  std::string bytes;
   if (line.Has("--pdf")) {
-    if (!PdfWriter()(report, line.Value("--pdf"), PrintedToday(), error)) {
+    if (!PdfWriter()(report, PrintedToday(), bytes, error)) {
       CommandMessage(err, kCommand) << error << "\n";
       return kBooksFailed;
     }
-    return kBooksOk;
+  } else {
+    bytes = line.Has("--csv") ? RenderReportCsv(report) : RenderReportText(report, PrintedToday());
   }
-  if (line.Has("--csv")) return WriteFile(line.Value("--csv"), RenderReportCsv(report), out, err) ? kBooksOk : kBooksFailed;
-  out << RenderReportText(report, PrintedToday());
-  return kBooksOk;
+  return WriteCommandOutput(kCommand, output, bytes, out, err) ? kBooksOk : kBooksFailed;
 }

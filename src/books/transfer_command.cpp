@@ -12,7 +12,9 @@ int RunTransferCommand(const TransferCommand& t, const std::vector<std::string>&
   CommandLine line = ParseCommandLine(args, {});
   if (!line.error.empty()) return UsageError(err, t.name, line.error);
   if (line.help) {
-    out << t.usage;
+    out << t.usage
+        << "\nFILE must be a plain file of at most 64 MiB (a directory, device or pipe is\n"
+           "refused). A failed write of the export exits 1 with the reason.\n";
     return kBooksOk;
   }
   const std::vector<std::string>& p = line.positionals;
@@ -28,10 +30,7 @@ int RunTransferCommand(const TransferCommand& t, const std::vector<std::string>&
   const std::string& directory = p[1];
   const bool importing = p[0] == "import";
   std::string csv;
-  if (importing && !ReadCommandInput(p[2], csv)) {
-    CommandMessage(err, command) << "the file " << p[2] << " cannot be read; nothing was written.\n";
-    return kBooksFailed;
-  }
+  if (importing && !ReadCommandInput(command, p[2], kMaxCsvInputBytes, csv, err)) return kBooksFailed;
   ClientLock lock;
   if (ClientHold hold = HoldClient(lock, directory, importing ? ClientUse::Change : ClientUse::Read, command, err);
       !hold)

@@ -79,7 +79,7 @@ TEST_F(ChartCommandTest, UsageErrorsMissingFilesAndASessionHoldingTheClient) {
       {{"chart", "print", "ACME"}, 2, "unknown action 'print'"},
       {{"chart", "export"}, 2, "journal-books chart export: needs exactly one client directory"},
       {{"synonyms", "import", "ACME"}, 2, "journal-books synonyms import: needs a client directory and a file"},
-      {{"chart", "import", "ACME", "missing.csv"}, 1, "the file missing.csv cannot be read; nothing was written."},
+      {{"chart", "import", "ACME", "missing.csv"}, 1, "missing.csv cannot be read (No such file or directory); nothing was written."},
       {{"chart", "export", "NOPE"}, 1, "the client directory NOPE was not found."},
   };
   for (const Case& c : cases) {

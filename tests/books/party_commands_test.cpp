@@ -81,7 +81,7 @@ TEST_F(PartyCommandTest, UsageErrorsHelpAndASessionHoldingTheClient) {
       {{"payees", "list", "ACME"}, 2, "unknown action 'list'"},
       {{"customers", "export"}, 2, "journal-books customers export: needs exactly one client directory"},
       {{"payees", "import", "ACME"}, 2, "journal-books payees import: needs a client directory and a file"},
-      {{"customers", "import", "ACME", "missing.csv"}, 1, "the file missing.csv cannot be read; nothing was written."},
+      {{"customers", "import", "ACME", "missing.csv"}, 1, "missing.csv cannot be read (No such file or directory); nothing was written."},
       {{"payees", "export", "NOPE"}, 1, "the client directory NOPE was not found."},
   };
   for (const Case& c : cases) {

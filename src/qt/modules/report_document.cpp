@@ -1,7 +1,6 @@
 #include "qt/modules/report_document.h"
 
-#include <QFile>
-#include <QFileInfo>
+#include <QBuffer>
 #include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QPaintEngine>
@@ -15,6 +14,7 @@
 #include <optional>
 
 #include "modules/reports/report_render.h"
+#include "records/command_file.h"
 
 namespace {
 
@@ -210,22 +210,33 @@ bool ReportDocument::Paint(QPagedPaintDevice& device, const std::function<bool(i
   return finished;
 }
 
-bool WriteReportPdf(const Report& report, const QString& path, const QString& printedDate, QString* error) {
-  QFile probe(path);
-  if (!probe.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-    if (error) *error = QStringLiteral("%1 cannot be written: %2").arg(path, probe.errorString());
-    return false;
-  }
-  probe.close();
+bool RenderReportPdf(const Report& report, const QString& printedDate, QByteArray* bytes, QString* error) {
+  QBuffer buffer(bytes);
+  buffer.open(QIODevice::WriteOnly);
   ReportDocument document(report, printedDate);
-  QPdfWriter writer(path);
-  writer.setTitle(QString::fromLatin1((report.title + " - " + report.clientName).c_str()));
-  writer.setCreator(QStringLiteral("journal-posting"));
-  writer.setResolution(300);
-  writer.setPageLayout(document.PageLayout());
-  if (!document.Paint(writer) || QFileInfo(path).size() == 0) {
-    if (error) *error = QStringLiteral("the PDF %1 could not be written").arg(path);
+  {
+    QPdfWriter writer(&buffer);
+    writer.setTitle(QString::fromLatin1((report.title + " - " + report.clientName).c_str()));
+    writer.setCreator(QStringLiteral("journal-posting"));
+    writer.setResolution(300);
+    writer.setPageLayout(document.PageLayout());
+    if (!document.Paint(writer)) {
+      if (error) *error = QStringLiteral("the PDF could not be made");
+      return false;
+    }
+  }  // the writer ends the document when it goes
+  if (bytes->isEmpty()) {
+    if (error) *error = QStringLiteral("the PDF could not be made");
     return false;
   }
   return true;
+}
+
+bool WriteReportPdf(const Report& report, const QString& path, const QString& printedDate, QString* error) {
+  QByteArray bytes;
+  if (!RenderReportPdf(report, printedDate, &bytes, error)) return false;
+  OutputFile output(path.toLocal8Bit().toStdString());
+  if (output.Write(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())))) return true;
+  if (error) *error = QString::fromLocal8Bit(output.Reason().c_str());
+  return false;
 }

@@ -36,6 +36,11 @@ class ReportDocument {
   int width_ = 0;  // characters in the widest line
 };
 
-// Writes the report as a PDF file. False, with the reason, when the file
-// cannot be written.
+// Paints the report as a PDF document into bytes. False, with the reason,
+// when the painting failed.
+bool RenderReportPdf(const Report& report, const QString& printedDate, QByteArray* bytes, QString* error);
+
+// Writes the report as a PDF file: painted whole first, then written
+// beside the file and renamed over it, every write checked. False, with
+// the reason, when the file cannot be written; the file is then as it was.
 bool WriteReportPdf(const Report& report, const QString& path, const QString& printedDate, QString* error);

@@ -1,0 +1,154 @@
+// journal-books as a process: standard output that cannot be written (a
+// full disk, a device that takes nothing) fails the run with the reason,
+// whatever the command printed.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+
+#include "demo/demo_client.h"
+#include "support/small_file_system.h"
+#include "support/temp_dir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+auto& Contents = FileContents;
+
+struct ProgramRun {
+  int code = -1;
+  std::string err;
+};
+
+// Runs journal-books with args (no quoting needed) and standard output sent
+// to output (added to its end with append).
+ProgramRun RunProgram(const std::string& args, const std::string& output, bool append = false) {
+  const std::string command = std::string("QT_QPA_PLATFORM=offscreen ") + JP_BOOKS_PROGRAM + " " + args +
+                              (append ? " >>" : " >") + output + " 2>program.err </dev/null";
+  int status = std::system(command.c_str());
+  ProgramRun run;
+  run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.err = Contents("program.err");
+  return run;
+}
+
+// Every command that writes to standard output, over a client that gives
+// it something to write.
+const char* const kStandardOutputCommands[] = {
+    "--help",
+    "report journal DEMO",
+    "report trial-balance DEMO --text",
+    "report ledger DEMO --csv -",
+    "export DEMO --format ledger",
+    "export DEMO --format csv --output -",
+    "chart export DEMO",
+    "synonyms export DEMO",
+    "customers export DEMO",
+    "payees export DEMO",
+    "employees export DEMO",
+    "check BAD",
+    "import DEMO bank.csv --map bank.map --dry-run",
+};
+
+class StandardOutput : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(WriteDemoClient("DEMO"));
+    std::ofstream("bank.map") << "date = Date\ndescription = Description\namount = Amount\n"
+                                 "bank-account = 1010\ndefault = 6100\n";
+    std::ofstream("bank.csv") << "Date,Description,Amount\n11/03/2026,COFFEE,-4.50\n";
+    // A client whose journal file is cut short, so that check has findings
+    // to print.
+    ASSERT_TRUE(WriteDemoClient("BAD"));
+    fs::resize_file("BAD/GLTRAN", 54);
+  }
+  TempDir temp_;
+};
+
+TEST_F(StandardOutput, ADeviceThatTakesNothingFailsTheRun) {
+  for (const char* args : kStandardOutputCommands) {
+    SCOPED_TRACE(args);
+    // check says it found something with 1 either way.
+    ProgramRun sent = RunProgram(args, "/dev/null");
+    EXPECT_EQ(sent.code, std::string(args) == "check BAD" ? 1 : 0) << sent.err;
+    ProgramRun written = RunProgram(args, "out.txt");
+    EXPECT_FALSE(Contents("out.txt").empty());
+    ProgramRun full = RunProgram(args, "/dev/full");
+    EXPECT_EQ(full.code, 1);
+    EXPECT_NE(full.err.find("journal-books: standard output could not be written (No space left on device)."),
+              std::string::npos)
+        << full.err;
+  }
+}
+
+TEST_F(StandardOutput, AFullFileSystemFailsTheRun) {
+  SmallFileSystem small("small");
+  if (!small.Mounted()) GTEST_SKIP() << "a small file system cannot be mounted here";
+  small.Fill();
+  ASSERT_LT(fs::space("small").available, 4096u);
+  for (const char* args : {"report ledger DEMO", "export DEMO --format ledger", "chart export DEMO"}) {
+    SCOPED_TRACE(args);
+    ProgramRun run = RunProgram(args, "small/out.txt");
+    EXPECT_EQ(run.code, 1);
+    EXPECT_NE(run.err.find("(No space left on device)"), std::string::npos) << run.err;
+  }
+}
+
+// Standard output that the shell opened on one of the client's files is
+// refused before a byte is written, by reading and changing commands alike.
+TEST_F(StandardOutput, SentIntoAClientFileItIsRefused) {
+  std::filesystem::create_hard_link("DEMO/COA.NDX", "index-copy");
+  struct Case {
+    const char* args;
+    const char* target;
+    int code;  // check's own for a client it could not check
+  } cases[] = {
+      {"report journal DEMO", "DEMO/GLTRAN", 1},
+      {"export DEMO --format ledger", "DEMO/GLCOA", 1},
+      {"chart export DEMO", "index-copy", 1},
+      {"check DEMO", "DEMO/CLIENT", 3},
+      {"import DEMO bank.csv --map bank.map", "DEMO/GLTRAN.CTL", 1},
+      {"update-employees DEMO", "DEMO/EMPLOYEE.FIL", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    std::map<std::string, std::string> before;
+    for (const auto& entry : fs::directory_iterator("DEMO")) before[entry.path().string()] = Contents(entry.path());
+    ProgramRun run = RunProgram(c.args, c.target, /*append=*/true);
+    EXPECT_EQ(run.code, c.code);
+    EXPECT_NE(run.err.find("standard output is one of the files of DEMO, and no output goes into a client; "
+                           "nothing was written."),
+              std::string::npos)
+        << run.err;
+    std::map<std::string, std::string> after;
+    for (const auto& entry : fs::directory_iterator("DEMO")) after[entry.path().string()] = Contents(entry.path());
+    EXPECT_EQ(after, before);
+  }
+}
+
+// A PDF goes the way of every output file: never into the client, and a
+// write that fails is a failed command.
+TEST_F(StandardOutput, APdfIsAnOutputLikeAnyOther) {
+  ProgramRun probe = RunProgram("report journal DEMO --pdf journal.pdf", "/dev/null");
+  if (probe.code == 1 && probe.err.find("cannot write PDF") != std::string::npos)
+    GTEST_SKIP() << "built without PDF";
+  ASSERT_EQ(probe.code, 0) << probe.err;
+  EXPECT_EQ(Contents("journal.pdf").substr(0, 5), "%PDF-");
+  const std::string kept = Contents("DEMO/GLTRAN");
+  ProgramRun inside = RunProgram("report journal DEMO --pdf DEMO/GLTRAN", "/dev/null");
+  EXPECT_EQ(inside.code, 1);
+  EXPECT_NE(inside.err.find("the output DEMO/GLTRAN is one of the files of DEMO"), std::string::npos) << inside.err;
+  EXPECT_EQ(Contents("DEMO/GLTRAN"), kept);
+  ProgramRun full = RunProgram("report journal DEMO --pdf /dev/full", "/dev/null");
+  EXPECT_EQ(full.code, 1);
+  EXPECT_NE(full.err.find("/dev/full cannot be written (No space left on device)"), std::string::npos) << full.err;
+}
+
+}  // namespace
