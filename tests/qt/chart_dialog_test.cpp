@@ -172,11 +172,12 @@ TEST_F(ChartDialogTest, FindsChangesAndDeletesWithTheMouse) {
   EXPECT_EQ(list->topLevelItemCount(), 2);
   EXPECT_EQ(Stored(3).description, FixedText("***DELETED***", 30));
 
-  // Text beyond single bytes is refused, not stored as something else.
+  // A character no byte of the files stands for is refused, not stored as
+  // something else.
   Edit(Accounts(), 0)->setText("5000");
-  Edit(Accounts(), 1)->setText(QString::fromUtf8("Caf\xC3\xA9"));
+  Edit(Accounts(), 1)->setText(QString::fromUtf8("Caf\xE2\x9C\x93"));
   QTest::mouseClick(Accounts()->AddButton(), Qt::LeftButton);
-  EXPECT_EQ(Accounts()->Message(), "The description holds a character that is not single-byte text.");
+  EXPECT_EQ(Accounts()->Message(), "The description holds a control character or one the client's files cannot hold.");
 
   QTest::mouseClick(Accounts()->CloseButton(), Qt::LeftButton);
   EXPECT_FALSE(dialog->isVisible());
