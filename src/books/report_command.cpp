@@ -39,8 +39,9 @@ void PrintUsage(std::ostream& out) {
          "  --csv FILE   CSV, one header line and one row per report line (- for standard output)\n"
          "  --pdf FILE   PDF, as the print preview prints it\n"
          "\n"
-         "The client is only read. The report is refused while another session\n"
-         "has the client open or a change to its files is half done.\n";
+         "Text and CSV are UTF-8. The client is only read. The report is refused\n"
+         "while another session has the client open or a change to its files is\n"
+         "half done.\n";
 }
 
 bool WriteFile(const std::string& file, const std::string& text, std::ostream& out, std::ostream& err) {

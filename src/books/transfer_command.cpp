@@ -40,10 +40,11 @@ int RunTransferCommand(const TransferCommand& t, const std::vector<std::string>&
     return out ? kBooksOk : kBooksFailed;
   }
   ImportResult result = t.importCsv(access, csv);
+  const std::string shownFile = p[2] == "-" ? "standard input" : p[2];
   for (const ImportProblem& problem : result.problems) {
-    CommandMessage(err, command);
-    if (problem.line > 0) err << "line " << problem.line << ": ";
-    err << problem.reason << '\n';
+    CommandMessage(err, command) << shownFile;
+    if (problem.line > 0) err << " line " << problem.line;
+    err << ": " << problem.reason << '\n';
   }
   if (!result.Made()) {
     CommandMessage(err, command) << result.change.Message() << '\n';
