@@ -60,10 +60,11 @@ std::string CheckCode(std::string_view name, std::string_view value, std::size_t
   if (value.empty()) return "The " + n + " is empty.";
   if (value.size() > width) return "The " + n + " " + std::string(value) + " is longer than " + std::to_string(width) + " characters.";
   if (value.front() == ' ') return "The " + n + " starts with a blank.";
-  if (!IsPlainText(value)) return "The " + n + " holds a character that is not single-byte text.";
   for (char c : value) {
     if (c == ' ') return "The " + n + " " + std::string(value) + " holds a blank.";
     if (c >= 'a' && c <= 'z') return "The " + n + " " + std::string(value) + " holds small letters; use capitals.";
+    if (!IsPrintableStoredByte(static_cast<std::uint8_t>(c)))
+      return "The " + n + " holds a control character or one the client's files cannot hold.";
     if (!IsCodeCharacter(c))
       return "The " + n + " " + std::string(value) + " holds the character " + c +
              "; use capitals, digits and " + kCodePunctuation + " only.";
