@@ -6,6 +6,7 @@
 #include "books/books_command.h"
 #include "books/client_access.h"
 #include "books/command_line.h"
+#include "records/single_byte_text.h"
 
 int RunTransferCommand(const TransferCommand& t, const std::vector<std::string>& args, std::ostream& out,
                        std::ostream& err) {
@@ -47,7 +48,7 @@ int RunTransferCommand(const TransferCommand& t, const std::vector<std::string>&
     err << ": " << problem.reason << '\n';
   }
   if (!result.Made()) {
-    CommandMessage(err, command) << result.change.Message() << '\n';
+    CommandMessage(err, command) << Utf8OfStored(result.change.Message()) << '\n';
     return kBooksFailed;
   }
   out << result.added << ' ' << t.what << " added, " << result.changed << " changed.\n";

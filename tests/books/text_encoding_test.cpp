@@ -262,14 +262,24 @@ TEST_F(TextEncodingTest, LineImportMapWithAMarkAndItsListingInUtf8) {
   EXPECT_EQ(books::Take("ACME"), before);
 }
 
-// The check's findings carry the files' characters in UTF-8.
-TEST_F(TextEncodingTest, CheckFindingsAreUtf8) {
+// The check's findings carry the files' characters in UTF-8, and so does
+// the close that they refuse, and a maintenance refused by the file.
+TEST_F(TextEncodingTest, FindingsAndRefusalsAreUtf8) {
   client.AddSynonym("CAF\xC9", "6999");
   BooksRun run = Books({"check", "ACME"});
   EXPECT_EQ(run.code, kBooksFailed);
   EXPECT_NE(run.out.find("synonym CAF\xC3\x89 (record 1) leads to no account (CAF\xC3\x89 -> 6999)."),
             std::string::npos)
       << run.out;
+  BooksRun close = Books({"close", "ACME"});
+  EXPECT_EQ(close.code, kBooksFailed);
+  EXPECT_NE(close.err.find("synonym CAF\xC3\x89 (record 1)"), std::string::npos) << close.err;
+
+  client.AddSynonym("CAF\xC9", "1010");  // the code twice: the synonyms may not be changed
+  WriteText("syn.csv", "code,account\r\nTILL,1010\r\n");
+  BooksRun refused = Books({"synonyms", "import", "ACME", "syn.csv"});
+  EXPECT_EQ(refused.code, kBooksFailed);
+  EXPECT_NE(refused.err.find("SYNONYM.NDX holds the synonym CAF\xC3\x89 twice"), std::string::npos) << refused.err;
 }
 
 }  // namespace
