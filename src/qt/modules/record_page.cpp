@@ -17,7 +17,7 @@
 #include "qt/stored_text.h"
 #include "records/format_number.h"
 
-std::string FormBytes(const QString& text) { return StoredOfQString(text); }
+std::string FormBytes(const QString& text) { return CheckedStoredOfQString(text); }
 QString FormText(const std::string& text) { return StoredQString(text); }
 QString FormMoney(MoneyCents cents) {
   return FormText(FormatNumber("###,###,###.##", static_cast<double>(cents) / 100.0)).trimmed();

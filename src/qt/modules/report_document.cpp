@@ -16,8 +16,12 @@
 
 #include "modules/reports/report_render.h"
 #include "qt/stored_text.h"
+#include "records/fixed_text.h"
 
 namespace {
+
+// A report's text as printed: NULs, which pad stored fields, as blanks.
+QString Printed(const std::string& text) { return StoredQString(NulsToBlanks(text)); }
 
 constexpr int kPortraitColumns = 100;  // wider lines go on landscape pages
 constexpr qreal kLargestPoints = 10.0;
@@ -113,7 +117,7 @@ ReportDocument::ReportDocument(Report report, QString printedDate)
   lines_.reserve(report_.rows.size() + report_.rows.size() / 8);
   for (const ReportRow& row : report_.rows) {
     if (row.style == RowStyle::Group && !lines_.empty()) lines_.push_back({QString(), RowStyle::Detail});
-    lines_.push_back({StoredQString(ReportTextLine(report_, row)), row.style});
+    lines_.push_back({Printed(ReportTextLine(report_, row)), row.style});
   }
   for (const ReportColumn& c : report_.columns) width_ += c.width + 1;
   for (const Line& l : lines_) width_ = std::max(width_, static_cast<int>(l.text.size()));
@@ -143,7 +147,7 @@ bool ReportDocument::Paint(QPagedPaintDevice& device, const std::function<bool(i
   const int pages = std::max(1, static_cast<int>((lines_.size() + perPage - 1) / perPage));
 
   const ReportHeading heading = HeadingOf(report_, printedDate_.toStdString());
-  const QString columns = StoredQString(ReportHeadingLine(report_));
+  const QString columns = Printed(ReportHeadingLine(report_));
   // A PDF takes the lines as glyph runs; other devices (the preview records
   // pages as pictures, which keep text only as text) get them as text.
   struct Faces {
@@ -188,11 +192,11 @@ bool ReportDocument::Paint(QPagedPaintDevice& device, const std::function<bool(i
     }
     current = nullptr;
     qreal y = metrics.ascent();
-    draw(RowStyle::Total, QPointF(0, y), StoredQString(heading.left1));
-    const QString printed = StoredQString(heading.right1);
+    draw(RowStyle::Total, QPointF(0, y), Printed(heading.left1));
+    const QString printed = Printed(heading.right1);
     draw(RowStyle::Detail, QPointF(page.width() - metrics.horizontalAdvance(printed), y), printed);
     y += step;
-    draw(RowStyle::Detail, QPointF(0, y), StoredQString(heading.left2));
+    draw(RowStyle::Detail, QPointF(0, y), Printed(heading.left2));
     const QString pageText = QStringLiteral("Page %1 of %2").arg(p + 1).arg(pages);
     draw(RowStyle::Detail, QPointF(page.width() - metrics.horizontalAdvance(pageText), y), pageText);
     y += 2 * step;
@@ -222,7 +226,7 @@ bool WriteReportPdf(const Report& report, const QString& path, const QString& pr
   probe.close();
   ReportDocument document(report, printedDate);
   QPdfWriter writer(path);
-  writer.setTitle(StoredQString(report.title + " - " + report.clientName));
+  writer.setTitle(Printed(report.title + " - " + report.clientName));
   writer.setCreator(QStringLiteral("journal-posting"));
   writer.setResolution(300);
   writer.setPageLayout(document.PageLayout());
