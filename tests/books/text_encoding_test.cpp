@@ -168,7 +168,8 @@ TEST_F(TextEncodingTest, ImportsStoreTheCharactersBytes) {
     WriteText("in.csv", c.csv);
     BooksRun run = Books({c.command, "import", "ACME", "in.csv"});
     EXPECT_EQ(run.code, kBooksOk) << c.command << run.err;
-    EXPECT_NE(run.out.find("1 "), std::string::npos) << c.command << run.out;
+    EXPECT_EQ(run.out.substr(0, 2), "1 ") << c.command << run.out;
+    EXPECT_NE(run.out.find(" added, 0 changed."), std::string::npos) << c.command << run.out;
     const std::vector<std::uint8_t> bytes = ReadFileBytes(std::string("ACME\\") + c.file);
     for (const std::string& part : c.stored)
       EXPECT_TRUE(Holds(bytes, part)) << c.command << ": " << part;
