@@ -250,6 +250,21 @@ TEST_F(TextEncodingTest, LineImportMapWithAMarkAndItsListingInUtf8) {
   EXPECT_NE(dry.out.find("\xE2\x80\x9C" "Caf\xC3\xA9\xE2\x80\x9D \xE2\x82\xAC"), std::string::npos) << dry.out;
   EXPECT_EQ(dry.out.find("\x93" "Caf\xE9"), std::string::npos) << dry.out;
 
+  // A bank map's rule with an accent matches the description as stored.
+  WriteText("rules.map", "date = 1\ndate-format = MM/DD/YYYY\ndescription = 2\namount = 3\nheader = no\n"
+                         "bank-account = 1010\nrule = Caf\xC3\xA9 \xE2\x82\xAC -> 4010\n");
+  WriteText("bank.csv", "11/12/2026,Lunch at Caf\xC3\xA9 \xE2\x82\xAC Bleu,-8.00\n");
+  BooksRun rules = Books({"import", "ACME", "bank.csv", "--map", "rules.map", "--dry-run"});
+  ASSERT_EQ(rules.code, kBooksOk) << rules.err;
+  EXPECT_NE(rules.out.find("4010"), std::string::npos) << rules.out;
+  WriteText("tick.map", "date = 1\ndescription = 2\namount = 3\nheader = no\nbank-account = 1010\n"
+                        "rule = \xE2\x9C\x93 -> 4010\n");
+  BooksRun tick = Books({"import", "ACME", "bank.csv", "--map", "tick.map"});
+  EXPECT_EQ(tick.code, kBooksFailed);
+  EXPECT_NE(tick.err.find("tick.map line 6: the rule's text holds the character \xE2\x9C\x93 (U+2713)"),
+            std::string::npos)
+      << tick.err;
+
   WriteText("bad.csv", "Date,Description,Account,Amount\n"
                        "11/12/2026,Fine,1010,1.00\n"
                        "11/12/2026,Tick \xE2\x9C\x93,4010,-1.00\n");
