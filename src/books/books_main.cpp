@@ -36,7 +36,12 @@ void PrintProgramUsage(std::ostream& out) {
          "line, 4 an interrupted change waits in DIR and nothing was read (run\n"
          "journal-books recover DIR).\n"
          "\n"
-         "journal-books COMMAND --help says more about one command.\n";
+         "journal-books COMMAND --help says more about one command.\n"
+         "\n"
+         "Everything journal-books writes (reports, CSV, listings, messages) is\n"
+         "UTF-8. The CSV and map files it reads are UTF-8 and may start with a\n"
+         "byte-order mark; the client's files hold each character as its\n"
+         "Windows-1252 byte, and a character without one is refused.\n";
 }
 
 }  // namespace

@@ -20,22 +20,26 @@ constexpr const char* kChartUsage =
     "kind asset, liability, equity, income, expense or empty; postable yes or\n"
     "no (a heading is no); balance_forward a plain decimal such as -1234.56.\n"
     "Every row is checked first: when any row is wrong nothing is written and\n"
-    "each wrong row is named with its line number.\n";
+    "each wrong row is named with its line number.\n"
+    "The CSV is UTF-8 both ways (an import may start with a byte-order mark).\n";
 
 constexpr const char* kSynonymsUsage =
     "Usage: journal-books synonyms export DIR\n"
     "       journal-books synonyms import DIR FILE\n"
     "\n"
     "export writes the account synonyms of client DIR as CSV on standard\n"
-    "output, in code order. import reads FILE (- for standard input): codes\n"
-    "already there are pointed at their new account, the others are added.\n"
+    "output, in the order of the synonym file. import reads FILE (- for\n"
+    "standard input): codes already there are pointed at their new account\n"
+    "and keep their place; the others are added in code order while the file\n"
+    "is in code order, else at its end.\n"
     "\n"
     "The CSV has the header\n"
     "  code,account\n"
     "code 1 to 6 characters in capitals, never an account number; account the\n"
     "postable account (or another synonym) it stands for. Every row is checked\n"
     "first: when any row is wrong nothing is written and each wrong row is\n"
-    "named with its line number.\n";
+    "named with its line number.\n"
+    "The CSV is UTF-8 both ways (an import may start with a byte-order mark).\n";
 
 std::string ExportChart(const ClientAccess& access) {
   ChartBooks chart(access);

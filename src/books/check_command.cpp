@@ -6,6 +6,7 @@
 #include "books/client_access.h"
 #include "books/command_line.h"
 #include "modules/check/client_check.h"
+#include "records/single_byte_text.h"
 
 namespace {
 
@@ -23,7 +24,9 @@ constexpr const char* kUsage =
     "the journal total and its lines, each account's period totals and the\n"
     "period's lines, invoices and customer balances and the lines, index\n"
     "entries that point past their master file, index keys out of order or\n"
-    "given twice, synonyms that lead to no account. It changes nothing.\n"
+    "given twice, synonyms that lead to no account or that an earlier record\n"
+    "of the same code hides. It changes nothing. The findings are written in\n"
+    "UTF-8.\n"
     "\n"
     "Exit status: 0 no finding, 1 findings, 2 a wrong command line,\n"
     "3 the client could not be read (missing, or open in a posting session),\n"
@@ -46,7 +49,7 @@ int RunCheckCommand(const std::vector<std::string>& args, std::ostream& out, std
   if (ClientHold hold = HoldClient(lock, directory, ClientUse::Read, kCommand, err); !hold)
     return hold.interrupted ? kBooksInterrupted : kCheckNotDone;
   const std::vector<CheckFinding> findings = CheckClient(directory);
-  for (const CheckFinding& f : findings) out << f.Line() << '\n';
+  for (const CheckFinding& f : findings) out << Utf8OfStored(f.Line()) << '\n';
   if (findings.empty()) return kBooksOk;
   err << findings.size() << (findings.size() == 1 ? " finding" : " findings") << " in client " << directory << ".\n";
   return kBooksFailed;

@@ -12,6 +12,7 @@
 #include "modules/maintenance/maintenance_change.h"
 #include "modules/reports/client_books.h"
 #include "modules/reports/report_render.h"
+#include "records/single_byte_text.h"
 
 namespace {
 
@@ -61,7 +62,7 @@ int Begin(const char* command, const char* usage, const std::vector<std::string>
 }
 
 int Fail(const char* command, const ChangeResult& result, std::ostream& err) {
-  CommandMessage(err, command) << result.Message() << '\n';
+  CommandMessage(err, command) << Utf8OfStored(result.Message()) << '\n';
   return kBooksFailed;
 }
 

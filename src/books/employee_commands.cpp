@@ -25,7 +25,8 @@ constexpr const char* kEmployeesUsage =
     "capitals; the three amounts plain decimals from 0 to 32767.99. Every row is\n"
     "checked first: when any row is wrong nothing is written and each wrong row\n"
     "is named with its line number. A withholding table the payroll lines would\n"
-    "need and that is missing is named, and the import is made.\n";
+    "need and that is missing is named, and the import is made.\n"
+    "The CSV is UTF-8 both ways (an import may start with a byte-order mark).\n";
 
 const TransferCommand kEmployees{"employees", kEmployeesUsage, "employees", ExportEmployeeCsv, ImportEmployeeCsv};
 

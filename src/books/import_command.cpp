@@ -6,6 +6,7 @@
 #include "books/client_access.h"
 #include "books/command_line.h"
 #include "modules/import/line_import.h"
+#include "records/single_byte_text.h"
 
 namespace {
 
@@ -36,6 +37,10 @@ void PrintUsage(std::ostream& out) {
          "                         line for one row (those are otherwise listed\n"
          "                         and skipped)\n"
          "\n"
+         "FILE and the map are UTF-8 and may start with a byte-order mark; a\n"
+         "character is stored as its Windows-1252 byte, one without is refused.\n"
+         "The listings and messages are UTF-8.\n"
+         "\n"
          "The map file has one key = value a line; # starts a comment line.\n"
          "Columns are named by their header text or by number from 1.\n"
          "  delimiter = ,              , ; | or tab\n"
@@ -64,7 +69,7 @@ void PrintUsage(std::ostream& out) {
 void ReportSkipped(const ImportOutcome& outcome, bool included, std::ostream& out) {
   for (const SkippedRow& row : outcome.skipped)
     out << "line " << row.line << ": " << (included ? "posted again; " : "skipped; ") << "already posted as line "
-        << row.postedLine << ": " << row.shown << '\n';
+        << row.postedLine << ": " << Utf8OfStored(row.shown) << '\n';
 }
 
 }  // namespace
@@ -129,7 +134,7 @@ int RunImportCommand(const std::vector<std::string>& args, std::ostream& out, st
   ReportSkipped(outcome, options.includeDuplicates, out);
   const bool dry = outcome.status == ImportOutcome::Status::Checked;
   if (dry)
-    for (const std::string& shown : outcome.shownLines) out << shown << '\n';
+    for (const std::string& shown : outcome.shownLines) out << Utf8OfStored(shown) << '\n';
   out << outcome.rows << (outcome.rows == 1 ? " row " : " rows ") << (dry ? "would be posted" : "posted");
   if (outcome.rows > 0) out << " as lines " << outcome.firstLine << " to " << outcome.lastLine;
   if (!options.includeDuplicates && !outcome.skipped.empty())

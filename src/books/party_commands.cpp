@@ -22,7 +22,8 @@ constexpr const char* kCustomersUsage =
     "most 20, terms at most 11 characters. balance a plain decimal such as\n"
     "-1234.56: taken only as the opening balance of a customer that is added.\n"
     "Every row is checked first: when any row is wrong nothing is written and\n"
-    "each wrong row is named with its line number.\n";
+    "each wrong row is named with its line number.\n"
+    "The CSV is UTF-8 both ways (an import may start with a byte-order mark).\n";
 
 constexpr const char* kPayeesUsage =
     "Usage: journal-books payees export DIR\n"
@@ -43,7 +44,8 @@ constexpr const char* kPayeesUsage =
     "most 11 digits and -; form_1099 yes or no. balance a plain decimal, taken\n"
     "only as the opening balance of a payee that is added. Every row is checked\n"
     "first: when any row is wrong nothing is written and each wrong row is\n"
-    "named with its line number.\n";
+    "named with its line number.\n"
+    "The CSV is UTF-8 both ways (an import may start with a byte-order mark).\n";
 
 std::string ExportCustomers(const ClientAccess& access) { return ExportPartyCsv(access, kCustomerKind); }
 std::string ExportPayees(const ClientAccess& access) { return ExportPartyCsv(access, kPayeeKind); }

@@ -38,10 +38,10 @@ void PrintUsage(std::ostream& out) {
          "  --csv FILE   CSV, one header line and one row per report line (- for standard output)\n"
          "  --pdf FILE   PDF, as the print preview prints it\n"
          "\n"
-         "FILE is written whole or not at all, and never inside the client. The\n"
-         "client is only read. The report is refused while another session has\n"
-         "the client open or a change to its files is half done. A failed write,\n"
-         "to standard output too, exits 1 with the reason.\n";
+         "FILE is written whole or not at all, and never inside the client. Text\n"
+         "and CSV are UTF-8. The client is only read. The report is refused while\n"
+         "another session has the client open or a change to its files is half\n"
+         "done. A failed write, to standard output too, exits 1 with the reason.\n";
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "books/books_command.h"
 #include "books/client_access.h"
 #include "books/command_line.h"
+#include "records/single_byte_text.h"
 
 int RunTransferCommand(const TransferCommand& t, const std::vector<std::string>& args, std::ostream& out,
                        std::ostream& err) {
@@ -41,13 +42,14 @@ int RunTransferCommand(const TransferCommand& t, const std::vector<std::string>&
     return out ? kBooksOk : kBooksFailed;
   }
   ImportResult result = t.importCsv(access, csv);
+  const std::string shownFile = p[2] == "-" ? "standard input" : p[2];
   for (const ImportProblem& problem : result.problems) {
-    CommandMessage(err, command);
-    if (problem.line > 0) err << "line " << problem.line << ": ";
-    err << problem.reason << '\n';
+    CommandMessage(err, command) << shownFile;
+    if (problem.line > 0) err << " line " << problem.line;
+    err << ": " << problem.reason << '\n';
   }
   if (!result.Made()) {
-    CommandMessage(err, command) << result.change.Message() << '\n';
+    CommandMessage(err, command) << Utf8OfStored(result.change.Message()) << '\n';
     return kBooksFailed;
   }
   out << result.added << ' ' << t.what << " added, " << result.changed << " changed.\n";

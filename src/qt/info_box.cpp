@@ -16,13 +16,14 @@
 
 #include "qt/dialog_units.h"
 #include "qt/resources.h"
+#include "qt/stored_text.h"
 #include "qt/window_title.h"
 #include "ui/ports.h"
 
 namespace {
 
 QString FromText(const std::string& text) {
-  QString s = QString::fromLatin1(text);
+  QString s = StoredQString(text);
   s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   return s;
 }

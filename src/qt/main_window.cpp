@@ -20,6 +20,7 @@
 #include <QTimer>
 
 #include "qt/info_box.h"
+#include "qt/stored_text.h"
 #include "qt/window_title.h"
 #include "qt/posted_list_model.h"
 #include "qt/posted_list_view.h"
@@ -35,8 +36,10 @@ namespace {
 
 bool IsEntryField(int id) { return id >= kRecordNumberField && id <= kAmountField; }
 
-QString Q(const std::string& text) { return QString::fromLatin1(text); }
-std::string S(const QString& text) { return text.toLatin1().toStdString(); }
+// The files' bytes as characters and back; a typed character no byte
+// stands for becomes "?".
+QString Q(const std::string& text) { return StoredQString(text); }
+std::string S(const QString& text) { return StoredOfQString(text, '?'); }
 
 // The shapes the window is drawn with besides its labels and fields: frame
 // lines (rectangle outlines), filled rectangles, etched outlines and the

@@ -4,6 +4,8 @@
 #include <numeric>
 #include <utility>
 
+#include "qt/stored_text.h"
+
 namespace {
 
 unsigned char Fold(char c) {
@@ -100,7 +102,7 @@ QVariant PostedListModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= Count()) return {};
   switch (role) {
     case Qt::DisplayRole:
-      return QString::fromLatin1(Line(index.row()));
+      return StoredQString(Line(index.row()));
     case Qt::SizeHintRole:
       if (rowSize_.isValid()) return rowSize_;
       return {};

@@ -1,6 +1,9 @@
 #include "records/single_byte_text.h"
 
 #include <array>
+#include <cstdio>
+#include <cstring>
+#include <utility>
 
 namespace {
 
@@ -12,6 +15,48 @@ constexpr std::array<char16_t, 32> kHighControls = {
     0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 90-97
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,  // 98-9F
 };
+
+void AppendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+// The character that starts at text[i] and its length in bytes; length 0
+// when the bytes there are not UTF-8 (a stray continuation byte, a
+// sequence cut short, an overlong form, a surrogate or past U+10FFFF).
+char32_t DecodeUtf8(std::string_view text, std::size_t i, std::size_t& length) {
+  const auto c = static_cast<unsigned char>(text[i]);
+  length = 0;
+  const std::size_t n = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
+  if (n == 0 || i + n > text.size()) return 0;
+  if (n == 1) {
+    length = 1;
+    return c;
+  }
+  char32_t code = c & (0x7F >> n);
+  for (std::size_t k = 1; k < n; ++k) {
+    const auto next = static_cast<unsigned char>(text[i + k]);
+    if ((next & 0xC0) != 0x80) return 0;
+    code = (code << 6) | (next & 0x3F);
+  }
+  constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (code < kLeast[n] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
+  length = n;
+  return code;
+}
 
 }  // namespace
 
@@ -31,4 +76,74 @@ bool ByteOfCharacter(char16_t character, std::uint8_t* byte) {
     }
   }
   return false;
+}
+
+std::size_t FirstHighByte(std::string_view text) {
+  // Eight bytes at a time: plain ASCII, the common case, is told in one
+  // pass without a branch per byte.
+  constexpr std::uint64_t kTops = 0x8080808080808080ull;
+  std::size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, text.data() + i, 8);
+    if (w & kTops) break;
+  }
+  while (i < text.size() && static_cast<unsigned char>(text[i]) < 0x80) ++i;
+  return i;
+}
+
+std::string Utf8OfStored(std::string&& stored) {
+  if (FirstHighByte(stored) == stored.size()) return std::move(stored);
+  return Utf8OfStored(std::string_view(stored));
+}
+
+std::string Utf8OfStored(std::string_view stored) {
+  const std::size_t first = FirstHighByte(stored);
+  if (first == stored.size()) return std::string(stored);
+  std::string out;
+  out.reserve(stored.size() + (stored.size() - first) / 2 + 8);
+  out.append(stored.substr(0, first));
+  for (char byte : stored.substr(first)) {
+    const auto b = static_cast<std::uint8_t>(byte);
+    if (b < 0x80)
+      out += byte;
+    else
+      AppendUtf8(out, CharacterOfByte(b));
+  }
+  return out;
+}
+
+bool StoredOfUtf8(std::string_view text, std::string& out, std::string* refused) {
+  if (refused) refused->clear();
+  const std::size_t first = FirstHighByte(text);
+  out.assign(text.substr(0, first));
+  for (std::size_t i = first; i < text.size();) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+      ++i;
+      continue;
+    }
+    std::size_t length = 0;
+    const char32_t code = DecodeUtf8(text, i, length);
+    if (length == 0) return false;
+    std::uint8_t byte = 0;
+    if (code > 0xFFFF || !ByteOfCharacter(static_cast<char16_t>(code), &byte)) {
+      if (refused) {
+        char number[16];
+        std::snprintf(number, sizeof number, "U+%04X", static_cast<unsigned>(code));
+        *refused = std::string(text.substr(i, length)) + " (" + number + ")";
+      }
+      return false;
+    }
+    out += static_cast<char>(byte);
+    i += length;
+  }
+  return true;
+}
+
+bool IsPrintableStoredByte(std::uint8_t byte) {
+  if (byte < 0x20 || byte == 0x7F) return false;
+  const char16_t c = CharacterOfByte(byte);
+  return !(c >= 0x80 && c < 0xA0);
 }

@@ -62,8 +62,8 @@ TEST_F(ChartCommandTest, BadRowsAreListedByLineAndNothingIsWritten) {
   EXPECT_EQ(r.code, 1);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err,
-            "journal-books chart import: line 3: The account 2000 is on line 2 already.\n"
-            "journal-books chart import: line 4: The account number bad holds small letters; use capitals.\n"
+            "journal-books chart import: bad.csv line 3: The account 2000 is on line 2 already.\n"
+            "journal-books chart import: bad.csv line 4: The account number bad holds small letters; use capitals.\n"
             "journal-books chart import: 2 rows are wrong; nothing was written.\n");
   EXPECT_EQ(books::Read("ACME/GLCOA"), chart);
   EXPECT_EQ(books::Read("ACME/COA.NDX"), index);

@@ -197,9 +197,19 @@ TEST(ClientCheck, EachFaultGivesItsFindings) {
       {"synonym to a heading",
        [] { Edit("SYNONYM.NDX", [](Bytes& b) { std::memcpy(b.data() + 6 * 12 + 6, "4000  ", 6); }); },
        {"SYNONYM.NDX: synonym SALES (record 7) leads to account 4000, which does not accept postings."}},
-      {"synonyms out of order",
-       [] { Edit("SYNONYM.NDX", [](Bytes& b) { std::memcpy(b.data() + 6 * 12, "ADD   ", 6); }); },
-       {"SYNONYM.NDX: entry 7 (code ADD) is out of order after RENT."}},
+      {"a code an earlier record hides",
+       [] { Edit("SYNONYM.NDX", [](Bytes& b) { std::memcpy(b.data() + 6 * 12, "CASH  ", 6); }); },
+       {"SYNONYM.NDX: synonym CASH (record 7) is hidden by record 3 of the same code; the account lookup never "
+        "reaches it."}},
+      {"a code hidden further on, the file out of order",
+       [] {
+         Edit("SYNONYM.NDX", [](Bytes& b) {
+           std::memcpy(b.data() + 0 * 12, "RENT  ", 6);
+           std::memcpy(b.data() + 1 * 12, "ZZ    ", 6);
+         });
+       },
+       {"SYNONYM.NDX: synonym RENT (record 6) is hidden by record 1 of the same code; the account lookup never "
+        "reaches it."}},
       {"invoice paid amount of the period",
        [] { EditInvoice("arinvi.fil", 1, [](InvoiceRecord& r) { r.paid += 100; }); },
        {"arinvi.fil: invoice 2045 of customer ACME (record 1) holds a paid amount of 501.00 but the period's lines "
@@ -251,6 +261,28 @@ TEST(ClientCheck, EachFaultGivesItsFindings) {
         << run.err;
     EXPECT_EQ(Files("DEMO"), before) << c.fault;
   }
+}
+
+// The account lookup reads SYNONYM.NDX in file order, and other modules
+// may write it in any order: synonyms out of key order are no finding and
+// do not stop a close.
+TEST(ClientCheck, SynonymsOutOfKeyOrderCheckCleanAndTheBooksClose) {
+  TempDir dir;
+  ASSERT_TRUE(WriteDemoClient("DEMO"));
+  Edit("SYNONYM.NDX", [](Bytes& b) {
+    Bytes reversed;
+    for (std::size_t at = b.size(); at >= 12; at -= 12) reversed.insert(reversed.end(), b.begin() + at - 12, b.begin() + at);
+    b = reversed;
+  });
+  const Bytes synonyms = FileBytes("DEMO/SYNONYM.NDX");
+  ASSERT_EQ(std::string(synonyms.begin(), synonyms.begin() + 6), "SALES ");
+  BooksRun check = Books({"check", "DEMO"});
+  EXPECT_EQ(check.code, kBooksOk) << check.out << check.err;
+  EXPECT_EQ(check.out, "");
+  ASSERT_EQ(Books({"update-employees", "DEMO"}).code, kBooksOk);
+  BooksRun close = Books({"close", "DEMO"});
+  EXPECT_EQ(close.code, kBooksOk) << close.out << close.err;
+  EXPECT_EQ(FileBytes("DEMO/SYNONYM.NDX"), synonyms) << "the close keeps the synonyms as they were";
 }
 
 TEST(ClientCheck, AFileThatCannotBeReadIsAFindingAndNothingChanges) {

@@ -90,14 +90,14 @@ TEST_F(EmployeeCommandTest, BadRowsAreListedByLineAndNothingIsWritten) {
   EXPECT_EQ(r.code, 1);
   EXPECT_EQ(r.out, "");
   const char* lines[] = {
-      "line 3: The employee NEW is on line 2 already.",
-      "line 4: The employee code ab holds small letters; use capitals.",
-      "line 5: The gross pay account 2000 is a heading; it takes no postings.",
-      "line 6: The pay frequency Q is not one of W, B, S, M and N.",
-      "line 7: The allowances 12 are not a count from 0 to 9.",
-      "line 8: The standard gross pay 32768.00 is more than 32767.99, the most the employee file holds.",
-      "line 9: The filing status SM is not one character.",
-      "line 10: The row has 3 fields, not 13.",
+      "bad.csv line 3: The employee NEW is on line 2 already.",
+      "bad.csv line 4: The employee code ab holds small letters; use capitals.",
+      "bad.csv line 5: The gross pay account 2000 is a heading; it takes no postings.",
+      "bad.csv line 6: The pay frequency Q is not one of W, B, S, M and N.",
+      "bad.csv line 7: The allowances 12 are not a count from 0 to 9.",
+      "bad.csv line 8: The standard gross pay 32768.00 is more than 32767.99, the most the employee file holds.",
+      "bad.csv line 9: The filing status SM is not one character.",
+      "bad.csv line 10: The row has 3 fields, not 13.",
       "8 rows are wrong; nothing was written.",
   };
   std::size_t at = 0;

@@ -63,8 +63,8 @@ TEST_F(PartyCommandTest, BadRowsAreListedByLineAndNothingIsWritten) {
   EXPECT_EQ(r.code, 1);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err,
-            "journal-books payees import: line 3: The payee NEW is on line 2 already.\n"
-            "journal-books payees import: line 4: The payee code A\\B holds the character \\; use capitals, digits "
+            "journal-books payees import: bad.csv line 3: The payee NEW is on line 2 already.\n"
+            "journal-books payees import: bad.csv line 4: The payee code A\\B holds the character \\; use capitals, digits "
             "and -._#&+ only.\n"
             "journal-books payees import: 2 rows are wrong; nothing was written.\n");
   EXPECT_EQ(books::Read("ACME/PAYEE.Fil"), master);

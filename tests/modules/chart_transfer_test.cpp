@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -61,9 +62,11 @@ TEST(ChartImport, EveryBadRowIsNamedAndNothingIsWritten) {
       {"comma not quoted", kHeader + good + "2000,Cash, petty,asset,yes,0\r\n", {{3, "The row has 6 fields, not 5."}}},
       {"quoted comma in the number", kHeader + good + "\"20,00\",Bank,asset,yes,0\r\n",
        {{3, "The account number 20,00 holds the character ,; use capitals, digits and -._#&+ only."}}},
-      {"byte-order mark, and text beyond single bytes",
-       "\xEF\xBB\xBF" + kHeader + good + "2000,Caf\xC3\xA9,expense,yes,0\r\n",
-       {{3, "The description holds a character that is not single-byte text."}}},
+      {"byte-order mark, and a character no byte stands for",
+       "\xEF\xBB\xBF" + kHeader + good + "2000,Caf\xE2\x9C\x93,expense,yes,0\r\n",
+       {{3, "The description holds the character \xE2\x9C\x93 (U+2713), which the client's files cannot hold."}}},
+      {"text that is not UTF-8", kHeader + good + "2000,Caf\xE9,expense,yes,0\r\n",
+       {{3, "The description is not UTF-8 text."}}},
       {"a synonym's code", kHeader + good + "BANK,Bank,asset,yes,0\r\n", {{3, "BANK is a synonym already."}}},
       {"postable neither yes nor no", kHeader + good + "2000,Bank,asset,maybe,0\r\n",
        {{3, "The postable must be yes or no, not maybe."}}},
@@ -209,6 +212,64 @@ TEST(SynonymImport, RowsAreCheckedOnTheFileAsTheImportLeavesIt) {
   EXPECT_EQ(r.changed, 1);
   EXPECT_EQ(ExportSynonymCsv(acme.chart), header + "BANK,1000\r\nDRAWER,BANK\r\nTILL,DRAWER\r\n");
   EXPECT_EQ(acme.chart.Synonyms()[2].accountDescription, "Cash");
+}
+
+}  // namespace
+
+namespace {
+
+// The codes of SYNONYM.NDX in file order.
+std::vector<std::string> SynonymCodes(const std::string& client) {
+  const std::vector<std::uint8_t> bytes = ReadFileBytes(client + "\\SYNONYM.NDX");
+  std::vector<std::string> codes;
+  for (std::size_t at = 0; at + 12 <= bytes.size(); at += 12)
+    codes.push_back(TrimRightBlanks(std::string(bytes.begin() + static_cast<long>(at), bytes.begin() + static_cast<long>(at) + 6)));
+  return codes;
+}
+
+// The lookup reads SYNONYM.NDX in file order, so each change keeps the
+// records in the order found: a file another module wrote out of key order
+// keeps that order, with new synonyms at its end; a file in key order
+// stays in it.
+TEST(SynonymOrder, EveryChangeKeepsTheOrderFound) {
+  struct Case {
+    const char* what;
+    std::vector<const char*> found;  // codes as another module wrote them
+    std::function<ChangeResult(ChartBooks&)> change;  // or, when empty, the import
+    std::string import;
+    std::vector<std::string> after;
+  };
+  const std::vector<Case> cases = {
+      {"add, out of order", {"TILL", "BANK"}, [](ChartBooks& c) { return c.AddSynonym("CASH", "1000"); }, "",
+       {"TILL", "BANK", "CASH"}},
+      {"add, in order", {"BANK", "TILL"}, [](ChartBooks& c) { return c.AddSynonym("CASH", "1000"); }, "",
+       {"BANK", "CASH", "TILL"}},
+      {"change, out of order", {"TILL", "BANK", "ACCT"}, [](ChartBooks& c) { return c.ChangeSynonym("BANK", "TILL"); },
+       "", {"TILL", "BANK", "ACCT"}},
+      {"delete, out of order", {"TILL", "BANK", "ACCT"}, [](ChartBooks& c) { return c.DeleteSynonym("BANK"); }, "",
+       {"TILL", "ACCT"}},
+      {"import, out of order", {"TILL", "BANK"}, nullptr, "code,account\r\nZED,1000\r\nBANK,TILL\r\nAAA,1000\r\n",
+       {"TILL", "BANK", "ZED", "AAA"}},
+      {"import, in order", {"BANK", "TILL"}, nullptr, "code,account\r\nZED,1000\r\nAAA,1000\r\n",
+       {"AAA", "BANK", "TILL", "ZED"}},
+  };
+  for (const Case& c : cases) {
+    TempDir temp;
+    Client acme("ACME");
+    acme.fixture.AddAccount({"1000", "Cash"});
+    for (const char* code : c.found) acme.fixture.AddSynonym(code, "1000");
+    if (c.change) {
+      ChangeResult r = c.change(acme.chart);
+      EXPECT_TRUE(r.Made()) << c.what << ": " << r.Message();
+    } else {
+      ImportResult r = ImportSynonymCsv(acme.chart, c.import);
+      EXPECT_TRUE(r.Made()) << c.what << ": " << (r.problems.empty() ? r.change.Message() : r.problems[0].reason);
+    }
+    EXPECT_EQ(SynonymCodes("ACME"), c.after) << c.what;
+    std::vector<std::string> listed;
+    for (const SynonymRow& row : acme.chart.Synonyms()) listed.push_back(row.code);
+    EXPECT_EQ(listed, c.after) << c.what << ": the list shows the file's order";
+  }
 }
 
 }  // namespace

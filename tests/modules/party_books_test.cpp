@@ -80,7 +80,7 @@ TEST_F(PartyBooksTest, BadCodesAndNamesAreRefusedWithNothingWritten) {
       {"NEW", "***DELETED***", "the deletion mark"},
       {"NEW", "Name", "address too long", {{"address1", std::string(26, 'A')}}},
       {"NEW", "Name", "address with a tab", {{"address2", "1\tMain"}}},
-      {"NEW", "Name", "address beyond single bytes", {{"address3", "Z\xc3\xbcrich"}}},
+      {"NEW", "Name", "address with a byte the code page leaves undefined", {{"address3", "Z\x81rich"}}},
       {"NEW", "Name", "phone with letters", {{"phone", "CALL ME"}}},
       {"NEW", "Name", "phone too long", {{"phone", "555 0100 555 0100"}}},
       {"NEW", "Name", "contact too long", {{"contact", std::string(21, 'C')}}},

@@ -172,11 +172,23 @@ TEST_F(ChartDialogTest, FindsChangesAndDeletesWithTheMouse) {
   EXPECT_EQ(list->topLevelItemCount(), 2);
   EXPECT_EQ(Stored(3).description, FixedText("***DELETED***", 30));
 
-  // Text beyond single bytes is refused, not stored as something else.
+  // A character no byte of the files stands for is refused, not stored as
+  // something else.
   Edit(Accounts(), 0)->setText("5000");
-  Edit(Accounts(), 1)->setText(QString::fromUtf8("Caf\xC3\xA9"));
+  Edit(Accounts(), 1)->setText(QString::fromUtf8("Caf\xE2\x9C\x93"));
   QTest::mouseClick(Accounts()->AddButton(), Qt::LeftButton);
-  EXPECT_EQ(Accounts()->Message(), "The description holds a character that is not single-byte text.");
+  EXPECT_EQ(Accounts()->Message(), "The description holds a control character or one the client's files cannot hold.");
+  // One that has a byte is stored as it, the euro sign among them, and
+  // the list shows it as typed.
+  Edit(Accounts(), 1)->setText(QString::fromUtf8("Caf\xC3\xA9 \xE2\x82\xAC \xE2\x80\x94"));
+  QTest::mouseClick(Accounts()->AddButton(), Qt::LeftButton);
+  EXPECT_EQ(Accounts()->Message(), "The account 5000 was added.");
+  const std::vector<std::uint8_t> chart = ReadFileBytes("ACME\\GLCOA");
+  EXPECT_NE(std::string(chart.begin(), chart.end()).find("5000  " + FixedText("Caf\xE9 \x80 \x97", 30)), std::string::npos);
+  bool listed = false;
+  for (int i = 0; i < list->topLevelItemCount(); ++i)
+    listed |= list->topLevelItem(i)->text(1) == QString::fromUtf8("Caf\xC3\xA9 \xE2\x82\xAC \xE2\x80\x94");
+  EXPECT_TRUE(listed);
 
   QTest::mouseClick(Accounts()->CloseButton(), Qt::LeftButton);
   EXPECT_FALSE(dialog->isVisible());

@@ -778,6 +778,33 @@ TEST_F(EntryEndToEnd, DescriptionPostedIsTheOneTheFieldShows) {
   Screenshot("entry-description-as-shown");
 }
 
+// Characters of the bytes 80-9F typed into the window are stored as those
+// bytes (they were "?" before) and the list shows them as typed.
+TEST_F(EntryEndToEnd, TypedEuroDashAndQuotesAreStoredAsTheirBytesAndShown) {
+  StartWith(3);
+  TypeAndEnter("18");
+  TypeAndEnter("77");
+  // A keyboard sends such a character as a key event with its text.
+  for (const QChar ch : QString::fromUtf8("\xE2\x82\xAC" "5 caf\xC3\xA9 \xE2\x80\x9Cx\xE2\x80\x9D \xE2\x80\x94")) {
+    if (ch.unicode() < 0x80) {
+      QTest::keyClick(Focused(), static_cast<char>(ch.unicode()));
+      continue;
+    }
+    QTest::sendKeyEvent(QTest::Press, Focused(), Qt::Key_unknown, QString(ch), Qt::NoModifier);
+    QTest::sendKeyEvent(QTest::Release, Focused(), Qt::Key_unknown, QString(ch), Qt::NoModifier);
+  }
+  Enter();
+  TypeAndEnter("5000");
+  TypeAndEnter("12");
+  ASSERT_EQ(client->StoredCount(), 4);
+  EXPECT_EQ(client->Stored(4).description, Padded("\x80" "5 caf\xE9 \x93x\x94 \x97", 25));
+  auto* view = window->ListView();
+  const QString shown = view->model()->index(3, 0).data().toString();
+  EXPECT_TRUE(shown.contains(QString::fromUtf8("\xE2\x82\xAC" "5 caf\xC3\xA9 \xE2\x80\x9Cx\xE2\x80\x9D \xE2\x80\x94")))
+      << shown.toStdString();
+  Screenshot("entry-euro-dash-quotes");
+}
+
 // F2 leaves the employee code and one blank with the cursor after them, and
 // blanks at the end of a loaded field do not count toward its typing limit.
 TEST_F(EntryEndToEnd, FetchedCodeAndPaddedFieldsLeaveRoomForTyping) {

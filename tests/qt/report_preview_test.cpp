@@ -27,6 +27,7 @@
 #include "session/start_up.h"
 #include "support/client_fixture.h"
 #include "support/temp_dir.h"
+#include "records/single_byte_text.h"
 #include "ui/posting_controller.h"
 #include "ui/startup.h"
 #include "ui/ui_context.h"
@@ -172,15 +173,21 @@ std::string Squeezed(const std::string& text) {
   return out;
 }
 
+// An empty journal of account, description and amount for a client.
+Report JournalOfThreeColumns(const std::string& clientName) {
+  Report report;
+  report.title = "Journal";
+  report.clientName = clientName;
+  report.columns = {{"Account", "account", 7}, {"Description", "description", 30}, {"Amount", "amount", 14, true}};
+  return report;
+}
+
 // Every row reaches its page in order, whatever its style, the styles
 // changing from row to row and a row with a character the report's face has
 // no glyph for among them.
 TEST(ReportPreview, PdfHoldsEveryRowInOrderInEveryStyle) {
   TempDir dir;
-  Report report;
-  report.title = "Journal";
-  report.clientName = "STYLES COMPANY";
-  report.columns = {{"Account", "account", 7}, {"Description", "description", 30}, {"Amount", "amount", 14, true}};
+  Report report = JournalOfThreeColumns("STYLES COMPANY");
   const RowStyle styles[] = {RowStyle::Detail, RowStyle::Group, RowStyle::Detail, RowStyle::Detail,
                              RowStyle::Subtotal, RowStyle::Note, RowStyle::Total};
   for (int k = 0; k < 160; ++k) {
@@ -211,6 +218,34 @@ TEST(ReportPreview, PdfHoldsEveryRowInOrderInEveryStyle) {
     ASSERT_LT(at, printed.size()) << "row " << k << ": " << wanted;
     ++at;
   }
+}
+
+// The PDF prints every character the files can hold: a row per byte 80-FF
+// (the euro sign, dashes and curly quotes of 80-9F among them), in every
+// style, read back by pdftotext as the characters in UTF-8; the client's
+// name in the heading too.
+TEST(ReportPreview, PdfPrintsEveryCharacterOfTheFiles) {
+  TempDir dir;
+  Report report = JournalOfThreeColumns("CAF\xC9 \x80 \x93LTD\x94");
+  const RowStyle styles[] = {RowStyle::Detail, RowStyle::Group, RowStyle::Note, RowStyle::Total};
+  std::vector<std::string> wanted;  // UTF-8
+  for (int b = 0x80; b <= 0xFF; ++b) {
+    const char16_t character = CharacterOfByte(static_cast<std::uint8_t>(b));
+    if (character <= 0xA0) continue;  // the five bytes the code page leaves undefined, the no-break space
+    ReportRow& row = report.AddRow(styles[b % 4]);
+    const std::string text = "Byte " + std::to_string(b) + " [" + std::string(1, static_cast<char>(b)) + "]";
+    row.cells[0] = ReportCell::Text(std::to_string(b));
+    row.cells[1] = ReportCell::Text(text);
+    row.cells[2] = ReportCell::Money(b);
+    wanted.push_back("Byte " + std::to_string(b) + " [" + QString(QChar(character)).toUtf8().toStdString() + "]");
+  }
+  const std::string pdf = dir.path() + "/characters.pdf";
+  QString reason;
+  ASSERT_TRUE(WriteReportPdf(report, QString::fromStdString(pdf), "12/01/2026", &reason)) << reason.toStdString();
+  std::string all;
+  for (const std::string& page : PdfPages(pdf)) all += page;
+  EXPECT_NE(all.find("CAF\xC3\x89 \xE2\x82\xAC \xE2\x80\x9CLTD\xE2\x80\x9D"), std::string::npos) << all.substr(0, 400);
+  for (const std::string& text : wanted) EXPECT_NE(all.find(text), std::string::npos) << text;
 }
 
 TEST(ReportPreview, AFileThatCannotBeWrittenIsSaidSo) {

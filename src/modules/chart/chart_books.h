@@ -9,7 +9,8 @@
 #include "records/money.h"
 
 // GLCOA (213-byte accounts) and its index COA.NDX; SYNONYM.NDX holds the
-// 12-byte synonyms, kept in the same key order.
+// 12-byte synonyms, in the order they are found (new ones in key order
+// while the file is in key order, else at its end).
 inline const MasterLayout kChartLayout{"GLCOA", 213, ShareMode::AllowRead, "COA.NDX", 0, 6, 30};
 
 // What the chart dialog and the import set for an account. Every other

@@ -13,7 +13,9 @@
 // The chart's three files as one change sees them: read afresh when
 // opened, changed in memory and in staged writes, written back by Finish.
 // Shared by the dialog's operations and the import. An index found out of
-// order is sorted on reading and written back whole with the next change.
+// order is sorted on reading and written back whole with the next change;
+// the synonyms keep the order they are found in (the lookup reads them in
+// file order).
 class ChartStore {
  public:
   explicit ChartStore(const std::string& clientDirectory);
@@ -48,7 +50,7 @@ class ChartStore {
   std::string directory_;
   MasterFile accounts_;
   RecordFile synonymFile_;
-  SortedRecords synonyms_{12};
+  SortedRecords synonyms_{12, SortedRecords::Kept::InFileOrder};
   ClientSettings client_;
 };
 

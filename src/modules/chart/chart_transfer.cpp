@@ -9,6 +9,7 @@
 #include "modules/csv/csv.h"
 #include "modules/maintenance/field_checks.h"
 #include "records/fixed_text.h"
+#include "records/single_byte_text.h"
 
 namespace {
 
@@ -19,6 +20,17 @@ std::string Lower(std::string text) {
 }
 
 std::string Shown(std::string_view padded) { return TrimRightBlanks(NulsToBlanks(padded)); }
+
+// The column names of a header: "code,account" -> code, account.
+std::vector<std::string> CsvColumns(std::string_view header) {
+  std::vector<std::string> columns;
+  for (std::size_t from = 0; from <= header.size();) {
+    const std::size_t comma = std::min(header.find(',', from), header.size());
+    columns.emplace_back(header.substr(from, comma - from));
+    from = comma + 1;
+  }
+  return columns;
+}
 
 // One account row read and checked on its own; "" when good.
 std::string ReadAccountRow(const CsvRow& row, AccountFields& a) {
@@ -74,13 +86,13 @@ std::string ExportChartCsv(ChartBooks& chart) {
     const AccountFields& a = row.fields;
     out += CsvLine({a.number, a.description, KindName(a.kind), a.postable ? "yes" : "no", MoneyText(a.balanceForward)});
   }
-  return out;
+  return Utf8OfStored(std::move(out));
 }
 
 std::string ExportSynonymCsv(ChartBooks& chart) {
   std::string out = CsvLine({"code", "account"});
   for (const SynonymRow& row : chart.Synonyms()) out += CsvLine({row.code, row.account});
-  return out;
+  return Utf8OfStored(std::move(out));
 }
 
 ImportResult ImportChartCsv(ChartBooks& books, std::string_view csv) {
@@ -92,8 +104,13 @@ ImportResult ImportChartCsv(ChartBooks& books, std::string_view csv) {
     std::vector<std::string> newKeys;
     std::vector<std::uint8_t> newRecords;
     newRecords.reserve(rows.size() * kChartLayout.recordSize);
-    for (const CsvRow row : rows) {
-      if (!CsvFieldCount(row, 5, problems)) continue;
+    std::vector<std::string> held;
+    std::vector<std::string_view> fields;
+    const std::vector<std::string> columns = CsvColumns(kChartCsvHeader);
+    for (const CsvRow read : rows) {
+      if (!CsvFieldCount(read, 5, problems)) continue;
+      if (!StoredFields(read, columns, held, fields, problems)) continue;
+      const CsvRow row{read.line, fields};
       AccountFields a;
       std::string reason = ReadAccountRow(row, a);
       const std::string key = SortedRecords::PaddedKey(a.number);
@@ -110,7 +127,7 @@ ImportResult ImportChartCsv(ChartBooks& books, std::string_view csv) {
           accounts.RecordCount() + static_cast<std::int64_t>(newKeys.size()) >= kMaxMasterRecords)
         reason = "The chart would hold more than " + std::to_string(kMaxMasterRecords) + " accounts, the most it can.";
       if (!reason.empty()) {
-        problems.push_back({row.line, reason});
+        problems.push_back({row.line, Utf8OfStored(reason)});
         continue;
       }
       if (n != 0) {
@@ -140,8 +157,13 @@ ImportResult ImportSynonymCsv(ChartBooks& books, std::string_view csv) {
     SortedRecords& synonyms = chart.Synonyms();
     std::map<std::string, int> lines;  // padded code -> line
     std::vector<std::uint8_t> added;
-    for (const CsvRow row : rows) {
-      if (!CsvFieldCount(row, 2, problems)) continue;
+    std::vector<std::string> held;
+    std::vector<std::string_view> fields;
+    const std::vector<std::string> columns = CsvColumns(kSynonymCsvHeader);
+    for (const CsvRow read : rows) {
+      if (!CsvFieldCount(read, 2, problems)) continue;
+      if (!StoredFields(read, columns, held, fields, problems)) continue;
+      const CsvRow row{read.line, fields};
       const std::string code = TrimRightBlanks(row.fields[0]), account = TrimRightBlanks(row.fields[1]);
       std::string reason = CheckField({"synonym code", FieldRule::Code, 6}, code);
       if (reason.empty()) reason = CheckField({"account", FieldRule::Code, 6}, account);
@@ -153,7 +175,7 @@ ImportResult ImportSynonymCsv(ChartBooks& books, std::string_view csv) {
       if (reason.empty() && chart.Accounts().Index().Find(key) >= 0)
         reason = code + " is an account number; a synonym must differ from every account.";
       if (!reason.empty()) {
-        problems.push_back({row.line, reason});
+        problems.push_back({row.line, Utf8OfStored(reason)});
         lines.erase(key);
         continue;
       }
@@ -177,7 +199,8 @@ ImportResult ImportSynonymCsv(ChartBooks& books, std::string_view csv) {
       if (!chart.LeadsTo(code, chart.SynonymTarget(code), &reason).empty()) continue;
       auto line = lines.find(code);
       problems.push_back({line == lines.end() ? 0 : line->second,
-                          line == lines.end() ? "The synonym " + Shown(code) + " already there: " + reason : reason});
+                          Utf8OfStored(line == lines.end() ? "The synonym " + Shown(code) + " already there: " + reason
+                                                           : reason)});
     }
     return ChangeResult{};
   });

@@ -17,7 +17,8 @@
 inline constexpr const char* kChartCsvHeader = "account,description,kind,postable,balance_forward";
 inline constexpr const char* kSynonymCsvHeader = "code,account";
 
-// Export writes the rows in key order with CR LF line ends.
+// Export writes the rows with CR LF line ends, accounts in key order and
+// synonyms in the order of SYNONYM.NDX.
 std::string ExportChartCsv(ChartBooks& chart);
 std::string ExportSynonymCsv(ChartBooks& chart);
 

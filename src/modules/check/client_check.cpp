@@ -423,21 +423,29 @@ class Checker {
     }
   }
 
-  // SYNONYM.NDX: codes ascend without repeats and each leads, through
-  // other synonyms, to an account that accepts postings.
+  // SYNONYM.NDX: each code leads, through other synonyms, to an account
+  // that accepts postings. The lookup reads the records in file order and
+  // takes the first of a code, so their order is no fault, but a later
+  // record of the same code can never be reached.
   void CheckSynonyms() {
     const StoredFile& file = File("SYNONYM.NDX");
     const StoredFile& chart = File("GLCOA");
     const std::int64_t count = file.Records(SynonymRecord::kSize);
     std::vector<SynonymRecord> synonyms;
-    std::map<std::string, std::string> leadsTo;  // the first record of a code counts
+    std::vector<bool> hidden;
+    std::map<std::string, std::pair<std::string, std::int64_t>> leadsTo;  // code -> account, record: the first counts
     for (std::int64_t k = 1; k <= count; ++k) {
       SynonymRecord s = SynonymRecord::Decode(file.Record(k, SynonymRecord::kSize).data());
-      if (!synonyms.empty()) CheckOrder("SYNONYM.NDX", synonyms.back().code, s.code, k, "code");
-      leadsTo.emplace(s.code, s.account);
+      auto [first, fresh] = leadsTo.emplace(s.code, std::make_pair(s.account, k));
+      if (!fresh)
+        Find("SYNONYM.NDX", "synonym " + Shown(s.code) + " (record " + std::to_string(k) + ") is hidden by record " +
+                                std::to_string(first->second.second) +
+                                " of the same code; the account lookup never reaches it.");
+      hidden.push_back(!fresh);
       synonyms.push_back(std::move(s));
     }
     for (std::size_t i = 0; i < synonyms.size(); ++i) {
+      if (hidden[i]) continue;
       const SynonymRecord& s = synonyms[i];
       // The account lookup tries the typed text first, then each synonym in
       // turn, each once.
@@ -449,8 +457,8 @@ class Checker {
           break;
         }
         auto next = leadsTo.find(chain.back());
-        if (next == leadsTo.end() || std::find(chain.begin(), chain.end(), next->second) != chain.end()) break;
-        chain.push_back(next->second);
+        if (next == leadsTo.end() || std::find(chain.begin(), chain.end(), next->second.first) != chain.end()) break;
+        chain.push_back(next->second.first);
       }
       const std::string where = "synonym " + Shown(s.code) + " (record " + std::to_string(i + 1) + ")";
       if (record == 0) {

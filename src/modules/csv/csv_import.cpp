@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "records/fixed_text.h"
+#include "records/single_byte_text.h"
 
 namespace {
 
@@ -40,6 +41,25 @@ bool CsvFieldCount(const CsvRow& row, std::size_t wanted, std::vector<ImportProb
   problems.push_back({row.line, "The row has " + std::to_string(row.fields.size()) + " fields, not " +
                                     std::to_string(wanted) + "."});
   return false;
+}
+
+bool StoredFields(const CsvRow& row, const std::vector<std::string>& columns, std::vector<std::string>& held,
+                  std::vector<std::string_view>& fields, std::vector<ImportProblem>& problems) {
+  fields.assign(row.fields.begin(), row.fields.end());
+  held.resize(fields.size());
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    if (FirstHighByte(fields[i]) == fields[i].size()) continue;
+    std::string refused;
+    const std::string column = i < columns.size() ? columns[i] : "column " + std::to_string(i + 1);
+    if (!StoredOfUtf8(fields[i], held[i], &refused)) {
+      problems.push_back({row.line, refused.empty() ? "The " + column + " is not UTF-8 text."
+                                                    : "The " + column + " holds the character " + refused +
+                                                          ", which the client's files cannot hold."});
+      return false;
+    }
+    fields[i] = held[i];
+  }
+  return true;
 }
 
 ImportResult RefusedImport(std::vector<ImportProblem> problems) {

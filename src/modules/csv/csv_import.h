@@ -14,7 +14,7 @@
 // problem of a record already in the file that the import would break).
 struct ImportProblem {
   int line = 0;
-  std::string reason;
+  std::string reason;  // UTF-8, as messages are
   bool operator==(const ImportProblem&) const = default;
 };
 
@@ -38,6 +38,15 @@ CsvViews CsvRowsAfterHeader(std::string_view csv, std::string_view header, std::
 
 // True when the row has the wanted number of fields, else a problem named.
 bool CsvFieldCount(const CsvRow& row, std::size_t wanted, std::vector<ImportProblem>& problems);
+
+// A row's fields as the client's files hold text. A CSV is UTF-8 text (or
+// plain ASCII); each field comes back as a view of the row where it is
+// plain ASCII, else converted into held (which the views then point into,
+// so it must outlive them). False, with a problem that names the column
+// and the character, when a field holds a character no byte of the files
+// stands for or is not UTF-8.
+bool StoredFields(const CsvRow& row, const std::vector<std::string>& columns, std::vector<std::string>& held,
+                  std::vector<std::string_view>& fields, std::vector<ImportProblem>& problems);
 
 // The result of an import with problems: the problems in line order and a
 // refusal that counts them.

@@ -12,27 +12,10 @@ namespace {
 
 // Stored single-byte text as UTF-8, control characters as blanks.
 std::string Utf8Text(std::string_view stored) {
-  std::string out;
-  out.reserve(stored.size());
-  for (char byte : stored) {
-    auto b = static_cast<std::uint8_t>(byte);
-    if (b < 0x80) {
-      out += b < 0x20 || b == 0x7F ? ' ' : byte;
-      continue;
-    }
-    char16_t c = CharacterOfByte(b);
-    if (c < 0xA0) {  // the C1 controls the code page leaves undefined
-      out += ' ';
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
+  std::string blanked(stored);
+  for (char& c : blanked)
+    if (!IsPrintableStoredByte(static_cast<std::uint8_t>(c))) c = ' ';
+  return Utf8OfStored(blanked);
 }
 
 // A stored field as shown: NULs and controls as blanks, blanks at both

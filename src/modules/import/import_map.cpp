@@ -4,6 +4,7 @@
 #include <map>
 
 #include "records/fixed_text.h"
+#include "records/single_byte_text.h"
 
 namespace {
 
@@ -173,10 +174,19 @@ class MapReader {
     }
     ImportRule rule;
     rule.line = line;
-    rule.text = Unquoted(TrimBlanks(value.substr(0, arrow)));
+    const std::string text = Unquoted(TrimBlanks(value.substr(0, arrow)));
     rule.account = TrimBlanks(value.substr(arrow + 2));
-    if (rule.text.empty() || rule.account.empty()) {
+    if (text.empty() || rule.account.empty()) {
       Problem(line, "a rule needs a text and an account: rule = TEXT -> ACCOUNT.");
+      return;
+    }
+    // The text is matched against descriptions as the client's files hold
+    // them.
+    std::string refused;
+    if (!StoredOfUtf8(text, rule.text, &refused)) {
+      Problem(line, refused.empty() ? "the rule's text is not UTF-8 text."
+                                    : "the rule's text holds the character " + refused +
+                                          ", which the client's files cannot hold.");
       return;
     }
     map_.rules.push_back(std::move(rule));
@@ -243,6 +253,8 @@ std::vector<MapProblem> ParseImportMap(std::string_view text, ImportMap& map) {
   map = ImportMap{};
   std::vector<MapProblem> problems;
   MapReader reader(map, problems);
+  // An editor may save the map with a UTF-8 byte-order mark.
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
   int line = 1;
   for (std::size_t start = 0; start <= text.size(); ++line) {
     std::size_t end = text.find('\n', start);

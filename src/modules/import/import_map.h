@@ -6,7 +6,8 @@
 // The map of a line import: which columns of a CSV file (a bank statement
 // or a spreadsheet) hold the parts of a journal line, and how they read.
 // It is a small text file of "key = value" lines; "#" starts a comment,
-// blank lines are ignored, keys are case-insensitive. The keys are listed
+// blank lines are ignored, keys are case-insensitive. It is UTF-8 text
+// and may start with a byte-order mark. The keys are listed
 // in docs/import-map.md and in `journal-books import --help`.
 
 // A column named by its header text (matched without regard to case or
@@ -24,7 +25,7 @@ struct ImportColumn {
 // number or a synonym). The first rule that matches wins.
 struct ImportRule {
   int line = 0;  // in the map file
-  std::string text;
+  std::string text;  // as the client's files hold text (the map is UTF-8)
   std::string account;
 };
 

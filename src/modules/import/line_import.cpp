@@ -29,36 +29,9 @@ constexpr std::size_t kDescriptionWidth = 25;
 constexpr std::size_t kReferenceWidth = 5;
 constexpr std::size_t kAccountWidth = 6;
 
-std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
-
-// The CSV's text (UTF-8, or plain ASCII) as the single-byte text of the
-// client files; false when it is not UTF-8 or holds a character no byte
-// stands for.
-bool SingleByteText(std::string_view text, std::string& out) {
-  out.clear();
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size();) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-      ++i;
-      continue;
-    }
-    int length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 0;
-    if (length == 0 || length == 4 || i + static_cast<std::size_t>(length) > text.size()) return false;
-    char32_t code = c & (length == 2 ? 0x1F : 0x0F);
-    for (int k = 1; k < length; ++k) {
-      const auto next = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
-      if ((next & 0xC0) != 0x80) return false;
-      code = (code << 6) | (next & 0x3F);
-    }
-    std::uint8_t byte = 0;
-    if (code > 0xFFFF || !ByteOfCharacter(static_cast<char16_t>(code), &byte)) return false;
-    out += static_cast<char>(byte);
-    i += static_cast<std::size_t>(length);
-  }
-  return true;
-}
+// A text of the client's files in quotes, for a message (messages are
+// UTF-8).
+std::string Quoted(std::string_view stored) { return "\"" + Utf8OfStored(stored) + "\""; }
 
 // Control characters are stored as blanks, as posting stores them.
 std::string Cleaned(std::string text) {
@@ -128,8 +101,11 @@ class RowChecker {
                (record.fields.size() == 1 ? " column)." : " columns)."));
         return false;
       }
-      if (!SingleByteText(record.fields[static_cast<std::size_t>(index)], out)) {
-        refuse("the " + column.Shown() + " holds a character the client's files cannot hold, or is not UTF-8 text.");
+      std::string refused;
+      if (!StoredOfUtf8(record.fields[static_cast<std::size_t>(index)], out, &refused)) {
+        refuse("the " + column.Shown() + (refused.empty() ? " is not UTF-8 text."
+                                                          : " holds the character " + refused +
+                                                                ", which the client's files cannot hold."));
         return false;
       }
       out = TrimBlanks(out);
@@ -298,7 +274,7 @@ class RowChecker {
     }
     const CustomerLookup customer = FindCustomer(s_, code);
     if (!customer.found) {
-      refuse("the customer " + code + " is not in the customer file (Invalid Customer).");
+      refuse("the customer " + Utf8OfStored(code) + " is not in the customer file (Invalid Customer).");
       return;
     }
     description = FixedText(description, 7) + FixedText(customer.name, 16) + " " + letter;
@@ -327,7 +303,7 @@ class RowChecker {
       out.accepted = true;
       out.account = check.resolutions.empty() ? text : check.resolvedAccount;
     } else if (check.nonPosting) {
-      out.reason = "the account " + TrimBlanks(check.resolutions.empty() ? text : check.resolvedAccount) +
+      out.reason = "the account " + Utf8OfStored(TrimBlanks(check.resolutions.empty() ? text : check.resolvedAccount)) +
                    " is a heading that takes no postings (NON-POSTING ACCOUNT).";
     } else {
       out.reason = "the account " + Quoted(text) + " is not in the chart of accounts and is no synonym.";
@@ -353,7 +329,7 @@ bool ResolveColumns(const ImportMap& map, const std::vector<std::string>* header
     }
     index = header ? FindHeader(*header, column.name) : -1;
     if (index < 0) {
-      problems.push_back({headerLine, "the map's " + std::string(what) + " column " + Quoted(column.name) +
+      problems.push_back({headerLine, "the map's " + std::string(what) + " column \"" + column.name + "\"" +
                                           " is not among the columns of the header line."});
       ok = false;
     }

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <limits>
 
+#include "records/single_byte_text.h"
+
 bool IsPlainText(std::string_view value) {
   // Eight bytes at a time: a byte below the blank or above the tilde sets
   // the top bit of its place in one of the two sums (exact for whether any
@@ -58,10 +60,11 @@ std::string CheckCode(std::string_view name, std::string_view value, std::size_t
   if (value.empty()) return "The " + n + " is empty.";
   if (value.size() > width) return "The " + n + " " + std::string(value) + " is longer than " + std::to_string(width) + " characters.";
   if (value.front() == ' ') return "The " + n + " starts with a blank.";
-  if (!IsPlainText(value)) return "The " + n + " holds a character that is not single-byte text.";
   for (char c : value) {
     if (c == ' ') return "The " + n + " " + std::string(value) + " holds a blank.";
     if (c >= 'a' && c <= 'z') return "The " + n + " " + std::string(value) + " holds small letters; use capitals.";
+    if (!IsPrintableStoredByte(static_cast<std::uint8_t>(c)))
+      return "The " + n + " holds a control character or one the client's files cannot hold.";
     if (!IsCodeCharacter(c))
       return "The " + n + " " + std::string(value) + " holds the character " + c +
              "; use capitals, digits and " + kCodePunctuation + " only.";
@@ -69,8 +72,16 @@ std::string CheckCode(std::string_view name, std::string_view value, std::size_t
   return "The " + n + " " + std::string(value) + " is reserved by the entry line.";
 }
 
+bool IsStoredText(std::string_view value) {
+  if (IsPlainText(value)) return true;
+  for (char c : value)
+    if (!IsPrintableStoredByte(static_cast<std::uint8_t>(c))) return false;
+  return true;
+}
+
 std::string CheckText(std::string_view name, std::string_view value, std::size_t width) {
-  if (!IsPlainText(value)) return "The " + std::string(name) + " holds a character that is not single-byte text.";
+  if (!IsStoredText(value))
+    return "The " + std::string(name) + " holds a control character or one the client's files cannot hold.";
   if (value.size() > width)
     return "The " + std::string(name) + " is longer than " + std::to_string(width) + " characters.";
   return "";

@@ -14,7 +14,7 @@
 // import and the command line.
 enum class FieldRule {
   Code,   // a key: 1 to width capitals, digits and kCodePunctuation
-  Text,   // single-byte text of at most width characters
+  Text,   // printable single-byte text (IsStoredText) of at most width characters
   Money,  // a plain decimal: optional minus, digits, optional point and two decimals
   YesNo,  // "yes" or "no"
 };
@@ -38,6 +38,10 @@ inline constexpr const char* kCodePunctuation = "-._#&+";
 bool IsCodeCharacter(char c);
 // True when every character is printable single-byte text (blank to tilde).
 bool IsPlainText(std::string_view value);
+// True when every byte is a printable character of the files' code page:
+// plain text and the characters of the bytes 80-FF that it defines
+// (records/single_byte_text.h), no control character.
+bool IsStoredText(std::string_view value);
 
 // A plain decimal as cents: "1234.5", "-12.34", "0"; nullopt when it is not
 // one or does not fit a 5-byte packed amount (whole units in 32 bits).

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "records/fixed_text.h"
+#include "records/single_byte_text.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ std::string ExportMasterCsv(const ClientAccess& access, MasterCsv& type) {
     if (IsDeletedName(GetText(record + layout.nameOffset, layout.nameWidth))) continue;
     out += CsvLine(type.Row(Shown(file.KeyAt(i)), record));
   }
-  return out;
+  return Utf8OfStored(std::move(out));
 }
 
 ImportResult ImportMasterCsv(const ClientAccess& access, MasterCsv& type, std::string_view csv) {
@@ -54,14 +55,13 @@ ImportResult ImportMasterCsv(const ClientAccess& access, MasterCsv& type, std::s
     std::vector<std::uint8_t> newRecords;
     std::vector<std::uint8_t> record(size);
     std::vector<std::string_view> fields(columns.size());
+    std::vector<std::string> held;
     for (std::size_t r = 0; r < rows.size(); ++r) {
       const CsvRow row = rows[r];
       if (!CsvFieldCount(row, columns.size(), problems)) continue;
-      for (std::size_t i = 0; i < fields.size(); ++i) {
-        std::string_view field = row.fields[i];
+      if (!StoredFields(row, columns, held, fields, problems)) continue;
+      for (std::string_view& field : fields)
         while (!field.empty() && field.back() == ' ') field.remove_suffix(1);
-        fields[i] = field;
-      }
       const std::string_view key = fields[0];
       std::string reason = type.KeyRefusal(key);
       const std::string padded = SortedRecords::PaddedKey(key);
@@ -92,7 +92,7 @@ ImportResult ImportMasterCsv(const ClientAccess& access, MasterCsv& type, std::s
         else
           newRecords.resize(newRecords.size() - size);
       }
-      if (!reason.empty()) problems.push_back({row.line, reason});
+      if (!reason.empty()) problems.push_back({row.line, Utf8OfStored(reason)});
     }
     if (!problems.empty()) return ChangeResult::Refuse("");
     for (const auto& [n, bytes] : updates)

@@ -35,7 +35,8 @@ class MasterCsv {
   virtual std::string Put(std::span<const std::string_view> fields, bool adding, std::uint8_t* record) = 0;
 };
 
-// The records in key order, CR LF line ends, header first. Index entries
+// The records in key order, CR LF line ends, header first, in UTF-8 (an
+// import takes UTF-8 and stores each character's byte). Index entries
 // that point outside the file and deleted records are left out.
 std::string ExportMasterCsv(const ClientAccess& access, MasterCsv& type);
 

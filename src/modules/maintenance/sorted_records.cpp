@@ -30,8 +30,10 @@ bool SortedRecords::Load(RecordFile& file) {
   duplicate_.clear();
   if (count > 0 && !file.ReadRange(1, count, bytes_.data())) return false;
 
+  byKeyMade_ = false;
   bool sorted = true;
   for (std::int64_t i = 1; i < count && sorted; ++i) sorted = CompareKeys(Record(i - 1), Record(i)) < 0;
+  ascending_ = sorted;
   if (sorted) return true;
 
   // Another program left the file out of order (or with a key twice).
@@ -44,15 +46,34 @@ bool SortedRecords::Load(RecordFile& file) {
     if (CompareKeys(Record(order[i - 1]), Record(order[i])) == 0) {
       order_ = Order::Duplicates;
       duplicate_ = Key(order[i]);
-      return true;
+      break;
     }
+  if (kept_ == Kept::InFileOrder) {
+    if (order_ != Order::Duplicates) order_ = Order::Unordered;
+    byKey_ = std::move(order);
+    byKeyMade_ = true;
+    return true;
+  }
+  if (order_ == Order::Duplicates) return true;
   std::vector<std::uint8_t> sortedBytes(bytes_.size());
   for (std::size_t i = 0; i < order.size(); ++i)
     std::memcpy(sortedBytes.data() + i * recordSize_, Record(order[i]), recordSize_);
   bytes_.swap(sortedBytes);
   order_ = Order::Repaired;
+  ascending_ = true;
   Changed(0);
   return true;
+}
+
+const std::vector<std::int64_t>& SortedRecords::ByKey() const {
+  if (!byKeyMade_) {
+    byKey_.resize(static_cast<std::size_t>(Count()));
+    std::iota(byKey_.begin(), byKey_.end(), 0);
+    std::stable_sort(byKey_.begin(), byKey_.end(),
+                     [&](std::int64_t a, std::int64_t b) { return CompareKeys(Record(a), Record(b)) < 0; });
+    byKeyMade_ = true;
+  }
+  return byKey_;
 }
 
 std::int64_t SortedRecords::Find(std::string_view key) const {
@@ -60,6 +81,12 @@ std::int64_t SortedRecords::Find(std::string_view key) const {
   std::uint8_t k[kKeyWidth];
   std::memset(k, ' ', kKeyWidth);
   std::memcpy(k, key.data(), std::min(key.size(), kKeyWidth));
+  if (kept_ == Kept::InFileOrder && !ascending_) {
+    const std::vector<std::int64_t>& byKey = ByKey();
+    auto at = std::lower_bound(byKey.begin(), byKey.end(), k,
+                               [&](std::int64_t i, const std::uint8_t* wanted) { return CompareKeys(Record(i), wanted) < 0; });
+    return at != byKey.end() && CompareKeys(Record(*at), k) == 0 ? *at : -1;
+  }
   std::int64_t lo = 0, hi = Count();
   while (lo < hi) {
     std::int64_t mid = lo + (hi - lo) / 2;
@@ -78,6 +105,14 @@ void SortedRecords::Changed(std::int64_t from) {
 }
 
 bool SortedRecords::Insert(const std::uint8_t* record) {
+  if (kept_ == Kept::InFileOrder && !ascending_) {
+    if (Find(std::string_view(reinterpret_cast<const char*>(record), kKeyWidth)) >= 0) return false;
+    const std::int64_t at = Count();
+    bytes_.insert(bytes_.end(), record, record + recordSize_);
+    byKeyMade_ = false;
+    Changed(at);
+    return true;
+  }
   auto first = [&](std::int64_t lo, std::int64_t hi) {
     while (lo < hi) {
       std::int64_t mid = lo + (hi - lo) / 2;
@@ -106,6 +141,15 @@ bool SortedRecords::InsertMany(const std::vector<std::uint8_t>& records) {
   if (!std::is_sorted(order.begin(), order.end(), before)) std::sort(order.begin(), order.end(), before);
   for (std::size_t i = 1; i < n; ++i)
     if (CompareKeys(at(order[i - 1]), at(order[i])) == 0) return false;
+  if (kept_ == Kept::InFileOrder && !ascending_) {
+    for (std::size_t i = 0; i < n; ++i)
+      if (Find(std::string_view(reinterpret_cast<const char*>(at(i)), kKeyWidth)) >= 0) return false;
+    const std::int64_t end = Count();
+    bytes_.insert(bytes_.end(), records.begin(), records.end());
+    byKeyMade_ = false;
+    Changed(end);
+    return true;
+  }
 
   // Runs of the records there go across in one copy each.
   std::vector<std::uint8_t> merged(bytes_.size() + records.size());
@@ -138,6 +182,7 @@ void SortedRecords::Replace(std::int64_t i, const std::uint8_t* record) {
 void SortedRecords::Remove(std::int64_t i) {
   auto from = bytes_.begin() + i * static_cast<std::int64_t>(recordSize_);
   bytes_.erase(from, from + static_cast<std::int64_t>(recordSize_));
+  byKeyMade_ = false;
   Changed(i);
 }
 

@@ -2,6 +2,7 @@
 
 #include "modules/csv/csv.h"
 #include "records/fixed_text.h"
+#include "records/single_byte_text.h"
 
 namespace {
 
@@ -146,7 +147,8 @@ std::string RenderReportText(const Report& report, const std::string& printedDat
     AppendReportTextLine(out, report, row);
     out += '\n';
   }
-  return out;
+  // Laid out in the files' single-byte text, where a byte is a column.
+  return Utf8OfStored(std::move(out));
 }
 
 std::string RenderReportCsv(const Report& report) {
@@ -159,5 +161,5 @@ std::string RenderReportCsv(const Report& report) {
       fields.push_back(cell.empty ? std::string() : cell.isMoney ? PlainMoney(cell.cents) : cell.text);
     out += CsvLine(fields);
   }
-  return out;
+  return Utf8OfStored(std::move(out));
 }

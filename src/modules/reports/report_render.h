@@ -3,7 +3,9 @@
 
 #include "modules/reports/report.h"
 
-// Renderers of a report's rows. None computes a figure.
+// Renderers of a report's rows. None computes a figure. A report's texts
+// are the files' single-byte text; the whole renderings (text and CSV)
+// come out in UTF-8, the single lines as stored (a byte is a column).
 
 // An amount as the window shows it: thousands separators, two decimals,
 // "-" before a negative amount ("1,234.50", "-5.00").

@@ -14,10 +14,11 @@
 #include <QVBoxLayout>
 
 #include "modules/maintenance/field_checks.h"
+#include "qt/stored_text.h"
 #include "records/format_number.h"
 
-std::string FormBytes(const QString& text) { return text.toUtf8().toStdString(); }
-QString FormText(const std::string& text) { return QString::fromLatin1(text.c_str()); }
+std::string FormBytes(const QString& text) { return CheckedStoredOfQString(text); }
+QString FormText(const std::string& text) { return StoredQString(text); }
 QString FormMoney(MoneyCents cents) {
   return FormText(FormatNumber("###,###,###.##", static_cast<double>(cents) / 100.0)).trimmed();
 }

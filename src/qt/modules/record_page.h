@@ -18,9 +18,10 @@ class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 
-// Texts between a form and the core: what the user typed goes as UTF-8 (the
-// core refuses what is not single-byte text); the files' text comes back
-// byte for byte.
+// Texts between a form and the core: what the user typed goes as the
+// files' single-byte text (a character no byte stands for as one the
+// core's checks refuse); the files' text comes back each byte as its
+// character.
 std::string FormBytes(const QString& text);
 QString FormText(const std::string& text);
 // Money as the lists show it: grouped, two decimals.
@@ -60,8 +61,8 @@ struct RecordLine {
 
 // What a page shows and changes: one record type of one client. The
 // values come in the order of Form(); the first field is the key. Texts
-// go to the core as they were typed (UTF-8), and the core refuses what is
-// not single-byte text.
+// go to the core through FormBytes, and the core refuses what the files
+// cannot hold.
 class RecordSource {
  public:
   virtual ~RecordSource() = default;

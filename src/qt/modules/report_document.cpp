@@ -14,9 +14,14 @@
 #include <optional>
 
 #include "modules/reports/report_render.h"
+#include "qt/stored_text.h"
 #include "records/command_file.h"
+#include "records/fixed_text.h"
 
 namespace {
+
+// A report's text as printed: NULs, which pad stored fields, as blanks.
+QString Printed(const std::string& text) { return StoredQString(NulsToBlanks(text)); }
 
 constexpr int kPortraitColumns = 100;  // wider lines go on landscape pages
 constexpr qreal kLargestPoints = 10.0;
@@ -50,8 +55,9 @@ class LineFace {
     // text drawing; a glyph run would show the plain face, so text it is.
     if ((font.bold() && raw_.weight() < QFont::DemiBold) || (font.italic() && raw_.style() == QFont::StyleNormal))
       return;
+    // The 256 characters the files' bytes stand for, by byte.
     QString all(256, QChar());
-    for (int c = 0; c < 256; ++c) all[c] = QChar(c);
+    for (int c = 0; c < 256; ++c) all[c] = QChar(CharacterOfByte(static_cast<std::uint8_t>(c)));
     const QList<quint32> glyphs = raw_.glyphIndexesForString(all);
     if (glyphs.size() != 256) return;
     const QList<QPointF> advances = raw_.advancesForGlyphIndexes(glyphs);
@@ -68,16 +74,17 @@ class LineFace {
   // drawing, which finds another face, is wanted then).
   bool Add(QPointF origin, const QString& text) {
     if (!valid_) return false;
+    std::uint8_t byte = 0;
     for (const QChar ch : text)
-      if (ch.unicode() > 0xFF || (ch.unicode() != u' ' && glyphs_[ch.unicode()] == 0)) return false;
+      if (!ByteOfCharacter(ch.unicode(), &byte) || (ch.unicode() != u' ' && glyphs_[byte] == 0)) return false;
     qreal x = origin.x();
     for (const QChar ch : text) {
-      const std::size_t c = ch.unicode();
-      if (c != u' ') {
-        indexes_.push_back(glyphs_[c]);
+      ByteOfCharacter(ch.unicode(), &byte);
+      if (ch.unicode() != u' ') {
+        indexes_.push_back(glyphs_[byte]);
         positions_.push_back(QPointF(x, origin.y()));
       }
-      x += advances_[c];
+      x += advances_[byte];
     }
     return true;
   }
@@ -110,7 +117,7 @@ ReportDocument::ReportDocument(Report report, QString printedDate)
   lines_.reserve(report_.rows.size() + report_.rows.size() / 8);
   for (const ReportRow& row : report_.rows) {
     if (row.style == RowStyle::Group && !lines_.empty()) lines_.push_back({QString(), RowStyle::Detail});
-    lines_.push_back({QString::fromLatin1(ReportTextLine(report_, row).c_str()), row.style});
+    lines_.push_back({Printed(ReportTextLine(report_, row)), row.style});
   }
   for (const ReportColumn& c : report_.columns) width_ += c.width + 1;
   for (const Line& l : lines_) width_ = std::max(width_, static_cast<int>(l.text.size()));
@@ -140,7 +147,7 @@ bool ReportDocument::Paint(QPagedPaintDevice& device, const std::function<bool(i
   const int pages = std::max(1, static_cast<int>((lines_.size() + perPage - 1) / perPage));
 
   const ReportHeading heading = HeadingOf(report_, printedDate_.toStdString());
-  const QString columns = QString::fromLatin1(ReportHeadingLine(report_).c_str());
+  const QString columns = Printed(ReportHeadingLine(report_));
   // A PDF takes the lines as glyph runs; other devices (the preview records
   // pages as pictures, which keep text only as text) get them as text.
   struct Faces {
@@ -185,11 +192,11 @@ bool ReportDocument::Paint(QPagedPaintDevice& device, const std::function<bool(i
     }
     current = nullptr;
     qreal y = metrics.ascent();
-    draw(RowStyle::Total, QPointF(0, y), QString::fromLatin1(heading.left1.c_str()));
-    const QString printed = QString::fromLatin1(heading.right1.c_str());
+    draw(RowStyle::Total, QPointF(0, y), Printed(heading.left1));
+    const QString printed = Printed(heading.right1);
     draw(RowStyle::Detail, QPointF(page.width() - metrics.horizontalAdvance(printed), y), printed);
     y += step;
-    draw(RowStyle::Detail, QPointF(0, y), QString::fromLatin1(heading.left2.c_str()));
+    draw(RowStyle::Detail, QPointF(0, y), Printed(heading.left2));
     const QString pageText = QStringLiteral("Page %1 of %2").arg(p + 1).arg(pages);
     draw(RowStyle::Detail, QPointF(page.width() - metrics.horizontalAdvance(pageText), y), pageText);
     y += 2 * step;
@@ -216,7 +223,7 @@ bool RenderReportPdf(const Report& report, const QString& printedDate, QByteArra
   ReportDocument document(report, printedDate);
   {
     QPdfWriter writer(&buffer);
-    writer.setTitle(QString::fromLatin1((report.title + " - " + report.clientName).c_str()));
+    writer.setTitle(Printed(report.title + " - " + report.clientName));
     writer.setCreator(QStringLiteral("journal-posting"));
     writer.setResolution(300);
     writer.setPageLayout(document.PageLayout());

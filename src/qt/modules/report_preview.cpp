@@ -1,4 +1,5 @@
 #include "qt/modules/report_preview.h"
+#include "qt/stored_text.h"
 
 #include <QAction>
 #include <QApplication>
@@ -36,7 +37,7 @@ ReportPreviewDialog::ReportPreviewDialog(ReportDocument document, QWidget* paren
     : QPrintPreviewDialog(NewPrinter(document), parent), document_(std::move(document)) {
   printer_.reset(printer());
   setObjectName(QStringLiteral("reportPreview"));
-  setWindowTitle(QString::fromLatin1((document_.report().title + " - " + document_.report().clientName).c_str()));
+  setWindowTitle(StoredQString(document_.report().title + " - " + document_.report().clientName));
   connect(this, &QPrintPreviewDialog::paintRequested, this, &ReportPreviewDialog::PaintPages);
   if (QToolBar* bar = findChild<QToolBar*>()) {
     bar->addSeparator();

@@ -1,0 +1,79 @@
+// The one conversion between the files' single-byte text and UTF-8, both
+// ways: every byte has its character and comes back from it, the bytes
+// 80-9F included; what has no byte, or is not UTF-8, is refused by name.
+
+#include "records/single_byte_text.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+TEST(SingleByteText, EveryByteGoesToUtf8AndBack) {
+  for (int b = 0; b < 256; ++b) {
+    const std::string stored(1, static_cast<char>(b));
+    const std::string utf8 = Utf8OfStored(stored);
+    std::string back, refused;
+    ASSERT_TRUE(StoredOfUtf8(utf8, back, &refused)) << b << " " << refused;
+    EXPECT_EQ(back, stored) << b;
+    EXPECT_EQ(utf8.size(), b < 0x80 ? 1u : CharacterOfByte(static_cast<std::uint8_t>(b)) < 0x800 ? 2u : 3u) << b;
+  }
+}
+
+TEST(SingleByteText, CharactersAndTheirBytes) {
+  struct Case {
+    const char* what;
+    std::string stored, utf8;
+  };
+  const Case cases[] = {
+      {"plain text", "Cash 1010", "Cash 1010"},
+      {"e acute", "Caf\xE9", "Caf\xC3\xA9"},
+      {"euro sign", "\x80 5", "\xE2\x82\xAC 5"},
+      {"em dash", "A\x97" "B", "A\xE2\x80\x94" "B"},
+      {"curly quotes", "\x93Hi\x94", "\xE2\x80\x9CHi\xE2\x80\x9D"},
+      {"trade mark, ellipsis, Y diaeresis", "\x99\x85\x9F", "\xE2\x84\xA2\xE2\x80\xA6\xC5\xB8"},
+      {"no-break space and y diaeresis", "\xA0\xFF", "\xC2\xA0\xC3\xBF"},
+      {"a byte the code page leaves undefined", "\x81", "\xC2\x81"},
+      {"long plain text then one character", std::string(40, 'x') + "\xE9", std::string(40, 'x') + "\xC3\xA9"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Utf8OfStored(c.stored), c.utf8) << c.what;
+    EXPECT_EQ(Utf8OfStored(std::string(c.stored)), c.utf8) << c.what << " (moved)";
+    std::string back;
+    EXPECT_TRUE(StoredOfUtf8(c.utf8, back)) << c.what;
+    EXPECT_EQ(back, c.stored) << c.what;
+  }
+}
+
+TEST(SingleByteText, WhatHasNoByteOrIsNotUtf8IsRefusedByName) {
+  struct Case {
+    const char* what;
+    std::string utf8;
+    std::string refused;  // "" when the text is not UTF-8
+  };
+  const Case cases[] = {
+      {"check mark", "ok \xE2\x9C\x93", "\xE2\x9C\x93 (U+2713)"},
+      {"a letter beyond the code page", "\xC4\x80", "\xC4\x80 (U+0100)"},
+      {"outside the basic plane", "\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80 (U+1F600)"},
+      {"a Windows-1252 byte, not UTF-8", "Caf\xE9", ""},
+      {"a sequence cut short", "\xE2\x82", ""},
+      {"a stray continuation byte", "\x80", ""},
+      {"an overlong form", "\xC0\xAF", ""},
+      {"a surrogate", "\xED\xA0\x80", ""},
+  };
+  for (const Case& c : cases) {
+    std::string out, refused = "not set";
+    EXPECT_FALSE(StoredOfUtf8(c.utf8, out, &refused)) << c.what;
+    EXPECT_EQ(refused, c.refused) << c.what;
+  }
+}
+
+TEST(SingleByteText, PrintableBytes) {
+  for (int b : {0x00, 0x09, 0x1F, 0x7F, 0x81, 0x8D, 0x8F, 0x90, 0x9D})
+    EXPECT_FALSE(IsPrintableStoredByte(static_cast<std::uint8_t>(b))) << b;
+  for (int b : {0x20, 0x41, 0x7E, 0x80, 0x93, 0x97, 0x9F, 0xA0, 0xE9, 0xFF})
+    EXPECT_TRUE(IsPrintableStoredByte(static_cast<std::uint8_t>(b))) << b;
+}
+
+}  // namespace
