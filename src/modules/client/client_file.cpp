@@ -167,18 +167,20 @@ bool ReadClientFields(const std::string& clientDirectory, ClientFields& fields) 
   return true;
 }
 
+bool PutClientFields(const std::string& clientDirectory, const ClientFields& fields) {
+  RecordFile file;
+  if (!file.Open(SuitePath(clientDirectory, "CLIENT"), 1, ShareMode::Exclusive)) return false;
+  std::array<std::uint8_t, kClientFileSize> block;
+  block.fill(' ');
+  const std::int64_t stored = std::min<std::int64_t>(file.SizeBytes(), kClientFileSize);
+  if (stored > 0 && !file.ReadRange(1, stored, block.data())) return false;
+  EncodeClientFields(fields, block);
+  return file.WriteRange(1, kClientFileSize, block.data());
+}
+
 FileFailure WriteClientFields(const std::string& clientDirectory, const ClientFields& fields) {
   FileTransaction change(clientDirectory);
-  {
-    RecordFile file;
-    file.Open(SuitePath(clientDirectory, "CLIENT"), 1, ShareMode::Exclusive);
-    std::array<std::uint8_t, kClientFileSize> block;
-    block.fill(' ');
-    const std::int64_t stored = std::min<std::int64_t>(file.SizeBytes(), kClientFileSize);
-    if (stored > 0) file.ReadRange(1, stored, block.data());
-    EncodeClientFields(fields, block);
-    file.WriteRange(1, kClientFileSize, block.data());
-  }
+  PutClientFields(clientDirectory, fields);
   change.Commit();
   return change.Failure();
 }

@@ -68,3 +68,7 @@ bool ReadClientFields(const std::string& clientDirectory, ClientFields& fields);
 // records is first filled out with blanks. Returns what failed (empty on
 // success); values are expected checked.
 FileFailure WriteClientFields(const std::string& clientDirectory, const ClientFields& fields);
+// The same rewrite as one step of a change the caller has open (its
+// FileTransaction keeps the write). False when CLIENT could not be opened,
+// read or written.
+bool PutClientFields(const std::string& clientDirectory, const ClientFields& fields);
