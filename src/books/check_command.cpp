@@ -23,7 +23,8 @@ constexpr const char* kUsage =
     "the journal total and its lines, each account's period totals and the\n"
     "period's lines, invoices and customer balances and the lines, index\n"
     "entries that point past their master file, index keys out of order or\n"
-    "given twice, synonyms that lead to no account. It changes nothing.\n"
+    "given twice, synonyms that lead to no account, accounts whose kind\n"
+    "contradicts the first income account of the settings. It changes nothing.\n"
     "\n"
     "Exit status: 0 no finding, 1 findings, 2 a wrong command line,\n"
     "3 the client could not be read (missing, or open in a posting session).\n";
