@@ -124,7 +124,9 @@ TEST(CustomerOpeningBalance, TheDialogsAddWritesTheSameInvoiceInItsChange) {
   PartyFields smith{"SMITH", "Smith Co", 9999};
   ASSERT_TRUE(customers.Add(smith).Made());
   EXPECT_EQ(Findings("ACME"), std::vector<std::string>{});
-  const InvoiceRecord invoice = InvoiceRecord::Decode(FileBytes("ACME/arinvi.fil").data());
+  const std::vector<std::uint8_t> invoices = FileBytes("ACME/arinvi.fil");
+  ASSERT_EQ(invoices.size(), InvoiceRecord::kSize);
+  const InvoiceRecord invoice = InvoiceRecord::Decode(invoices.data());
   EXPECT_EQ(invoice.invoiced, 9999);
   EXPECT_EQ(invoice.date, "013124");
 
@@ -140,8 +142,9 @@ TEST(CustomerOpeningBalance, TheDialogsAddWritesTheSameInvoiceInItsChange) {
   PartyFields old{"OLD", "Old Again", 1234};
   ASSERT_TRUE(customers.Add(old).Made());
   EXPECT_EQ(FileBytes("ACME/OLD.Rdx").size(), InvoiceIndexEntry::kSize);
-  const InvoiceRecord again =
-      InvoiceRecord::Decode(FileBytes("ACME/arinvi.fil").data() + (n - 1) * InvoiceRecord::kSize);
+  const std::vector<std::uint8_t> after = FileBytes("ACME/arinvi.fil");
+  ASSERT_EQ(after.size(), 2 * InvoiceRecord::kSize);
+  const InvoiceRecord again = InvoiceRecord::Decode(after.data() + (n - 1) * InvoiceRecord::kSize);
   EXPECT_EQ(again.invoiced, 5000 + 1234);
   EXPECT_EQ(again.paid, 5000);
   EXPECT_EQ(again.date, "013124");
