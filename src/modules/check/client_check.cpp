@@ -441,17 +441,20 @@ class Checker {
     const bool blank = settings_.firstIncomeAccount.empty();
     std::string firstBalanceSheet, lowestIncome;
     int balanceSheetCount = 0;
-    std::set<std::string> seen;
     for (const IndexEntry& e : chartEntries_) {
       const std::int16_t n = e.recordNumber;
-      if (n < 1 || n > chartRecords_ || !seen.insert(e.key).second) continue;
-      const CoaRecord r = CoaRecord::Decode(chart.At(n, CoaRecord::kSize).data());
-      if (TrimRightBlanks(NulsToBlanks(r.description)) == "***DELETED***") continue;
-      const AccountKind kind = KindOfCodes(r.accountCodes);
+      if (n < 1 || n > chartRecords_) continue;
+      // The 27 account codes at 36 carry the kind; most charts read here
+      // have none, so nothing more of the record is looked at for them.
+      const StoredFile::View record = chart.At(n, CoaRecord::kSize);
+      const AccountKind kind = KindOfCodes(std::string_view(reinterpret_cast<const char*>(record.data()) + 36, 27));
       const bool balanceSheet =
           kind == AccountKind::Asset || kind == AccountKind::Liability || kind == AccountKind::Equity;
       const bool incomeStatement = kind == AccountKind::Income || kind == AccountKind::Expense;
       if (!balanceSheet && !incomeStatement) continue;
+      if (accountRecord_.Find(PackKey(reinterpret_cast<const std::uint8_t*>(e.key.data()))) != n)
+        continue;  // a later entry of a key: no lookup reaches it
+      if (Shown(GetText(record.data() + 6, 30)) == "***DELETED***") continue;
       const bool above = IsIncomeStatementAccount(client, e.key);
       const std::string where = "account " + Shown(e.key) + " (" + KindName(kind) + ", record " + std::to_string(n) + ")";
       if (blank) {
