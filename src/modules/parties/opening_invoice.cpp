@@ -50,29 +50,33 @@ std::string OpeningInvoiceDate(const std::string& periodEnd, int year, int month
   return DateText(month, day, year);
 }
 
-bool AddOpeningInvoice(const std::string& clientDirectory, const std::string& code, MoneyCents balance) {
+OpeningInvoiceWriter::OpeningInvoiceWriter(std::string clientDirectory) : directory_(std::move(clientDirectory)) {}
+
+bool OpeningInvoiceWriter::Add(const std::string& code, MoneyCents balance) {
   if (balance == 0) return true;
+  if (date_.empty()) {
+    date_ = TodaysOpeningDate(directory_);
+    if (!invoices_.Open(SuitePath(directory_, "arinvi.fil"), InvoiceRecord::kSize, ShareMode::Exclusive)) return false;
+  }
   const std::string key = InvoiceIndexEntry::KeyOf(kOpeningInvoiceReference);
-  RecordFile index, invoices;
-  if (!index.Open(SuitePath(clientDirectory, code + ".Rdx"), InvoiceIndexEntry::kSize, ShareMode::Exclusive) ||
-      !invoices.Open(SuitePath(clientDirectory, "arinvi.fil"), InvoiceRecord::kSize, ShareMode::Exclusive))
-    return false;
+  RecordFile index;
+  if (!index.Open(SuitePath(directory_, code + ".Rdx"), InvoiceIndexEntry::kSize, ShareMode::Exclusive)) return false;
   std::int32_t number = 0;
   const std::int64_t entries = index.UsableRecordCount(InvoiceIndexEntry::kMaxEntries);
   for (std::int64_t k = 1; k <= entries && number == 0; ++k) {
     const auto bytes = index.Read(k);
     if (index.LastFailed()) return false;
     const InvoiceIndexEntry e = InvoiceIndexEntry::Decode(bytes.data());
-    if (e.reference == key && e.recordNumber >= 1 && e.recordNumber <= invoices.RecordCount()) number = e.recordNumber;
+    if (e.reference == key && e.recordNumber >= 1 && e.recordNumber <= invoices_.RecordCount()) number = e.recordNumber;
   }
   InvoiceRecord invoice;
   if (number != 0) {
-    const auto bytes = invoices.Read(number);
-    if (invoices.LastFailed()) return false;
+    const auto bytes = invoices_.Read(number);
+    if (invoices_.LastFailed()) return false;
     invoice = InvoiceRecord::Decode(bytes.data());
   } else {
-    if (invoices.RecordCount() >= InvoiceRecord::kMaxRecords) return false;
-    number = static_cast<std::int32_t>(invoices.RecordCount() + 1);
+    if (invoices_.RecordCount() >= InvoiceRecord::kMaxRecords) return false;
+    number = static_cast<std::int32_t>(invoices_.RecordCount() + 1);
     InvoiceIndexEntry entry{key, number};
     if (!index.Write(entries + 1, entry.Encode().data())) return false;
     invoice = InvoiceRecord::Decode(std::array<std::uint8_t, InvoiceRecord::kSize>{}.data());
@@ -80,9 +84,9 @@ bool AddOpeningInvoice(const std::string& clientDirectory, const std::string& co
   invoice.key = FixedText(code, 6) + key + "  ";
   if (TrimRightBlanks(NulsToBlanks(invoice.description)).empty())
     invoice.description = FixedText(kOpeningInvoiceDescription, 30);
-  invoice.date = TodaysOpeningDate(clientDirectory);
+  invoice.date = date_;
   invoice.field74 = invoice.field77 = "  1";
   // Owed as an invoice posted with the balance as its credit would be.
   ApplyInvoicingCode(true, 'I', -balance, invoice);
-  return invoices.Write(number, invoice.Encode().data());
+  return invoices_.Write(number, invoice.Encode().data());
 }

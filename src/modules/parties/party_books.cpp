@@ -167,7 +167,7 @@ ChangeResult PartyBooks::Add(const PartyFields& party) {
     ChangeResult result;
     result.recordNumber = file.Add(party.code, record);
     if (result.recordNumber == 0 || !file.WriteIndex()) return ChangeResult::NotMade();
-    if (&kind_ == &kCustomerKind && !AddOpeningInvoice(access_.Directory(), party.code, party.openingBalance))
+    if (&kind_ == &kCustomerKind && !OpeningInvoiceWriter(access_.Directory()).Add(party.code, party.openingBalance))
       return ChangeResult::NotMade();
     return result;
   });

@@ -58,8 +58,9 @@ class PartyCsv : public MasterCsv {
   }
 
   bool Finish(const std::string& clientDirectory) override {
+    OpeningInvoiceWriter invoices(clientDirectory);
     for (const auto& [code, balance] : openings_)
-      if (!AddOpeningInvoice(clientDirectory, code, balance)) return false;
+      if (!invoices.Add(code, balance)) return false;
     return true;
   }
 
