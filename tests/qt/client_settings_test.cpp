@@ -327,6 +327,30 @@ TEST(NewClientAtStartUp, AskedSetUpAndWrittenWithTheStandardChart) {
   EXPECT_EQ(OfferNewClient("newco"), NewClientOutcome::Exists);
 }
 
+// The retained earnings account typed for a new client is judged by the
+// chart it starts with; a wrong one makes nothing and says why.
+TEST(NewClientAtStartUp, ARetainedEarningsAccountTheStandardChartRefusesMakesNothing) {
+  TempDir dir;
+  WhenShown<QMessageBox>([](QMessageBox* box) { box->button(QMessageBox::Yes)->click(); });
+  WhenShown<ClientSettingsDialog>([](ClientSettingsDialog* d) {
+    QTest::keyClicks(d->NameEdit(), "Wrong Equity");
+    QTest::keyClicks(d->RetainedEarningsEdit(), "1010");
+    QTest::keyClick(d->RetainedEarningsEdit(), Qt::Key_Return);
+    WhenShown<QMessageBox>([](QMessageBox* box) {
+      box->findChild<QPushButton*>(QStringLiteral("standardChart"))->click();
+      WhenShown<QMessageBox>([](QMessageBox* warning) {
+        EXPECT_EQ(warning->text().toStdString(),
+                  "The retained earnings account 1010 is an asset account; it must be an equity account. "
+                  "The client was not created.");
+        Picture(warning, "new-client-retained-earnings-refused");
+        warning->button(QMessageBox::Ok)->click();
+      });
+    });
+  });
+  EXPECT_EQ(OfferNewClient("WRONG"), NewClientOutcome::Failed);
+  EXPECT_FALSE(Exists("WRONG"));
+}
+
 TEST(NewClientAtStartUp, DeclinedOrCancelledMakesNothing) {
   TempDir dir;
   WhenShown<QMessageBox>([](QMessageBox* box) { box->button(QMessageBox::No)->click(); });
