@@ -5,7 +5,8 @@
 #include <memory>
 
 #include "ledger/chart.h"
-#include "modules/chart/chart_store.h"
+#include "modules/chart/chart_books.h"
+#include "modules/maintenance/master_file.h"
 #include "modules/maintenance/sorted_records.h"
 #include "records/client_path.h"
 
@@ -19,21 +20,21 @@ bool FileThere(const std::string& clientDirectory, const char* name) {
 }  // namespace
 
 AccountFinder ClientChartAccounts(const std::string& clientDirectory) {
-  auto chart = std::make_shared<std::unique_ptr<ChartStore>>();
+  auto chart = std::make_shared<std::unique_ptr<MasterFile>>();
   return [chart, clientDirectory](const std::string& number) -> std::optional<NamedAccount> {
     if (!*chart) {
-      // Opening the store creates a missing file; a client without a chart
-      // simply has no account.
+      // Opening the files creates a missing one; a client without a chart
+      // simply has no account, and nothing is written to find that out.
       if (!FileThere(clientDirectory, "GLCOA") || !FileThere(clientDirectory, "COA.NDX")) return std::nullopt;
-      *chart = std::make_unique<ChartStore>(clientDirectory);
+      *chart = std::make_unique<MasterFile>(clientDirectory, kChartLayout);
       if (!(*chart)->Open()) {
         chart->reset();
         return std::nullopt;
       }
     }
-    const int n = (*chart)->AccountRecord(SortedRecords::PaddedKey(number));
-    if (n == 0) return std::nullopt;
-    const CoaRecord record = (*chart)->ReadAccount(n);
+    const int n = (*chart)->Find(SortedRecords::PaddedKey(number));
+    if (n < 1 || n > (*chart)->RecordCount()) return std::nullopt;
+    const CoaRecord record = CoaRecord::Decode((*chart)->ReadRecord(n).data());
     return NamedAccount{KindOfCodes(record.accountCodes), IsPostable(record)};
   };
 }
