@@ -60,6 +60,21 @@ int FileSystem::Lock(int fd, short type, off_t start, off_t length) {
 
 int FileSystem::Unlink(const std::string& path) { return ::unlink(path.c_str()); }
 
+int FileSystem::OpenAt(int dirfd, const std::string& name, int flags, mode_t mode) {
+  int fd;
+  do fd = ::openat(dirfd, name.c_str(), flags | O_CLOEXEC, mode);
+  while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+int FileSystem::MakeDirectoryAt(int dirfd, const std::string& name, mode_t mode) {
+  return ::mkdirat(dirfd, name.c_str(), mode);
+}
+
+int FileSystem::UnlinkAt(int dirfd, const std::string& name, int flags) {
+  return ::unlinkat(dirfd, name.c_str(), flags);
+}
+
 int FileSystem::Rename(const std::string& from, const std::string& to) {
   return ::rename(from.c_str(), to.c_str());
 }

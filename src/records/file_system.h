@@ -29,6 +29,13 @@ class FileSystem {
   virtual int SyncFileSystem(const std::string& directory);
   // flock() on a descriptor (LOCK_EX | LOCK_NB, LOCK_UN).
   virtual int FLock(int fd, int operation);
+  // The same calls through a directory handle, for the subdirectories of a
+  // client: name is one plain name inside the directory of dirfd, and the
+  // caller passes O_NOFOLLOW (AT_SYMLINK_NOFOLLOW) so no link is followed.
+  virtual int OpenAt(int dirfd, const std::string& name, int flags, mode_t mode);
+  virtual int MakeDirectoryAt(int dirfd, const std::string& name, mode_t mode);
+  // unlinkat(): flags 0 for a file, AT_REMOVEDIR for an empty directory.
+  virtual int UnlinkAt(int dirfd, const std::string& name, int flags);
 };
 
 // The device and inode of an open file, or of the file at path; false with

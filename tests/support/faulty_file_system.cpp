@@ -89,3 +89,12 @@ int FaultyFileSystem::SyncFileSystem(const std::string& directory) {
 int FaultyFileSystem::FLock(int fd, int operation) {
   return Fails(FsCall::Lock) ? -1 : FileSystem::FLock(fd, operation);
 }
+int FaultyFileSystem::OpenAt(int dirfd, const std::string& name, int flags, mode_t mode) {
+  return Fails(FsCall::Open) ? -1 : FileSystem::OpenAt(dirfd, name, flags, mode);
+}
+int FaultyFileSystem::MakeDirectoryAt(int dirfd, const std::string& name, mode_t mode) {
+  return Fails(FsCall::Write) ? -1 : FileSystem::MakeDirectoryAt(dirfd, name, mode);
+}
+int FaultyFileSystem::UnlinkAt(int dirfd, const std::string& name, int flags) {
+  return Fails(FsCall::Unlink) ? -1 : FileSystem::UnlinkAt(dirfd, name, flags);
+}

@@ -47,6 +47,11 @@ class FaultyFileSystem : public FileSystem {
   int SyncDirectory(const std::string& directory) override;
   int SyncFileSystem(const std::string& directory) override;
   int FLock(int fd, int operation) override;
+  // Counted as an open, a write (a new directory takes room like a write)
+  // and an unlink.
+  int OpenAt(int dirfd, const std::string& name, int flags, mode_t mode) override;
+  int MakeDirectoryAt(int dirfd, const std::string& name, mode_t mode) override;
+  int UnlinkAt(int dirfd, const std::string& name, int flags) override;
 
  private:
   // Counts a call; true when it must fail (errno is then set).
