@@ -603,7 +603,8 @@ ChangeResult ReopenPeriod(const ClientAccess& access) {
   const std::string& client = access.Directory();
   ClientFields fields;
   if (!ReadClientFields(client, fields) || !IsPeriodEnd(fields.periodEnd))
-    return ChangeResult::Refuse("The client settings hold no period end.");
+    return ChangeResult::Refuse("The client settings in CLIENT cannot be read or hold no period end, so no period "
+                                "can be reopened. Nothing was changed.");
   // The archive of the period that ended the month before this one, found
   // and read through the client directory's handle, never through a link.
   Descriptor dir(OpenClientDirectory(client));
@@ -617,7 +618,7 @@ ChangeResult ReopenPeriod(const ClientAccess& access) {
       closed = name.substr(7);
   if (closed.empty())
     return ChangeResult::Refuse("No closed period before the one ending " + ShownDate(fields.periodEnd) +
-                                " is kept, so there is nothing to reopen.");
+                                " is kept, so there is nothing to reopen. Nothing was changed.");
   const std::string archiveName = ArchiveName(closed);
   const std::string cannot = "The period ending " + ShownDate(closed) + " cannot be reopened: ";
   const std::string unchanged = " Nothing was changed.";
@@ -632,7 +633,8 @@ ChangeResult ReopenPeriod(const ClientAccess& access) {
   LoadClientBooks(client, books, error, kBookLines);
   if (!books.lines.empty())
     return ChangeResult::Refuse("Lines have been posted in the period ending " + ShownDate(fields.periodEnd) +
-                                "; a closed period can be reopened only before anything is posted in the next one.");
+                                "; a closed period can be reopened only before anything is posted in the next one. "
+                                "Nothing was changed.");
 
   // Every file of the archive checked against its manifest before a byte
   // is written.
