@@ -305,9 +305,9 @@ TEST_F(CloseReopenHostile, LinesDatedOutsideThePeriodStopTheCloseUnlessAccepted)
     const char* said;  // nullptr: the close goes ahead
   };
   const std::vector<Case> table = {
-      {"GJ", "120126", "record 3 (R2) is dated 12/01/26, after the period end 11/30/26"},
-      {"GJ", "103126", "record 3 (R2) is dated 10/31/26, before the period's first day 11/01/26"},
-      {"PADJ", "120126", "record 3 (R2) is dated 12/01/26, after the period end 11/30/26"},
+      {"GJ", "120126", "record 3 (reference R2) is dated 12/01/26, after the period end 11/30/26"},
+      {"GJ", "103126", "record 3 (reference R2) is dated 10/31/26, before the period's first day 11/01/26"},
+      {"PADJ", "120126", "record 3 (reference R2) is dated 12/01/26, after the period end 11/30/26"},
       {"padj", "103126", nullptr},
       {"GJ", "110126", nullptr},
       {"GJ", "113026", nullptr},

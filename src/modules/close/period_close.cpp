@@ -420,7 +420,7 @@ std::vector<std::string> LinesDatedOutsidePeriod(const std::string& client) {
     const bool after = date > last, before = date >= 0 && date < first && !IsAdjustmentJournal(line.Journal());
     if (!after && !before) continue;
     std::string reference = TrimRightBlanks(std::string(line.Reference()));
-    found.push_back("record " + std::to_string(i + 1) + (reference.empty() ? "" : " (" + reference + ")") +
+    found.push_back("record " + std::to_string(i + 1) + (reference.empty() ? "" : " (reference " + reference + ")") +
                     " is dated " + ShownDate(std::string(line.Date())) +
                     (after ? ", after the period end " + ShownDate(fields.periodEnd)
                            : ", before the period's first day " + ShownDate(fields.periodEnd.substr(0, 2) + "01" +

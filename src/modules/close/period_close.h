@@ -37,7 +37,7 @@ std::vector<std::string> CloseRefusals(const std::string& clientDirectory, bool 
 
 // The lines dated after the period end, or before the period's first day
 // outside the PADJ journal, one sentence each naming the record and its
-// date ("record 4 (R1) is dated 12/01/26, after the period end 11/30/26").
+// date ("record 4 (reference R1) is dated 12/01/26, after the period end 11/30/26").
 std::vector<std::string> LinesDatedOutsidePeriod(const std::string& clientDirectory);
 
 // Progress of a long close: step of steps, with what is being done.
