@@ -26,6 +26,7 @@
 #include "modules/client/client_file.h"
 #include "modules/close/period_close.h"
 #include "records/change_journal.h"
+#include "session/start_up.h"
 #include "support/client_fixture.h"
 #include "support/faulty_file_system.h"
 #include "support/temp_dir.h"
@@ -333,6 +334,21 @@ TEST_F(CloseReopenHostile, LinesDatedOutsideThePeriodStopTheCloseUnlessAccepted)
     ASSERT_TRUE(Reopen().Made());
     RestoreTree(open);  // without the memo line
   }
+}
+
+// Opening the new period in the window changes nothing the reopen checks:
+// a session started and ended leaves the reopen possible.
+TEST_F(CloseReopenHostile, ASessionOfTheNewPeriodThatPostsNothingLeavesTheReopenPossible) {
+  const Tree open = Books();
+  ASSERT_TRUE(Close().change.Made());
+  {
+    PostingSession s;
+    StartSessionCore(s, std::string("01") + kClient, 1024, 768, 24);
+    EndSessionCore(s);
+  }
+  ChangeResult r = Reopen();
+  ASSERT_TRUE(r.Made()) << r.Message();
+  EXPECT_EQ(Books(), open);
 }
 
 // Runs op in a child process that ends, as if killed, right before its nth
