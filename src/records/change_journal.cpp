@@ -33,10 +33,11 @@ FileTransaction* g_active = nullptr;
 //               u32 subdirectory count
 //   per subdirectory: u16 name length, name, u8 removed (0 made by the
 //               change, 1 taken away by it), u32 entry count, the entries
-//   per entry:  u16 name length, name, i64 size, u64 FNV-1a of its bytes,
+//   per entry:  u16 name length, name, i64 size, u64 ContentCheck of its bytes,
 //               and for a subdirectory taken away the size bytes of the
 //               file as they were
-// Only a change that has subdirectories is written as the third version. A file whose check does not match the body was cut short
+// Only a change that has subdirectories is written as the third version,
+// and its check is ContentCheck of the body instead of FNV-1a. A file whose check does not match the body was cut short
 // before it was synced, and nothing had changed yet. Bytes after the body
 // are left over from an earlier, longer undo and mean nothing. A change
 // that failed and is being put back has "JPUNDBAK" in place of the first
@@ -464,10 +465,12 @@ Reached ChangeReached(const std::string& directory, const UndoPlan& plan) {
         break;
       }
       off_t size = fs.FileSize(file);
-      std::uint64_t check = 0;
-      if (size < 0 || (size == entry.size && !CheckOfBytes(fs, file, 0, static_cast<std::uint32_t>(size), check)))
+      std::vector<std::uint8_t> bytes;
+      std::size_t got = 0;
+      if (size == entry.size) bytes.resize(static_cast<std::size_t>(size));
+      if (size < 0 || (size == entry.size && !ReadAll(fs, file, bytes.data(), bytes.size(), 0, &got)))
         reached = Reached::CannotTell;
-      else if (size != entry.size || check != entry.check)
+      else if (size != entry.size || got != bytes.size() || ContentCheck(bytes.data(), bytes.size()) != entry.check)
         reached = Reached::NotWholly;
       CloseKeepingErrno(fs, file);
       if (reached != Reached::Wholly) break;
@@ -525,12 +528,22 @@ std::string FileFailure::Describe() const {
 
 namespace {
 
+std::uint64_t ContentCheckOf(const std::uint8_t* data, std::size_t size);
+
+// The checksum of a body: 64-bit FNV-1a, or for a body of the third
+// version, whose before-images may hold whole files, the faster
+// ContentCheck.
+std::uint64_t BodySum(const std::uint8_t* body, std::size_t size) {
+  if (size >= 8 && std::memcmp(body, kHeadMagic3, 8) == 0) return ContentCheckOf(body, size);
+  return Fnv1a(body, size);
+}
+
 // Fills in the check in front of the body that follows kCheckSize bytes
 // left for it.
 void SealInPlace(std::vector<std::uint8_t>& out) {
   const std::size_t body = out.size() - kCheckSize;
   std::memcpy(out.data(), kCheckMagic, 8);
-  const std::uint64_t sum = Fnv1a(out.data() + kCheckSize, body);
+  const std::uint64_t sum = BodySum(out.data() + kCheckSize, body);
   for (int i = 0; i < 8; ++i) {
     out[8 + i] = static_cast<std::uint8_t>(static_cast<std::uint64_t>(body) >> (8 * i));
     out[16 + i] = static_cast<std::uint8_t>(sum >> (8 * i));
@@ -610,7 +623,24 @@ std::vector<std::uint8_t> EncodeUndoPlan(const UndoPlan& plan) {
   return out;
 }
 
-std::uint64_t ContentCheck(const std::uint8_t* data, std::size_t size) { return Fnv1a(data, size); }
+std::uint64_t ContentCheck(const std::uint8_t* data, std::size_t size) { return ContentCheckOf(data, size); }
+
+namespace {
+
+std::uint64_t ContentCheckOf(const std::uint8_t* data, std::size_t size) {
+  // Four quarters side by side run at the speed of one (see Fnv1aFour).
+  const std::size_t quarter = size / 4;
+  const std::uint8_t* parts[4] = {data, data + quarter, data + 2 * quarter, data + 3 * quarter};
+  const std::size_t sizes[4] = {quarter, quarter, quarter, size - 3 * quarter};
+  std::uint64_t hash[4] = {kFnvStart, kFnvStart, kFnvStart, kFnvStart};
+  Fnv1aFour(parts, sizes, hash);
+  std::uint8_t joined[32];
+  for (int k = 0; k < 4; ++k)
+    for (int i = 0; i < 8; ++i) joined[8 * k + i] = static_cast<std::uint8_t>(hash[k] >> (8 * i));
+  return Fnv1a(joined, sizeof joined);
+}
+
+}  // namespace
 
 std::vector<std::uint8_t> SealUndoFile(std::vector<std::uint8_t> body) {
   std::vector<std::uint8_t> out(kCheckSize + body.size());
@@ -628,7 +658,7 @@ bool DecodeUndoPlan(const std::uint8_t* data, std::size_t size, UndoPlan& plan) 
   std::uint64_t length, sum;
   check.Unsigned(8, length);
   check.Unsigned(8, sum);
-  if (length > size - kCheckSize || sum != Fnv1a(data + kCheckSize, static_cast<std::size_t>(length))) return false;
+  if (length > size - kCheckSize || sum != BodySum(data + kCheckSize, static_cast<std::size_t>(length))) return false;
   if (!DecodeBody(data + kCheckSize, static_cast<std::size_t>(length), plan)) {
     plan = UndoPlan{};
     return false;
@@ -1031,7 +1061,7 @@ bool FileTransaction::BuildPlan(UndoPlan& plan) {
     UndoPlan::Subdirectory sub{staged.name, staged.removed, {}};
     for (const SubdirectoryFile& file : staged.files) {
       UndoPlan::Subdirectory::Entry entry{file.name, static_cast<std::int64_t>(file.bytes.size()),
-                                          Fnv1a(file.bytes.data(), file.bytes.size())};
+                                          file.check ? *file.check : ContentCheck(file.bytes.data(), file.bytes.size())};
       if (staged.removed) entry.bytes = file.bytes;
       sub.entries.push_back(std::move(entry));
     }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -122,7 +123,9 @@ struct UndoPlan {
 // Encodes a plan with its closing check (magic, length and checksum); the
 // second version of the body when the plan knows the new bytes.
 std::vector<std::uint8_t> EncodeUndoPlan(const UndoPlan& plan);
-// The check the undo file keeps of bytes: 64-bit FNV-1a.
+// The check the undo file keeps of a whole file of a subdirectory: its four
+// quarters (the last one with the remainder) each hashed with 64-bit
+// FNV-1a, and the four hashes, little-endian, hashed once more with it.
 std::uint64_t ContentCheck(const std::uint8_t* data, std::size_t size);
 
 // Puts the check (magic, length, checksum) in front of an undo file's body.
@@ -183,6 +186,8 @@ class FileTransaction {
   struct SubdirectoryFile {
     std::string name;
     std::vector<std::uint8_t> bytes;
+    // ContentCheck of bytes when the caller has it already.
+    std::optional<std::uint64_t> check = {};
   };
   // Makes the subdirectory name of the client directory, holding these
   // files (read-only, written in the order given), as part of the change:

@@ -49,7 +49,9 @@ void LeavePendingUndo(const UndoPlan::Subdirectory& sub) {
   UndoPlan plan;
   plan.knowsNewBytes = true;
   UndoPlan::File gltran{"GLTRAN", false, 3, {}, 6, {}};
-  gltran.written.push_back({3, 3, ContentCheck(reinterpret_cast<const std::uint8_t*>("new"), 3)});
+  std::uint64_t fnv = 1469598103934665603ull;  // 64-bit FNV-1a of "new", the check of a written range
+  for (char c : std::string("new")) fnv = (fnv ^ static_cast<std::uint8_t>(c)) * 1099511628211ull;
+  gltran.written.push_back({3, 3, fnv});
   plan.files.push_back(gltran);
   plan.subdirectories.push_back(sub);
   Bytes bytes = EncodeUndoPlan(plan);

@@ -543,7 +543,7 @@ CloseResult ClosePeriod(const ClientAccess& access, const CloseProgress& progres
       if (!entry.absent) {
         entry.size = static_cast<std::int64_t>(bytes.size());
         entry.check = CheckOf(bytes);
-        archive.push_back({name, std::move(bytes)});
+        archive.push_back({name, std::move(bytes), entry.check});
       }
       manifest.entries.push_back(entry);
     }
@@ -674,7 +674,7 @@ ChangeResult ReopenPeriod(const ClientAccess& access) {
     else if (CheckOf(bytes) != entry.check)
       damage.push_back(shown + " is not what the close kept (its bytes differ)");
     else
-      kept.push_back({entry.name, std::move(bytes)});
+      kept.push_back({entry.name, std::move(bytes), entry.check});
   }
   std::vector<std::string> inArchive;
   if (!ListDirectory(archive.get(), inArchive)) damage.push_back(archiveName + " cannot be listed");
