@@ -336,6 +336,18 @@ TEST_F(CloseReopenHostile, LinesDatedOutsideThePeriodStopTheCloseUnlessAccepted)
   }
 }
 
+// Many such lines: the first are named, the rest counted.
+TEST_F(CloseReopenHostile, ManyLinesDatedOutsideThePeriodAreCountedAfterTheFirstOnes) {
+  std::vector<TransactionSetup> notes(25, TransactionSetup{"GJ", "120126", "N", "Note", "*", 0});
+  ClientFixture(kClient).AddTransactions(notes);
+  CloseResult r = Close();
+  ASSERT_EQ(r.change.status, ChangeResult::Status::Refused);
+  EXPECT_NE(r.change.reason.find("25 lines are dated outside the period ending 11/30/26"), std::string::npos);
+  EXPECT_NE(r.change.reason.find("record 22 (reference N) is dated 12/01/26"), std::string::npos);
+  EXPECT_EQ(r.change.reason.find("record 23 "), std::string::npos);
+  EXPECT_NE(r.change.reason.find("and 5 more"), std::string::npos) << r.change.reason;
+}
+
 // Opening the new period in the window changes nothing the reopen checks:
 // a session started and ended leaves the reopen possible.
 TEST_F(CloseReopenHostile, ASessionOfTheNewPeriodThatPostsNothingLeavesTheReopenPossible) {

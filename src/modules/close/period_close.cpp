@@ -488,7 +488,9 @@ std::vector<std::string> CloseRefusals(const std::string& client, bool acceptDat
                          " dated outside the period ending " + ShownDate(fields.periodEnd) +
                          " and would be kept in its archive as they are (close with --accept-dates, or Close "
                          "Anyway in the window, to close all the same):";
-      for (const std::string& line : outside) text += "\n  " + line;
+      for (std::size_t i = 0; i < outside.size() && i < kDatedLinesShown; ++i) text += "\n  " + outside[i];
+      if (outside.size() > kDatedLinesShown)
+        text += "\n  and " + std::to_string(outside.size() - kDatedLinesShown) + " more";
       refusals.push_back(text);
     }
   }

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -39,6 +40,8 @@ std::vector<std::string> CloseRefusals(const std::string& clientDirectory, bool 
 // outside the PADJ journal, one sentence each naming the record and its
 // date ("record 4 (reference R1) is dated 12/01/26, after the period end 11/30/26").
 std::vector<std::string> LinesDatedOutsidePeriod(const std::string& clientDirectory);
+// How many of them a message lists before "and N more".
+inline constexpr std::size_t kDatedLinesShown = 20;
 
 // Progress of a long close: step of steps, with what is being done.
 using CloseProgress = std::function<void(int step, int steps, const std::string& doing)>;

@@ -108,7 +108,10 @@ void QtSuiteModules::CLOSEPERIOD(std::string& clientDirectory) {
                        .arg(outside.size() == 1 ? QStringLiteral("1 line is")
                                                 : QStringLiteral("%1 lines are").arg(outside.size()),
                             period, outside.size() == 1 ? QStringLiteral("it is") : QStringLiteral("they are"));
-    for (const std::string& line : outside) text += QStringLiteral("\n- ") + Latin1(line);
+    for (std::size_t i = 0; i < outside.size() && i < kDatedLinesShown; ++i)
+      text += QStringLiteral("\n- ") + Latin1(outside[i]);
+    if (outside.size() > kDatedLinesShown)
+      text += QStringLiteral("\n- and %1 more").arg(outside.size() - kDatedLinesShown);
     QMessageBox ask(QMessageBox::Warning, QStringLiteral("Close the Period"), text, QMessageBox::NoButton, parent);
     QPushButton* anyway = ask.addButton(QStringLiteral("Close &Anyway"), QMessageBox::AcceptRole);
     QPushButton* cancel = ask.addButton(QMessageBox::Cancel);
