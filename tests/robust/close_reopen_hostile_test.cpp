@@ -468,4 +468,50 @@ TEST_F(CloseReopenHostile, AFailureAtEveryCallOfACloseOrReopenLeavesTheBooksWhol
   }
 }
 
+// A disk that fills up part way and stays full: "Nothing was changed" is
+// said only when the books are as they were; otherwise the message says
+// they are put back later, and the next recovery does put them back.
+TEST_F(CloseReopenHostile, AFullDiskSaysNothingWasChangedOnlyWhenThatIsSo) {
+  const Tree open = Books();
+  ASSERT_TRUE(Close().change.Made());
+  const Tree closed = Books();
+  ASSERT_TRUE(Reopen().Made());
+  int pending = 0;
+  for (bool reopening : {false, true}) {
+    SCOPED_TRACE(reopening ? "reopen" : "close");
+    const Tree& from = reopening ? closed : open;
+    const Tree& to = reopening ? open : closed;
+    if (reopening) {
+      ASSERT_TRUE(Close().change.Made());
+    }
+    for (int n = 1;; ++n) {
+      SCOPED_TRACE(n);
+      ChangeResult r;
+      bool fired = false;
+      Tree during;
+      {
+        FaultyFileSystem faults;
+        faults.FailNth(FsCall::Write, n, ENOSPC, /*persistent=*/true);
+        r = reopening ? Reopen() : Close().change;
+        fired = faults.Fired();
+        during = Books();
+      }
+      if (r.Made()) {
+        EXPECT_EQ(during, to);
+        ASSERT_TRUE(reopening ? Close().change.Made() : Reopen().Made());
+      } else if (r.Message().find("Nothing was changed.") != std::string::npos) {
+        EXPECT_EQ(during, from) << r.Message();
+      } else {
+        ++pending;
+        EXPECT_NE(r.Message().find("could not be put back yet"), std::string::npos) << r.Message();
+        ASSERT_EQ(RecoverChangeJournal(kClient), RecoveryResult::RolledBack);
+      }
+      EXPECT_TRUE(CheckClient(kClient).empty());
+      ASSERT_EQ(Books(), from);
+      if (!fired) break;
+    }
+  }
+  EXPECT_GT(pending, 0);
+}
+
 }  // namespace
