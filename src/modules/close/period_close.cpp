@@ -403,15 +403,11 @@ std::string ArchiveNameTaken(const std::string& client, const std::string& perio
 
 }  // namespace
 
-std::vector<std::string> LinesDatedOutsidePeriod(const std::string& client) {
+namespace {
+
+std::vector<std::string> DatedOutside(const ClientBooks& books, const std::string& periodEnd) {
   std::vector<std::string> found;
-  ClientFields fields;
-  ClientBooks books;
-  std::string error;
-  if (!ReadClientFields(client, fields) || !IsPeriodEnd(fields.periodEnd) ||
-      !LoadClientBooks(client, books, error, kBookLines))
-    return found;
-  const int last = DateOrder(fields.periodEnd);
+  const int last = DateOrder(periodEnd);
   if (last < 0) return found;
   const int first = last / 100 * 100 + 1;
   for (std::size_t i = 0; i < books.lines.size(); ++i) {
@@ -422,11 +418,23 @@ std::vector<std::string> LinesDatedOutsidePeriod(const std::string& client) {
     std::string reference = TrimRightBlanks(std::string(line.Reference()));
     found.push_back("record " + std::to_string(i + 1) + (reference.empty() ? "" : " (reference " + reference + ")") +
                     " is dated " + ShownDate(std::string(line.Date())) +
-                    (after ? ", after the period end " + ShownDate(fields.periodEnd)
-                           : ", before the period's first day " + ShownDate(fields.periodEnd.substr(0, 2) + "01" +
-                                                                             fields.periodEnd.substr(4, 2))));
+                    (after ? ", after the period end " + ShownDate(periodEnd)
+                           : ", before the period's first day " +
+                                 ShownDate(periodEnd.substr(0, 2) + "01" + periodEnd.substr(4, 2))));
   }
   return found;
+}
+
+}  // namespace
+
+std::vector<std::string> LinesDatedOutsidePeriod(const std::string& client) {
+  ClientFields fields;
+  ClientBooks books;
+  std::string error;
+  if (!ReadClientFields(client, fields) || !IsPeriodEnd(fields.periodEnd) ||
+      !LoadClientBooks(client, books, error, kBookLines))
+    return {};
+  return DatedOutside(books, fields.periodEnd);
 }
 
 std::string NextPeriodEnd(const std::string& periodEnd) {
@@ -482,7 +490,7 @@ std::vector<std::string> CloseRefusals(const std::string& client, bool acceptDat
                          "of the chart.");
   }
   if (!acceptDates) {
-    std::vector<std::string> outside = LinesDatedOutsidePeriod(client);
+    std::vector<std::string> outside = DatedOutside(books, fields.periodEnd);
     if (!outside.empty()) {
       std::string text = std::to_string(outside.size()) + (outside.size() == 1 ? " line is" : " lines are") +
                          " dated outside the period ending " + ShownDate(fields.periodEnd) +
