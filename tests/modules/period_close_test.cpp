@@ -210,7 +210,7 @@ TEST_F(PeriodCloseTest, RefusalsNameTheirReason) {
   fields.retainedEarningsAccount = "";
   fields.periodEnd = "123126";
   ASSERT_FALSE(WriteClientFields(kClient, fields));
-  refusals = CloseRefusals(kClient);
+  refusals = CloseRefusals(kClient, /*acceptDates=*/true);  // November's lines are before December
   ASSERT_EQ(refusals.size(), 1u);
   EXPECT_NE(refusals[0].find("no retained earnings account"), std::string::npos) << refusals[0];
   fields.periodEnd = "113026";
