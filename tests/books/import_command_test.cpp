@@ -12,7 +12,7 @@
 #include "modules/maintenance/field_checks.h"
 #include "run_books.h"
 #include "store/gltran_record.h"
-#include "ui/entry_test_harness.h"
+#include "support/entry_harness.h"
 
 namespace {
 

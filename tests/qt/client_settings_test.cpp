@@ -38,6 +38,7 @@
 #include "ui/startup.h"
 #include "ui/books_menu.h"
 #include "ui/ui_context.h"
+#include "support/test_session.h"
 
 namespace {
 
@@ -157,7 +158,7 @@ struct RunningClient : ::testing::Test {
                         {"3000", "EQUITY", false, "", 0, 0, 0, 0, AccountKind::Equity},
                         {"3900", "RETAINED EARNINGS", true, "", 0, 0, 0, 0, AccountKind::Equity},
                         {"4010", "SALES", true, "", 0, 0, 0, 0, AccountKind::Income}});
-    StartSessionCore(session, "01SET", 1024, 768, 24);
+    StartTestSession(session, "SET");
     window = std::make_unique<QtMainWindow>(session);
     ui = std::make_unique<UiContext>(UiContext{session, *window, dialogs, suite, nullptr});
     controller = std::make_unique<PostingController>(*ui);
@@ -320,7 +321,7 @@ TEST(NewClientAtStartUp, AskedSetUpAndWrittenWithTheStandardChart) {
 
   // The session then opens on it as on any client.
   PostingSession session;
-  StartStatus status = StartSessionCore(session, "01NEWCO", 1024, 768, 24);
+  StartStatus status = StartTestSession(session, "NEWCO");
   EXPECT_TRUE(status.journalWritable);
   EXPECT_EQ(session.client.periodEnd, "033127");
   EndSessionCore(session);

@@ -47,6 +47,7 @@
 #include "qt/posted_list_view.h"
 #include "records/fixed_text.h"
 #include "records/format_number.h"
+#include "support/test_session.h"
 
 namespace {
 
@@ -83,7 +84,7 @@ struct E2EClient {
     for (int k = 1; k <= lines; ++k)
       setups.push_back({"GEN", "061524", std::to_string(k), "Line " + std::to_string(k), "5000", k * 100});
     client.AddTransactions(setups);
-    StartSessionCore(session, "01E2E", 1024, 768, 24);
+    StartTestSession(session, "E2E");
   }
   ~E2EClient() { EndSessionCore(session); }
 
@@ -139,7 +140,7 @@ class EntryEndToEnd : public ::testing::Test {
     payrollDialog.reset();
     window.reset();
     EndSessionCore(client->session);
-    StartSessionCore(client->session, "01E2E", 1024, 768, 24);
+    StartTestSession(client->session, "E2E");
     OpenWindow();
   }
   void OpenWindow() {

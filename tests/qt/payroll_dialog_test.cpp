@@ -25,15 +25,11 @@
 #include "support/fake_window.h"
 #include "ui/payroll_dialog.h"
 #include "ui/posting_controller.h"
+#include "support/test_session.h"
 
 namespace {
 
-std::tm FixedClock() {
-  std::tm t{};
-  t.tm_year = 126;
-  t.tm_mday = 1;
-  return t;
-}
+const LocalClock kClock = FixedClock(2026, 1, 1);
 
 // Runs act on the payroll dialog once it is up and has the focus; a dialog
 // still open after ten seconds is closed so that a failure cannot hang. The
@@ -93,7 +89,7 @@ class QtPayrollDialogTest : public ::testing::Test {
                         .ficaAccount = "2100",
                         .federalAccount = "2110",
                         .stateAccount = "2120"});
-    StartSessionCore(session, "01DEMO", 1024, 768, 24, FixedClock);
+    StartTestSession(session, "DEMO", kClock);
     window.Attach(&controller);
     window.SetText(kRecordNumberField, FormatNumber("####", 1));
     window.SetText(kJournalField, "PR");

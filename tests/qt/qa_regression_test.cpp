@@ -24,6 +24,7 @@
 #include "qt/info_box.h"
 #include "qt/main_window.h"
 #include "qt/payroll_dialog.h"
+#include "support/test_session.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ struct QaClient {
     for (int k = 1; k <= lines; ++k)
       setups.push_back({"GEN", "061524", std::to_string(k), "Line " + std::to_string(k), "5000", k * 100});
     client.AddTransactions(setups);
-    StartSessionCore(session, "01QA", 1024, 768, 24);
+    StartTestSession(session, "QA");
   }
   ~QaClient() { EndSessionCore(session); }
 };

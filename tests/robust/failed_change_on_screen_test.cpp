@@ -12,7 +12,7 @@
 #include "book_files.h"
 #include "records/change_journal.h"
 #include "support/faulty_file_system.h"
-#include "ui/entry_test_harness.h"
+#include "support/entry_harness.h"
 
 using namespace entry_test;
 

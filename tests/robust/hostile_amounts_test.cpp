@@ -16,7 +16,7 @@
 #include "book_files.h"
 #include "records/byte_order.h"
 #include "records/change_journal.h"
-#include "ui/entry_test_harness.h"
+#include "support/entry_harness.h"
 
 using namespace entry_test;
 

@@ -45,18 +45,13 @@
 #include "ui/file_notices.h"
 #include "ui/journal_notes.h"
 #include "ui/ui_context.h"
+#include "support/test_session.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::tm FixedClock() {
-  std::tm t{};
-  t.tm_year = 126;
-  t.tm_mon = 10;
-  t.tm_mday = 30;
-  return t;
-}
+const LocalClock kClock = FixedClock(2026, 11, 30);
 
 std::string Lower(std::string text) {
   for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -108,9 +103,9 @@ std::vector<std::string> RunSession() {
     return told;
   }
   PostingSession session;
-  const StartStatus status = StartSessionCore(session, "01DEMO", 1024, 768, 24, FixedClock);
+  const StartStatus status = StartTestSession(session, "DEMO", kClock);
   if (!status.journalWritable) {
-    EndSessionCore(session, FixedClock);
+    EndSessionCore(session, kClock);
     return {UnwritableClientMessage(session.clientDirectory, status)};
   }
   FakeWindow window;
@@ -155,7 +150,7 @@ std::vector<std::string> RunSession() {
   OpenJournalNotes(ui);
   damaged();
   for (const FakeWindow::Message& m : window.Messages()) told.push_back(m.text);
-  EndSessionCore(session, FixedClock);
+  EndSessionCore(session, kClock);
   return told;
 }
 

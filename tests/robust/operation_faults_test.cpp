@@ -22,16 +22,11 @@
 #include "session/start_up.h"
 #include "support/faulty_file_system.h"
 #include "support/temp_dir.h"
+#include "support/test_session.h"
 
 namespace {
 
-std::tm FixedClock() {
-  std::tm t{};
-  t.tm_year = 126;
-  t.tm_mon = 10;
-  t.tm_mday = 30;
-  return t;
-}
+const LocalClock kClock = FixedClock(2026, 11, 30);
 
 // The demo client's files and the working directory's rate and table
 // files, taken once and written into each fresh directory.
@@ -64,7 +59,7 @@ books::Snapshot Books() {
 
 void Start(PostingSession& session) {
   ASSERT_NE(RecoverChangeJournal("DEMO"), RecoveryResult::Failed);
-  StartStatus status = StartSessionCore(session, "01DEMO", 1024, 768, 24, FixedClock);
+  StartStatus status = StartTestSession(session, "DEMO", kClock);
   ASSERT_TRUE(status.journalWritable);
 }
 
@@ -206,12 +201,12 @@ TEST(OperationFaults, EveryFailedCallIsReportedAndTheBooksStayAsBefore) {
             EXPECT_NE(failure.Describe().find(std::strerror(fault.error)), std::string::npos) << failure.Describe();
             EXPECT_TRUE(SessionView(session) == was) << "the session must be as before";
           }
-          EndSessionCore(session, FixedClock);
+          EndSessionCore(session, kClock);
         }
         PostingSession reopened;
         Start(reopened);
         EXPECT_EQ(Books(), blank ? after : before);
-        EndSessionCore(reopened, FixedClock);
+        EndSessionCore(reopened, kClock);
         ++tried;
       }
     }

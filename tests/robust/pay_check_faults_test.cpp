@@ -33,16 +33,11 @@
 #include "support/temp_dir.h"
 #include "ui/payroll_dialog.h"
 #include "ui/posting_controller.h"
+#include "support/test_session.h"
 
 namespace {
 
-std::tm FixedClock() {
-  std::tm t{};
-  t.tm_year = 126;
-  t.tm_mon = 10;
-  t.tm_mday = 30;
-  return t;
-}
+const LocalClock kClock = FixedClock(2026, 11, 30);
 
 struct DemoFiles {
   books::Snapshot client, working;
@@ -71,7 +66,7 @@ books::Snapshot Books() {
 
 void Start(PostingSession& session) {
   ASSERT_NE(RecoverChangeJournal("DEMO"), RecoveryResult::Failed);
-  ASSERT_TRUE(StartSessionCore(session, "01DEMO", 1024, 768, 24, FixedClock).journalWritable);
+  ASSERT_TRUE(StartTestSession(session, "DEMO", kClock).journalWritable);
 }
 
 // What the session holds that the check may change.
@@ -256,12 +251,12 @@ TEST_F(PayCheckFaults, EveryFailedCallIsReportedOnceAndTheBooksStayAsBeforeTheCh
           EXPECT_EQ(screen.session.currentField, kDateField);
           EXPECT_EQ(screen.window.Text(kAmountField), "");
         }
-        EndSessionCore(screen.session, FixedClock);
+        EndSessionCore(screen.session, kClock);
       }
       PostingSession reopened;
       Start(reopened);
       EXPECT_EQ(Books(), blank ? after_ : before_);
-      EndSessionCore(reopened, FixedClock);
+      EndSessionCore(reopened, kClock);
       ++tried;
     }
   }
@@ -298,7 +293,7 @@ TEST_F(PayCheckFaults, ACheckCutOffAtAnyCallIsWholeOrAbsentAfterRecovery) {
     EXPECT_TRUE(books == before_ || books == after_);
     absent += books == before_;
     whole += books == after_;
-    EndSessionCore(reopened, FixedClock);
+    EndSessionCore(reopened, kClock);
   }
   EXPECT_GT(absent, 0);
   EXPECT_GT(whole, 0);

@@ -15,7 +15,7 @@
 #include "session/client_lock.h"
 #include "support/faulty_file_system.h"
 #include "support/interrupted_change.h"
-#include "ui/entry_test_harness.h"
+#include "support/entry_harness.h"
 
 using namespace entry_test;
 

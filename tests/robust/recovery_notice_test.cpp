@@ -9,7 +9,7 @@
 #include "book_files.h"
 #include "records/change_journal.h"
 #include "support/interrupted_change.h"
-#include "ui/entry_test_harness.h"
+#include "support/entry_harness.h"
 #include "ui/recovery_notice.h"
 
 using namespace entry_test;

@@ -14,6 +14,7 @@
 #include "ui/help_texts.h"
 #include "ui/posting_controller.h"
 #include "ui/switches.h"
+#include "support/test_session.h"
 
 namespace {
 
@@ -82,12 +83,7 @@ class RecordingSuite : public SuiteModules {
   PostingSession& session_;
 };
 
-std::tm FixedClock() {
-  std::tm t{};
-  t.tm_year = 126;
-  t.tm_mday = 1;
-  return t;
-}
+const LocalClock kClock = FixedClock(2026, 1, 1);
 
 class ControllerTest : public ::testing::Test {
  protected:
@@ -108,7 +104,7 @@ class ControllerTest : public ::testing::Test {
     for (int i = 1; i <= records; ++i)
       lines.push_back({"GJ", "120102", std::to_string(i), "LINE " + std::to_string(i), "1000", 100 * i});
     if (!lines.empty()) client.AddTransactions(lines);
-    StartSessionCore(session, "01DEMO", 1024, 768, 24, FixedClock);
+    StartTestSession(session, "DEMO", kClock);
     session.currentField = records > 0 ? 103 : 102;
     std::vector<std::string> listLines;
     for (int n = 1; n <= static_cast<int>(session.lines.size()); ++n) listLines.push_back(session.ListLine(n));

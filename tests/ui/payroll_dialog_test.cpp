@@ -23,17 +23,13 @@
 #include "support/journal_files.h"
 #include "support/temp_dir.h"
 #include "ui/posting_controller.h"
+#include "support/test_session.h"
 
 namespace {
 
 using Result = PayrollDialogResult;
 
-std::tm FixedClock() {
-  std::tm t{};
-  t.tm_year = 126;
-  t.tm_mday = 1;
-  return t;
-}
+const LocalClock kClock = FixedClock(2026, 1, 1);
 
 // "/AB ALICE BAKER" blank-filled to 22 characters, a blank and the code.
 std::string Description(const std::string& base, const std::string& code) {
@@ -88,7 +84,7 @@ class PayrollDialogTest : public ::testing::Test {
   }
 
   void Start() {
-    StartSessionCore(session, "01DEMO", 1024, 768, 24, FixedClock);
+    StartTestSession(session, "DEMO", kClock);
     std::vector<std::string> listLines;
     for (int n = 1; n <= static_cast<int>(session.lines.size()); ++n) listLines.push_back(session.ListLine(n));
     window.ListSetLines(listLines);

@@ -18,19 +18,14 @@
 #include "support/fake_payroll_dialog.h"
 #include "support/fake_window.h"
 #include "support/temp_dir.h"
+#include "support/test_session.h"
 #include "ui/list_view.h"
 #include "ui/posting_controller.h"
 #include "ui/startup.h"
 
 namespace entry_test {
 
-inline std::tm FixedClock() {
-  std::tm t{};
-  t.tm_year = 124;
-  t.tm_mon = 5;
-  t.tm_mday = 15;
-  return t;
-}
+inline const LocalClock kEntryClock = FixedClock(2024, 6, 15);
 
 inline AccountSetup Account(std::string number, std::string description, bool postable = true) {
   AccountSetup a;
@@ -122,7 +117,7 @@ class EntryTest : public ::testing::Test {
 
   // Starts the run as the program does and shows the first entry state.
   void Start() {
-    StartSessionCore(session, "01DEMO", 1024, 768, 24, FixedClock);
+    StartTestSession(session, "DEMO", kEntryClock);
     controller = std::make_unique<PostingController>(ui);
     window.Attach(controller.get());
     ShowStartUpContents(ui);
