@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "records/change_journal.h"
-#include "book_files.h"
+#include "support/book_files.h"
 #include "records/file_system.h"
 #include "records/record_file.h"
 #include "support/faulty_file_system.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "book_files.h"
+#include "support/book_files.h"
 #include "demo/demo_client.h"
 #include "records/change_journal.h"
 #include "session/start_up.h"

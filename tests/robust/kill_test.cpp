@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "book_files.h"
+#include "support/book_files.h"
 #include "demo/demo_client.h"
 #include "ledger/all_or_nothing.h"
 #include "ledger/coa_record.h"

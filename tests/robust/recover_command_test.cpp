@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "book_files.h"
+#include "support/book_files.h"
 #include "books/run_books.h"
 #include "records/change_journal.h"
 #include "session/client_lock.h"

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "book_files.h"
+#include "support/book_files.h"
 #include "records/change_journal.h"
 #include "support/interrupted_change.h"
 #include "support/entry_harness.h"
