@@ -70,32 +70,15 @@ struct E2EClient {
     client.WriteClient(setup);
     client.AddAccounts({{"1000", "CASH IN BANK"}, {"2100", "FICA PAYABLE"}, {"2110", "FEDERAL WH PAYABLE"},
                         {"2120", "STATE WH PAYABLE"}, {"5000", "RENT EXPENSE"}, {"5100", "WAGES"}});
-    EmployeeSetup e;
-    e.code = "SMITH";
-    e.name = "JOHN SMITH";
-    e.grossPayAccount = "5100";
-    e.ficaAccount = "2100";
-    e.federalAccount = "2110";
-    e.stateAccount = "2120";
-    e.payFrequency = 'M';
-    client.AddEmployee(e);
+    client.AddEmployee(fixture::Smith());
     ClientFixture::WriteFicaRates("6.2", "100000", "1.45");
-    std::vector<TransactionSetup> setups;
-    for (int k = 1; k <= lines; ++k)
-      setups.push_back({"GEN", "061524", std::to_string(k), "Line " + std::to_string(k), "5000", k * 100});
-    client.AddTransactions(setups);
+    client.AddTransactions(fixture::NumberedLines(lines, "061524"));
     StartTestSession(session, "E2E");
   }
   ~E2EClient() { EndSessionCore(session); }
 
-  GlTranRecord Stored(int n) {
-    std::vector<std::uint8_t> bytes = RecordBytes("E2E\\GLTRAN.", GlTranRecord::kSize, n);
-    return GlTranRecord::Decode(bytes.data());
-  }
-  int StoredCount() {
-    std::vector<std::uint8_t> bytes = RecordBytes("E2E\\GLTRAN.CTL", GlTranControl::kSize, 1);
-    return GlTranControl::Decode(bytes.data()).count;
-  }
+  GlTranRecord Stored(int n) { return StoredLine("E2E", n); }
+  int StoredCount() { return ::StoredCount("E2E"); }
 };
 
 // Runs `act` on the next modal dialog of type T as soon as it is up; with

@@ -39,10 +39,7 @@ struct QaClient {
     setup.timeLogFlag = 'N';
     client.WriteClient(setup);
     client.AddAccounts({{"1000", "CASH IN BANK"}, {"5000", "RENT EXPENSE"}});
-    std::vector<TransactionSetup> setups;
-    for (int k = 1; k <= lines; ++k)
-      setups.push_back({"GEN", "061524", std::to_string(k), "Line " + std::to_string(k), "5000", k * 100});
-    client.AddTransactions(setups);
+    client.AddTransactions(fixture::NumberedLines(lines, "061524"));
     StartTestSession(session, "QA");
   }
   ~QaClient() { EndSessionCore(session); }
