@@ -38,6 +38,7 @@
 #include "ui/startup.h"
 #include "ui/books_menu.h"
 #include "ui/ui_context.h"
+#include "support/real_window.h"
 #include "support/test_session.h"
 
 namespace {
@@ -138,14 +139,9 @@ TEST(ClientSettingsDialog, WrongValuesKeepItOpenWithTheReasons) {
 }
 
 // A client started as the program starts it, with its window.
-struct RunningClient : ::testing::Test {
+struct RunningClient : RealWindowTest {
   TempDir dir;
   PostingSession session;
-  std::unique_ptr<QtMainWindow> window;
-  QtDialogs dialogs;
-  QtSuiteModules suite;
-  std::unique_ptr<UiContext> ui;
-  std::unique_ptr<PostingController> controller;
 
   void SetUp() override {
     ClientFixture client("SET");
@@ -159,18 +155,10 @@ struct RunningClient : ::testing::Test {
                         {"3900", "RETAINED EARNINGS", true, "", 0, 0, 0, 0, AccountKind::Equity},
                         {"4010", "SALES", true, "", 0, 0, 0, 0, AccountKind::Income}});
     StartTestSession(session, "SET");
-    window = std::make_unique<QtMainWindow>(session);
-    ui = std::make_unique<UiContext>(UiContext{session, *window, dialogs, suite, nullptr});
-    controller = std::make_unique<PostingController>(*ui);
-    window->Attach(controller.get());
-    ShowStartUpContents(*ui);
-    SetInitialEntryState(*ui);
-    window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    OpenWindow(session, false);
   }
   void TearDown() override {
-    window->Attach(nullptr);
-    window->close();
+    CloseWindow();
     EndSessionCore(session);
   }
   QAction* MenuAction(int id) {

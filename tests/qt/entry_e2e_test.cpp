@@ -47,6 +47,7 @@
 #include "qt/posted_list_view.h"
 #include "records/fixed_text.h"
 #include "records/format_number.h"
+#include "support/real_window.h"
 #include "support/test_session.h"
 
 namespace {
@@ -100,48 +101,20 @@ QTimer* WhenModal(std::function<void(T*)> act, bool every = false) {
   return timer;
 }
 
-class EntryEndToEnd : public ::testing::Test {
+class EntryEndToEnd : public RealWindowTest {
  protected:
   std::unique_ptr<E2EClient> client;
-  std::unique_ptr<QtMainWindow> window;
-  QtDialogs dialogs;
-  QtSuiteModules suite;
-  std::unique_ptr<QtPayrollDialog> payrollDialog;
-  std::unique_ptr<UiContext> ui;
-  std::unique_ptr<PostingController> controller;
 
   void StartWith(int lines, const std::function<void(ClientFixture&, ClientSetup&)>& adjust = {}) {
     client = std::make_unique<E2EClient>(lines, adjust);
-    OpenWindow();
+    OpenWindow(client->session);
   }
   // Ends the run and starts the program again on the same client.
   void Restart() {
-    window->Attach(nullptr);
-    window->close();
-    controller.reset();
-    ui.reset();
-    payrollDialog.reset();
-    window.reset();
+    CloseWindow();
     EndSessionCore(client->session);
     StartTestSession(client->session, "E2E");
-    OpenWindow();
-  }
-  void OpenWindow() {
-    window = std::make_unique<QtMainWindow>(client->session);
-    payrollDialog = std::make_unique<QtPayrollDialog>(window.get());
-    ui = std::make_unique<UiContext>(UiContext{client->session, *window, dialogs, suite, payrollDialog.get()});
-    controller = std::make_unique<PostingController>(*ui);
-    window->Attach(controller.get());
-    ShowStartUpContents(*ui);
-    SetInitialEntryState(*ui);
-    window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-  }
-  void TearDown() override {
-    if (window) {
-      window->Attach(nullptr);
-      window->close();
-    }
+    OpenWindow(client->session);
   }
 
   QWidget* Field(int id) { return window->Control(id); }

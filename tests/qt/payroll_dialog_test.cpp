@@ -20,6 +20,7 @@
 #include "records/format_number.h"
 #include "session/start_up.h"
 #include "store/journal_store.h"
+#include "support/fake_screen.h"
 #include "support/client_fixture.h"
 #include "support/temp_dir.h"
 #include "support/fake_window.h"
@@ -62,16 +63,11 @@ class WhenShown {
   QTimer safety_;
 };
 
-class QtPayrollDialogTest : public ::testing::Test {
+class QtPayrollDialogTest : public FakeScreenTest {
  protected:
-  TempDir temp;
-  ClientFixture client{"DEMO"};
-  PostingSession session;
-  FakeWindow window;
-  FakeDialogs dialogs;
-  SuiteModules suite;
+  QtPayrollDialogTest() : FakeScreenTest(&payroll) {}
+
   QtPayrollDialog payroll;
-  UiContext ui{session, window, dialogs, suite, &payroll};
   PostingController controller{ui};
 
   void SetUp() override {

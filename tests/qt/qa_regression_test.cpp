@@ -24,6 +24,7 @@
 #include "qt/info_box.h"
 #include "qt/main_window.h"
 #include "qt/payroll_dialog.h"
+#include "support/real_window.h"
 #include "support/test_session.h"
 
 namespace {
@@ -45,33 +46,13 @@ struct QaClient {
   ~QaClient() { EndSessionCore(session); }
 };
 
-class QaWindow : public ::testing::Test {
+class QaWindow : public RealWindowTest {
  protected:
   std::unique_ptr<QaClient> client;
-  std::unique_ptr<QtMainWindow> window;
-  QtDialogs dialogs;
-  QtSuiteModules suite;
-  std::unique_ptr<QtPayrollDialog> payrollDialog;
-  std::unique_ptr<UiContext> ui;
-  std::unique_ptr<PostingController> controller;
 
   void StartWith(int lines) {
     client = std::make_unique<QaClient>(lines);
-    window = std::make_unique<QtMainWindow>(client->session);
-    payrollDialog = std::make_unique<QtPayrollDialog>(window.get());
-    ui = std::make_unique<UiContext>(UiContext{client->session, *window, dialogs, suite, payrollDialog.get()});
-    controller = std::make_unique<PostingController>(*ui);
-    window->Attach(controller.get());
-    ShowStartUpContents(*ui);
-    SetInitialEntryState(*ui);
-    window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-  }
-  void TearDown() override {
-    if (window) {
-      window->Attach(nullptr);
-      window->close();
-    }
+    OpenWindow(client->session);
   }
 };
 

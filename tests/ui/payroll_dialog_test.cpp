@@ -16,6 +16,7 @@
 #include "records/format_number.h"
 #include "session/start_up.h"
 #include "store/journal_store.h"
+#include "support/fake_screen.h"
 #include "support/client_fixture.h"
 #include "support/fake_payroll_dialog.h"
 #include "support/fake_window.h"
@@ -42,16 +43,11 @@ struct ExpectedLine {
   MoneyCents cents;
 };
 
-class PayrollDialogTest : public ::testing::Test {
+class PayrollDialogTest : public FakeScreenTest {
  protected:
-  TempDir temp;
-  ClientFixture client{"DEMO"};
-  PostingSession session;
-  FakeWindow window;
-  FakeDialogs dialogs;
-  SuiteModules suite;
+  PayrollDialogTest() : FakeScreenTest(&payroll) {}
+
   FakePayrollDialog payroll;
-  UiContext ui{session, window, dialogs, suite, &payroll};
   PostingController controller{ui};
 
   void SetUp() override {
