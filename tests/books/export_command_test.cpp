@@ -17,16 +17,10 @@
 #include "modules/csv/csv.h"
 #include "modules/export/books_export.h"
 #include "run_books.h"
+#include "support/file_contents.h"
 #include "support/temp_dir.h"
 
 namespace {
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 bool Installed(const std::string& tool) { return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0; }
 
@@ -38,8 +32,8 @@ struct ToolRun {
 ToolRun RunTool(const std::string& command) {
   ToolRun run;
   run.code = std::system((command + " >tool.out 2>tool.err").c_str());
-  run.out = ReadAll("tool.out");
-  run.err = ReadAll("tool.err");
+  run.out = FileContents("tool.out");
+  run.err = FileContents("tool.err");
   return run;
 }
 
@@ -136,7 +130,7 @@ std::string CheckAgainstTools(const std::string& client) {
     }
   }
   if (!any) std::printf("neither ledger nor hledger is installed: only the text is checked\n");
-  return ReadAll("export.ledger");
+  return FileContents("export.ledger");
 }
 
 // The text with each fullwidth form (U+FF01 to U+FF5E) taken back to the

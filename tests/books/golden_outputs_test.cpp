@@ -5,23 +5,22 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <functional>
-#include <sstream>
 #include <sys/stat.h>
 
+#include <cstdio>
+#include <cstdlib>
+
+#include "books/report_command.h"
 #include "demo/demo_client.h"
 #include "ledger/account_totals.h"
 #include "ledger/subledgers.h"
 #include "modules/reports/report_render.h"
 #include "modules/reports/reports.h"
-#include "books/report_command.h"
 #include "records/fixed_text.h"
 #include "run_books.h"
 #include "session/posting_session.h"
 #include "support/client_fixture.h"
+#include "support/file_contents.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -29,17 +28,9 @@ namespace {
 // The "Printed" date of the text reports: a fixed day, not today.
 constexpr const char* kPrintedDate = "01/15/2027";
 
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 void WriteAll(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-  ASSERT_TRUE(out.flush()) << "cannot write " << path;
+  WriteFileBytes(path, bytes);
+  ASSERT_EQ(FileContents(path), bytes) << "cannot write " << path;
 }
 
 bool Updating() {
@@ -73,7 +64,7 @@ void ExpectGolden(const std::string& client, const std::string& name, const std:
   }
   struct stat st{};
   ASSERT_EQ(::stat(path.c_str(), &st), 0) << path << " is missing; run the test with JP_UPDATE_GOLDEN=1 to write it";
-  const std::string golden = ReadAll(path);
+  const std::string golden = FileContents(path);
   if (golden != actual)
     ADD_FAILURE() << client << "/" << name << " differs from its golden file:\n"
                   << UnifiedDiff(path, actual)
