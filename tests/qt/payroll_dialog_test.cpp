@@ -71,20 +71,10 @@ class QtPayrollDialogTest : public FakeScreenTest {
   PostingController controller{ui};
 
   void SetUp() override {
-    ClientSetup setup;
-    setup.advancedPayrollFlag = 'Y';
-    client.WriteClient(setup);
-    ClientFixture::WriteFicaRates("6.2", "168600", "1.45");
-    client.AddAccounts({{.number = "2100", .description = "FICA PAYABLE"},
-                        {.number = "2110", .description = "FEDERAL WITHHOLDING"},
-                        {.number = "2120", .description = "STATE WITHHOLDING"},
-                        {.number = "5000", .description = "WAGES"}});
-    client.AddEmployee({.code = "AB",
-                        .name = "ALICE BAKER",
-                        .grossPayAccount = "5000",
-                        .ficaAccount = "2100",
-                        .federalAccount = "2110",
-                        .stateAccount = "2120"});
+    WriteAdvancedPayrollClient(client, {{.number = "2100", .description = "FICA PAYABLE"},
+                                        {.number = "2110", .description = "FEDERAL WITHHOLDING"},
+                                        {.number = "2120", .description = "STATE WITHHOLDING"},
+                                        {.number = "5000", .description = "WAGES"}});
     StartTestSession(session, "DEMO", kClock);
     window.Attach(&controller);
     window.SetText(kRecordNumberField, FormatNumber("####", 1));

@@ -65,6 +65,20 @@ std::vector<TransactionSetup> NumberedLines(int n, const std::string& date) {
 
 }  // namespace fixture
 
+void WriteAdvancedPayrollClient(ClientFixture& client, const std::vector<AccountSetup>& accounts) {
+  ClientSetup setup;
+  setup.advancedPayrollFlag = 'Y';
+  client.WriteClient(setup);
+  ClientFixture::WriteFicaRates("6.2", "168600", "1.45");
+  client.AddAccounts(accounts);
+  client.AddEmployee({.code = "AB",
+                      .name = "ALICE BAKER",
+                      .grossPayAccount = "5000",
+                      .ficaAccount = "2100",
+                      .federalAccount = "2110",
+                      .stateAccount = "2120"});
+}
+
 GlTranRecord StoredLine(const std::string& clientDirectory, int n) {
   std::vector<std::uint8_t> bytes = RecordBytes(clientDirectory + "\\GLTRAN.", GlTranRecord::kSize, n);
   return GlTranRecord::Decode(bytes.data());

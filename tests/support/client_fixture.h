@@ -32,6 +32,11 @@ EmployeeSetup Smith();
 std::vector<TransactionSetup> NumberedLines(int n, const std::string& date);
 }  // namespace fixture
 
+// A client with advanced payroll on, the FICA rates 6.2% up to 168,600 and
+// 1.45% in the working directory, the accounts given, and the employee AB
+// ALICE BAKER paid into 5000 with her withholding in 2100, 2110 and 2120.
+void WriteAdvancedPayrollClient(ClientFixture& client, const std::vector<AccountSetup>& accounts);
+
 // Line n of a client's GLTRAN and the count of GLTRAN.CTL, as stored.
 GlTranRecord StoredLine(const std::string& clientDirectory, int n);
 int StoredCount(const std::string& clientDirectory);

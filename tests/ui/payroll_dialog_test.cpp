@@ -51,11 +51,7 @@ class PayrollDialogTest : public FakeScreenTest {
   PostingController controller{ui};
 
   void SetUp() override {
-    ClientSetup setup;
-    setup.advancedPayrollFlag = 'Y';
-    client.WriteClient(setup);
-    ClientFixture::WriteFicaRates("6.2", "168600", "1.45");
-    client.AddAccounts({
+    WriteAdvancedPayrollClient(client, {
         {.number = "1000", .description = "CASH"},
         {.number = "2100", .description = "FICA PAYABLE"},
         {.number = "2110", .description = "FEDERAL WITHHOLDING"},
@@ -65,12 +61,6 @@ class PayrollDialogTest : public FakeScreenTest {
         {.number = "5000", .description = "WAGES"},
         {.number = "5100", .description = "OFFICE WAGES"},
     });
-    client.AddEmployee({.code = "AB",
-                        .name = "ALICE BAKER",
-                        .grossPayAccount = "5000",
-                        .ficaAccount = "2100",
-                        .federalAccount = "2110",
-                        .stateAccount = "2120"});
     client.AddEmployee({.code = "CD",
                         .name = "CARL DENT",
                         .grossPayAccount = "5100",
