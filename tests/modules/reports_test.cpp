@@ -8,6 +8,7 @@
 
 #include <sstream>
 
+#include "modules/reports/report_file_name.h"
 #include "modules/reports/report_render.h"
 #include "modules/reports/reports.h"
 #include "support/client_fixture.h"
@@ -245,5 +246,29 @@ TEST(TrialBalanceFigures, SameReportAsFromTheFullChart) {
     EXPECT_EQ(RenderReportText(fromFigures, "01/31/2026"), RenderReportText(fromFull, "01/31/2026")) << client.name;
     EXPECT_EQ(RenderReportCsv(fromFigures), RenderReportCsv(fromFull)) << client.name;
     EXPECT_GT(fromFull.rows.size(), 2u) << client.name;
+  }
+}
+
+// The name a saved report is offered under: client, report and period end.
+TEST(ReportFileName, ClientReportAndPeriodEnd) {
+  struct Case {
+    const char* directory;
+    const char* title;
+    const char* periodEnd;
+    const char* name;
+  };
+  const Case cases[] = {
+      {"DEMO", "Trial Balance", "01/31/27", "DEMO-trial-balance-013127.pdf"},
+      {" clients/Acme2 ", "Detail Ledger", "11/30/26", "Acme2-detail-ledger-113026.pdf"},  // its own name, blanks off
+      {"ACME\\", "Payroll Register", "", "ACME-payroll-register.pdf"},               // no period end
+      {"../x y", "Open Invoices", "//", "x-y-open-invoices.pdf"},                       // no date, no way out
+      {"", "Journal", "12/31/26", "journal-123126.pdf"},
+      {"..", "", "", "report.pdf"},
+  };
+  for (const Case& c : cases) {
+    Report report;
+    report.title = c.title;
+    report.periodEnd = c.periodEnd;
+    EXPECT_EQ(ReportFileName(c.directory, report, "pdf"), c.name) << c.directory;
   }
 }

@@ -14,6 +14,8 @@
 #include <QTest>
 #include <QTimer>
 #include <cstdio>
+#include <functional>
+#include <unistd.h>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -26,6 +28,7 @@
 #include "qt/modules/report_preview.h"
 #include "session/start_up.h"
 #include "support/client_fixture.h"
+#include "support/journal_files.h"
 #include "support/temp_dir.h"
 #include "ui/posting_controller.h"
 #include "ui/startup.h"
@@ -91,7 +94,7 @@ TEST(ReportPreview, PrintJournalOpensThePreviewAndSavesItsPdf) {
 
   const QString pdf = QString::fromStdString(dir.path() + "/journal.pdf");
   ReportPreviewDialog::SetPdfPathAsker([&](QWidget*, const QString& suggested) {
-    EXPECT_EQ(suggested, QStringLiteral("Journal.pdf"));
+    EXPECT_EQ(suggested, QFileInfo(QStringLiteral("DEMO")).absoluteFilePath() + QStringLiteral("/DEMO-journal-113026.pdf"));
     return pdf;
   });
   bool previewSeen = false;
@@ -302,6 +305,88 @@ TEST(PeriodCloseWindow, CloseThePeriodFromTheBooksMenu) {
   EXPECT_EQ(window.Text(kHeading), "Current Period Postings for period ending: 12/31/26");
   EXPECT_EQ(session.recordCount, 0);
   EXPECT_TRUE(QFileInfo::exists(QStringLiteral("SHUT/PERIOD-113026/GLTRAN")));
+}
+
+}  // namespace
+
+namespace {
+
+// Runs the Books menu's trial balance and saves its PDF where asker says,
+// telling what the preview proposed; refusals' texts go to refusals.
+QString SaveTrialBalance(QtMainWindow& window, const std::function<QString(const QString&)>& asker,
+                         std::vector<std::string>* refusals = nullptr) {
+  QString proposed;
+  ReportPreviewDialog::SetPdfPathAsker([&](QWidget*, const QString& suggested) {
+    proposed = suggested;
+    return asker(suggested);
+  });
+  // A refusal comes up inside the preview's save, while the preview's own
+  // timer is still in its call: another timer answers it.
+  QTimer boxes;
+  boxes.setInterval(20);
+  QObject::connect(&boxes, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box || !box->isVisible()) return;
+    if (refusals) refusals->push_back(box->text().toStdString());
+    if (const char* shots = std::getenv("JP_SCREENSHOTS"))
+      box->grab().save(QString::fromLatin1(shots) + "/save-as-pdf-refused.png");
+    box->accept();
+  });
+  boxes.start();
+  QTimer timer;
+  timer.setInterval(20);
+  QObject::connect(&timer, &QTimer::timeout, [&] {
+    auto* preview = qobject_cast<ReportPreviewDialog*>(QApplication::activeModalWidget());
+    if (!preview) return;
+    timer.stop();
+    preview->findChild<QAction*>(QStringLiteral("saveAsPdf"))->trigger();
+    preview->reject();
+  });
+  timer.start();
+  QAction* trial = MenuAction(window, 611);
+  EXPECT_NE(trial, nullptr);
+  if (trial) trial->trigger();
+  return proposed;
+}
+
+// Save as PDF proposes the client, the report and the period end in the
+// client's own folder; a name taken is not proposed again; a name that
+// leads to one of the client's files is refused with nothing written.
+TEST(ReportPreview, SaveAsPdfProposesTheClientsFolderAndNeverAClientFile) {
+  TempDir dir;
+  ASSERT_TRUE(WriteDemoClient("DEMO"));
+  RunningWindow running("01DEMO");
+  QtMainWindow& window = *running.window;
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  const QString folder = QFileInfo(QStringLiteral("DEMO")).absoluteFilePath();
+
+  const QString first = SaveTrialBalance(window, [](const QString& suggested) { return suggested; });
+  EXPECT_EQ(first, folder + QStringLiteral("/DEMO-trial-balance-113026.pdf"));
+  ASSERT_TRUE(QFileInfo::exists(first));
+  std::vector<std::string> pages = PdfPages(first.toStdString());
+  ASSERT_FALSE(pages.empty());
+  EXPECT_NE(pages[0].find("Trial Balance for the period ending 11/30/26"), std::string::npos);
+
+  // The first PDF stays; the next proposal is a name of its own.
+  const QString second = SaveTrialBalance(window, [](const QString&) { return QString(); });
+  EXPECT_EQ(second, folder + QStringLiteral("/DEMO-trial-balance-113026-2.pdf"));
+
+  // A link and a second name that lead to GLTRAN are not written through.
+  const std::vector<std::uint8_t> gltran = FileBytes("DEMO/GLTRAN");
+  ASSERT_FALSE(gltran.empty());
+  ASSERT_EQ(::symlink("GLTRAN", "DEMO/linked.pdf"), 0);
+  ASSERT_EQ(::link("DEMO/GLTRAN", "DEMO/second.pdf"), 0);
+  ASSERT_EQ(::symlink("GLTRAN", "DEMO/GLTRAN.pdf"), 0);
+  for (const char* name : {"linked.pdf", "second.pdf", "linked", "GLTRAN"}) {
+    std::vector<std::string> refusals;
+    SaveTrialBalance(
+        window, [&](const QString&) { return folder + QLatin1Char('/') + QString::fromLatin1(name); }, &refusals);
+    EXPECT_EQ(FileBytes("DEMO/GLTRAN"), gltran) << name;
+    ASSERT_EQ(refusals.size(), 1u) << name;
+    EXPECT_NE(refusals[0].find("is the client's file GLTRAN. The PDF was not saved"), std::string::npos) << refusals[0];
+  }
+  EXPECT_EQ(ClientFileAt(folder + QStringLiteral("/second.pdf"), "DEMO"), "GLTRAN");
+  EXPECT_EQ(ClientFileAt(first, "DEMO"), "");  // its own PDF is the user's
 }
 
 }  // namespace
