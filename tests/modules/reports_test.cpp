@@ -174,6 +174,9 @@ TEST_F(ReportsTest, OpenInvoicesAgedFromThePeriodEnd) {
 
 TEST_F(ReportsTest, PayrollRegisterKeepsEmployeesWithSharedPrefixesApart) {
   std::vector<std::string> csv = Csv(ReportKind::PayrollRegister);
+  // Each employee's checks under the employee's heading.
+  EXPECT_TRUE(Has(csv, "AB,ANN BOYD,,,,,,,,"));
+  EXPECT_TRUE(Has(csv, "ABC,ALAN CROSS,,,,,,,,"));
   EXPECT_TRUE(Has(csv, "AB,ANN BOYD,01/20/26,C1,1000.00,76.50,0.00,0.00,0.00,923.50"));
   EXPECT_TRUE(Has(csv, "ABC,ALAN CROSS,01/20/26,C2,500.00,0.00,50.00,0.00,0.00,450.00"));
   EXPECT_TRUE(Has(csv, ",Period total,,,1500.00,76.50,50.00,0.00,0.00,1373.50"));
