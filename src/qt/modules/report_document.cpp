@@ -120,7 +120,9 @@ ReportDocument::ReportDocument(Report report, QString printedDate)
     lines_.push_back({QString::fromLatin1(ReportTextLine(report_, row).c_str()), row.style, heading});
   }
   for (const ReportColumn& c : report_.columns) width_ += c.width + 1;
-  for (const Line& l : lines_) width_ = std::max(width_, static_cast<int>(l.text.size()));
+  // A heading may come again with " (continued)" after it.
+  for (const Line& l : lines_)
+    width_ = std::max(width_, static_cast<int>(l.text.size() + (l.style == RowStyle::Group ? kContinued.size() : 0)));
 }
 
 QPageLayout ReportDocument::PageLayout() const {
