@@ -123,9 +123,10 @@ void PostLines(ClientFixture& client, const std::vector<TransactionSetup>& lines
 // files' single-byte encoding: \xC9 is É, \x80 is €) and one closed period.
 void WriteTradingClient() {
   const std::string kHelene = "H\xC9L\xC8NE LEFEVRE", kZola = "ZOLA \x80 FILS", kJose = "JOS\xC9 N\xDA\xD1" "EZ";
-  // The descriptions the entry line makes for a customer, payee or payroll line.
+  // The descriptions of customer ("$"), payee (".") and payroll lines: the
+  // code, a blank, the name, and the invoicing or pay code at the end.
   auto CustomerLine = [](const std::string& code, const std::string& name, char invoicing) {
-    return FixedText("$" + code, 7) + FixedText(name, 16) + " " + invoicing;
+    return FixedText("$" + code + " " + name, 24) + invoicing;
   };
   auto PayeeLine = [](const std::string& codeAndName, char letter) { return FixedText("." + codeAndName, 24) + letter; };
   auto PayrollLine = [&](const std::string& payCode) { return FixedText("/E01 " + kJose, 22) + " " + payCode; };
