@@ -16,7 +16,7 @@
 #include "modules/reports/client_books.h"
 #include "payroll/employee.h"
 #include "records/fixed_text.h"
-#include "session/start_up.h"
+#include "store/start_up.h"
 #include "support/client_fixture.h"
 #include "support/faulty_file_system.h"
 #include "support/temp_dir.h"

@@ -10,7 +10,6 @@
 #include <unordered_map>
 
 #include "ledger/coa_record.h"
-#include "ledger/index_entry.h"
 #include "ledger/subledger_records.h"
 #include "ledger/subledgers.h"
 #include "modules/client/client_file.h"
@@ -18,6 +17,7 @@
 #include "records/client_path.h"
 #include "records/fixed_text.h"
 #include "records/format_number.h"
+#include "records/index_entry.h"
 #include "records/money.h"
 #include "records/packed_amount.h"
 #include "records/record_file.h"
