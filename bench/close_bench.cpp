@@ -1,5 +1,6 @@
-// Closing a large client (32,767 lines, 5,000 accounts, 500 employees)
-// against a raw copy of the same client files, in one run.
+// Closing a large client (32,767 lines, 5,000 accounts, 500 employees),
+// the archive and its manifest made inside the close's own change, against
+// a raw copy of the same client files with a sync per file, in one run.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>

@@ -1,8 +1,14 @@
 // Customer maintenance against raw writes of the same bytes, in the same
-// run: the import of 5,000 customers against writing their ARCUST.Fil and
-// ARCUST.IDX bytes and syncing them, and adding one customer to a file of
-// 5,000 against adding one to a file of 10.
+// run: the import of 5,000 customers with their opening balances against
+// writing their ARCUST.Fil and ARCUST.IDX bytes and syncing them, and their
+// opening invoices (arinvi.fil and one CODE.Rdx each) with one sync of the
+// file system, as the change journal makes them durable; and adding one
+// customer to a file of 5,000 against adding one to a file of 10.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -33,6 +39,12 @@ std::string CustomerCsv(int customers) {
   return csv;
 }
 
+// The customers' invoice indexes (CODE.Rdx) in a directory, removed.
+void RemoveInvoiceIndexes(const std::string& directory) {
+  for (const auto& entry : std::filesystem::directory_iterator(directory))
+    if (entry.path().extension() == ".Rdx") std::filesystem::remove(entry.path());
+}
+
 void BM_ImportCustomers(benchmark::State& state) {
   TempDir temp;
   ClientBuilder("BIG").WriteClient({});
@@ -42,6 +54,8 @@ void BM_ImportCustomers(benchmark::State& state) {
     state.PauseTiming();
     bench::Empty("BIG/ARCUST.Fil");
     bench::Empty("BIG/ARCUST.IDX");
+    bench::Empty("BIG/arinvi.fil");
+    RemoveInvoiceIndexes("BIG");
     state.ResumeTiming();
     ImportResult r = ImportPartyCsv(access, kCustomerKind, csv);
     if (!r.Made() || r.added != kManyCustomers) state.SkipWithError("import failed");
@@ -57,12 +71,24 @@ void BM_RawWriteOfCustomers(benchmark::State& state) {
   ClientAccess access = ClientAccess::LockHeldByCaller("BIG");
   if (!ImportPartyCsv(access, kCustomerKind, CustomerCsv(kManyCustomers)).Made()) state.SkipWithError("import failed");
   const books::Bytes master = books::Read("BIG/ARCUST.Fil"), index = books::Read("BIG/ARCUST.IDX");
+  const books::Bytes invoices = books::Read("BIG/arinvi.fil");
+  std::vector<std::pair<std::string, books::Bytes>> invoiceIndexes;
+  for (int k = 1; k <= kManyCustomers; ++k)
+    invoiceIndexes.emplace_back("RAW/" + Code(2 * k) + ".Rdx", books::Read("BIG/" + Code(2 * k) + ".Rdx"));
+  std::filesystem::create_directory("RAW");
   for (auto _ : state) {
     state.PauseTiming();
     bench::Empty("RAW.Fil");
     bench::Empty("RAW.IDX");
+    bench::Empty("RAW/arinvi.fil");
+    RemoveInvoiceIndexes("RAW");
     state.ResumeTiming();
     if (!bench::WriteAndSync("RAW.Fil", master) || !bench::WriteAndSync("RAW.IDX", index)) state.SkipWithError("write failed");
+    bool written = bench::Write("RAW/arinvi.fil", invoices);
+    for (const auto& [path, bytes] : invoiceIndexes) written = bench::Write(path, bytes) && written;
+    const int dir = ::open("RAW", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (!written || dir < 0 || ::syncfs(dir) != 0) state.SkipWithError("write failed");
+    if (dir >= 0) ::close(dir);
   }
 }
 BENCHMARK(BM_RawWriteOfCustomers)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);

@@ -28,4 +28,14 @@ inline bool WriteAndSync(const std::string& path, const books::Bytes& bytes) {
   return ok;
 }
 
+// A new file that holds bytes, written but not synced: for many files made
+// durable together by one sync of the file system afterwards.
+inline bool Write(const std::string& path, const books::Bytes& bytes) {
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  bool ok = ::pwrite(fd, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size());
+  ::close(fd);
+  return ok;
+}
+
 }  // namespace bench

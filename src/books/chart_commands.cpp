@@ -20,7 +20,10 @@ constexpr const char* kChartUsage =
     "kind asset, liability, equity, income, expense or empty; postable yes or\n"
     "no (a heading is no); balance_forward a plain decimal such as -1234.56.\n"
     "Every row is checked first: when any row is wrong nothing is written and\n"
-    "each wrong row is named with its line number.\n"
+    "each wrong row is named with its line number. When the client's first\n"
+    "income account is blank, the import sets it to the lowest account of kind\n"
+    "income or expense and says so.\n"
+
     "The CSV is UTF-8 both ways (an import may start with a byte-order mark).\n";
 
 constexpr const char* kSynonymsUsage =

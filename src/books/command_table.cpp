@@ -12,10 +12,12 @@
 #include "books/recover_command.h"
 #include "books/party_commands.h"
 #include "books/report_command.h"
+#include "books/settings_command.h"
 
 const std::vector<BooksCommand>& BooksCommands() {
   static const std::vector<BooksCommand> commands = {
       {"new", "create a client directory with its settings, empty files and a starter chart", RunNewCommand},
+      {"settings", "show or change the client's settings", RunSettingsCommand},
       {"chart", "export or import the chart of accounts as CSV", RunChartCommand},
       {"synonyms", "export or import the account synonyms as CSV", RunSynonymsCommand},
       {"customers", "export or import the customers as CSV", RunCustomersCommand},

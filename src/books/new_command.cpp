@@ -4,6 +4,7 @@
 
 #include "books/books_command.h"
 #include "books/command_line.h"
+#include "modules/client/client_accounts.h"
 #include "modules/client/client_creation.h"
 #include "records/client_path.h"
 
@@ -13,7 +14,8 @@ constexpr const char* kCommand = "new";
 
 constexpr const char* kUsage =
     "Usage: journal-books new DIR --name TEXT --period-end MMDDYY --fiscal-year-end MMDD\n"
-    "                         [--first-income ACCT] [--chart empty|standard]\n"
+    "                         [--first-income ACCT] [--retained-earnings ACCT]\n"
+    "                         [--chart empty|standard]\n"
     "                         [--payables] [--advanced-payroll] [--time-log]\n"
     "\n"
     "Creates the client directory DIR (relative to the working directory) with\n"
@@ -26,7 +28,8 @@ constexpr const char* kUsage =
     "  --period-end MMDDYY      the last day of the current period, e.g. 013127\n"
     "  --fiscal-year-end MMDD   the last day of the fiscal year, e.g. 1231 or 0630\n"
     "  --retained-earnings ACCT the account a year's net income goes to at the\n"
-    "                           fiscal year's close (3900 with the standard chart)\n"
+    "                           fiscal year's close: a postable equity account\n"
+    "                           (3900 with the standard chart when not given)\n"
     "  --first-income ACCT      the first income-statement account (accounts at\n"
     "                           or above it start each fiscal year at zero);\n"
     "                           4000 with the standard chart when not given\n"
@@ -79,11 +82,8 @@ int RunNewCommand(const std::vector<std::string>& args, std::ostream& out, std::
   fields.advancedPayroll = line.Has("--advanced-payroll");
   fields.timeLog = line.Has("--time-log");
   fields = NormaliseClientFields(fields);
-  if (!line.Has("--first-income") && chart == StarterChart::Standard)
-    fields.firstIncomeAccount = kStandardFirstIncomeAccount;
-  if (!line.Has("--retained-earnings") && chart == StarterChart::Standard)
-    fields.retainedEarningsAccount = kStandardRetainedEarningsAccount;
-  std::vector<FieldProblem> problems = CheckClientFields(fields);
+  ApplyStarterChartDefaults(fields, chart);
+  std::vector<FieldProblem> problems = CheckClientSettings(fields, StarterChartAccounts(chart));
   if (!problems.empty()) {
     for (const FieldProblem& p : problems) CommandMessage(err, kCommand) << p.message << '\n';
     err << "Try 'journal-books new --help' for more.\n";

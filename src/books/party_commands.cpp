@@ -20,9 +20,11 @@ constexpr const char* kCustomersUsage =
     "index file); name at most 30 characters, not empty; the address lines at\n"
     "most 25, phone at most 14 (digits, blanks and ( ) + - . / x), contact at\n"
     "most 20, terms at most 11 characters. balance a plain decimal such as\n"
-    "-1234.56: taken only as the opening balance of a customer that is added.\n"
-    "Every row is checked first: when any row is wrong nothing is written and\n"
-    "each wrong row is named with its line number.\n"
+    "-1234.56: taken only as the opening balance of a customer that is added,\n"
+    "which then owes it on its invoice OPEN (dated the day of the import, kept\n"
+    "inside the current period). Every row is checked first: when any row is\n"
+    "wrong nothing is written and each wrong row is named with its line number.\n"
+
     "The CSV is UTF-8 both ways (an import may start with a byte-order mark).\n";
 
 constexpr const char* kPayeesUsage =

@@ -53,6 +53,7 @@ int RunTransferCommand(const TransferCommand& t, const std::vector<std::string>&
     return kBooksFailed;
   }
   out << result.added << ' ' << t.what << " added, " << result.changed << " changed.\n";
+  for (const std::string& note : result.notes) out << note << '\n';
   // What the user should know of what was saved, one message a line.
   for (std::size_t at = 0; at < result.change.warning.size();) {
     const std::size_t end = std::min(result.change.warning.find('\n', at), result.change.warning.size());

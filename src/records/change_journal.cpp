@@ -1,5 +1,6 @@
 #include "records/change_journal.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -27,7 +28,16 @@ FileTransaction* g_active = nullptr;
 //   per range:  i64 offset, u32 length, the bytes before the change
 //   per written range: i64 offset, u32 length, u64 FNV-1a of the new bytes
 // A body of the first version ("JPUNDO01") has neither the new size nor the
-// written ranges. A file whose check does not match the body was cut short
+// written ranges. A body of the third version ("JPUNDO03") is the second
+// followed by the subdirectories the change makes or takes away:
+//               u32 subdirectory count
+//   per subdirectory: u16 name length, name, u8 removed (0 made by the
+//               change, 1 taken away by it), u32 entry count, the entries
+//   per entry:  u16 name length, name, i64 size, u64 ContentCheck of its bytes,
+//               and for a subdirectory taken away the size bytes of the
+//               file as they were
+// Only a change that has subdirectories is written as the third version,
+// and its check is ContentCheck of the body instead of FNV-1a. A file whose check does not match the body was cut short
 // before it was synced, and nothing had changed yet. Bytes after the body
 // are left over from an earlier, longer undo and mean nothing. A change
 // that failed and is being put back has "JPUNDBAK" in place of the first
@@ -43,6 +53,7 @@ FileTransaction* g_active = nullptr;
 // recognised and dropped.
 constexpr char kHeadMagic1[8] = {'J', 'P', 'U', 'N', 'D', 'O', '0', '1'};
 constexpr char kHeadMagic2[8] = {'J', 'P', 'U', 'N', 'D', 'O', '0', '2'};
+constexpr char kHeadMagic3[8] = {'J', 'P', 'U', 'N', 'D', 'O', '0', '3'};
 constexpr char kCheckMagic[8] = {'J', 'P', 'U', 'N', 'D', 'C', 'H', 'K'};
 constexpr char kGivenUpMagic[8] = {'J', 'P', 'U', 'N', 'D', 'B', 'A', 'K'};
 constexpr std::size_t kCheckSize = 24;
@@ -118,7 +129,8 @@ bool DecodeBody(const std::uint8_t* data, std::size_t size, UndoPlan& plan) {
   const std::uint8_t* magic;
   std::uint64_t fileCount;
   if (!in.Bytes(8, magic)) return false;
-  if (std::memcmp(magic, kHeadMagic2, 8) == 0)
+  const bool withSubdirectories = std::memcmp(magic, kHeadMagic3, 8) == 0;
+  if (withSubdirectories || std::memcmp(magic, kHeadMagic2, 8) == 0)
     plan.knowsNewBytes = true;
   else if (std::memcmp(magic, kHeadMagic1, 8) != 0)
     return false;
@@ -158,6 +170,39 @@ bool DecodeBody(const std::uint8_t* data, std::size_t size, UndoPlan& plan) {
       }
     }
     plan.files.push_back(std::move(file));
+  }
+  if (withSubdirectories) {
+    std::uint64_t count;
+    if (!in.Unsigned(4, count)) return false;
+    for (std::uint64_t d = 0; d < count; ++d) {
+      UndoPlan::Subdirectory sub;
+      std::uint64_t nameLength, removed, entries;
+      const std::uint8_t* name;
+      if (!in.Unsigned(2, nameLength) || !in.Bytes(nameLength, name) || !in.Unsigned(1, removed) ||
+          !in.Unsigned(4, entries) || removed > 1)
+        return false;
+      sub.name.assign(reinterpret_cast<const char*>(name), nameLength);
+      if (!IsSafeFileName(sub.name)) return false;
+      sub.removed = removed == 1;
+      for (std::uint64_t e = 0; e < entries; ++e) {
+        UndoPlan::Subdirectory::Entry entry;
+        std::uint64_t size, check;
+        if (!in.Unsigned(2, nameLength) || !in.Bytes(nameLength, name) || !in.Unsigned(8, size) ||
+            !in.Unsigned(8, check) || size > static_cast<std::uint64_t>(kMaxFileSize))
+          return false;
+        entry.name.assign(reinterpret_cast<const char*>(name), nameLength);
+        if (!IsSafeFileName(entry.name)) return false;
+        entry.size = static_cast<std::int64_t>(size);
+        entry.check = check;
+        if (sub.removed) {
+          const std::uint8_t* bytes;
+          if (!in.Bytes(static_cast<std::size_t>(size), bytes)) return false;
+          entry.bytes.assign(bytes, bytes + size);
+        }
+        sub.entries.push_back(std::move(entry));
+      }
+      plan.subdirectories.push_back(std::move(sub));
+    }
   }
   return in.AtEnd();
 }
@@ -205,8 +250,11 @@ bool KeyOf(const std::string& path, FileKey& key) { return PathIdentity(path, ke
 // link, never blocking on a pipe, and only a regular file (errno
 // kNotRegularFile otherwise), so a link planted under one of those names
 // cannot make a playback write outside the client directory.
-int OpenClientFile(FileSystem& fs, const std::string& path, int flags, mode_t mode) {
-  int fd = fs.Open(path, flags | kDataFileOpenFlags, mode);
+// With a directory handle, name is opened inside that directory instead.
+int OpenClientFile(FileSystem& fs, const std::string& path, int flags, mode_t mode, int dirfd = -1,
+                   const std::string& name = "") {
+  int fd = dirfd >= 0 ? fs.OpenAt(dirfd, name, flags | kDataFileOpenFlags, mode)
+                      : fs.Open(path, flags | kDataFileOpenFlags, mode);
   if (fd < 0) return -1;
   FileKey key;
   bool regular = false;
@@ -232,6 +280,76 @@ bool CheckOfBytes(FileSystem& fs, int fd, std::int64_t offset, std::uint32_t len
     done += static_cast<std::uint32_t>(n);
   }
   return true;
+}
+
+// The client directory's handle, through which its subdirectories are
+// reached; -1 with errno set on failure.
+int OpenDirectory(FileSystem& fs, const std::string& directory) {
+  return fs.Open(directory.empty() ? "." : directory, O_RDONLY | O_DIRECTORY, 0);
+}
+
+// A subdirectory of the directory of dirfd, never through a link: a link
+// there fails with ELOOP or ENOTDIR, a file with ENOTDIR.
+int OpenSubdirectory(FileSystem& fs, int dirfd, const std::string& name) {
+  return fs.OpenAt(dirfd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW, 0);
+}
+
+void CloseKeepingErrno(FileSystem& fs, int fd) {
+  int saved = errno;
+  if (fd >= 0) fs.Close(fd);
+  errno = saved;
+}
+
+// A new read-only file of the subdirectory holding bytes; *made is set once
+// the name exists, so that an undo knows to take it away again.
+bool WriteNewFileAt(FileSystem& fs, int dirfd, const std::string& name, const std::vector<std::uint8_t>& bytes,
+                    bool* made = nullptr) {
+  int fd = fs.OpenAt(dirfd, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0444);
+  if (fd < 0) return false;
+  if (made) *made = true;
+  bool ok = WriteAll(fs, fd, bytes.data(), bytes.size(), 0);
+  CloseKeepingErrno(fs, fd);
+  return ok;
+}
+
+// Undoes what the change did to one subdirectory. One the change made loses
+// the files it named (regular files only) and then itself, when nothing
+// else is in it; a link, a file or a directory holding anything else is
+// not the change's own and stays. One the change took away is made again
+// with its files as they were.
+bool PlayBackSubdirectory(FileSystem& fs, int dirfd, const UndoPlan::Subdirectory& sub) {
+  if (!sub.removed) {
+    int fd = OpenSubdirectory(fs, dirfd, sub.name);
+    if (fd < 0) return errno == ENOENT || errno == ELOOP || errno == ENOTDIR;
+    for (const UndoPlan::Subdirectory::Entry& entry : sub.entries) {
+      struct stat st;
+      if (::fstatat(fd, entry.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
+      if (fs.UnlinkAt(fd, entry.name, 0) != 0 && errno != ENOENT) {
+        CloseKeepingErrno(fs, fd);
+        return false;
+      }
+    }
+    fs.Close(fd);
+    if (fs.UnlinkAt(dirfd, sub.name, AT_REMOVEDIR) == 0) return true;
+    return errno == ENOENT || errno == ENOTEMPTY || errno == EEXIST;
+  }
+  if (fs.MakeDirectoryAt(dirfd, sub.name, 0755) != 0 && errno != EEXIST) return false;
+  int fd = OpenSubdirectory(fs, dirfd, sub.name);
+  if (fd < 0) return false;
+  bool ok = true;
+  for (const UndoPlan::Subdirectory::Entry& entry : sub.entries) {
+    // Whatever is left under the name (a file half removed or half made)
+    // gives way to the file as it was.
+    struct stat st;
+    if (::fstatat(fd, entry.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(st.st_mode) &&
+        fs.UnlinkAt(fd, entry.name, 0) != 0 && errno != ENOENT) {
+      ok = false;
+      break;
+    }
+    if (!(ok = WriteNewFileAt(fs, fd, entry.name, entry.bytes))) break;
+  }
+  CloseKeepingErrno(fs, fd);
+  return ok;
 }
 
 // Puts every file of the plan back. A file the operation created is
@@ -264,6 +382,19 @@ bool PlayBack(const std::string& directory, const UndoPlan& plan, bool keepHeldF
     fs.Close(fd);
     errno = saved;
     if (!ok) return false;
+  }
+  if (!plan.subdirectories.empty()) {
+    failed = directory;
+    int dirfd = OpenDirectory(fs, directory);
+    if (dirfd < 0) return false;
+    for (const UndoPlan::Subdirectory& sub : plan.subdirectories) {
+      failed = JoinPath(directory, sub.name);
+      if (!PlayBackSubdirectory(fs, dirfd, sub)) {
+        CloseKeepingErrno(fs, dirfd);
+        return false;
+      }
+    }
+    fs.Close(dirfd);
   }
   failed.clear();
   return true;
@@ -309,7 +440,46 @@ Reached ChangeReached(const std::string& directory, const UndoPlan& plan) {
     errno = saved;
     if (reached != Reached::Wholly) return reached;
   }
-  return Reached::Wholly;
+  if (plan.subdirectories.empty()) return Reached::Wholly;
+  int dirfd = OpenDirectory(fs, directory);
+  if (dirfd < 0) return Reached::CannotTell;
+  Reached reached = Reached::Wholly;
+  for (const UndoPlan::Subdirectory& sub : plan.subdirectories) {
+    int fd = OpenSubdirectory(fs, dirfd, sub.name);
+    if (fd < 0) {
+      // Taken away, as the change leaves it; or never made (or something
+      // else is under its name).
+      if (sub.removed && errno == ENOENT) continue;
+      reached = errno == ENOENT || errno == ELOOP || errno == ENOTDIR ? Reached::NotWholly : Reached::CannotTell;
+      break;
+    }
+    if (sub.removed) {
+      reached = Reached::NotWholly;
+      fs.Close(fd);
+      break;
+    }
+    for (const UndoPlan::Subdirectory::Entry& entry : sub.entries) {
+      int file = OpenClientFile(fs, "", 0, 0, fd, entry.name);
+      if (file < 0) {
+        reached = errno == ENOENT || errno == ELOOP || errno == kNotRegularFile ? Reached::NotWholly : Reached::CannotTell;
+        break;
+      }
+      off_t size = fs.FileSize(file);
+      std::vector<std::uint8_t> bytes;
+      std::size_t got = 0;
+      if (size == entry.size) bytes.resize(static_cast<std::size_t>(size));
+      if (size < 0 || (size == entry.size && !ReadAll(fs, file, bytes.data(), bytes.size(), 0, &got)))
+        reached = Reached::CannotTell;
+      else if (size != entry.size || got != bytes.size() || ContentCheck(bytes.data(), bytes.size()) != entry.check)
+        reached = Reached::NotWholly;
+      CloseKeepingErrno(fs, file);
+      if (reached != Reached::Wholly) break;
+    }
+    CloseKeepingErrno(fs, fd);
+    if (reached != Reached::Wholly) break;
+  }
+  CloseKeepingErrno(fs, dirfd);
+  return reached;
 }
 
 // Undo files of changes this process gave up on and could not put back
@@ -358,12 +528,22 @@ std::string FileFailure::Describe() const {
 
 namespace {
 
+std::uint64_t ContentCheckOf(const std::uint8_t* data, std::size_t size);
+
+// The checksum of a body: 64-bit FNV-1a, or for a body of the third
+// version, whose before-images may hold whole files, the faster
+// ContentCheck.
+std::uint64_t BodySum(const std::uint8_t* body, std::size_t size) {
+  if (size >= 8 && std::memcmp(body, kHeadMagic3, 8) == 0) return ContentCheckOf(body, size);
+  return Fnv1a(body, size);
+}
+
 // Fills in the check in front of the body that follows kCheckSize bytes
 // left for it.
 void SealInPlace(std::vector<std::uint8_t>& out) {
   const std::size_t body = out.size() - kCheckSize;
   std::memcpy(out.data(), kCheckMagic, 8);
-  const std::uint64_t sum = Fnv1a(out.data() + kCheckSize, body);
+  const std::uint64_t sum = BodySum(out.data() + kCheckSize, body);
   for (int i = 0; i < 8; ++i) {
     out[8 + i] = static_cast<std::uint8_t>(static_cast<std::uint64_t>(body) >> (8 * i));
     out[16 + i] = static_cast<std::uint8_t>(sum >> (8 * i));
@@ -375,11 +555,20 @@ void SealInPlace(std::vector<std::uint8_t>& out) {
 std::vector<std::uint8_t> EncodeUndoPlan(const UndoPlan& plan) {
   // Sized first and written once, the check in front made in place: the
   // before-images, which may be large, are copied no more than once here.
+  const bool withSubdirectories = plan.knowsNewBytes && !plan.subdirectories.empty();
   std::size_t size = kCheckSize + 12;
   for (const UndoPlan::File& file : plan.files) {
     size += 2 + file.name.size() + 1 + 8 + (plan.knowsNewBytes ? 8 : 0) + 4;
     for (const UndoPlan::Range& range : file.ranges) size += 12 + range.bytes.size();
     if (plan.knowsNewBytes) size += 4 + 20 * file.written.size();
+  }
+  if (withSubdirectories) {
+    size += 4;
+    for (const UndoPlan::Subdirectory& sub : plan.subdirectories) {
+      size += 2 + sub.name.size() + 1 + 4;
+      for (const UndoPlan::Subdirectory::Entry& entry : sub.entries)
+        size += 2 + entry.name.size() + 16 + (sub.removed ? entry.bytes.size() : 0);
+    }
   }
   std::vector<std::uint8_t> out(size);
   std::uint8_t* at = out.data() + kCheckSize;
@@ -390,7 +579,7 @@ std::vector<std::uint8_t> EncodeUndoPlan(const UndoPlan& plan) {
     if (count > 0) std::memcpy(at, bytes, count);
     at += count;
   };
-  putBytes(plan.knowsNewBytes ? kHeadMagic2 : kHeadMagic1, 8);
+  putBytes(withSubdirectories ? kHeadMagic3 : plan.knowsNewBytes ? kHeadMagic2 : kHeadMagic1, 8);
   put(plan.files.size(), 4);
   for (const UndoPlan::File& file : plan.files) {
     put(file.name.size(), 2);
@@ -412,10 +601,46 @@ std::vector<std::uint8_t> EncodeUndoPlan(const UndoPlan& plan) {
       put(written.check, 8);
     }
   }
+  if (withSubdirectories) {
+    put(plan.subdirectories.size(), 4);
+    for (const UndoPlan::Subdirectory& sub : plan.subdirectories) {
+      put(sub.name.size(), 2);
+      putBytes(sub.name.data(), sub.name.size());
+      put(sub.removed ? 1 : 0, 1);
+      put(sub.entries.size(), 4);
+      for (const UndoPlan::Subdirectory::Entry& entry : sub.entries) {
+        put(entry.name.size(), 2);
+        putBytes(entry.name.data(), entry.name.size());
+        // A removed file's size is the length of the bytes that follow.
+        put(static_cast<std::uint64_t>(sub.removed ? static_cast<std::int64_t>(entry.bytes.size()) : entry.size), 8);
+        put(entry.check, 8);
+        if (sub.removed) putBytes(entry.bytes.data(), entry.bytes.size());
+      }
+    }
+  }
   SealInPlace(out);
   if (plan.givenUp) std::memcpy(out.data(), kGivenUpMagic, 8);
   return out;
 }
+
+std::uint64_t ContentCheck(const std::uint8_t* data, std::size_t size) { return ContentCheckOf(data, size); }
+
+namespace {
+
+std::uint64_t ContentCheckOf(const std::uint8_t* data, std::size_t size) {
+  // Four quarters side by side run at the speed of one (see Fnv1aFour).
+  const std::size_t quarter = size / 4;
+  const std::uint8_t* parts[4] = {data, data + quarter, data + 2 * quarter, data + 3 * quarter};
+  const std::size_t sizes[4] = {quarter, quarter, quarter, size - 3 * quarter};
+  std::uint64_t hash[4] = {kFnvStart, kFnvStart, kFnvStart, kFnvStart};
+  Fnv1aFour(parts, sizes, hash);
+  std::uint8_t joined[32];
+  for (int k = 0; k < 4; ++k)
+    for (int i = 0; i < 8; ++i) joined[8 * k + i] = static_cast<std::uint8_t>(hash[k] >> (8 * i));
+  return Fnv1a(joined, sizeof joined);
+}
+
+}  // namespace
 
 std::vector<std::uint8_t> SealUndoFile(std::vector<std::uint8_t> body) {
   std::vector<std::uint8_t> out(kCheckSize + body.size());
@@ -433,7 +658,7 @@ bool DecodeUndoPlan(const std::uint8_t* data, std::size_t size, UndoPlan& plan) 
   std::uint64_t length, sum;
   check.Unsigned(8, length);
   check.Unsigned(8, sum);
-  if (length > size - kCheckSize || sum != Fnv1a(data + kCheckSize, static_cast<std::size_t>(length))) return false;
+  if (length > size - kCheckSize || sum != BodySum(data + kCheckSize, static_cast<std::size_t>(length))) return false;
   if (!DecodeBody(data + kCheckSize, static_cast<std::size_t>(length), plan)) {
     plan = UndoPlan{};
     return false;
@@ -548,6 +773,7 @@ RecoveryResult RecoverChangeJournal(const std::string& clientDirectory, std::vec
   if (files) {
     files->clear();
     for (const UndoPlan::File& file : plan.files) files->push_back(file.name);
+    for (const UndoPlan::Subdirectory& sub : plan.subdirectories) files->push_back(sub.name);
   }
   switch (ChangeReached(directory, plan)) {
     case Reached::CannotTell:
@@ -833,7 +1059,107 @@ bool FileTransaction::BuildPlan(UndoPlan& plan) {
     }
     plan.files.push_back(std::move(undo));
   }
+  for (const StagedSubdirectory& staged : subdirectories_) {
+    UndoPlan::Subdirectory sub{staged.name, staged.removed, {}};
+    for (const SubdirectoryFile& file : staged.files) {
+      UndoPlan::Subdirectory::Entry entry{file.name, static_cast<std::int64_t>(file.bytes.size()),
+                                          file.check ? *file.check : ContentCheck(file.bytes.data(), file.bytes.size())};
+      if (staged.removed) entry.bytes = file.bytes;
+      sub.entries.push_back(std::move(entry));
+    }
+    plan.subdirectories.push_back(std::move(sub));
+  }
   return true;
+}
+
+bool FileTransaction::AddSubdirectory(const std::string& name, bool removed, std::vector<SubdirectoryFile> files) {
+  if (outer_) return outer_->AddSubdirectory(name, removed, std::move(files));
+  std::string bad = IsSafeFileName(name) ? std::string() : name;
+  for (const SubdirectoryFile& file : files)
+    if (bad.empty() && !IsSafeFileName(file.name)) bad = name + "/" + file.name;
+  if (!bad.empty()) {
+    NoteFailure(FileFailure::Action::Write, JoinPath(directory_, bad), EINVAL);
+    return false;
+  }
+  subdirectories_.push_back({name, removed, std::move(files)});
+  return !failure_;
+}
+
+bool FileTransaction::MakeSubdirectory(const std::string& name, std::vector<SubdirectoryFile> files) {
+  return AddSubdirectory(name, false, std::move(files));
+}
+
+bool FileTransaction::RemoveSubdirectory(const std::string& name, std::vector<SubdirectoryFile> files) {
+  return AddSubdirectory(name, true, std::move(files));
+}
+
+bool FileTransaction::ApplySubdirectories() {
+  if (subdirectories_.empty()) return true;
+  FileSystem& fs = CurrentFileSystem();
+  int dirfd = OpenDirectory(fs, directory_);
+  FileKey opened;
+  if (dirfd < 0 || !FileIdentity(dirfd, opened.device, opened.inode) || opened != directoryKey_) {
+    NoteFailure(FileFailure::Action::Open, directory_, dirfd < 0 ? errno : ESTALE);
+    CloseKeepingErrno(fs, dirfd);
+    return false;
+  }
+  bool ok = true;
+  for (StagedSubdirectory& sub : subdirectories_) {
+    const std::string path = JoinPath(directory_, sub.name);
+    if (!sub.removed) {
+      // Made here and nowhere else: a name that exists already, whatever it
+      // is, is not the change's own and fails it untouched.
+      if (fs.MakeDirectoryAt(dirfd, sub.name, 0755) != 0) {
+        NoteFailure(FileFailure::Action::Write, path, errno);
+        ok = false;
+        break;
+      }
+      sub.directoryDone = true;
+    }
+    int fd = OpenSubdirectory(fs, dirfd, sub.name);
+    if (fd < 0) {
+      NoteFailure(FileFailure::Action::Open, path, errno);
+      ok = false;
+      break;
+    }
+    for (const SubdirectoryFile& file : sub.files) {
+      bool made = false;
+      ok = sub.removed ? fs.UnlinkAt(fd, file.name, 0) == 0 : WriteNewFileAt(fs, fd, file.name, file.bytes, &made);
+      if (sub.removed ? ok : made) ++sub.filesDone;
+      if (!ok) {
+        NoteFailure(FileFailure::Action::Write, path + "/" + file.name, errno);
+        break;
+      }
+    }
+    CloseKeepingErrno(fs, fd);
+    if (ok && sub.removed) {
+      // Only an empty directory goes: anything the change was not told of
+      // stops it.
+      ok = fs.UnlinkAt(dirfd, sub.name, AT_REMOVEDIR) == 0;
+      if (!ok) NoteFailure(FileFailure::Action::Write, path, errno);
+      sub.directoryDone = ok;
+    }
+    if (!ok) break;
+  }
+  CloseKeepingErrno(fs, dirfd);
+  return ok;
+}
+
+UndoPlan FileTransaction::AppliedPart(const UndoPlan& plan) const {
+  // The undo file names all of a subdirectory; inside this process what
+  // Commit actually did is known, and only that is taken back (a directory
+  // that could not be made because the name was taken is left alone).
+  UndoPlan part = plan;
+  part.subdirectories.clear();
+  for (std::size_t i = 0; i < subdirectories_.size() && i < plan.subdirectories.size(); ++i) {
+    const StagedSubdirectory& staged = subdirectories_[i];
+    if (!staged.removed && !staged.directoryDone) continue;
+    if (staged.removed && !staged.directoryDone && staged.filesDone == 0) continue;
+    UndoPlan::Subdirectory sub = plan.subdirectories[i];
+    if (!staged.removed) sub.entries.resize(std::min(sub.entries.size(), staged.filesDone));
+    part.subdirectories.push_back(std::move(sub));
+  }
+  return part;
 }
 
 bool FileTransaction::WriteJournal(const UndoPlan& plan) {
@@ -944,7 +1270,7 @@ void FileTransaction::Undo(const UndoPlan& plan) {
   GivenUpJournals().insert(absolute);
   MarkGivenUp();
   std::string failed;
-  bool ok = PlayBack(directory_, plan, true, failed) && fs.SyncFileSystem(directory_) == 0;
+  bool ok = PlayBack(directory_, AppliedPart(plan), true, failed) && fs.SyncFileSystem(directory_) == 0;
   // The blank is synced here: this is the rare path.
   if (ok && BlankJournal(true)) GivenUpJournals().erase(absolute);
   // Otherwise the undo file stays and is played back by the next
@@ -962,6 +1288,7 @@ void FileTransaction::Finish() {
   for (auto& [key, file] : files_)
     if (file.fd >= 0) CurrentFileSystem().Close(file.fd);
   files_.clear();
+  subdirectories_.clear();
   if (journalFd_ >= 0) CurrentFileSystem().Close(journalFd_);
   journalFd_ = -1;
   finished_ = true;
@@ -986,7 +1313,7 @@ bool FileTransaction::Commit() {
     Finish();
     return false;
   }
-  bool changes = std::any_of(files_.begin(), files_.end(), [](const auto& entry) {
+  bool changes = !subdirectories_.empty() || std::any_of(files_.begin(), files_.end(), [](const auto& entry) {
     return entry.second.fd >= 0 && (entry.second.size != entry.second.oldSize || !DirtySpans(entry.second).empty());
   });
   if (!changes) {  // nothing but reads (and perhaps empty new files)
@@ -998,7 +1325,7 @@ bool FileTransaction::Commit() {
     Finish();
     return false;
   }
-  bool ok = ApplyStaged();
+  bool ok = ApplyStaged() && ApplySubdirectories();
   if (ok && fs.SyncFileSystem(directory_) != 0) {
     NoteFailure(FileFailure::Action::Save, directory_, errno);
     ok = false;

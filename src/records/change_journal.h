@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -96,6 +97,21 @@ struct UndoPlan {
     std::vector<Written> written = {};
   };
   std::vector<File> files;
+  // A subdirectory of the client directory that the change makes with
+  // files in it, or takes away with its files. A plan with any is written
+  // as the third version of the body.
+  struct Subdirectory {
+    struct Entry {
+      std::string name;  // plain file name inside the subdirectory
+      std::int64_t size = 0;
+      std::uint64_t check = 0;  // 64-bit FNV-1a of its bytes
+      std::vector<std::uint8_t> bytes = {};  // removed: the whole file, put back on undo
+    };
+    std::string name;      // plain name of the subdirectory in the client directory
+    bool removed = false;  // false: made by the change, removed with its files on undo
+    std::vector<Entry> entries;
+  };
+  std::vector<Subdirectory> subdirectories = {};
   // The new sizes and checks are recorded (an undo file of the first
   // version has none and is always played back).
   bool knowsNewBytes = false;
@@ -107,6 +123,11 @@ struct UndoPlan {
 // Encodes a plan with its closing check (magic, length and checksum); the
 // second version of the body when the plan knows the new bytes.
 std::vector<std::uint8_t> EncodeUndoPlan(const UndoPlan& plan);
+// The check the undo file keeps of a whole file of a subdirectory: its four
+// quarters (the last one with the remainder) each hashed with 64-bit
+// FNV-1a, and the four hashes, little-endian, hashed once more with it.
+std::uint64_t ContentCheck(const std::uint8_t* data, std::size_t size);
+
 // Puts the check (magic, length, checksum) in front of an undo file's body.
 std::vector<std::uint8_t> SealUndoFile(std::vector<std::uint8_t> body);
 
@@ -162,6 +183,25 @@ class FileTransaction {
   // Drops the kept changes; the files stay as they were.
   void Abandon();
 
+  // A file of a subdirectory the change makes or takes away.
+  struct SubdirectoryFile {
+    std::string name;
+    std::vector<std::uint8_t> bytes;
+    // ContentCheck of bytes when the caller has it already.
+    std::optional<std::uint64_t> check = {};
+  };
+  // Makes the subdirectory name of the client directory, holding these
+  // files (read-only, written in the order given), as part of the change:
+  // on Commit, after the client's files and before the sync, with the undo
+  // file naming each so that a roll-back removes exactly what was made.
+  // Nothing of that name may exist at Commit: the change then fails. False
+  // (the change failed) when a name is not a plain file name.
+  bool MakeSubdirectory(const std::string& name, std::vector<SubdirectoryFile> files);
+  // Takes away the subdirectory name and exactly these files, which the
+  // caller has read and found as given (their bytes go into the undo file).
+  // Anything else found in it at Commit fails the change.
+  bool RemoveSubdirectory(const std::string& name, std::vector<SubdirectoryFile> files);
+
   bool Failed() const;
   const FileFailure& Failure() const;
 
@@ -203,7 +243,21 @@ class FileTransaction {
     std::int64_t from, to;
   };
 
+  struct StagedSubdirectory {
+    std::string name;
+    bool removed = false;
+    std::vector<SubdirectoryFile> files;
+    // How far Commit got: the directory made (or taken away), and how many
+    // of its files were written (or removed); an undo inside this process
+    // puts back only that.
+    bool directoryDone = false;
+    std::size_t filesDone = 0;
+  };
+
   bool InClientDirectory(const std::string& path) const;
+  bool AddSubdirectory(const std::string& name, bool removed, std::vector<SubdirectoryFile> files);
+  bool ApplySubdirectories();
+  UndoPlan AppliedPart(const UndoPlan& plan) const;
   StagedFile* Touch(FileKey key, const std::string& path);
   static std::vector<Span> DirtySpans(const StagedFile& file);
   static std::vector<UndoPlan::Written> StagedChecks(const StagedFile& file);
@@ -224,4 +278,5 @@ class FileTransaction {
   FileKey directoryKey_;
   FileFailure failure_;
   std::map<FileKey, StagedFile> files_;
+  std::vector<StagedSubdirectory> subdirectories_;
 };

@@ -5,6 +5,9 @@
 
 #include <strings.h>
 
+#include <map>
+#include <unordered_map>
+
 namespace {
 
 bool Exists(const std::string& path) {
@@ -12,11 +15,39 @@ bool Exists(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0;
 }
 
+std::string Lower(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return text;
+}
+
+// The listings a DirectoryListingScope keeps: directory -> small-letter
+// name -> name as spelled on disk.
+using Listings = std::map<std::string, std::unordered_map<std::string, std::string>>;
+thread_local Listings* g_listings = nullptr;
+
+std::unordered_map<std::string, std::string> ReadListing(const std::string& directory) {
+  std::unordered_map<std::string, std::string> names;
+  DIR* dir = ::opendir(directory.empty() ? "." : directory.c_str());
+  if (!dir) return names;
+  while (dirent* e = ::readdir(dir)) names.emplace(Lower(e->d_name), e->d_name);
+  ::closedir(dir);
+  return names;
+}
+
 // Finds an entry of directory (empty = working directory) whose name equals
 // name without regard to case; returns the name as spelled on disk, or name.
 std::string MatchWithoutCase(const std::string& directory, const std::string& name) {
   std::string full = directory.empty() ? name : directory + "/" + name;
   if (Exists(full)) return name;
+  if (g_listings) {
+    auto it = g_listings->find(directory);
+    if (it == g_listings->end()) it = g_listings->emplace(directory, ReadListing(directory)).first;
+    // A name not there is about to be created as the program spells it (or
+    // merely looked for): either way that spelling is the one to give for
+    // it from now on.
+    return it->second.emplace(Lower(name), name).first->second;
+  }
   DIR* dir = ::opendir(directory.empty() ? "." : directory.c_str());
   if (!dir) return name;
   std::string found = name;
@@ -81,6 +112,19 @@ std::string ResolveSuitePath(std::string_view suitePath) {
   }
   name = MatchWithoutCase(directory, name);
   return directory.empty() ? name : directory + "/" + name;
+}
+
+DirectoryListingScope::DirectoryListingScope() {
+  if (!g_listings) {
+    g_listings = new Listings;
+    owner_ = true;
+  }
+}
+
+DirectoryListingScope::~DirectoryListingScope() {
+  if (!owner_) return;
+  delete g_listings;
+  g_listings = nullptr;
 }
 
 std::string DirectoryOf(std::string_view path) {

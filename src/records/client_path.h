@@ -30,3 +30,21 @@ std::string ResolveClientDirectory(std::string_view clientDirectory);
 
 // The directory part of a resolved path ("" for the working directory).
 std::string DirectoryOf(std::string_view path);
+
+// While one lives, on this thread, a name missing from a directory is
+// matched against one listing of it, read at the first miss, instead of a
+// fresh read of the whole directory each time: for a change that creates
+// many files in one client directory. Only for a caller that holds the
+// client lock, which keeps other programs from adding names meanwhile, and
+// that creates the names it looks for through RecordFile. Scopes nest; the
+// outermost keeps the listings.
+class DirectoryListingScope {
+ public:
+  DirectoryListingScope();
+  ~DirectoryListingScope();
+  DirectoryListingScope(const DirectoryListingScope&) = delete;
+  DirectoryListingScope& operator=(const DirectoryListingScope&) = delete;
+
+ private:
+  bool owner_ = false;
+};

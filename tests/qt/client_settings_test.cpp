@@ -121,6 +121,8 @@ TEST(ClientSettingsDialog, WrongValuesKeepItOpenWithTheReasons) {
   // Tab walks the fields, then the switches: Space turns one on.
   dialog.FirstIncomeEdit()->setFocus();
   QTest::keyClick(dialog.FirstIncomeEdit(), Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), dialog.RetainedEarningsEdit());
+  QTest::keyClick(dialog.RetainedEarningsEdit(), Qt::Key_Tab);
   EXPECT_EQ(QApplication::focusWidget(), dialog.PayablesBox());
   QTest::keyClick(dialog.PayablesBox(), Qt::Key_Space);
   QTest::keyClick(dialog.PayablesBox(), Qt::Key_Tab);
@@ -151,7 +153,10 @@ struct RunningClient : ::testing::Test {
     setup.periodEnd = "113026";
     setup.timeLogFlag = 'N';
     client.WriteClient(setup);
-    client.AddAccounts({{"1010", "CASH"}, {"4010", "SALES"}});
+    client.AddAccounts({{"1010", "CASH", true, "", 0, 0, 0, 0, AccountKind::Asset},
+                        {"3000", "EQUITY", false, "", 0, 0, 0, 0, AccountKind::Equity},
+                        {"3900", "RETAINED EARNINGS", true, "", 0, 0, 0, 0, AccountKind::Equity},
+                        {"4010", "SALES", true, "", 0, 0, 0, 0, AccountKind::Income}});
     StartSessionCore(session, "01SET", 1024, 768, 24);
     window = std::make_unique<QtMainWindow>(session);
     ui = std::make_unique<UiContext>(UiContext{session, *window, dialogs, suite, nullptr});
@@ -222,6 +227,63 @@ TEST_F(RunningClient, BooksMenuSettingsAreSavedAndTakenUpAtOnce) {
   EXPECT_EQ(FileBytes("SET/CLIENT"), after);
 }
 
+// Guards against a client whose fiscal year can never close: the dialog
+// shows the retained earnings account, keeps it through a save, and sets
+// it only to a postable equity account of the chart.
+TEST_F(RunningClient, BooksMenuSettingsShowAndSetTheRetainedEarningsAccount) {
+  ClientFields fields;
+  ASSERT_TRUE(ReadClientFields("SET", fields));
+  fields.retainedEarningsAccount = "3900";
+  ASSERT_FALSE(WriteClientFields("SET", fields));
+  QAction* item = MenuAction(kClientSettingsCommand);
+  ASSERT_NE(item, nullptr);
+
+  // A save of another field keeps the account.
+  WhenShown<ClientSettingsDialog>([](ClientSettingsDialog* d) {
+    EXPECT_EQ(d->RetainedEarningsEdit()->text().toStdString(), "3900");
+    Retype(d->NameEdit(), "RENAMED");
+    QTest::keyClick(d->NameEdit(), Qt::Key_Return);
+  });
+  item->trigger();
+  ASSERT_TRUE(ReadClientFields("SET", fields));
+  EXPECT_EQ(fields.name, "RENAMED");
+  EXPECT_EQ(fields.retainedEarningsAccount, "3900");
+
+  const std::vector<std::uint8_t> before = FileBytes("SET/CLIENT");
+  WhenShown<ClientSettingsDialog>([](ClientSettingsDialog* d) {
+    struct Refusal {
+      const char* typed;
+      const char* reason;
+    } refusals[] = {
+        {"1010", "The retained earnings account 1010 is an asset account; it must be an equity account."},
+        {"3000", "The retained earnings account 3000 is a heading; the year's net income needs an account that "
+                 "accepts postings."},
+        {"3950", "The retained earnings account 3950 is not in the chart of accounts."},
+    };
+    for (const Refusal& r : refusals) {
+      Retype(d->RetainedEarningsEdit(), r.typed);
+      QTest::keyClick(d->RetainedEarningsEdit(), Qt::Key_Return);
+      EXPECT_TRUE(d->isVisible());
+      EXPECT_EQ(d->ErrorLabel()->text().toStdString(), r.reason);
+      EXPECT_EQ(QApplication::focusWidget(), d->RetainedEarningsEdit());
+    }
+    Retype(d->RetainedEarningsEdit(), "1010");
+    QTest::keyClick(d->RetainedEarningsEdit(), Qt::Key_Return);
+    Picture(d, "client-settings-retained-earnings");
+    d->reject();
+  });
+  item->trigger();
+  EXPECT_EQ(FileBytes("SET/CLIENT"), before);
+
+  WhenShown<ClientSettingsDialog>([](ClientSettingsDialog* d) {
+    Retype(d->RetainedEarningsEdit(), "");
+    QTest::keyClick(d->RetainedEarningsEdit(), Qt::Key_Return);  // blank: none
+  });
+  item->trigger();
+  ASSERT_TRUE(ReadClientFields("SET", fields));
+  EXPECT_EQ(fields.retainedEarningsAccount, "");
+}
+
 TEST(NewClientAtStartUp, AskedSetUpAndWrittenWithTheStandardChart) {
   TempDir dir;
   WhenShown<QMessageBox>([](QMessageBox* box) {
@@ -251,6 +313,7 @@ TEST(NewClientAtStartUp, AskedSetUpAndWrittenWithTheStandardChart) {
   EXPECT_EQ(fields.name, "New Company");
   EXPECT_EQ(fields.periodEnd, "033127");
   EXPECT_EQ(fields.firstIncomeAccount, kStandardFirstIncomeAccount);
+  EXPECT_EQ(fields.retainedEarningsAccount, kStandardRetainedEarningsAccount);
   EXPECT_EQ(FileBytes("NEWCO/GLCOA").size(), StandardChart().size() * 213);
   EXPECT_TRUE(CheckClient("NEWCO").empty());
   EXPECT_FALSE(Exists("NEWCO/POSTING.JNL"));
@@ -264,6 +327,30 @@ TEST(NewClientAtStartUp, AskedSetUpAndWrittenWithTheStandardChart) {
 
   // An existing directory is not asked about.
   EXPECT_EQ(OfferNewClient("newco"), NewClientOutcome::Exists);
+}
+
+// The retained earnings account typed for a new client is judged by the
+// chart it starts with; a wrong one makes nothing and says why.
+TEST(NewClientAtStartUp, ARetainedEarningsAccountTheStandardChartRefusesMakesNothing) {
+  TempDir dir;
+  WhenShown<QMessageBox>([](QMessageBox* box) { box->button(QMessageBox::Yes)->click(); });
+  WhenShown<ClientSettingsDialog>([](ClientSettingsDialog* d) {
+    QTest::keyClicks(d->NameEdit(), "Wrong Equity");
+    QTest::keyClicks(d->RetainedEarningsEdit(), "1010");
+    QTest::keyClick(d->RetainedEarningsEdit(), Qt::Key_Return);
+    WhenShown<QMessageBox>([](QMessageBox* box) {
+      box->findChild<QPushButton*>(QStringLiteral("standardChart"))->click();
+      WhenShown<QMessageBox>([](QMessageBox* warning) {
+        EXPECT_EQ(warning->text().toStdString(),
+                  "The retained earnings account 1010 is an asset account; it must be an equity account. "
+                  "The client was not created.");
+        Picture(warning, "new-client-retained-earnings-refused");
+        warning->button(QMessageBox::Ok)->click();
+      });
+    });
+  });
+  EXPECT_EQ(OfferNewClient("WRONG"), NewClientOutcome::Failed);
+  EXPECT_FALSE(Exists("WRONG"));
 }
 
 TEST(NewClientAtStartUp, DeclinedOrCancelledMakesNothing) {
@@ -289,6 +376,7 @@ TEST(NewClientAtStartUp, DeclinedOrCancelledMakesNothing) {
   ClientFields fields;
   ASSERT_TRUE(ReadClientFields("PLAIN", fields));
   EXPECT_EQ(fields.firstIncomeAccount, "");
+  EXPECT_EQ(fields.retainedEarningsAccount, "");
 }
 
 TEST(NewClientAtStartUp, ASetUpThatFailsSaysWhyAndLeavesNoDirectory) {

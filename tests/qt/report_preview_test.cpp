@@ -10,6 +10,7 @@
 #include <QMessageBox>
 #include <QAbstractButton>
 #include <QPdfWriter>
+#include <QPushButton>
 #include <QPrintPreviewWidget>
 #include <QTest>
 #include <QTimer>
@@ -337,6 +338,73 @@ TEST(PeriodCloseWindow, CloseThePeriodFromTheBooksMenu) {
   EXPECT_EQ(window.Text(kHeading), "Current Period Postings for period ending: 12/31/26");
   EXPECT_EQ(session.recordCount, 0);
   EXPECT_TRUE(QFileInfo::exists(QStringLiteral("SHUT/PERIOD-113026/GLTRAN")));
+}
+
+}  // namespace
+
+namespace {
+
+// A line dated after the period end: the window asks, Cancel is the
+// default and closes nothing; Close Anyway goes on to the close.
+TEST(PeriodCloseWindow, LinesDatedOutsideThePeriodAreAskedAboutAndCancelIsTheDefault) {
+  TempDir dir;
+  ClientFixture client("SHUT");
+  ClientSetup setup;
+  setup.name = "SHUT COMPANY";
+  setup.periodEnd = "113026";
+  setup.timeLogFlag = 'N';
+  client.WriteClient(setup);
+  client.AddAccounts({AccountSetup{"1000", "CASH", true, "", 0, -1000, 0, 0},
+                      AccountSetup{"5000", "RENT", true, "", 1000, 0, 0, 0}});
+  client.AddTransactions({{"GJ", "111026", "1", "Rent", "5000", 1000},
+                          {"GJ", "111026", "1", "Rent", "1000", -1000},
+                          {"GJ", "120126", "2", "Note", "*", 0}});
+  RunningWindow running("01SHUT");
+  QtMainWindow& window = *running.window;
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+  for (bool anyway : {false, true}) {
+    SCOPED_TRACE(anyway ? "Close Anyway" : "the default button");
+    std::vector<std::string> seen;
+    QString defaultButton;
+    QTimer timer;
+    timer.setInterval(20);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box) return;
+      const std::string text = box->text().toStdString();
+      if (!seen.empty() && seen.back() == text) return;
+      seen.push_back(text);
+      if (text.find("dated outside the period") != std::string::npos) {
+        defaultButton = box->defaultButton() ? box->defaultButton()->text() : QString();
+        if (!anyway) {
+          QTest::keyClick(box, Qt::Key_Return);  // what the default does
+          return;
+        }
+      }
+      for (QAbstractButton* b : box->buttons())
+        if (b->text() == QStringLiteral("Close &Anyway") || b->text() == QStringLiteral("&Close the Period") ||
+            b->text() == QStringLiteral("OK") || b->text() == QStringLiteral("&OK")) {
+          b->click();
+          return;
+        }
+      box->reject();
+    });
+    timer.start();
+    QAction* close = MenuAction(window, 621);
+    ASSERT_NE(close, nullptr);
+    close->trigger();
+    timer.stop();
+    ASSERT_FALSE(seen.empty());
+    EXPECT_NE(seen.front().find("1 line is dated outside the period ending 11/30/26"), std::string::npos)
+        << seen.front();
+    EXPECT_NE(seen.front().find("record 3 (reference 2) is dated 12/01/26, after the period end 11/30/26"), std::string::npos)
+        << seen.front();
+    EXPECT_NE(defaultButton, QStringLiteral("Close &Anyway"));
+    EXPECT_EQ(QFileInfo::exists(QStringLiteral("SHUT/PERIOD-113026/GLTRAN")), anyway);
+    EXPECT_EQ(window.Text(kHeading), anyway ? "Current Period Postings for period ending: 12/31/26"
+                                            : "Current Period Postings for period ending: 11/30/26");
+  }
 }
 
 }  // namespace

@@ -58,4 +58,27 @@ TEST(ClientPath, MissingClientDirectoryFailsTheOpen) {
   EXPECT_FALSE(std::filesystem::exists("NOSUCH"));
 }
 
+// A change that creates many files in one directory reads it once: the
+// names already there are still found without regard to case, and a name
+// missing keeps the spelling it was first asked in.
+TEST(ClientPath, AListingScopeMatchesAsAFreshReadWould) {
+  TempDir dir;
+  std::filesystem::create_directory("ACME");
+  Touch("ACME/Smith.RDX");
+  {
+    DirectoryListingScope scope;
+    EXPECT_EQ(ResolveSuitePath("ACME\\SMITH.Rdx"), "ACME/Smith.RDX");
+    EXPECT_EQ(ResolveSuitePath("ACME\\JONES.Rdx"), "ACME/JONES.Rdx");
+    RecordFile created;
+    ASSERT_TRUE(created.Open("ACME\\JONES.Rdx", 14, ShareMode::Exclusive));
+    EXPECT_EQ(ResolveSuitePath("ACME\\jones.rdx"), "ACME/JONES.Rdx");
+    EXPECT_EQ(ResolveSuitePath("ACME\\smith.rdx"), "ACME/Smith.RDX");
+    DirectoryListingScope inner;  // nested: the same listing
+    EXPECT_EQ(ResolveSuitePath("ACME\\Jones.RDX"), "ACME/JONES.Rdx");
+  }
+  // Outside the scope a name made meanwhile by another program is seen.
+  Touch("ACME/Brown.rdx");
+  EXPECT_EQ(ResolveSuitePath("ACME\\BROWN.Rdx"), "ACME/Brown.rdx");
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "modules/chart/chart_store.h"
+#include "modules/client/client_file.h"
 #include "modules/csv/csv.h"
 #include "modules/maintenance/field_checks.h"
 #include "records/fixed_text.h"
@@ -78,6 +79,33 @@ ImportResult RunImport(ChartBooks& books, std::string_view csv, const char* head
   return result;
 }
 
+// A client whose first income account is blank counts every account as an
+// income-statement account, so in the first period of a fiscal year no
+// balance is carried. Once the chart has accounts of kind income or
+// expense, the lowest of them is where the income statement begins: set
+// inside the import's change, and said in the result. CLIENT is not
+// created when the client has none.
+bool SetBlankFirstIncomeAccount(ChartStore& chart, const std::string& directory, ImportResult& result) {
+  ClientFields fields;
+  if (!ReadClientFields(directory, fields) || !fields.firstIncomeAccount.empty()) return true;
+  MasterFile& accounts = chart.Accounts();
+  const std::vector<std::uint8_t> records = accounts.ReadAllRecords();
+  const std::size_t size = kChartLayout.recordSize;
+  for (std::int64_t i = 0; i < accounts.Index().Count(); ++i) {
+    const int n = accounts.RecordNumberAt(i);
+    if (n < 1 || n > accounts.RecordCount() || static_cast<std::size_t>(n) * size > records.size()) continue;
+    const std::uint8_t* record = records.data() + static_cast<std::size_t>(n - 1) * size;
+    const AccountKind kind = KindOfCodes(CoaRecord::Decode(record).accountCodes);
+    if (kind != AccountKind::Income && kind != AccountKind::Expense) continue;
+    fields.firstIncomeAccount = Shown(accounts.KeyAt(i));
+    if (!PutClientFields(directory, fields)) return false;
+    result.notes.push_back("The first income account was blank; it is now " + fields.firstIncomeAccount +
+                           ", the lowest income or expense account of the chart.");
+    return true;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string ExportChartCsv(ChartBooks& chart) {
@@ -96,7 +124,7 @@ std::string ExportSynonymCsv(ChartBooks& chart) {
 }
 
 ImportResult ImportChartCsv(ChartBooks& books, std::string_view csv) {
-  return RunImport(books, csv, kChartCsvHeader, [](ChartStore& chart, const CsvViews& rows,
+  return RunImport(books, csv, kChartCsvHeader, [&books](ChartStore& chart, const CsvViews& rows,
                                                   std::vector<ImportProblem>& problems, ImportResult& result) {
     MasterFile& accounts = chart.Accounts();
     KeyLines seen(rows.size());
@@ -145,6 +173,7 @@ ImportResult ImportChartCsv(ChartBooks& books, std::string_view csv) {
       if (!accounts.Change(n, record)) return ChangeResult::NotMade();
     }
     if (!newKeys.empty() && accounts.AddMany(newKeys, std::move(newRecords)) == 0) return ChangeResult::NotMade();
+    if (!SetBlankFirstIncomeAccount(chart, books.Access().Directory(), result)) return ChangeResult::NotMade();
     result.added = static_cast<int>(newKeys.size());
     result.changed = static_cast<int>(updates.size());
     return ChangeResult{};

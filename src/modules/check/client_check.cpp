@@ -9,6 +9,8 @@
 #include <set>
 #include <unordered_map>
 
+#include "ledger/account_kind.h"
+#include "ledger/chart.h"
 #include "ledger/coa_record.h"
 #include "ledger/subledger_records.h"
 #include "ledger/subledgers.h"
@@ -219,7 +221,8 @@ class Checker {
   explicit Checker(std::string directory) : dir_(std::move(directory)), present_(ListClientFiles(dir_)) {}
 
   std::vector<CheckFinding> Run() {
-    if (!ReadClientFields(dir_, settings_) && present_.count("client"))
+    clientRead_ = ReadClientFields(dir_, settings_);
+    if (!clientRead_ && present_.count("client"))
       Find("CLIENT", "the file could not be read; the checks take the payables handling as off.");
     // The chart's index is read first, since the one pass over the lines
     // sums each account's totals; the findings keep the order in which a
@@ -232,6 +235,7 @@ class Checker {
     Append(index);
     Append(lines);
     CheckAccountTotals();
+    CheckAccountKinds();
     CheckSynonyms();
     CheckSubledger(true);
     if (settings_.payables) CheckSubledger(false);
@@ -423,6 +427,58 @@ class Checker {
     }
   }
 
+  // Each account's kind against the first income account of CLIENT: the
+  // balance line and the close take the accounts at or above it for the
+  // income statement, whose balances start each fiscal year from zero. A
+  // balance-sheet account there loses its balance forward; an income or
+  // expense account below it carries one into the new year. A blank first
+  // income account puts every account there: one finding for them all.
+  void CheckAccountKinds() {
+    if (!clientRead_) return;
+    const StoredFile& chart = File("GLCOA");
+    ClientSettings client;
+    client.firstIncomeAccount = settings_.firstIncomeAccount;
+    const bool blank = settings_.firstIncomeAccount.empty();
+    std::string firstBalanceSheet, lowestIncome;
+    int balanceSheetCount = 0;
+    for (const IndexEntry& e : chartEntries_) {
+      const std::int16_t n = e.recordNumber;
+      if (n < 1 || n > chartRecords_) continue;
+      // The 27 account codes at 36 carry the kind; most charts read here
+      // have none, so nothing more of the record is looked at for them.
+      const StoredFile::View record = chart.At(n, CoaRecord::kSize);
+      const AccountKind kind = KindOfCodes(std::string_view(reinterpret_cast<const char*>(record.data()) + 36, 27));
+      const bool balanceSheet =
+          kind == AccountKind::Asset || kind == AccountKind::Liability || kind == AccountKind::Equity;
+      const bool incomeStatement = kind == AccountKind::Income || kind == AccountKind::Expense;
+      if (!balanceSheet && !incomeStatement) continue;
+      if (accountRecord_.Find(PackKey(reinterpret_cast<const std::uint8_t*>(e.key.data()))) != n)
+        continue;  // a later entry of a key: no lookup reaches it
+      if (Shown(GetText(record.data() + 6, 30)) == "***DELETED***") continue;
+      const bool above = IsIncomeStatementAccount(client, e.key);
+      const std::string where = "account " + Shown(e.key) + " (" + KindName(kind) + ", record " + std::to_string(n) + ")";
+      if (blank) {
+        if (balanceSheet && balanceSheetCount++ == 0) firstBalanceSheet = Shown(e.key);
+        if (incomeStatement && (lowestIncome.empty() || e.key < FixedText(lowestIncome, 6))) lowestIncome = Shown(e.key);
+      } else if (balanceSheet && above) {
+        Find("GLCOA", where + " is at or above the first income account " + settings_.firstIncomeAccount +
+                          ", so its balance forward is dropped in the first period of a fiscal year.");
+      } else if (incomeStatement && !above) {
+        Find("GLCOA", where + " is below the first income account " + settings_.firstIncomeAccount +
+                          ", so its balance is carried into a new fiscal year.");
+      }
+    }
+    if (blank && balanceSheetCount > 0)
+      Find("CLIENT", "the first income account is blank, so " +
+                         (balanceSheetCount == 1 ? "the balance-sheet account " + firstBalanceSheet + " loses its"
+                                                 : "all " + std::to_string(balanceSheetCount) +
+                                                       " balance-sheet accounts of the chart (" + firstBalanceSheet +
+                                                       " first) lose their") +
+                         " balance forward in the first period of a fiscal year" +
+                         (lowestIncome.empty() ? std::string(".")
+                                               : "; the lowest income or expense account is " + lowestIncome + "."));
+  }
+
   // SYNONYM.NDX: each code leads, through other synonyms, to an account
   // that accepts postings. The lookup reads the records in file order and
   // takes the first of a code, so their order is no fault, but a later
@@ -603,6 +659,7 @@ class Checker {
   std::string dir_;
   std::map<std::string, std::string> present_;  // the directory's files, by small-letter name
   ClientFields settings_;
+  bool clientRead_ = false;
   std::vector<IndexEntry> chartEntries_;
   std::int64_t chartRecords_ = 0;
   std::vector<Totals> totals_;  // by GLCOA record, from the lines

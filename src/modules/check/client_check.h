@@ -17,6 +17,8 @@ struct CheckFinding {
 // was invoiced in the period); each customer's balance and its open
 // invoices; index entries that point at no record of their master file;
 // master indexes and SYNONYM.NDX out of key order or with a key twice;
-// synonyms that lead to no account or to a heading. Reads only: a missing
+// synonyms that lead to no account or to a heading; accounts whose kind
+// contradicts the first income account of CLIENT (a balance-sheet account
+// at or above it, an income or expense account below it). Reads only: a missing
 // file counts as empty and is not created. Expects the client lock held.
 std::vector<CheckFinding> CheckClient(const std::string& clientDirectory);

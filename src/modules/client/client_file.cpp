@@ -140,17 +140,18 @@ std::vector<FieldProblem> CheckClientFields(const ClientFields& f) {
   if (std::string p = PeriodEndProblem(f.periodEnd); !p.empty()) problems.push_back({Field::PeriodEnd, p});
   if (std::string p = FiscalYearEndProblem(f.fiscalYearEnd); !p.empty())
     problems.push_back({Field::FiscalYearEnd, p});
-  const std::string& a = f.firstIncomeAccount;
-  if (!a.empty()) {
+  auto checkAccount = [&](Field field, const char* what, const std::string& a) {
+    if (a.empty()) return;
     if (a.size() > kAccountWidth)
-      problems.push_back({Field::FirstIncomeAccount, "The first income account " + a + " has " +
-                                                         std::to_string(a.size()) + " characters; at most 6 fit."});
+      problems.push_back({field, std::string("The ") + what + " " + a + " has " + std::to_string(a.size()) +
+                                     " characters; at most 6 fit."});
     else if (a[0] == ' ')
-      problems.push_back({Field::FirstIncomeAccount, "The first income account may not start with a blank."});
+      problems.push_back({field, std::string("The ") + what + " may not start with a blank."});
     else if (!PlainText(a) || a != ToUpperAscii(a))
-      problems.push_back({Field::FirstIncomeAccount,
-                          "The first income account may hold only capital letters, digits and punctuation."});
-  }
+      problems.push_back({field, std::string("The ") + what + " may hold only capital letters, digits and punctuation."});
+  };
+  checkAccount(Field::FirstIncomeAccount, "first income account", f.firstIncomeAccount);
+  checkAccount(Field::RetainedEarningsAccount, "retained earnings account", f.retainedEarningsAccount);
   return problems;
 }
 
@@ -167,18 +168,20 @@ bool ReadClientFields(const std::string& clientDirectory, ClientFields& fields) 
   return true;
 }
 
+bool PutClientFields(const std::string& clientDirectory, const ClientFields& fields) {
+  RecordFile file;
+  if (!file.Open(SuitePath(clientDirectory, "CLIENT"), 1, ShareMode::Exclusive)) return false;
+  std::array<std::uint8_t, kClientFileSize> block;
+  block.fill(' ');
+  const std::int64_t stored = std::min<std::int64_t>(file.SizeBytes(), kClientFileSize);
+  if (stored > 0 && !file.ReadRange(1, stored, block.data())) return false;
+  EncodeClientFields(fields, block);
+  return file.WriteRange(1, kClientFileSize, block.data());
+}
+
 FileFailure WriteClientFields(const std::string& clientDirectory, const ClientFields& fields) {
   FileTransaction change(clientDirectory);
-  {
-    RecordFile file;
-    file.Open(SuitePath(clientDirectory, "CLIENT"), 1, ShareMode::Exclusive);
-    std::array<std::uint8_t, kClientFileSize> block;
-    block.fill(' ');
-    const std::int64_t stored = std::min<std::int64_t>(file.SizeBytes(), kClientFileSize);
-    if (stored > 0) file.ReadRange(1, stored, block.data());
-    EncodeClientFields(fields, block);
-    file.WriteRange(1, kClientFileSize, block.data());
-  }
+  PutClientFields(clientDirectory, fields);
   change.Commit();
   return change.Failure();
 }

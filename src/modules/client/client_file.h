@@ -45,15 +45,17 @@ std::array<std::uint8_t, kClientFileSize> NewClientBlock(const ClientFields& fie
 
 // What is wrong with one value, for the user: which field, and why.
 struct FieldProblem {
-  enum class Field { Name, PeriodEnd, FiscalYearEnd, FirstIncomeAccount };
+  enum class Field { Name, PeriodEnd, FiscalYearEnd, FirstIncomeAccount, RetainedEarningsAccount };
   Field field;
   std::string message;  // a whole sentence
 };
 // Every value checked: the name 1 to 35 characters of plain text, the
 // period end a date mmddyy that is the last day of its month, the fiscal
 // year end mmdd the last day of a month (Feb 28 or 29), the first income
-// account empty or 1 to 6 characters without a leading blank. Letters of
-// the account are expected in capitals already (NormaliseClientFields).
+// and the retained earnings account each empty or 1 to 6 characters
+// without a leading blank. Letters of the accounts are expected in capitals
+// already (NormaliseClientFields). What the accounts must be in the chart
+// is CheckClientSettings's (client_accounts.h).
 std::vector<FieldProblem> CheckClientFields(const ClientFields& fields);
 // Blanks trimmed from the name's ends and the account's, the account's
 // letters in capitals: what a user typed, made ready for the check.
@@ -68,3 +70,7 @@ bool ReadClientFields(const std::string& clientDirectory, ClientFields& fields);
 // records is first filled out with blanks. Returns what failed (empty on
 // success); values are expected checked.
 FileFailure WriteClientFields(const std::string& clientDirectory, const ClientFields& fields);
+// The same rewrite as one step of a change the caller has open (its
+// FileTransaction keeps the write). False when CLIENT could not be opened,
+// read or written.
+bool PutClientFields(const std::string& clientDirectory, const ClientFields& fields);

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -16,8 +17,12 @@
 // The archive is a directory in the client directory, PERIOD-mmddyy with
 // the closed period's end, holding the files the close changes as they
 // were before it (CLIENT, GLTRAN, GLTRAN.CTL, GLCOA, COA.NDX, SYNONYM.NDX,
-// EMPLOYEE.FIL, EMPLOYEE.IDX), made read-only. It reads as a client
-// directory of its own, so the reports run on it.
+// EMPLOYEE.FIL, EMPLOYEE.IDX), made read-only, and last a MANIFEST that
+// names each with its size and check, before and after the close. It is
+// made by the close's own change, so a crash leaves either the open period
+// or the closed one with its whole archive. It reads as a client directory
+// of its own, so the reports run on it. Nothing already under its name is
+// ever removed or written: such a name stops the close.
 
 // The end of the month after a period end "mmddyy" (leap years counted,
 // two-digit years as 20yy).
@@ -28,7 +33,15 @@ std::string ArchiveName(const std::string& periodEnd);
 std::string ArchiveClientDirectory(const std::string& clientDirectory, const std::string& periodEnd);
 
 // Why a period cannot be closed now, one sentence each (empty: it can).
-std::vector<std::string> CloseRefusals(const std::string& clientDirectory);
+// Lines dated outside the period are one of them unless acceptDates.
+std::vector<std::string> CloseRefusals(const std::string& clientDirectory, bool acceptDates = false);
+
+// The lines dated after the period end, or before the period's first day
+// outside the PADJ journal, one sentence each naming the record and its
+// date ("record 4 (reference R1) is dated 12/01/26, after the period end 11/30/26").
+std::vector<std::string> LinesDatedOutsidePeriod(const std::string& clientDirectory);
+// How many of them a message lists before "and N more".
+inline constexpr std::size_t kDatedLinesShown = 20;
 
 // Progress of a long close: step of steps, with what is being done.
 using CloseProgress = std::function<void(int step, int steps, const std::string& doing)>;
@@ -42,8 +55,12 @@ struct CloseResult {
 
 // Closes the period as one all-or-nothing change: refused with the reasons
 // when CloseRefusals has any.
-CloseResult ClosePeriod(const ClientAccess& access, const CloseProgress& progress = {});
+CloseResult ClosePeriod(const ClientAccess& access, const CloseProgress& progress = {}, bool acceptDates = false);
 
 // Undoes the last close, byte for byte, while nothing has been posted in
-// the new period.
+// the new period, as one change that also takes the archive away. Refused,
+// before anything is written, when the archive is a link, when any of its
+// files is missing, cut or not what its manifest says (or the manifest is
+// missing or damaged), and when a file the close left has changed since
+// (an account, synonym or employee added or changed), naming each.
 ChangeResult ReopenPeriod(const ClientAccess& access);

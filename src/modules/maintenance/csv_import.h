@@ -25,6 +25,8 @@ struct ImportResult {
   ChangeResult change;  // Refused when there are problems
   int added = 0;
   int changed = 0;
+  // What the import did beside the rows, one sentence each, for the user.
+  std::vector<std::string> notes = {};
   bool Made() const { return problems.empty() && change.Made(); }
 };
 

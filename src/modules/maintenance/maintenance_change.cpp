@@ -10,6 +10,10 @@ std::string ChangeResult::Message() const {
     case Status::Made: return "";
     case Status::Refused: return reason;
     case Status::NotMade:
+      // Nothing changed only once the files are put back.
+      if (failure.undoPending)
+        return failure.Describe() + " The client's files could not be put back yet; they will be put back before "
+                                    "the next change, or when the client is opened again.";
       return failure.Describe() + " Nothing was changed.";
   }
   return "";

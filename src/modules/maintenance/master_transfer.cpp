@@ -98,7 +98,7 @@ ImportResult ImportMasterCsv(const ClientAccess& access, MasterCsv& type, std::s
     for (const auto& [n, bytes] : updates)
       if (!file.Change(n, bytes)) return ChangeResult::NotMade();
     if (!newKeys.empty() && file.AddMany(newKeys, std::move(newRecords)) == 0) return ChangeResult::NotMade();
-    if (!file.WriteIndex()) return ChangeResult::NotMade();
+    if (!file.WriteIndex() || !type.Finish(access.Directory())) return ChangeResult::NotMade();
     result.added = static_cast<int>(newKeys.size());
     result.changed = static_cast<int>(updates.size());
     return ChangeResult{};

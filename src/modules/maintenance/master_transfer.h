@@ -33,6 +33,13 @@ class MasterCsv {
   // puts it into record: the bytes as read, or zeros when adding. "" when
   // the row is good, else the reason (the record is then thrown away).
   virtual std::string Put(std::span<const std::string_view> fields, bool adding, std::uint8_t* record) = 0;
+  // Called inside the import's change once every record is written: writes
+  // what the rows added need beside the master file. False when a write
+  // failed (the change is then not made).
+  virtual bool Finish(const std::string& clientDirectory) {
+    (void)clientDirectory;
+    return true;
+  }
 };
 
 // The records in key order, CR LF line ends, header first, in UTF-8 (an

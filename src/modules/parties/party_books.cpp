@@ -7,6 +7,7 @@
 #include "modules/chart/chart_store.h"
 #include "modules/maintenance/field_checks.h"
 #include "modules/maintenance/master_transfer.h"
+#include "modules/parties/opening_invoice.h"
 #include "records/client_path.h"
 #include "records/fixed_text.h"
 #include "records/packed_amount.h"
@@ -166,6 +167,8 @@ ChangeResult PartyBooks::Add(const PartyFields& party) {
     ChangeResult result;
     result.recordNumber = file.Add(party.code, record);
     if (result.recordNumber == 0 || !file.WriteIndex()) return ChangeResult::NotMade();
+    if (&kind_ == &kCustomerKind && !OpeningInvoiceWriter(access_.Directory()).Add(party.code, party.openingBalance))
+      return ChangeResult::NotMade();
     return result;
   });
 }

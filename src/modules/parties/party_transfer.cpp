@@ -2,6 +2,7 @@
 
 #include "modules/maintenance/field_checks.h"
 #include "modules/maintenance/master_transfer.h"
+#include "modules/parties/opening_invoice.h"
 #include "records/fixed_text.h"
 #include "records/packed_amount.h"
 
@@ -51,12 +52,22 @@ class PartyCsv : public MasterCsv {
     if (!cents)
       return "The balance " + std::string(fields.back()) +
              " is not an amount like 1234.56 or -12.34 that the file can hold.";
-    return PutOpeningBalance(kind_, *cents, record);
+    if (std::string reason = PutOpeningBalance(kind_, *cents, record); !reason.empty()) return reason;
+    if (&kind_ == &kCustomerKind) openings_.emplace_back(fields[0], *cents);
+    return "";
+  }
+
+  bool Finish(const std::string& clientDirectory) override {
+    OpeningInvoiceWriter invoices(clientDirectory);
+    for (const auto& [code, balance] : openings_)
+      if (!invoices.Add(code, balance)) return false;
+    return true;
   }
 
  private:
   const PartyKind& kind_;
   AccountCheck accounts_;
+  std::vector<std::pair<std::string, MoneyCents>> openings_;  // customers added, with their balances
 };
 
 }  // namespace

@@ -93,12 +93,32 @@ void QtSuiteModules::CLOSEPERIOD(std::string& clientDirectory) {
   ClientFields fields;
   ReadClientFields(clientDirectory, fields);
   const QString period = Latin1(ShownDate(fields.periodEnd));
-  std::vector<std::string> refusals = CloseRefusals(clientDirectory);
+  // Lines dated outside the period are asked about on their own, below.
+  std::vector<std::string> refusals = CloseRefusals(clientDirectory, /*acceptDates=*/true);
   if (!refusals.empty()) {
     QString text = QStringLiteral("The period ending %1 cannot be closed yet:\n").arg(period);
     for (const std::string& r : refusals) text += QStringLiteral("\n- ") + Latin1(r);
     QMessageBox::warning(parent, QStringLiteral("Close the Period"), text);
     return;
+  }
+  const std::vector<std::string> outside = LinesDatedOutsidePeriod(clientDirectory);
+  const bool acceptDates = !outside.empty();
+  if (acceptDates) {
+    QString text = QStringLiteral("%1 dated outside the period ending %2 and would be kept in its archive as %3:\n")
+                       .arg(outside.size() == 1 ? QStringLiteral("1 line is")
+                                                : QStringLiteral("%1 lines are").arg(outside.size()),
+                            period, outside.size() == 1 ? QStringLiteral("it is") : QStringLiteral("they are"));
+    for (std::size_t i = 0; i < outside.size() && i < kDatedLinesShown; ++i)
+      text += QStringLiteral("\n- ") + Latin1(outside[i]);
+    if (outside.size() > kDatedLinesShown)
+      text += QStringLiteral("\n- and %1 more").arg(outside.size() - kDatedLinesShown);
+    QMessageBox ask(QMessageBox::Warning, QStringLiteral("Close the Period"), text, QMessageBox::NoButton, parent);
+    QPushButton* anyway = ask.addButton(QStringLiteral("Close &Anyway"), QMessageBox::AcceptRole);
+    QPushButton* cancel = ask.addButton(QMessageBox::Cancel);
+    ask.setDefaultButton(cancel);
+    ask.setEscapeButton(cancel);
+    ask.exec();
+    if (ask.clickedButton() != anyway) return;
   }
   for (;;) {
     QMessageBox ask(QMessageBox::Question, QStringLiteral("Close the Period"),
@@ -129,7 +149,8 @@ void QtSuiteModules::CLOSEPERIOD(std::string& clientDirectory) {
                                      progress.setValue(step);
                                      progress.setLabelText(Latin1(doing));
                                      QApplication::processEvents();
-                                   });
+                                   },
+                                   acceptDates);
   progress.close();
   if (!result.change.Made()) {
     QMessageBox::warning(parent, QStringLiteral("Close the Period"), Latin1(result.change.Message()));

@@ -55,8 +55,10 @@ void Warn(QWidget* parent, const QString& title, const QString& text) {
 
 }  // namespace
 
-ClientSettingsDialog::ClientSettingsDialog(const ClientFields& initial, const QString& title, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
+ClientSettingsDialog::ClientSettingsDialog(const ClientFields& initial, const QString& title, QWidget* parent,
+                                           AccountFinder chart)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      chart_(std::move(chart)) {
   setFont(WindowFont());
   setWindowTitle(title);
   setWindowIcon(ProgramIcon());
@@ -73,13 +75,16 @@ ClientSettingsDialog::ClientSettingsDialog(const ClientFields& initial, const QS
   fiscalYearEnd_->setPlaceholderText(QStringLiteral("mmdd"));
   firstIncome_ = Edit(this, "firstIncomeAccount", 6, false);
   firstIncome_->setText(Latin(initial.firstIncomeAccount));
+  retainedEarnings_ = Edit(this, "retainedEarningsAccount", 6, false);
+  retainedEarnings_->setText(Latin(initial.retainedEarningsAccount));
   // Account numbers are kept in capitals, as the entry line types them.
-  connect(firstIncome_, &QLineEdit::textEdited, this, [this](const QString& text) {
-    const int at = firstIncome_->cursorPosition();
-    firstIncome_->setText(text.toUpper());
-    firstIncome_->setCursorPosition(at);
-  });
-  for (QLineEdit* e : {periodEnd_, fiscalYearEnd_, firstIncome_}) e->setMaximumWidth(du.X(40));
+  for (QLineEdit* account : {firstIncome_, retainedEarnings_})
+    connect(account, &QLineEdit::textEdited, this, [account](const QString& text) {
+      const int at = account->cursorPosition();
+      account->setText(text.toUpper());
+      account->setCursorPosition(at);
+    });
+  for (QLineEdit* e : {periodEnd_, fiscalYearEnd_, firstIncome_, retainedEarnings_}) e->setMaximumWidth(du.X(40));
 
   payables_ = new QCheckBox(QStringLiteral("&Payables: post payee lines to the payables files"), this);
   payables_->setObjectName(QStringLiteral("payables"));
@@ -96,6 +101,7 @@ ClientSettingsDialog::ClientSettingsDialog(const ClientFields& initial, const QS
   form->addRow(QStringLiteral("P&eriod end (mmddyy):"), periodEnd_);
   form->addRow(QStringLiteral("&Fiscal year end (mmdd):"), fiscalYearEnd_);
   form->addRow(QStringLiteral("First &income account:"), firstIncome_);
+  form->addRow(QStringLiteral("&Retained earnings account:"), retainedEarnings_);
   for (int row = 0; row < form->rowCount(); ++row)
     if (auto* label = qobject_cast<QLabel*>(form->itemAt(row, QFormLayout::LabelRole)->widget()))
       label->setBuddy(form->itemAt(row, QFormLayout::FieldRole)->widget());
@@ -126,15 +132,16 @@ ClientSettingsDialog::ClientSettingsDialog(const ClientFields& initial, const QS
 
   // Once the reasons are shown they follow the typing, so a corrected
   // value loses its reason at once.
-  for (QLineEdit* e : {name_, periodEnd_, fiscalYearEnd_, firstIncome_})
+  for (QLineEdit* e : {name_, periodEnd_, fiscalYearEnd_, firstIncome_, retainedEarnings_})
     connect(e, &QLineEdit::textChanged, this, [this] {
-      if (error_->isVisible()) ShowProblems(CheckClientFields(Fields()));
+      if (error_->isVisible()) ShowProblems(CheckClientSettings(Fields(), chart_));
     });
 
   setTabOrder(name_, periodEnd_);
   setTabOrder(periodEnd_, fiscalYearEnd_);
   setTabOrder(fiscalYearEnd_, firstIncome_);
-  setTabOrder(firstIncome_, payables_);
+  setTabOrder(firstIncome_, retainedEarnings_);
+  setTabOrder(retainedEarnings_, payables_);
   setTabOrder(payables_, advancedPayroll_);
   setTabOrder(advancedPayroll_, timeLog_);
   setTabOrder(timeLog_, save_);
@@ -150,6 +157,7 @@ ClientFields ClientSettingsDialog::Fields() const {
   f.periodEnd = periodEnd_->text().toStdString();
   f.fiscalYearEnd = fiscalYearEnd_->text().toStdString();
   f.firstIncomeAccount = firstIncome_->text().toStdString();
+  f.retainedEarningsAccount = retainedEarnings_->text().toStdString();
   f.payables = payables_->isChecked();
   f.advancedPayroll = advancedPayroll_->isChecked();
   f.timeLog = timeLog_->isChecked();
@@ -157,7 +165,7 @@ ClientFields ClientSettingsDialog::Fields() const {
 }
 
 void ClientSettingsDialog::accept() {
-  const std::vector<FieldProblem> problems = CheckClientFields(Fields());
+  const std::vector<FieldProblem> problems = CheckClientSettings(Fields(), chart_);
   ShowProblems(problems);
   if (problems.empty()) {
     QDialog::accept();
@@ -169,6 +177,7 @@ void ClientSettingsDialog::accept() {
     case FieldProblem::Field::PeriodEnd: first = periodEnd_; break;
     case FieldProblem::Field::FiscalYearEnd: first = fiscalYearEnd_; break;
     case FieldProblem::Field::FirstIncomeAccount: first = firstIncome_; break;
+    case FieldProblem::Field::RetainedEarningsAccount: first = retainedEarnings_; break;
   }
   first->setFocus();
   first->selectAll();
@@ -186,7 +195,7 @@ bool EditClientSettings(const std::string& clientDirectory, QWidget* parent) {
   if (!ReadClientFields(clientDirectory, fields)) fields.fiscalYearEnd = "1231";
   const QString title = QStringLiteral("Client Settings (%1)").arg(Latin(TrimBlanks(clientDirectory)));
   for (;;) {
-    ClientSettingsDialog dialog(fields, title, parent);
+    ClientSettingsDialog dialog(fields, title, parent, ClientChartAccounts(clientDirectory));
     if (dialog.exec() != QDialog::Accepted) return false;
     fields = dialog.Fields();
     FileFailure failure = WriteClientFields(clientDirectory, fields);
@@ -239,14 +248,20 @@ NewClientOutcome OfferNewClient(const std::string& clientDirectory, QWidget* par
     chartBox.setEscapeButton(empty);
     chartBox.exec();
     const StarterChart chart = chartBox.clickedButton() == standard ? StarterChart::Standard : StarterChart::Empty;
-    if (chart == StarterChart::Standard && fields.firstIncomeAccount.empty())
-      fields.firstIncomeAccount = kStandardFirstIncomeAccount;
+    ApplyStarterChartDefaults(fields, chart);
 
-    const NewClientResult made = MakeNewClient(clientDirectory, fields, chart);
-    if (made.status == NewClientStatus::Created) return NewClientOutcome::Created;
-    const std::string problem = made.status == NewClientStatus::InUse   ? ClientInUseMessage(shown)
-                                : made.status == NewClientStatus::Failed ? "The client was not created. " + made.message
-                                                                         : made.message;
+    std::string problem;
+    // The retained earnings account typed is judged by the chart chosen.
+    if (const std::vector<FieldProblem> wrong = CheckClientSettings(fields, StarterChartAccounts(chart));
+        !wrong.empty()) {
+      problem = wrong.front().message + " The client was not created.";
+    } else {
+      const NewClientResult made = MakeNewClient(clientDirectory, fields, chart);
+      if (made.status == NewClientStatus::Created) return NewClientOutcome::Created;
+      problem = made.status == NewClientStatus::InUse   ? ClientInUseMessage(shown)
+                : made.status == NewClientStatus::Failed ? "The client was not created. " + made.message
+                                                         : made.message;
+    }
     Warn(parent, QString::fromLatin1(kNewClientTitle), QString::fromStdString(problem));
     return NewClientOutcome::Failed;
   }

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "modules/client/client_accounts.h"
 #include "modules/client/client_file.h"
 
 class QCheckBox;
@@ -10,15 +11,17 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-// The client settings: name, period end, fiscal year end, first income
-// account and the payables, advanced payroll and time log flags. Save
-// checks every value; while one is wrong the dialog stays open, says what
+// The client settings: name, period end, fiscal year end, first income and
+// retained earnings accounts and the payables, advanced payroll and time
+// log flags. Save checks every value (the retained earnings account against
+// the chart, when one is given); while one is wrong the dialog stays open, says what
 // is wrong under the fields and puts the focus on the first wrong field.
 // Enter saves, Esc closes without saving.
 class ClientSettingsDialog : public QDialog {
   Q_OBJECT
  public:
-  ClientSettingsDialog(const ClientFields& initial, const QString& title, QWidget* parent = nullptr);
+  ClientSettingsDialog(const ClientFields& initial, const QString& title, QWidget* parent = nullptr,
+                       AccountFinder chart = {});
 
   // The values as typed, made ready for the check (trimmed, capitals).
   ClientFields Fields() const;
@@ -27,6 +30,7 @@ class ClientSettingsDialog : public QDialog {
   QLineEdit* PeriodEndEdit() const { return periodEnd_; }
   QLineEdit* FiscalYearEndEdit() const { return fiscalYearEnd_; }
   QLineEdit* FirstIncomeEdit() const { return firstIncome_; }
+  QLineEdit* RetainedEarningsEdit() const { return retainedEarnings_; }
   QCheckBox* PayablesBox() const { return payables_; }
   QCheckBox* AdvancedPayrollBox() const { return advancedPayroll_; }
   QCheckBox* TimeLogBox() const { return timeLog_; }
@@ -42,11 +46,13 @@ class ClientSettingsDialog : public QDialog {
   QLineEdit* periodEnd_ = nullptr;
   QLineEdit* fiscalYearEnd_ = nullptr;
   QLineEdit* firstIncome_ = nullptr;
+  QLineEdit* retainedEarnings_ = nullptr;
   QCheckBox* payables_ = nullptr;
   QCheckBox* advancedPayroll_ = nullptr;
   QCheckBox* timeLog_ = nullptr;
   QLabel* error_ = nullptr;
   QPushButton* save_ = nullptr;
+  AccountFinder chart_;
 };
 
 // Client Settings of the Books menu: the dialog over the client's CLIENT,
