@@ -10,12 +10,12 @@
 
 #include "ledger/chart.h"
 #include "ledger/post_transaction.h"
-#include "modules/client/client_file.h"
 #include "modules/close/employee_update.h"
 #include "modules/close/period_close.h"
 #include "modules/reports/client_books.h"
 #include "payroll/employee.h"
 #include "records/fixed_text.h"
+#include "session/client_file.h"
 #include "store/start_up.h"
 #include "support/client_fixture.h"
 #include "support/faulty_file_system.h"

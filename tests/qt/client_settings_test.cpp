@@ -25,10 +25,10 @@
 
 #include "modules/check/client_check.h"
 #include "modules/client/client_creation.h"
-#include "modules/client/client_file.h"
 #include "qt/dialogs/qt_dialogs.h"
 #include "qt/main_window.h"
 #include "qt/modules/client_settings_dialog.h"
+#include "session/client_file.h"
 #include "store/start_up.h"
 #include "support/client_fixture.h"
 #include "support/faulty_file_system.h"

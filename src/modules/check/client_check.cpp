@@ -14,7 +14,6 @@
 #include "ledger/coa_record.h"
 #include "ledger/subledger_records.h"
 #include "ledger/subledgers.h"
-#include "modules/client/client_file.h"
 #include "records/byte_order.h"
 #include "records/client_path.h"
 #include "records/fixed_text.h"
@@ -23,6 +22,7 @@
 #include "records/money.h"
 #include "records/packed_amount.h"
 #include "records/record_file.h"
+#include "session/client_file.h"
 #include "store/gltran_record.h"
 
 namespace {

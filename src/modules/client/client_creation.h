@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "modules/chart/starter_chart.h"
-#include "modules/client/client_file.h"
 #include "records/change_journal.h"
+#include "session/client_file.h"
 
 // The files of a client, as the program spells them; a new client has each
 // of them, empty but for CLIENT and the chart.
