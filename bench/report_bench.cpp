@@ -18,12 +18,12 @@
 #include "demo/client_builder.h"
 #include "modules/reports/report_render.h"
 #include "modules/reports/reports.h"
+#include "support/scratch_directory.h"
 
 #ifdef JP_BENCH_QT
 #include <QApplication>
 
-#include "qt/modules/report_document.h"
-#include "support/scratch_directory.h"
+#include "render/report_document.h"
 #endif
 
 namespace {

@@ -13,7 +13,7 @@
 #include "support/book_files.h"
 #include "demo/demo_client.h"
 #include "records/change_journal.h"
-#include "session/start_up.h"
+#include "store/start_up.h"
 #include "support/temp_dir.h"
 #include "support/test_session.h"
 

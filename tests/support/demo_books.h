@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "session/posting_session.h"
-#include "session/start_up.h"
+#include "store/start_up.h"
 #include "support/book_files.h"
 
 // The demo client for the robustness tests: written once per process and

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "session/posting_session.h"
-#include "session/start_up.h"
+#include "store/start_up.h"
 
 // A clock that reads the same local day, at midnight, at every call, so
 // that what a run writes with the date (the time log) does not depend on
