@@ -61,8 +61,8 @@ ImportResult ImportSynonyms(const ClientAccess& access, std::string_view csv) {
   return ImportSynonymCsv(chart, csv);
 }
 
-const TransferCommand kChart{"chart", kChartUsage, "accounts", ExportChart, ImportChart};
-const TransferCommand kSynonyms{"synonyms", kSynonymsUsage, "synonyms", ExportSynonyms, ImportSynonyms};
+const TransferCommand kChart{"chart", kChartUsage, "account", ExportChart, ImportChart};
+const TransferCommand kSynonyms{"synonyms", kSynonymsUsage, "synonym", ExportSynonyms, ImportSynonyms};
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include "books/client_access.h"
 #include "books/command_line.h"
 #include "modules/check/client_check.h"
+#include "records/format_number.h"
 #include "records/single_byte_text.h"
 
 namespace {
@@ -52,6 +53,6 @@ int RunCheckCommand(const std::vector<std::string>& args, std::ostream& out, std
   const std::vector<CheckFinding> findings = CheckClient(directory);
   for (const CheckFinding& f : findings) out << Utf8OfStored(f.Line()) << '\n';
   if (findings.empty()) return kBooksOk;
-  err << findings.size() << (findings.size() == 1 ? " finding" : " findings") << " in client " << directory << ".\n";
+  err << CountText(static_cast<long long>(findings.size()), "finding") << " in client " << directory << ".\n";
   return kBooksFailed;
 }

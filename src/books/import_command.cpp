@@ -6,6 +6,7 @@
 #include "books/client_access.h"
 #include "books/command_line.h"
 #include "modules/import/line_import.h"
+#include "records/format_number.h"
 #include "records/single_byte_text.h"
 
 namespace {
@@ -121,8 +122,7 @@ int RunImportCommand(const std::vector<std::string>& args, std::ostream& out, st
         if (problem.line > 0) err << " line " << problem.line;
         err << ": " << problem.reason << '\n';
       }
-      CommandMessage(err, kCommand) << outcome.problems.size()
-                                    << (outcome.problems.size() == 1 ? " problem" : " problems")
+      CommandMessage(err, kCommand) << CountText(static_cast<long long>(outcome.problems.size()), "problem")
                                     << "; nothing was written.\n";
       return kBooksFailed;
     case ImportOutcome::Status::Failed:
@@ -135,7 +135,7 @@ int RunImportCommand(const std::vector<std::string>& args, std::ostream& out, st
   const bool dry = outcome.status == ImportOutcome::Status::Checked;
   if (dry)
     for (const std::string& shown : outcome.shownLines) out << Utf8OfStored(shown) << '\n';
-  out << outcome.rows << (outcome.rows == 1 ? " row " : " rows ") << (dry ? "would be posted" : "posted");
+  out << CountText(outcome.rows, "row") << (dry ? " would be posted" : " posted");
   if (outcome.rows > 0) out << " as lines " << outcome.firstLine << " to " << outcome.lastLine;
   if (!options.includeDuplicates && !outcome.skipped.empty())
     out << "; " << outcome.skipped.size() << " already posted, skipped";

@@ -6,6 +6,7 @@
 #include "books/books_command.h"
 #include "books/client_access.h"
 #include "books/command_line.h"
+#include "records/format_number.h"
 #include "records/single_byte_text.h"
 
 int RunTransferCommand(const TransferCommand& t, const std::vector<std::string>& args, std::ostream& out,
@@ -52,7 +53,7 @@ int RunTransferCommand(const TransferCommand& t, const std::vector<std::string>&
     CommandMessage(err, command) << Utf8OfStored(result.change.Message()) << '\n';
     return kBooksFailed;
   }
-  out << result.added << ' ' << t.what << " added, " << result.changed << " changed.\n";
+  out << CountText(result.added, t.what) << " added, " << result.changed << " changed.\n";
   for (const std::string& note : result.notes) out << note << '\n';
   // What the user should know of what was saved, one message a line.
   for (std::size_t at = 0; at < result.change.warning.size();) {

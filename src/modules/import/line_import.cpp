@@ -97,8 +97,8 @@ class RowChecker {
     auto field = [&](int index, const ImportColumn& column, std::string& out) {
       if (index < 0) return true;
       if (static_cast<std::size_t>(index) >= record.fields.size()) {
-        refuse("the row has no " + column.Shown() + " (it has " + std::to_string(record.fields.size()) +
-               (record.fields.size() == 1 ? " column)." : " columns)."));
+        refuse("the row has no " + column.Shown() + " (it has " +
+               CountText(static_cast<long long>(record.fields.size()), "column") + ").");
         return false;
       }
       std::string refused;
