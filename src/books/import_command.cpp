@@ -40,6 +40,7 @@ void PrintUsage(std::ostream& out) {
          "\n"
          "FILE and the map are UTF-8 and may start with a byte-order mark; a\n"
          "character is stored as its Windows-1252 byte, one without is refused.\n"
+         "A UTF-16 file, or one with NUL bytes, is refused whole.\n"
          "The listings and messages are UTF-8.\n"
          "\n"
          "The map file has one key = value a line; # starts a comment line.\n"

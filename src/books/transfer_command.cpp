@@ -16,7 +16,8 @@ int RunTransferCommand(const TransferCommand& t, const std::vector<std::string>&
   if (line.help) {
     out << t.usage
         << "\nFILE must be a plain file of at most 64 MiB (a directory, device or pipe is\n"
-           "refused). A failed write of the export exits 1 with the reason.\n";
+           "refused), UTF-8 text: a UTF-16 file or one with NUL bytes is refused whole.\n"
+           "A failed write of the export exits 1 with the reason.\n";
     return kBooksOk;
   }
   const std::vector<std::string>& p = line.positionals;

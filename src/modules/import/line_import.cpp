@@ -329,7 +329,7 @@ bool ResolveColumns(const ImportMap& map, const std::vector<std::string>* header
     }
     index = header ? FindHeader(*header, column.name) : -1;
     if (index < 0) {
-      problems.push_back({headerLine, "the map's " + std::string(what) + " column \"" + column.name + "\"" +
+      problems.push_back({headerLine, "the map's " + std::string(what) + " column \"" + ShownInput(column.name) + "\"" +
                                           " is not among the columns of the header line."});
       ok = false;
     }
