@@ -59,6 +59,19 @@ char32_t DecodeUtf8(std::string_view text, std::size_t i, std::size_t& length) {
   return code;
 }
 
+// The capital of a small letter the code page holds, or the character
+// itself.
+char16_t UpperCharacter(char16_t c) {
+  if ((c >= u'a' && c <= u'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7)) return static_cast<char16_t>(c - 0x20);
+  switch (c) {
+    case 0x0161: return 0x0160;  // š
+    case 0x0153: return 0x0152;  // œ
+    case 0x017E: return 0x017D;  // ž
+    case 0x00FF: return 0x0178;  // ÿ
+    default: return c;
+  }
+}
+
 }  // namespace
 
 char16_t CharacterOfByte(std::uint8_t byte) {
@@ -194,4 +207,20 @@ std::string NotTextReason(std::string_view bytes) {
   if (pairs > 0 && std::max(even, odd) * 4 >= pairs * 3 && std::min(even, odd) * 8 <= pairs)
     return "is not UTF-8 text (it looks like UTF-16)";
   return "is not text (it holds NUL bytes)";
+}
+
+std::string UpperOfStored(std::string_view stored) {
+  // Each byte's capital through the code page's characters, made once.
+  static const std::array<char, 256> kUpper = [] {
+    std::array<char, 256> table{};
+    for (int b = 0; b < 256; ++b) {
+      std::uint8_t upper = static_cast<std::uint8_t>(b);
+      if (!ByteOfCharacter(UpperCharacter(CharacterOfByte(upper)), &upper)) upper = static_cast<std::uint8_t>(b);
+      table[static_cast<std::size_t>(b)] = static_cast<char>(upper);
+    }
+    return table;
+  }();
+  std::string out(stored);
+  for (char& c : out) c = kUpper[static_cast<unsigned char>(c)];
+  return out;
 }

@@ -27,6 +27,11 @@ std::size_t FirstHighByte(std::string_view text);
 // is empty when the text is not UTF-8. out holds what was converted before.
 bool StoredOfUtf8(std::string_view text, std::string& out, std::string* refused = nullptr);
 
+// Stored text with every small letter of the code page as its capital:
+// a-z, à-þ (not ÷), š, œ, ž and ÿ (Š Œ Ž Ÿ). ß and µ, whose capitals the
+// code page lacks, stay as they are. For matching without regard to case.
+std::string UpperOfStored(std::string_view stored);
+
 // True when the byte is a character a text field may hold: a printable
 // character of the code page (not a control character, nor one of the
 // five bytes it leaves undefined).

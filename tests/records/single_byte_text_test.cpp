@@ -126,3 +126,25 @@ TEST(SingleByteText, InputThatIsNoTextIsTold) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every small letter of the code page has its capital; the other bytes,
+// and ß and µ whose capitals it lacks, stay.
+TEST(SingleByteText, CapitalsOfEveryLetter) {
+  std::string small, capital;
+  for (int b = 'a'; b <= 'z'; ++b) small += static_cast<char>(b), capital += static_cast<char>(b - 0x20);
+  for (int b = 0xE0; b <= 0xFE; ++b)
+    if (b != 0xF7) small += static_cast<char>(b), capital += static_cast<char>(b - 0x20);
+  small += "\x9A\x9C\x9E\xFF";    // š œ ž ÿ
+  capital += "\x8A\x8C\x8E\x9F";  // Š Œ Ž Ÿ
+  EXPECT_EQ(UpperOfStored(small), capital);
+  EXPECT_EQ(UpperOfStored(capital), capital);
+  std::string others;
+  for (int b = 0; b < 256; ++b)
+    if (small.find(static_cast<char>(b)) == std::string::npos) others += static_cast<char>(b);
+  EXPECT_EQ(others.size(), 256 - small.size());
+  EXPECT_EQ(UpperOfStored(others), others);  // ß (DF), µ (B5), ÷ (F7), digits, signs
+}
+
+}  // namespace
