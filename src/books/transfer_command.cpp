@@ -42,7 +42,7 @@ int RunTransferCommand(const TransferCommand& t, const std::vector<std::string>&
     return out ? kBooksOk : kBooksFailed;
   }
   ImportResult result = t.importCsv(access, csv);
-  const std::string shownFile = p[2] == "-" ? "standard input" : p[2];
+  const std::string shownFile = ShownInputName(p[2]);
   for (const ImportProblem& problem : result.problems) {
     CommandMessage(err, command) << shownFile;
     if (problem.line > 0) err << " line " << problem.line;
