@@ -10,6 +10,16 @@
 #include "records/change_journal.h"
 #include "records/client_path.h"
 
+bool StandardErrorOutsideClient(const std::string& clientDirectory, std::ostream& err) {
+  // Standard error that the shell opened on one of the client's files would
+  // take every message into the books: the command stops, and says nothing
+  // there.
+  if (OpenOutputInsideDirectory(STDERR_FILENO, "standard error", ResolveClientDirectory(clientDirectory)).empty())
+    return true;
+  err.setstate(std::ios::badbit);
+  return false;
+}
+
 ClientHold HoldClient(ClientLock& lock, const std::string& clientDirectory, ClientUse use, std::string_view command,
                 std::ostream& err) {
   if (!ClientDirectoryPresent(clientDirectory)) {
@@ -25,11 +35,7 @@ ClientHold HoldClient(ClientLock& lock, const std::string& clientDirectory, Clie
                                  << " is open in another session. Close it there first; nothing was changed.\n";
     return {};
   }
-  // Standard error that the shell opened on one of the client's files would
-  // take every message into the books: the command stops, and says nothing
-  // there.
-  if (!OpenOutputInsideDirectory(STDERR_FILENO, "standard error", ResolveClientDirectory(clientDirectory)).empty()) {
-    err.setstate(std::ios::badbit);
+  if (!StandardErrorOutsideClient(clientDirectory, err)) {
     lock.Release();
     return {false, false, true};
   }

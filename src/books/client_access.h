@@ -34,6 +34,12 @@ struct ClientHold {
   explicit operator bool() const { return held; }
 };
 
+// False when standard error is open on one of the files of clientDirectory
+// (or of the client that holds it, for an archive); err is then silenced,
+// so that no message lands in the books. For a command that may have
+// something to say before it holds the client.
+bool StandardErrorOutsideClient(const std::string& clientDirectory, std::ostream& err);
+
 // Takes the lock on an existing client directory. Refused too when standard
 // output or standard error is open on one of the client's files, and, for
 // a command that changes the client, when the directory is a closed

@@ -97,6 +97,8 @@ int RunImportCommand(const std::vector<std::string>& args, std::ostream& out, st
   const std::string mapFile = line.Value("--map");
   if (file == "-" && mapFile == "-")
     return UsageError(err, kCommand, "the CSV and the map cannot both come from standard input; give one as a file.");
+  // The inputs are read, and their faults told, before the client is held.
+  if (!StandardErrorOutsideClient(client, err)) return kBooksFailed;
   std::string csv, mapText;
   if (!ReadCommandInput(kCommand, mapFile, kMaxMapInputBytes, mapText, err)) return kBooksFailed;
   ImportMap map;

@@ -31,7 +31,9 @@ int RunTransferCommand(const TransferCommand& t, const std::vector<std::string>&
   const std::string& directory = p[1];
   const bool importing = p[0] == "import";
   std::string csv;
-  if (importing && !ReadCommandInput(command, p[2], kMaxCsvInputBytes, csv, err)) return kBooksFailed;
+  if (importing && (!StandardErrorOutsideClient(directory, err) ||
+                    !ReadCommandInput(command, p[2], kMaxCsvInputBytes, csv, err)))
+    return kBooksFailed;
   ClientLock lock;
   if (ClientHold hold = HoldClient(lock, directory, importing ? ClientUse::Change : ClientUse::Read, command, err);
       !hold)

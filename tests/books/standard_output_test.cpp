@@ -151,11 +151,14 @@ std::map<std::string, std::string> ClientFiles() {
 // refused too, and nothing is written there: no message lands in the books.
 TEST_F(StandardOutput, StandardErrorIntoAClientFileIsRefusedAndStaysEmpty) {
   std::ofstream("bad.csv") << "Date,Description,Amount\n11/03/2026,COFFEE,lots\n";
+  fs::create_directory("folder");
   struct Case {
     const char* args;
     const char* target;
   } cases[] = {
       {"import DEMO bad.csv --map bank.map", "DEMO/GLTRAN"},
+      {"import DEMO bank.csv --map bad.csv", "DEMO/GLTRAN.CTL"},
+      {"synonyms import DEMO folder", "DEMO/SYNONYM.NDX"},
       {"report journal DEMO", "DEMO/GLCOA"},
       {"chart import DEMO bad.csv", "DEMO/COA.NDX"},
       {"check DEMO", "DEMO/CLIENT"},
