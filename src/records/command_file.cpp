@@ -229,11 +229,11 @@ int OpenArchiveHolder(int directoryFd) {
   bool archive = false, client = false;
   while (const dirent* entry = ::readdir(dir)) {
     const std::string name = entry->d_name;
-    if (::fstatat(parent.fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-    if (S_ISREG(st.st_mode) && SameBlindToCase(name, "CLIENT")) client = true;
-    if (S_ISDIR(st.st_mode) && IdentityOf(st) == IdentityOf(self) && name.size() > 7 &&
-        SameBlindToCase(name.substr(0, 7), "PERIOD-"))
-      archive = true;
+    const bool clientName = SameBlindToCase(name, "CLIENT");
+    const bool archiveName = name.size() > 7 && SameBlindToCase(name.substr(0, 7), "PERIOD-");
+    if ((!clientName && !archiveName) || ::fstatat(parent.fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (clientName && S_ISREG(st.st_mode)) client = true;
+    if (archiveName && S_ISDIR(st.st_mode) && IdentityOf(st) == IdentityOf(self)) archive = true;
   }
   ::closedir(dir);
   if (!archive || !client) return -1;
