@@ -2,7 +2,7 @@
 
 #include <cerrno>
 
-#include "records/change_journal.h"
+#include "records/file_transaction.h"
 #include "records/file_system.h"
 #include "ui/ui_context.h"
 

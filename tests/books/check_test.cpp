@@ -15,7 +15,7 @@
 #include "ledger/subledger_records.h"
 #include "records/byte_order.h"
 #include "records/fixed_text.h"
-#include "records/change_journal.h"
+#include "records/file_transaction.h"
 #include "run_books.h"
 #include "session/client_lock.h"
 #include "store/gltran_record.h"

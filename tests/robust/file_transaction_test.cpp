@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "records/change_journal.h"
+#include "records/file_transaction.h"
 #include "book_files.h"
 #include "records/file_system.h"
 #include "records/record_file.h"

@@ -35,7 +35,7 @@
 #include "demo/demo_client.h"
 #include "ledger/all_or_nothing.h"
 #include "ledger/chart.h"
-#include "records/change_journal.h"
+#include "records/file_transaction.h"
 #include "records/file_system.h"
 #include "records/record_file.h"
 #include "session/client_lock.h"

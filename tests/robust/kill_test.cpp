@@ -29,7 +29,7 @@
 #include "ledger/coa_record.h"
 #include "ledger/index_entry.h"
 #include "ledger/subledger_records.h"
-#include "records/change_journal.h"
+#include "records/file_transaction.h"
 #include "records/file_system.h"
 #include "records/fixed_text.h"
 #include "records/money.h"

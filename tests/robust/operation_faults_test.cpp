@@ -18,7 +18,7 @@
 #include "book_files.h"
 #include "demo/demo_client.h"
 #include "ledger/all_or_nothing.h"
-#include "records/change_journal.h"
+#include "records/file_transaction.h"
 #include "session/start_up.h"
 #include "support/faulty_file_system.h"
 #include "support/temp_dir.h"

@@ -23,7 +23,7 @@
 #include "demo/demo_client.h"
 #include "ledger/all_or_nothing.h"
 #include "payroll/employee.h"
-#include "records/change_journal.h"
+#include "records/file_transaction.h"
 #include "records/fixed_text.h"
 #include "records/format_number.h"
 #include "session/start_up.h"

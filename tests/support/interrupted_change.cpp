@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "ledger/all_or_nothing.h"
-#include "records/change_journal.h"
+#include "records/file_transaction.h"
 #include "session/start_up.h"
 #include "support/faulty_file_system.h"
 

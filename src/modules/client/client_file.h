@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "records/change_journal.h"
+#include "records/file_transaction.h"
 
 // The client settings that the set-up writes into CLIENT (two 151-byte
 // records):

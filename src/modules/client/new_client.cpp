@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "modules/client/client_creation.h"
-#include "records/change_journal.h"
+#include "records/file_transaction.h"
 #include "records/client_path.h"
 #include "records/file_system.h"
 

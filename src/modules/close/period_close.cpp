@@ -17,7 +17,7 @@
 #include "modules/reports/client_books.h"
 #include "modules/reports/report_render.h"
 #include "payroll/employee_record.h"
-#include "records/change_journal.h"
+#include "records/file_transaction.h"
 #include "records/client_path.h"
 #include "records/file_system.h"
 #include "records/fixed_text.h"

@@ -1,4 +1,4 @@
-#include "records/change_journal.h"
+#include "records/file_transaction.h"
 
 #include <dirent.h>
 #include <fcntl.h>
