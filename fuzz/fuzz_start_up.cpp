@@ -6,7 +6,7 @@
 #include <ctime>
 
 #include "fuzz_client.h"
-#include "records/file_transaction.h"
+#include "records/change_recovery.h"
 #include "session/posting_session.h"
 #include "session/start_up.h"
 

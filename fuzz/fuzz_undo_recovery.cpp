@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "fuzz_client.h"
-#include "records/file_transaction.h"
+#include "records/change_recovery.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 
 #include "demo/demo_client.h"
 #include "fuzz_client.h"
-#include "records/file_transaction.h"
+#include "records/undo_file.h"
 
 namespace {
 

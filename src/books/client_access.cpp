@@ -3,7 +3,7 @@
 #include <ostream>
 
 #include "books/command_line.h"
-#include "records/file_transaction.h"
+#include "records/change_recovery.h"
 #include "records/client_path.h"
 
 ClientHold HoldClient(ClientLock& lock, const std::string& clientDirectory, ClientUse use, std::string_view command,

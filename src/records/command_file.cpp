@@ -11,7 +11,7 @@
 #include <set>
 #include <utility>
 
-#include "records/file_transaction.h"
+#include "records/file_failure.h"
 #include "records/file_system.h"
 #include "records/text_file.h"
 

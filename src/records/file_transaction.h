@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "records/file_failure.h"
+#include "records/undo_file.h"
+
 // All-or-nothing changes to the client's files.
 //
 // A posting touches several files (GLTRAN, GLTRAN.CTL, GLCOA, the invoice
@@ -15,56 +18,61 @@
 // them disagreeing. While a FileTransaction is open, every RecordFile write
 // is kept in memory instead (reads see the kept bytes, whichever RecordFile
 // reads them), so the operation itself cannot damage anything. Commit then
-// makes the change with two syncs:
-//   1. the before-image of every byte range about to change, each file's
-//      old size and, for recognising a change that is wholly made, each
-//      file's new size and a check of the new bytes of every range, go into
-//      the undo file POSTING.JNL in the client directory, which is synced;
-//   2. the changes are written and the client's file system is synced.
-// When Commit returns true the change is on disk. The undo file's first
-// mark is then blanked without a sync: should the blank not reach the disk
-// before a crash, the undo file found at the next start-up describes a
-// change whose new bytes are all in the files, and RecoverChangeJournal
-// keeps it. A crash before step 1 completes leaves the files untouched (an
-// undo file whose check does not match is ignored); a crash after it
-// leaves an undo file that RecoverChangeJournal plays back at the next
-// start-up unless every file already holds what the change leaves. The
-// blank undo file stays for the next change and is removed, durably, when
-// the client lock is released or another module of the suite is called.
+// makes the change with two syncs: the undo file first, then the files.
+//
+// States, in the order a change goes through them, with what is on disk
+// at each and what recovery (change_recovery.h) does after a crash there:
+//
+//   open       Made by the constructor. A pending undo file of an earlier
+//              change is played back first; when that fails the
+//              transaction starts failed. Writes are staged in pages of
+//              memory, reads and sizes see them. On disk: the client's
+//              files as before the change; no undo file, or a blank one.
+//              Crash: nothing to do (a blank undo file is ignored).
+//   staged     Commit has stopped the staging and built the plan: the
+//              before-image of every range about to change, each file's
+//              old and new size, a check of the new bytes of every range.
+//              On disk: as open. Crash: as open.
+//   journal written
+//              The plan is in the undo file (POSTING.JNL, undo_file.h),
+//              sealed with a check of its body, and synced. On disk: the
+//              files as before, and the way back. Crash: the plan is played
+//              back (it puts back the bytes that are there already and
+//              removes the files the change made). A crash while it is
+//              written leaves a body whose check does not match: ignored.
+//   applied    The staged bytes and subdirectories are written and the
+//              client's file system is synced; Commit returns true. Crash
+//              before the sync has ended: some new bytes may be on disk;
+//              the change is kept when every file holds all of it (synced
+//              first), played back otherwise. Crash after: kept.
+//   blanked / finished
+//              The undo file's first mark is blanked, without a sync, and
+//              the descriptors are closed. On disk: the change; the undo
+//              file blank or, where the blank has not reached the disk, a
+//              plan whose new bytes are all in the files, which recovery
+//              keeps. The blank undo file stays for the next change and is
+//              removed, durably, when the client lock is released or
+//              another module of the suite is called (RemoveIdleUndoFile),
+//              before any other program can change the files.
+//   given up   An apply or the sync failed. This process and the undo file
+//              (mark "given up", synced) both say so before anything is put
+//              back, so the change is never kept, even where all its bytes
+//              reached the files. What was applied is played back and
+//              synced, and the undo file blanked with a sync. When that
+//              fails (the disk still fails), the failure says undoPending:
+//              the undo file stays and is played back by the next
+//              transaction or at the next start-up. Crash: played back.
+//   failed     An open, read, write or figure failed while open or staged,
+//              or the undo file could not be written. Nothing reaches the
+//              files: empty files the operation made are removed (unless a
+//              record file still holds one open), a half-written undo file
+//              has its first mark blanked, and Commit returns false with
+//              the failure. Abandon ends an open transaction the same way.
+//              Crash: nothing to do.
+//
 // Any failed open, read, write or sync during the operation or the commit
-// (before the blank) puts the files back as they were and reports what
-// failed; such a change is marked given up in the undo file, and recovery
-// always rolls it back.
-
-// Name of the undo file inside the client directory.
-inline constexpr const char* kChangeJournalName = "POSTING.JNL";
-
-// The first thing that went wrong in an operation, for the user.
-struct FileFailure {
-  enum class Action {
-    None,
-    Open,     // a file could not be opened
-    Read,     // a file could not be read
-    Write,    // a change could not be written
-    Save,     // a sync to disk failed
-    Journal,  // the undo file could not be written
-    Undo,     // an earlier change could not be undone yet
-    Amount,   // a figure beyond what the books can hold, or a damaged one
-  };
-  Action action = Action::None;
-  std::string file;  // file name as on disk ("" when not about one file)
-  int error = 0;     // errno
-  std::string detail = {};  // Amount: the sentence that names the figure
-  // The files could not be put back at once (the disk still fails); the
-  // undo file stays and is played back before the next change or at the
-  // next start-up.
-  bool undoPending = false;
-
-  explicit operator bool() const { return action != Action::None; }
-  // One plain sentence: "The file GLCOA could not be written (No space left
-  // on device)."
-  std::string Describe() const;
-};
+// (before the blank) therefore leaves the files as they were and reports
+// what failed.
 
 // Identity of a file while the operation runs: it may be closed and
 // reopened under another spelling of its name.
@@ -73,92 +81,6 @@ struct FileKey {
   std::uint64_t inode = 0;
   auto operator<=>(const FileKey&) const = default;
 };
-
-// The undo file's content: what to put back for each file and, in the
-// current version, what the change leaves in it.
-struct UndoPlan {
-  struct Range {
-    std::int64_t offset = 0;
-    std::vector<std::uint8_t> bytes;  // the bytes before the change
-  };
-  // A range the change writes (past the old size too) and a check of the
-  // bytes it writes there.
-  struct Written {
-    std::int64_t offset = 0;
-    std::uint32_t length = 0;
-    std::uint64_t check = 0;  // 64-bit FNV-1a of the new bytes
-  };
-  struct File {
-    std::string name;          // plain file name in the client directory
-    bool created = false;      // made by the operation: removed on undo
-    std::int64_t oldSize = 0;  // cut back to this size on undo
-    std::vector<Range> ranges;
-    std::int64_t newSize = 0;  // the size the change leaves
-    std::vector<Written> written = {};
-  };
-  std::vector<File> files;
-  // A subdirectory of the client directory that the change makes with
-  // files in it, or takes away with its files. A plan with any is written
-  // as the third version of the body.
-  struct Subdirectory {
-    struct Entry {
-      std::string name;  // plain file name inside the subdirectory
-      std::int64_t size = 0;
-      std::uint64_t check = 0;  // 64-bit FNV-1a of its bytes
-      std::vector<std::uint8_t> bytes = {};  // removed: the whole file, put back on undo
-    };
-    std::string name;      // plain name of the subdirectory in the client directory
-    bool removed = false;  // false: made by the change, removed with its files on undo
-    std::vector<Entry> entries;
-  };
-  std::vector<Subdirectory> subdirectories = {};
-  // The new sizes and checks are recorded (an undo file of the first
-  // version has none and is always played back).
-  bool knowsNewBytes = false;
-  // The change failed and was given up: played back whatever the files
-  // hold.
-  bool givenUp = false;
-};
-
-// Encodes a plan with its closing check (magic, length and checksum); the
-// second version of the body when the plan knows the new bytes.
-std::vector<std::uint8_t> EncodeUndoPlan(const UndoPlan& plan);
-// The check the undo file keeps of a whole file of a subdirectory: its four
-// quarters (the last one with the remainder) each hashed with 64-bit
-// FNV-1a, and the four hashes, little-endian, hashed once more with it.
-std::uint64_t ContentCheck(const std::uint8_t* data, std::size_t size);
-
-// Puts the check (magic, length, checksum) in front of an undo file's body.
-std::vector<std::uint8_t> SealUndoFile(std::vector<std::uint8_t> body);
-
-// True when the client directory holds an undo file still to be finished
-// (not a blank one).
-bool HasPendingUndo(const std::string& clientDirectory);
-// Removes a blank undo file and syncs the directory: its blank was never
-// synced, and a stale copy of the last change's undo file left on disk
-// would, after a crash, be taken for an interrupted change once other
-// programs have changed the files. One still to be finished stays, and so
-// does one whose first mark cannot be read.
-void RemoveIdleUndoFile(const std::string& clientDirectory);
-// Decodes an undo file. False when it is incomplete, damaged or names a
-// file outside the client directory; plan is then left empty.
-bool DecodeUndoPlan(const std::uint8_t* data, std::size_t size, UndoPlan& plan);
-
-enum class RecoveryResult {
-  NothingToDo,  // no undo file
-  RolledBack,   // an interrupted change was undone
-  Discarded,    // an undo file from before step 1 completed: nothing had changed
-  Finished,     // the interrupted change had wholly reached the files: kept
-  Failed,       // the files could not be put back; the undo file stays
-};
-// Finishes a leftover undo file of the client directory: keeps a change
-// that every file already holds in full, plays back any other. A file that
-// cannot be read to tell which leaves the undo file in place (Failed).
-// Call it with the client lock held and before anything reads the client's
-// files.
-// files, when given, gets the names of the files the change touched (as
-// the undo file names them), so that the user can be told.
-RecoveryResult RecoverChangeJournal(const std::string& clientDirectory, std::vector<std::string>* files = nullptr);
 
 // A figure the change cannot make: a sum that would leave the money range,
 // or a stored amount that is damaged (the sentence names it and its file).

@@ -25,7 +25,7 @@
 #include "modules/check/client_check.h"
 #include "modules/client/client_file.h"
 #include "modules/close/period_close.h"
-#include "records/file_transaction.h"
+#include "records/change_recovery.h"
 #include "session/start_up.h"
 #include "support/client_fixture.h"
 #include "support/faulty_file_system.h"

@@ -12,7 +12,7 @@
 
 #include "book_files.h"
 #include "demo/demo_client.h"
-#include "records/file_transaction.h"
+#include "records/change_recovery.h"
 #include "session/start_up.h"
 #include "support/temp_dir.h"
 

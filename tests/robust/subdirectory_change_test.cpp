@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "records/change_recovery.h"
 #include "records/file_transaction.h"
 #include "records/record_file.h"
 #include "support/temp_dir.h"

@@ -4,6 +4,7 @@
 
 #include "demo/client_builder.h"
 #include "records/client_path.h"
+#include "records/file_transaction.h"
 #include "records/fixed_text.h"
 #include "records/record_file.h"
 

@@ -4,7 +4,7 @@
 
 #include "ledger/account_kind.h"
 #include "modules/client/client_file.h"
-#include "records/file_transaction.h"
+#include "records/file_failure.h"
 #include "records/money.h"
 
 // The chart a new client starts with.

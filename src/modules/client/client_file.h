@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "records/file_transaction.h"
+#include "records/file_failure.h"
 
 // The client settings that the set-up writes into CLIENT (two 151-byte
 // records):

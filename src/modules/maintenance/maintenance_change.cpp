@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <utility>
 
+#include "records/change_recovery.h"
+#include "records/file_transaction.h"
 #include "records/fixed_text.h"
 
 std::string ChangeResult::Message() const {

@@ -2,7 +2,7 @@
 #include <functional>
 #include <string>
 
-#include "records/file_transaction.h"
+#include "records/file_failure.h"
 #include "session/client_lock.h"
 
 // What became of one change to a client's files.
