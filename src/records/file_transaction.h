@@ -73,6 +73,21 @@
 // Any failed open, read, write or sync during the operation or the commit
 // (before the blank) therefore leaves the files as they were and reports
 // what failed.
+//
+// Who reaches the transaction, and how: whoever makes a change holds it and
+// passes it on (MakeChange hands it to the change function, which adds its
+// subdirectories to it; the posting engine's all-or-nothing wrapper and a
+// posting group own theirs). Only the byte level finds it without being
+// handed it: RecordFile routes every read, write, size and cut to the
+// transaction open in this process, RefuseAmount notes a figure on it, and
+// a transaction made while another is open joins that one. That routing
+// stays implicit on purpose: every read must see the kept bytes whichever
+// RecordFile makes it, including the files the session has held open since
+// start-up and the files a change opens deep inside the chart, store,
+// subledger, payroll and module helpers; a RecordFile that was not handed
+// the transaction would read stale bytes and write past the undo file. So
+// Active() and the calls it routes are private to those few, and nothing
+// else can find the transaction except by being given it.
 
 // Identity of a file while the operation runs: it may be closed and
 // reopened under another spelling of its name.
@@ -127,6 +142,10 @@ class FileTransaction {
   bool Failed() const;
   const FileFailure& Failure() const;
 
+ private:
+  friend class RecordFile;
+  friend void RefuseAmount(const std::string& file, const std::string& sentence);
+
   // The transaction RecordFile must route its calls to, or nullptr.
   static FileTransaction* Active();
 
@@ -141,7 +160,6 @@ class FileTransaction {
   void Overlay(FileKey key, std::int64_t offset, std::uint8_t* out, std::size_t length) const;
   std::int64_t LogicalSize(FileKey key, std::int64_t diskSize) const;
 
- private:
   static constexpr std::size_t kPageSize = 4096;
   struct Page {
     // Every byte is set when the page is staged: read from the disk, zero

@@ -86,7 +86,7 @@ std::string ChartBooks::CheckNewAccount(const AccountFields& a) {
 }
 
 ChangeResult ChartBooks::AddAccount(const AccountFields& a) {
-  return MakeChange(access_, [&] {
+  return MakeChange(access_, [&](FileTransaction&) {
     ChartStore chart(access_.Directory());
     if (!chart.Open()) return ChangeResult::NotMade();
     std::string reason = NewAccountRefusal(chart, a);
@@ -101,7 +101,7 @@ ChangeResult ChartBooks::AddAccount(const AccountFields& a) {
 }
 
 ChangeResult ChartBooks::ChangeAccount(const AccountFields& a) {
-  return MakeChange(access_, [&] {
+  return MakeChange(access_, [&](FileTransaction&) {
     std::string reason = AccountFieldsRefusal(a);
     if (!reason.empty()) return ChangeResult::Refuse(reason);
     ChartStore chart(access_.Directory());
@@ -121,7 +121,7 @@ ChangeResult ChartBooks::ChangeAccount(const AccountFields& a) {
 }
 
 ChangeResult ChartBooks::DeleteAccount(std::string_view number) {
-  return MakeChange(access_, [&] {
+  return MakeChange(access_, [&](FileTransaction&) {
     ChartStore chart(access_.Directory());
     if (!chart.Open()) return ChangeResult::NotMade();
     std::string reason = chart.Damage();
@@ -133,7 +133,7 @@ ChangeResult ChartBooks::DeleteAccount(std::string_view number) {
 }
 
 ChangeResult ChartBooks::AddSynonym(std::string_view code, std::string_view account) {
-  return MakeChange(access_, [&] {
+  return MakeChange(access_, [&](FileTransaction&) {
     std::string reason = CheckFields(kSynonymFieldTable, {std::string(code), std::string(account)});
     if (!reason.empty()) return ChangeResult::Refuse(reason);
     ChartStore chart(access_.Directory());
@@ -151,7 +151,7 @@ ChangeResult ChartBooks::AddSynonym(std::string_view code, std::string_view acco
 }
 
 ChangeResult ChartBooks::ChangeSynonym(std::string_view code, std::string_view account) {
-  return MakeChange(access_, [&] {
+  return MakeChange(access_, [&](FileTransaction&) {
     std::string reason = CheckFields(kSynonymFieldTable, {std::string(code), std::string(account)});
     if (!reason.empty()) return ChangeResult::Refuse(reason);
     ChartStore chart(access_.Directory());
@@ -168,7 +168,7 @@ ChangeResult ChartBooks::ChangeSynonym(std::string_view code, std::string_view a
 }
 
 ChangeResult ChartBooks::DeleteSynonym(std::string_view code) {
-  return MakeChange(access_, [&] {
+  return MakeChange(access_, [&](FileTransaction&) {
     ChartStore chart(access_.Directory());
     if (!chart.Open()) return ChangeResult::NotMade();
     if (std::string reason = chart.Damage(); !reason.empty()) return ChangeResult::Refuse(reason);

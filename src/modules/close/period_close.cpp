@@ -537,7 +537,7 @@ CloseResult ClosePeriod(const ClientAccess& access, const CloseProgress& progres
   tell(2, "Keeping the period's journal in " + ArchiveName(fields.periodEnd));
   MoneyCents net = 0;
   bool told = false;
-  result.change = MakeChange(access, [&] {
+  result.change = MakeChange(access, [&](FileTransaction& transaction) {
     // The files as they are now go into the archive, which the change makes
     // with the rest: a close either happens whole, archive included, or
     // not at all.
@@ -577,9 +577,7 @@ CloseResult ClosePeriod(const ClientAccess& access, const CloseProgress& progres
       entry.afterCheck = CheckOf(bytes);
     }
     archive.push_back({kManifestName, EncodeManifest(manifest)});  // last
-    FileTransaction* transaction = FileTransaction::Active();
-    if (!transaction || !transaction->MakeSubdirectory(ArchiveName(fields.periodEnd), std::move(archive)))
-      return ChangeResult::NotMade();
+    if (!transaction.MakeSubdirectory(ArchiveName(fields.periodEnd), std::move(archive))) return ChangeResult::NotMade();
     return ChangeResult{};
   });
   result.netIncomeCents = net;
@@ -716,14 +714,13 @@ ChangeResult ReopenPeriod(const ClientAccess& access) {
                                 ". Undo the change first, or keep the period closed." + unchanged);
 
   kept.push_back({kManifestName, manifestBytes});
-  return MakeChange(access, [&] {
+  return MakeChange(access, [&](FileTransaction& transaction) {
     for (const FileTransaction::SubdirectoryFile& file : kept)
       if (file.name != kManifestName && !WriteWhole(SuitePath(client, file.name), file.bytes))
         return ChangeResult::NotMade();
     // The archive goes with the same change, so a crash leaves either the
     // closed period with its archive or the open one without.
-    FileTransaction* transaction = FileTransaction::Active();
-    if (!transaction || !transaction->RemoveSubdirectory(archiveName, kept)) return ChangeResult::NotMade();
+    if (!transaction.RemoveSubdirectory(archiveName, kept)) return ChangeResult::NotMade();
     return ChangeResult{};
   });
 }
