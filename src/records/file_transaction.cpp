@@ -283,29 +283,17 @@ bool FileTransaction::BuildPlan(UndoPlan& plan) {
     }
     plan.files.push_back(std::move(undo));
   }
-  for (const StagedSubdirectory& staged : subdirectories_) {
-    UndoPlan::Subdirectory sub{staged.name, staged.removed, {}};
-    for (const SubdirectoryFile& file : staged.files) {
-      UndoPlan::Subdirectory::Entry entry{file.name, static_cast<std::int64_t>(file.bytes.size()),
-                                          file.check ? *file.check : ContentCheck(file.bytes.data(), file.bytes.size())};
-      if (staged.removed) entry.bytes = file.bytes;
-      sub.entries.push_back(std::move(entry));
-    }
-    plan.subdirectories.push_back(std::move(sub));
-  }
+  subdirectories_.AddToPlan(plan);
   return true;
 }
 
 bool FileTransaction::AddSubdirectory(const std::string& name, bool removed, std::vector<SubdirectoryFile> files) {
   if (outer_) return outer_->AddSubdirectory(name, removed, std::move(files));
-  std::string bad = IsSafeFileName(name) ? std::string() : name;
-  for (const SubdirectoryFile& file : files)
-    if (bad.empty() && !IsSafeFileName(file.name)) bad = name + "/" + file.name;
-  if (!bad.empty()) {
+  std::string bad;
+  if (!subdirectories_.Add(name, removed, std::move(files), bad)) {
     NoteFailure(FileFailure::Action::Write, JoinPath(directory_, bad), EINVAL);
     return false;
   }
-  subdirectories_.push_back({name, removed, std::move(files)});
   return !failure_;
 }
 
@@ -318,7 +306,7 @@ bool FileTransaction::RemoveSubdirectory(const std::string& name, std::vector<Su
 }
 
 bool FileTransaction::ApplySubdirectories() {
-  if (subdirectories_.empty()) return true;
+  if (subdirectories_.Empty()) return true;
   FileSystem& fs = CurrentFileSystem();
   int dirfd = OpenDirectory(fs, directory_);
   FileKey opened;
@@ -327,63 +315,11 @@ bool FileTransaction::ApplySubdirectories() {
     CloseKeepingErrno(fs, dirfd);
     return false;
   }
-  bool ok = true;
-  for (StagedSubdirectory& sub : subdirectories_) {
-    const std::string path = JoinPath(directory_, sub.name);
-    if (!sub.removed) {
-      // Made here and nowhere else: a name that exists already, whatever it
-      // is, is not the change's own and fails it untouched.
-      if (fs.MakeDirectoryAt(dirfd, sub.name, 0755) != 0) {
-        NoteFailure(FileFailure::Action::Write, path, errno);
-        ok = false;
-        break;
-      }
-      sub.directoryDone = true;
-    }
-    int fd = OpenSubdirectory(fs, dirfd, sub.name);
-    if (fd < 0) {
-      NoteFailure(FileFailure::Action::Open, path, errno);
-      ok = false;
-      break;
-    }
-    for (const SubdirectoryFile& file : sub.files) {
-      bool made = false;
-      ok = sub.removed ? fs.UnlinkAt(fd, file.name, 0) == 0 : WriteNewFileAt(fs, fd, file.name, file.bytes, &made);
-      if (sub.removed ? ok : made) ++sub.filesDone;
-      if (!ok) {
-        NoteFailure(FileFailure::Action::Write, path + "/" + file.name, errno);
-        break;
-      }
-    }
-    CloseKeepingErrno(fs, fd);
-    if (ok && sub.removed) {
-      // Only an empty directory goes: anything the change was not told of
-      // stops it.
-      ok = fs.UnlinkAt(dirfd, sub.name, AT_REMOVEDIR) == 0;
-      if (!ok) NoteFailure(FileFailure::Action::Write, path, errno);
-      sub.directoryDone = ok;
-    }
-    if (!ok) break;
-  }
+  FileFailure failed;
+  const bool ok = subdirectories_.Apply(fs, dirfd, directory_, failed);
+  if (!ok) NoteFailure(failed.action, failed.file, failed.error);
   CloseKeepingErrno(fs, dirfd);
   return ok;
-}
-
-UndoPlan FileTransaction::AppliedPart(const UndoPlan& plan) const {
-  // The undo file names all of a subdirectory; inside this process what
-  // Commit actually did is known, and only that is taken back (a directory
-  // that could not be made because the name was taken is left alone).
-  UndoPlan part = plan;
-  part.subdirectories.clear();
-  for (std::size_t i = 0; i < subdirectories_.size() && i < plan.subdirectories.size(); ++i) {
-    const StagedSubdirectory& staged = subdirectories_[i];
-    if (!staged.removed && !staged.directoryDone) continue;
-    if (staged.removed && !staged.directoryDone && staged.filesDone == 0) continue;
-    UndoPlan::Subdirectory sub = plan.subdirectories[i];
-    if (!staged.removed) sub.entries.resize(std::min(sub.entries.size(), staged.filesDone));
-    part.subdirectories.push_back(std::move(sub));
-  }
-  return part;
 }
 
 bool FileTransaction::WriteJournal(const UndoPlan& plan) {
@@ -494,7 +430,8 @@ void FileTransaction::Undo(const UndoPlan& plan) {
   GivenUpJournals().insert(absolute);
   MarkGivenUp();
   std::string failed;
-  bool ok = PlayBack(directory_, AppliedPart(plan), true, failed) && fs.SyncFileSystem(directory_) == 0;
+  bool ok = PlayBack(directory_, subdirectories_.AppliedPart(plan), true, failed) &&
+            fs.SyncFileSystem(directory_) == 0;
   // The blank is synced here: this is the rare path.
   if (ok && BlankJournal(true)) GivenUpJournals().erase(absolute);
   // Otherwise the undo file stays and is played back by the next
@@ -512,7 +449,7 @@ void FileTransaction::Finish() {
   for (auto& [key, file] : files_)
     if (file.fd >= 0) CurrentFileSystem().Close(file.fd);
   files_.clear();
-  subdirectories_.clear();
+  subdirectories_.Clear();
   if (journalFd_ >= 0) CurrentFileSystem().Close(journalFd_);
   journalFd_ = -1;
   finished_ = true;
@@ -537,7 +474,7 @@ bool FileTransaction::Commit() {
     Finish();
     return false;
   }
-  bool changes = !subdirectories_.empty() || std::any_of(files_.begin(), files_.end(), [](const auto& entry) {
+  bool changes = !subdirectories_.Empty() || std::any_of(files_.begin(), files_.end(), [](const auto& entry) {
     return entry.second.fd >= 0 && (entry.second.size != entry.second.oldSize || !DirtySpans(entry.second).empty());
   });
   if (!changes) {  // nothing but reads (and perhaps empty new files)

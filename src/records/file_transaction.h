@@ -4,11 +4,11 @@
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "records/file_failure.h"
+#include "records/subdirectory_change.h"
 #include "records/undo_file.h"
 
 // All-or-nothing changes to the client's files.
@@ -121,12 +121,7 @@ class FileTransaction {
   void Abandon();
 
   // A file of a subdirectory the change makes or takes away.
-  struct SubdirectoryFile {
-    std::string name;
-    std::vector<std::uint8_t> bytes;
-    // ContentCheck of bytes when the caller has it already.
-    std::optional<std::uint64_t> check = {};
-  };
+  using SubdirectoryFile = ::SubdirectoryFile;
   // Makes the subdirectory name of the client directory, holding these
   // files (read-only, written in the order given), as part of the change:
   // on Commit, after the client's files and before the sync, with the undo
@@ -183,21 +178,9 @@ class FileTransaction {
     std::int64_t from, to;
   };
 
-  struct StagedSubdirectory {
-    std::string name;
-    bool removed = false;
-    std::vector<SubdirectoryFile> files;
-    // How far Commit got: the directory made (or taken away), and how many
-    // of its files were written (or removed); an undo inside this process
-    // puts back only that.
-    bool directoryDone = false;
-    std::size_t filesDone = 0;
-  };
-
   bool InClientDirectory(const std::string& path) const;
   bool AddSubdirectory(const std::string& name, bool removed, std::vector<SubdirectoryFile> files);
   bool ApplySubdirectories();
-  UndoPlan AppliedPart(const UndoPlan& plan) const;
   StagedFile* Touch(FileKey key, const std::string& path);
   static std::vector<Span> DirtySpans(const StagedFile& file);
   static std::vector<UndoPlan::Written> StagedChecks(const StagedFile& file);
@@ -218,5 +201,5 @@ class FileTransaction {
   FileKey directoryKey_;
   FileFailure failure_;
   std::map<FileKey, StagedFile> files_;
-  std::vector<StagedSubdirectory> subdirectories_;
+  SubdirectoryChanges subdirectories_;
 };

@@ -39,7 +39,8 @@ std::string JoinPath(const std::string& directory, const std::string& name) {
   return directory == "." ? name : directory + "/" + name;
 }
 
-int OpenClientFile(FileSystem& fs, const std::string& path, int flags, mode_t mode, int dirfd, const std::string& name) {
+int OpenClientFile(FileSystem& fs, const std::string& path, int flags, mode_t mode, int dirfd,
+                   const std::string& name) {
   int fd = dirfd >= 0 ? fs.OpenAt(dirfd, name, flags | kDataFileOpenFlags, mode)
                       : fs.Open(path, flags | kDataFileOpenFlags, mode);
   if (fd < 0) return -1;
@@ -68,7 +69,8 @@ void CloseKeepingErrno(FileSystem& fs, int fd) {
   errno = saved;
 }
 
-bool WriteNewFileAt(FileSystem& fs, int dirfd, const std::string& name, const std::vector<std::uint8_t>& bytes, bool* made) {
+bool WriteNewFileAt(FileSystem& fs, int dirfd, const std::string& name, const std::vector<std::uint8_t>& bytes,
+                    bool* made) {
   int fd = fs.OpenAt(dirfd, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0444);
   if (fd < 0) return false;
   if (made) *made = true;
