@@ -20,7 +20,7 @@
 #include "ledger/all_or_nothing.h"
 #include "records/change_recovery.h"
 #include "records/file_failure.h"
-#include "session/start_up.h"
+#include "store/start_up.h"
 #include "support/faulty_file_system.h"
 #include "support/temp_dir.h"
 
