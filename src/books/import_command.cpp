@@ -6,6 +6,7 @@
 #include "books/client_access.h"
 #include "books/command_line.h"
 #include "modules/import/line_import.h"
+#include "records/format_number.h"
 #include "records/single_byte_text.h"
 
 namespace {
@@ -24,7 +25,8 @@ void PrintUsage(std::ostream& out) {
          "wrong, nothing is written and each wrong row is named with its line number.\n"
          "The rows that pass are posted as one change: all of them, or none.\n"
          "FILE and MAPFILE must be plain files (FILE at most 64 MiB, MAPFILE at\n"
-         "most 1 MiB); a directory, device or pipe is refused.\n"
+         "most 1 MiB); a directory, device or pipe is refused. Either may be - for\n"
+         "standard input, not both.\n"
          "\n"
          "  --map MAPFILE          which columns hold what (below)\n"
          "  --journal CODE         the journal code of the lines (default "
@@ -39,6 +41,7 @@ void PrintUsage(std::ostream& out) {
          "\n"
          "FILE and the map are UTF-8 and may start with a byte-order mark; a\n"
          "character is stored as its Windows-1252 byte, one without is refused.\n"
+         "A UTF-16 file, or one with NUL bytes, is refused whole.\n"
          "The listings and messages are UTF-8.\n"
          "\n"
          "The map file has one key = value a line; # starts a comment line.\n"
@@ -94,12 +97,16 @@ int RunImportCommand(const std::vector<std::string>& args, std::ostream& out, st
   const std::string& client = line.positionals[0];
   const std::string& file = line.positionals[1];
   const std::string mapFile = line.Value("--map");
+  if (file == "-" && mapFile == "-")
+    return UsageError(err, kCommand, "the CSV and the map cannot both come from standard input; give one as a file.");
+  // The inputs are read, and their faults told, before the client is held.
+  if (!StandardErrorOutsideClient(client, err)) return kBooksFailed;
   std::string csv, mapText;
   if (!ReadCommandInput(kCommand, mapFile, kMaxMapInputBytes, mapText, err)) return kBooksFailed;
   ImportMap map;
   const std::vector<MapProblem> mapProblems = ParseImportMap(mapText, map);
   for (const MapProblem& problem : mapProblems) {
-    CommandMessage(err, kCommand) << mapFile;
+    CommandMessage(err, kCommand) << ShownInputName(mapFile);
     if (problem.line > 0) err << " line " << problem.line;
     err << ": " << problem.reason << '\n';
   }
@@ -117,12 +124,11 @@ int RunImportCommand(const std::vector<std::string>& args, std::ostream& out, st
   switch (outcome.status) {
     case ImportOutcome::Status::Refused:
       for (const ImportProblem& problem : outcome.problems) {
-        CommandMessage(err, kCommand) << file;
+        CommandMessage(err, kCommand) << ShownInputName(file);
         if (problem.line > 0) err << " line " << problem.line;
         err << ": " << problem.reason << '\n';
       }
-      CommandMessage(err, kCommand) << outcome.problems.size()
-                                    << (outcome.problems.size() == 1 ? " problem" : " problems")
+      CommandMessage(err, kCommand) << CountText(static_cast<long long>(outcome.problems.size()), "problem")
                                     << "; nothing was written.\n";
       return kBooksFailed;
     case ImportOutcome::Status::Failed:
@@ -135,7 +141,7 @@ int RunImportCommand(const std::vector<std::string>& args, std::ostream& out, st
   const bool dry = outcome.status == ImportOutcome::Status::Checked;
   if (dry)
     for (const std::string& shown : outcome.shownLines) out << Utf8OfStored(shown) << '\n';
-  out << outcome.rows << (outcome.rows == 1 ? " row " : " rows ") << (dry ? "would be posted" : "posted");
+  out << CountText(outcome.rows, "row") << (dry ? " would be posted" : " posted");
   if (outcome.rows > 0) out << " as lines " << outcome.firstLine << " to " << outcome.lastLine;
   if (!options.includeDuplicates && !outcome.skipped.empty())
     out << "; " << outcome.skipped.size() << " already posted, skipped";

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
@@ -256,6 +257,7 @@ TEST(BooksExport, TextsThatLookLikeTheFormatReadBackAsWritten) {
       {"", "TWO  BLANKS  INSIDE", nullptr},
       {"", "FEE @ 5 = 10", nullptr},
       {"", "a, b: c", nullptr},
+      {"", "#hash @at |pipe", nullptr},
       {"", "PAYPAL *SHOP | NOTE", "[=2024/01/01] memo: x"},
       {"", "PAYPAL *SHOP", "; note [2023/02/02]"},
       {"(1)", "CHECK", nullptr},
@@ -325,6 +327,14 @@ TEST(BooksExport, TextsThatLookLikeTheFormatReadBackAsWritten) {
   EXPECT_EQ(row, texts.size());
   EXPECT_EQ(transactions.size(), texts.size() + 1);
 
+  // hledger's payees are the whole descriptions: a "|" in one is no divide
+  // between a payee and a note.
+  std::set<std::string> payees = {"Opening balances"}, expected = payees;
+  for (const TrickyText& t : texts) expected.insert(t.memo ? t.memo : t.description);
+  std::istringstream listed(RunTool("hledger -f export.ledger payees").out);
+  for (std::string payee; std::getline(listed, payee);) payees.insert(Unwidened(payee));
+  EXPECT_EQ(payees, expected);
+
   // The only tag either tool finds is the journal code.
   EXPECT_EQ(RunTool("hledger -f export.ledger tags").out, "journal\n");
   if (Installed("ledger")) {
@@ -376,6 +386,48 @@ TEST(BooksExport, ClosedPeriodIsExportedFromItsArchive) {
   BooksRun missing = Books({"export", "DEMO", "--format", "ledger", "--period", "103126"});
   EXPECT_EQ(missing.code, kBooksFailed);
   EXPECT_NE(missing.err.find("no closed period ending 103126"), std::string::npos);
+}
+
+// --period names a closed period by its end date and nothing else: a text
+// that leads out of the client is a wrong command line, and whatever is
+// under an archive's name but not a directory of the client (a link, a
+// file) is refused by name. Nothing is read or written outside the client.
+TEST(BooksExport, APeriodIsADateOfAnArchiveInsideTheClient) {
+  TempDir dir;
+  ASSERT_TRUE(WriteDemoClient("DEMO"));
+  ASSERT_TRUE(WriteDemoClient("OTHER"));
+  ASSERT_EQ(Books({"update-employees", "DEMO"}).code, kBooksOk);
+  ASSERT_EQ(Books({"close", "DEMO"}).code, kBooksOk);
+  std::filesystem::create_symlink("../OTHER", "DEMO/PERIOD-093026");
+  { std::ofstream("DEMO/PERIOD-083126") << "not an archive\n"; }
+  const std::string otherChart = ReadAll("OTHER/GLCOA"), otherControl = ReadAll("OTHER/GLTRAN.CTL");
+  for (const char* period : {"113026/../../OTHER", "113026/..", "113026/", "../OTHER", "1130", "11302", "1130260",
+                             "ABCDEF", "133026", "113226", "000026", ""}) {
+    SCOPED_TRACE(period);
+    BooksRun run = Books({"export", "DEMO", "--format", "csv", "--period", period, "--output", "OTHER/GLCOA"});
+    EXPECT_EQ(run.code, kBooksUsage);
+    EXPECT_NE(run.err.find("give --period as MMDDYY"), std::string::npos) << run.err;
+  }
+  struct Taken {
+    const char* period;
+    const char* says;
+  } taken[] = {
+      {"093026", "PERIOD-093026 in DEMO is a link, not the archive of a closed period."},
+      {"083126", "PERIOD-083126 in DEMO is not a directory, not the archive of a closed period."},
+  };
+  for (const Taken& t : taken) {
+    SCOPED_TRACE(t.period);
+    BooksRun run = Books({"export", "DEMO", "--format", "csv", "--period", t.period, "--output", "OTHER/GLTRAN.CTL"});
+    EXPECT_EQ(run.code, kBooksFailed);
+    EXPECT_NE(run.err.find(t.says), std::string::npos) << run.err;
+  }
+  EXPECT_EQ(ReadAll("OTHER/GLCOA"), otherChart);
+  EXPECT_EQ(ReadAll("OTHER/GLTRAN.CTL"), otherControl);
+  // The archive itself, in any case of its name, is read.
+  std::filesystem::rename("DEMO/PERIOD-113026", "DEMO/period-113026");
+  BooksRun archived = Books({"export", "DEMO", "--format", "csv", "--period", "113026"});
+  EXPECT_EQ(archived.code, kBooksOk) << archived.err;
+  EXPECT_NE(archived.out.find("Additional owner investme"), std::string::npos);
 }
 
 TEST(BooksExport, BadCommandLinesAreUsageErrors) {
