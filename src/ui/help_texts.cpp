@@ -2,7 +2,6 @@
 
 #include <initializer_list>
 
-#include "ui/books_menu.h"
 #include <string_view>
 
 namespace {
@@ -94,39 +93,6 @@ std::string PayrollCodesText() {
       "field along with the '/' and Employee code in postition 1-7",
       "to designate the payroll entry type.",
   });
-}
-
-std::string MenuStatusText(int commandId) {
-  switch (commandId) {
-    case 401: return "Display Chart of Accounts";
-    case 402: return "Display Employee File";
-    case 403: return "Display Payee File";
-    case 404: return "Display Synonym File";
-    case 405: return "Display Customer File";
-    case 406: return "Call up the Popup Calculator";
-    case 407: return "Enter Journal Notes";
-    case 409: return "Insert a new Record within current records";
-    case 410: return "Info on how to Insert a Record";
-    case 411: return "This Enables/Disables Reference field from Automatically changing";
-    case 412: return "Reverse Sign of Amount On/Off";
-    case 429: return "Exit the program - Return to the menu";
-    case 455: return "Help file Contents - Processing Section where Journal Posting starts";
-    case 456: return "About the program";
-    case 457: return "Info on how to Delete a Record";
-    case 459: return "Display the Payroll Codes";
-    case 460: return "Auto Complete Description Field On/Off";
-    case 465: return "Print Journal";
-    case 466: return "Print Detail Ledger";
-    case 467: return "Edit (change) a transaction";
-    case 469: return "Update Employee File";
-    case kChartOfAccountsCommand: return "Add, change or delete accounts and synonyms";
-    case kClientSettingsCommand: return "Change the client's name, period end, fiscal year end and switches";
-    case kTrialBalanceCommand: return "Print the Trial Balance";
-    case kOpenInvoicesCommand: return "Print the open Receivables and Payables invoices";
-    case kPayrollRegisterCommand: return "Print the Payroll Register";
-    case kClosePeriodCommand: return "Close the current period and start the next one";
-    default: return " ";  // 470 (Keys), popup titles, separators, menu closed
-  }
 }
 
 std::string HelpTopicTitle(const std::string&) { return "Journal Posting - Help"; }

@@ -1,9 +1,8 @@
 #pragma once
 #include <string>
 
-// The texts of the Help menu's boxes, the status-bar texts of the menu items
-// and the program's own help page. Box texts are lines joined by CR LF with
-// no line end after the last line.
+// The texts of the Help menu's boxes and the program's own help page. Box
+// texts are lines joined by CR LF with no line end after the last line.
 
 inline constexpr const char* kAboutTitle = "About Journal Posting";
 inline constexpr const char* kDeleteHelpTitle = "To Delete a record:";
@@ -21,11 +20,6 @@ std::string InsertHelpText();
 std::string EditHelpText();
 std::string KeysHelpText();
 std::string PayrollCodesText();
-
-// The status-bar text while a menu item is highlighted; a single blank for
-// anything that is not an item with a text (popup titles, separators, the
-// keys item, 0 when the menu closes).
-std::string MenuStatusText(int commandId);
 
 // The title and body of a help topic of the program's own help, as plain
 // text with LF line ends. An unknown topic gives the contents page.

@@ -6,7 +6,6 @@
 #include "store/journal_store.h"
 #include "store/posted_lines.h"
 #include "store/start_up.h"
-#include "ui/books_menu.h"
 #include "ui/file_notices.h"
 #include "ui/help_texts.h"
 #include "ui/selection_lists.h"
@@ -60,7 +59,7 @@ bool PostingController::KeyUp(int id, Key key) {
   return entry_.KeyUp(id, key);
 }
 
-void PostingController::MenuHighlighted(int id) { ui_.window.SetStatusText(MenuStatusText(id)); }
+void PostingController::MenuHighlighted(int id) { ui_.window.SetStatusText(CommandStatusText(id)); }
 
 void PostingController::FocusMessage(int id) { ui_.window.SetFocus(id); }
 
@@ -73,7 +72,7 @@ void PostingController::HelpKey() {
     return;
   }
   ShowHelp();
-  FocusRuleA();
+  PlaceFocus(FocusAfter::ResumeField);
 }
 
 void PostingController::Command(int id, int notification) {
@@ -86,120 +85,21 @@ void PostingController::Command(int id, int notification) {
     entry_.FieldChanged(id);
     return;
   }
-  MainWindowPort& w = ui_.window;
-  PostingSession& s = ui_.session;
-  switch (id) {
-    case 2:
-    case 429:
-    case 501:
-      if (entry_.ConfirmClose()) w.Close();
-      break;
-    case 465:
-    case 466:
-    case 469:
-    case kTrialBalanceCommand:
-    case kOpenInvoicesCommand:
-    case kPayrollRegisterCommand:
-      RunSuiteModule(id);
-      w.SetFocus(kDateField);
-      break;
-    case 1:
-      entry_.Enter();
-      break;
-    case kChartOfAccountsCommand:
-      RunChartMaintenance();
-      FocusRuleA();
-      break;
-    case kCustomersCommand:
-    case kPayeesCommand:
-    case kEmployeesCommand:
-      RunPartyMaintenance(id);
-      FocusRuleA();
-      break;
-    case 401:
-      PickAccount();
-      FocusRuleA();
-      break;
-    case 402:
-      PickEmployee();
-      FocusCurrentThenRuleA();
-      break;
-    case 403:
-      PickPayee();
-      FocusCurrentThenRuleA();
-      break;
-    case 404:
-      PickSynonym();
-      FocusRuleA();
-      break;
-    case 405:
-      PickCustomer();
-      FocusCurrentThenRuleA();
-      break;
-    case 406:
-      ShowSelectionList(ui_, kCalculatorKind, s.currentField);
-      FocusRuleA();
-      break;
-    case 407:
-      ShowSelectionList(ui_, kJournalNotesKind, s.currentField);
-      FocusRuleA();
-      w.SetFocus(kDateField);
-      break;
-    case 409:
-      edit_.InsertCommand();
-      FocusRuleC();
-      break;
-    case 411:
-    case 412:
-    case 460:
-      FlipAndShow(id);
-      break;
-    case 455:
-      ShowHelp();
-      FocusRuleA();
-      break;
-    case 456:
-      w.ShowInfoBox(AboutText(), kMbIconInformation, kAboutTitle);
-      FocusCurrentThenRuleA();
-      break;
-    case 457:
-      w.ShowInfoBox(DeleteHelpText(), kMbIconInformation, kDeleteHelpTitle);
-      FocusRuleB();
-      break;
-    case 410:
-      w.ShowInfoBox(InsertHelpText(), kMbIconInformation, kInsertHelpTitle);
-      FocusRuleB();
-      break;
-    case 459:
-      w.MessageBox(PayrollCodesText(), kPayrollCodesTitle, kMbOk | kMbIconInformation);
-      FocusRuleA();
-      break;
-    case 467:
-      w.ShowInfoBox(EditHelpText(), kMbIconInformation, kEditHelpTitle);
-      FocusRuleA();
-      break;
-    case 470:
-      w.ShowInfoBox(KeysHelpText(), kMbIconInformation, kKeysHelpTitle);
-      FocusRuleA();
-      break;
-    case kClosePeriodCommand:
-      ClosePeriodCommand();
-      break;
-    case kClientSettingsCommand:
-      // The settings go to CLIENT at once; the session then works with the
-      // new period end, first income account and switches.
-      if (ui_.dialogs.EditClientSettings(s.clientDirectory)) {
-        ReadClientSettings(s);
-        w.SetText(kHeading, PeriodHeading(s.client.periodEnd));
-      }
-      FocusRuleA();
-      break;
-    default:
-      break;  // the list itself, labels, the status bar
-  }
+  // Anything else that is no command: the list itself, labels, the status bar.
+  const CommandEntry* command = FindCommand(id);
+  if (!command) return;
+  (this->*command->run)();
+  PlaceFocus(command->focusAfter);
 }
 
-void PostingController::RunSuiteModule(int commandId) {
+void PostingController::EnterCommand() { entry_.Enter(); }
+
+void PostingController::CloseCommand() {
+  if (entry_.ConfirmClose()) ui_.window.Close();
+}
+
+template <typename Run>
+void PostingController::RunSuiteModule(Run run) {
   // The report and update modules open the client's files themselves, so
   // every file of ours is closed around the call; afterwards only the
   // settings and the journal store are opened again (the rest reopen on
@@ -207,53 +107,101 @@ void PostingController::RunSuiteModule(int commandId) {
   PostingSession& s = ui_.session;
   s.CloseAllFiles();
   std::string directory = s.clientDirectory;
-  std::string callerCode = "FJP";
-  switch (commandId) {
-    case 465:
-      ui_.suite.PRNTJRNL(directory, callerCode);
-      break;
-    case 466: {
-      std::int16_t option = 1;
-      ui_.suite.PRINTLEDGER(directory, callerCode, option);
-      break;
-    }
-    case 469:
-      ui_.suite.PUPPROC(directory, "13");
-      break;
-    case kTrialBalanceCommand:
-    case kOpenInvoicesCommand:
-    case kPayrollRegisterCommand: {
-      std::int16_t report = static_cast<std::int16_t>(3 + commandId - kTrialBalanceCommand);
-      ui_.suite.PRINTREPORT(directory, callerCode, report);
-      break;
-    }
-  }
+  run(directory, std::string("FJP"));
   s.CloseAllFiles();
   ReadClientSettings(s);
   OpenJournalStore(s);
 }
 
+void PostingController::PrintJournal() {
+  RunSuiteModule([this](std::string& directory, std::string callerCode) {
+    ui_.suite.PRNTJRNL(directory, callerCode);
+  });
+}
+
+void PostingController::PrintLedger() {
+  RunSuiteModule([this](std::string& directory, std::string callerCode) {
+    std::int16_t option = 1;
+    ui_.suite.PRINTLEDGER(directory, callerCode, option);
+  });
+}
+
+void PostingController::UpdateEmployees() {
+  RunSuiteModule([this](std::string& directory, const std::string&) { ui_.suite.PUPPROC(directory, "13"); });
+}
+
+void PostingController::PrintBooksReport(int report) {
+  RunSuiteModule([this, report](std::string& directory, std::string callerCode) {
+    std::int16_t number = static_cast<std::int16_t>(report);
+    ui_.suite.PRINTREPORT(directory, callerCode, number);
+  });
+}
+
+// The suite's reports 3, 4 and 5.
+void PostingController::PrintTrialBalance() { PrintBooksReport(3); }
+void PostingController::PrintOpenInvoices() { PrintBooksReport(4); }
+void PostingController::PrintPayrollRegister() { PrintBooksReport(5); }
+
+void PostingController::ShowCalculator() { ShowSelectionList(ui_, kCalculatorKind, ui_.session.currentField); }
+
+void PostingController::ShowJournalNotes() {
+  ShowSelectionList(ui_, kJournalNotesKind, ui_.session.currentField);
+}
+
+void PostingController::InsertRecord() { edit_.InsertCommand(); }
+
+void PostingController::ShowAbout() { ui_.window.ShowInfoBox(AboutText(), kMbIconInformation, kAboutTitle); }
+
+void PostingController::ShowDeleteHelp() {
+  ui_.window.ShowInfoBox(DeleteHelpText(), kMbIconInformation, kDeleteHelpTitle);
+}
+
+void PostingController::ShowInsertHelp() {
+  ui_.window.ShowInfoBox(InsertHelpText(), kMbIconInformation, kInsertHelpTitle);
+}
+
+void PostingController::ShowPayrollCodes() {
+  ui_.window.MessageBox(PayrollCodesText(), kPayrollCodesTitle, kMbOk | kMbIconInformation);
+}
+
+void PostingController::ShowEditHelp() {
+  ui_.window.ShowInfoBox(EditHelpText(), kMbIconInformation, kEditHelpTitle);
+}
+
+void PostingController::ShowKeysHelp() {
+  ui_.window.ShowInfoBox(KeysHelpText(), kMbIconInformation, kKeysHelpTitle);
+}
+
+void PostingController::EditClientSettings() {
+  // The settings go to CLIENT at once; the session then works with the
+  // new period end, first income account and switches.
+  PostingSession& s = ui_.session;
+  if (ui_.dialogs.EditClientSettings(s.clientDirectory)) {
+    ReadClientSettings(s);
+    ui_.window.SetText(kHeading, PeriodHeading(s.client.periodEnd));
+  }
+}
+
+void PostingController::RunMaintenance(void (SuiteModules::*module)(std::string&, std::int16_t&)) {
+  std::string directory = ui_.session.clientDirectory;
+  std::int16_t option = 0;
+  (ui_.suite.*module)(directory, option);
+}
+
 void PostingController::RunChartMaintenance() {
   // As from the account field with Enter: the chart file and its index are
   // closed around the call, and the next lookup reads the changes.
-  PostingSession& s = ui_.session;
-  s.chart.accounts.Close();
-  s.chart.index.Close();
-  std::string directory = s.clientDirectory;
-  std::int16_t option = 0;
-  ui_.suite.COAMAINTENANCE(directory, option);
+  ui_.session.chart.accounts.Close();
+  ui_.session.chart.index.Close();
+  RunMaintenance(&SuiteModules::COAMAINTENANCE);
 }
 
-void PostingController::RunPartyMaintenance(int id) {
-  // As from the description with Tab: nothing is closed, and the customer,
-  // payee and employee lookups open their files afresh, so a new code is
-  // known at once.
-  std::string directory = ui_.session.clientDirectory;
-  std::int16_t option = 0;
-  if (id == kCustomersCommand) ui_.suite.CUSTOMERMAINT(directory, option);
-  if (id == kPayeesCommand) ui_.suite.PAYEEMAINT(directory, option);
-  if (id == kEmployeesCommand) ui_.suite.EMPLOYEEMAINT(directory, option);
-}
+// As from the description with Tab: nothing is closed, and the customer,
+// payee and employee lookups open their files afresh, so a new code is known
+// at once.
+void PostingController::RunCustomerMaintenance() { RunMaintenance(&SuiteModules::CUSTOMERMAINT); }
+void PostingController::RunPayeeMaintenance() { RunMaintenance(&SuiteModules::PAYEEMAINT); }
+void PostingController::RunEmployeeMaintenance() { RunMaintenance(&SuiteModules::EMPLOYEEMAINT); }
 
 void PostingController::PickAccount() {
   std::string chosen = ShowSelectionList(ui_, kChartList, ui_.session.currentField);
@@ -295,38 +243,48 @@ void PostingController::PickCustomer() {
   ui_.window.SetText(kDescriptionField, "$" + TrimRightBlanks(CodeOf(chosen)) + " ");
 }
 
-void PostingController::FlipAndShow(int commandId) {
-  EntrySwitch which = commandId == 460   ? EntrySwitch::AutoComplete
-                      : commandId == 412 ? EntrySwitch::SignReversal
-                                         : EntrySwitch::ReferenceIncrement;
+void PostingController::FlipReferenceIncrement() { FlipAndShow(EntrySwitch::ReferenceIncrement); }
+void PostingController::FlipSignReversal() { FlipAndShow(EntrySwitch::SignReversal); }
+void PostingController::FlipAutoComplete() { FlipAndShow(EntrySwitch::AutoComplete); }
+
+void PostingController::FlipAndShow(EntrySwitch which) {
   ui_.window.SetText(kSwitchesLine, FlipSwitch(ui_.session, which));
 }
 
 void PostingController::ShowHelp() { ui_.dialogs.ShowHelp(kHelpTopic); }
 
-void PostingController::FocusRuleA() {
+void PostingController::PlaceFocus(FocusAfter where) {
   PostingSession& s = ui_.session;
-  if (s.resumeField == 0) s.resumeField = kDateField;
-  ui_.window.SetFocus(s.resumeField);
+  MainWindowPort& w = ui_.window;
+  switch (where) {
+    case FocusAfter::Unchanged:
+      return;
+    case FocusAfter::DateField:
+      w.SetFocus(kDateField);
+      return;
+    case FocusAfter::ResumeField:
+      if (s.resumeField == 0) s.resumeField = kDateField;
+      w.SetFocus(s.resumeField);
+      return;
+    case FocusAfter::ResumeEntryField:
+      if (!IsEntryField(s.resumeField)) s.resumeField = kDateField;
+      w.SetFocus(s.resumeField);
+      return;
+    case FocusAfter::ResumeEntryFieldKeepingIt:
+      w.SetFocus(IsEntryField(s.resumeField) ? s.resumeField : kDateField);
+      return;
+    case FocusAfter::CurrentThenResumeField:
+      w.SetFocus(s.currentField);
+      PlaceFocus(FocusAfter::ResumeField);
+      return;
+    case FocusAfter::ResumeFieldThenDate:
+      PlaceFocus(FocusAfter::ResumeField);
+      w.SetFocus(kDateField);
+      return;
+  }
 }
 
-void PostingController::FocusRuleB() {
-  PostingSession& s = ui_.session;
-  if (!IsEntryField(s.resumeField)) s.resumeField = kDateField;
-  ui_.window.SetFocus(s.resumeField);
-}
-
-void PostingController::FocusRuleC() {
-  int id = ui_.session.resumeField;
-  ui_.window.SetFocus(IsEntryField(id) ? id : kDateField);
-}
-
-void PostingController::FocusCurrentThenRuleA() {
-  ui_.window.SetFocus(ui_.session.currentField);
-  FocusRuleA();
-}
-
-void PostingController::ClosePeriodCommand() {
+void PostingController::ClosePeriod() {
   // The close rewrites the journal, the chart and the settings, so every
   // file of ours is closed around it; after a close the window starts on
   // the new, empty period as at start-up.

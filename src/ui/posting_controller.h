@@ -1,7 +1,9 @@
 #pragma once
+#include "ui/commands.h"
 #include "ui/edit_flows.h"
 #include "ui/entry_handler.h"
 #include "ui/ports.h"
+#include "ui/switches.h"
 #include "ui/ui_context.h"
 
 // The main window's one event handler. It tells events apart in a fixed
@@ -28,26 +30,52 @@ class PostingController : public WindowEvents {
   EntryHandler& Entry() { return entry_; }
   EditFlows& Edit() { return edit_; }
 
- private:
-  void RunSuiteModule(int commandId);
-  void ClosePeriodCommand();
+  // The commands, run from the command table (ui/commands.h).
+  void EnterCommand();
+  void CloseCommand();
   void PickAccount();
   void PickEmployee();
   void PickPayee();
   void PickSynonym();
   void PickCustomer();
-  void FlipAndShow(int commandId);
-  void ShowHelp();
-
-  // Where the focus goes after a command.
+  void ShowJournalNotes();
+  void ShowCalculator();
+  void PrintJournal();
+  void PrintLedger();
+  void UpdateEmployees();
+  void PrintTrialBalance();
+  void PrintOpenInvoices();
+  void PrintPayrollRegister();
+  void InsertRecord();
+  void FlipReferenceIncrement();
+  void FlipSignReversal();
+  void FlipAutoComplete();
+  // As from the account field with Enter.
   void RunChartMaintenance();
-  // The customer or payee maintenance of the Books menu.
-  void RunPartyMaintenance(int id);
-  void FocusRuleA();
-  void FocusRuleB();
-  void FocusRuleC();
-  void FocusCurrentThenRuleA();
+  // The customer, payee or employee maintenance of the Books menu.
+  void RunCustomerMaintenance();
+  void RunPayeeMaintenance();
+  void RunEmployeeMaintenance();
+  void EditClientSettings();
+  void ClosePeriod();
+  void ShowHelp();
+  void ShowDeleteHelp();
+  void ShowInsertHelp();
+  void ShowPayrollCodes();
+  void ShowEditHelp();
+  void ShowKeysHelp();
+  void ShowAbout();
 
+ private:
+  // Runs a report or update module with every file of ours closed around it.
+  template <typename Run>
+  void RunSuiteModule(Run run);
+  // A report of the Books menu, by its number among the suite's reports.
+  void PrintBooksReport(int report);
+  void FlipAndShow(EntrySwitch which);
+  // A maintenance module of the suite, over the client, started plainly.
+  void RunMaintenance(void (SuiteModules::*module)(std::string&, std::int16_t&));
+  void PlaceFocus(FocusAfter where);
   UiContext& ui_;
   EntryHandler entry_;
   EditFlows edit_;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ctime>
 #include <deque>
 #include <functional>
@@ -11,6 +12,7 @@
 #include "support/client_fixture.h"
 #include "support/fake_window.h"
 #include "support/temp_dir.h"
+#include "ui/commands.h"
 #include "ui/help_texts.h"
 #include "ui/posting_controller.h"
 #include "ui/switches.h"
@@ -630,3 +632,29 @@ TEST_F(ControllerTest, JournalNotesOpenTheEditorAndEndInTheDateField) {
 }
 
 }  // namespace
+
+// ---- The command table -------------------------------------------------------
+
+TEST(CommandTable, EveryMenuItemIsOneCommandWithACaption) {
+  std::vector<int> seen;
+  for (const MenuLayout& menu : MainMenus()) {
+    for (CommandId item : menu.items) {
+      if (item == CommandId::Separator) continue;
+      const CommandEntry* command = FindCommand(IdOf(item));
+      ASSERT_NE(command, nullptr) << IdOf(item);
+      EXPECT_EQ(command->id, item);
+      EXPECT_NE(command->run, nullptr) << IdOf(item);
+      EXPECT_FALSE(CommandMenuText(item).empty()) << IdOf(item);
+      EXPECT_EQ(std::count(seen.begin(), seen.end(), IdOf(item)), 0) << "twice in the menus: " << IdOf(item);
+      seen.push_back(IdOf(item));
+    }
+  }
+  // Enter, Esc and the Done button are commands in no menu.
+  for (CommandId key : {CommandId::Enter, CommandId::Escape, CommandId::Done}) {
+    ASSERT_NE(FindCommand(IdOf(key)), nullptr);
+    EXPECT_EQ(CommandMenuText(key), "");
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), IdOf(key)), 0);
+  }
+  // Ids that are no command: controls, separators, unknown numbers.
+  for (int none : {0, 3, 101, 107, 408, 600, 1000}) EXPECT_EQ(FindCommand(none), nullptr) << none;
+}
