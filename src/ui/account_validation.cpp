@@ -9,7 +9,7 @@ int ValidateAccountOnScreen(UiContext& ui, std::string& account) {
   for (const std::string& resolved : check.resolutions) {
     account = resolved;
     ui.session.entry[6] = resolved;
-    ui.window.SetText(kAccountField, resolved);
+    ui.entryFields.Set(kAccountField, resolved);
   }
   if (check.nonPosting) {
     ui.window.MessageBox("NON-POSTING ACCOUNT", "Error", kMbOk);

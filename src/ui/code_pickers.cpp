@@ -96,8 +96,8 @@ void CompletePayeeLine(UiContext& ui, std::string code) {
   if (payee.found) {
     s.entry[6] = payee.account;
     s.entry[5] = payee.description;
-    ui.window.SetText(kDescriptionField, payee.description);
-    ui.window.SetText(kAccountField, payee.account);
+    ui.entryFields.Set(kDescriptionField, payee.description);
+    ui.entryFields.Set(kAccountField, payee.account);
     // Only the code was typed: the name takes the rest of the line. What
     // follows the code is looked at wherever the code ends, so that a text
     // typed one blank after a short code counts.
@@ -112,15 +112,15 @@ void CompletePayeeLine(UiContext& ui, std::string code) {
     // Left with Esc: the line is not completed; the user is back in the
     // description as it was typed, before the lookup filled it in. The
     // description is set last, so its change handling makes it current.
-    ui.window.SetText(kAccountField, typedAccount);
-    ui.window.SetText(kDescriptionField, typedDescription);
+    ui.entryFields.Set(kAccountField, typedAccount);
+    ui.entryFields.Set(kDescriptionField, typedDescription);
     s.resumeField = kDescriptionField;
     return;
   }
   std::string letter = FirstCharacter(*answer);
   if (letter.empty() || letter == "\r" || letter == " ") letter = "7";
   s.entry[5] = Fit(d, 24) + letter;
-  ui.window.SetText(kDescriptionField, std::string(s.entry[5]));
+  ui.entryFields.Set(kDescriptionField, std::string(s.entry[5]));
   s.currentField = kReferenceField;
 }
 
@@ -156,14 +156,14 @@ void CompleteCustomerLine(UiContext& ui, const std::string& code) {
     // Left with Esc: no code is made up; the description stays as typed.
     s.resumeField = kDescriptionField;
   }
-  ui.window.SetText(kDescriptionField, std::string(s.entry[5]));
+  ui.entryFields.Set(kDescriptionField, std::string(s.entry[5]));
 }
 
 PayrollEntry EnterPayrollLine(UiContext& ui) {
   PostingSession& s = ui.session;
   if (IsPrefixAlone(s.entry[5], '/')) {
     std::string chosen = ShowSelectionList(ui, kEmployeeList, s.currentField);
-    ui.window.SetText(kDescriptionField, "/" + ChosenListCode(chosen) + std::string(17, ' '));
+    ui.entryFields.Set(kDescriptionField, "/" + ChosenListCode(chosen) + std::string(17, ' '));
   }
   OpenEmployeeFiles(s);
   if (!LoadEmployee(s, EmployeeCodeFromDescription(s.entry[5]))) {
@@ -186,9 +186,9 @@ PayrollEntry EnterPayrollLine(UiContext& ui) {
   }
   std::string code = PayrollCodeFromPick(*picked);
   PayrollLine line = BuildPayrollLine(s.employee, code);
-  ui.window.SetText(kDescriptionField, line.description);
-  ui.window.SetText(kAccountField, line.account);
-  if (!line.amount.empty()) ui.window.SetText(kAmountField, line.amount);
+  ui.entryFields.Set(kDescriptionField, line.description);
+  ui.entryFields.Set(kAccountField, line.account);
+  if (!line.amount.empty()) ui.entryFields.Set(kAmountField, line.amount);
   return PayrollEntry::Built;
 }
 
@@ -199,9 +199,9 @@ int HandOverToPayrollDialog(UiContext& ui) {
   // CurrentField; the entry line goes on where the dialog left it.
   const int field = s.currentField;
   s.resumeField = field;
-  ui.window.SetText(kDateField, "");
-  ui.window.SetText(kReferenceField, "");
-  ui.window.SetText(kDescriptionField, "");
+  ui.entryFields.Set(kDateField, "");
+  ui.entryFields.Set(kReferenceField, "");
+  ui.entryFields.Set(kDescriptionField, "");
   s.currentField = field;
   ui.window.SetFocus(field);
   return field;

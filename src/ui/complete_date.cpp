@@ -106,6 +106,6 @@ bool CompleteDate(UiContext& ui, const std::string& defaultDate) {
   std::string& date = s.entry[3];
   bool ready = false;
   const bool valid = CompleteDateText(date, defaultDate, s.client.periodEnd, &ready);
-  if (ready) ui.window.SetText(kDateField, std::string(date));
+  if (ready) ui.entryFields.Set(kDateField, std::string(date));
   return valid;
 }

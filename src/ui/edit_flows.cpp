@@ -89,7 +89,7 @@ void EditFlows::InsertCommand() {
         s.insertMode = true;
         s.insertPosition = *answer;
         s.entry[1].clear();
-        ui_.window.SetText(kRecordNumberField, "");
+        ui_.entryFields.Set(kRecordNumberField, "");
         ui_.window.SetText(kEntryCaption, "Insert Record " + *answer);
       } else {
         ui_.window.MessageBox("Invalid Record number for Insert", "Error", kMbOk);

@@ -17,9 +17,6 @@
 
 namespace {
 
-constexpr int kMarkerOffset = 500;
-int Marker(int field) { return field + kMarkerOffset; }
-
 std::string Trimmed(std::string text) { return TrimNulsAndBlanks(text); }
 
 constexpr const char* kAmountMask = "#########.##";
@@ -32,7 +29,7 @@ std::string CutAtBlank(const std::string& text) { return text.substr(0, text.fin
 void EntryHandler::Enter() {
   PostingSession& s = ui_.session;
   const int field = s.currentField;
-  ui_.window.HideMarker(Marker(field));
+  ui_.entryFields.HideMarker(field);
   s.resumeField = field + 1;
   switch (field) {
     case kRecordNumberField: LeaveRecordNumber(); break;
@@ -62,7 +59,7 @@ void EntryHandler::LeaveRecordNumber() {
   }
   if (n <= s.recordCount) {
     LoadRecord(n, "");
-    ui_.window.ShowMarker(Marker(kJournalField));
+    ui_.entryFields.ShowMarker(kJournalField);
   }
 }
 
@@ -71,16 +68,16 @@ void EntryHandler::LeaveJournal() {
   const std::string journal = s.entry[2];
   const std::string upper = ToUpperAscii(journal);
   if ((upper == "PADJ" || upper == "REVJ" || upper == "RECJ") && journal != upper) {
-    SetField(kJournalField, upper);
+    ui_.entryFields.Set(kJournalField, upper);
     s.resumeField = kDateField;
     return;
   }
-  ui_.window.ShowMarker(Marker(kDateField));
+  ui_.entryFields.ShowMarker(kDateField);
 }
 
 void EntryHandler::LeaveDate() {
   PostingSession& s = ui_.session;
-  SetField(kDateField, s.entry[3]);
+  ui_.entryFields.Set(kDateField, s.entry[3]);
   TrimNulsAndBlanks(s.entry[3]);
   if (s.entry[3] == "X" || s.entry[3] == "x") {
     if (ConfirmClose()) {
@@ -90,9 +87,9 @@ void EntryHandler::LeaveDate() {
     // Kept open: the X is no part of the line; the user stays in the date,
     // which shows a loaded line's own date again.
     const PostedLine* loaded = LoadedRecord();
-    SetField(kDateField, loaded ? std::string(loaded->Date()) : std::string());
+    ui_.entryFields.Set(kDateField, loaded ? std::string(loaded->Date()) : std::string());
     s.resumeField = kDateField;
-    ui_.window.ShowMarker(Marker(kDateField));
+    ui_.entryFields.ShowMarker(kDateField);
     return;
   }
   if (!s.entry[3].empty() && (s.entry[3][0] == 'D' || s.entry[3][0] == 'd')) {
@@ -103,16 +100,16 @@ void EntryHandler::LeaveDate() {
       s.lineDefaults[3] = copy.Date();
       s.lineDefaults[4] = copy.Reference();
       s.lineDefaults[5] = copy.Description();
-      SetField(kDateField, std::string(copy.Date()));
-      SetField(kReferenceField, std::string(copy.Reference()));
-      SetField(kDescriptionField, std::string(copy.Description()));
+      ui_.entryFields.Set(kDateField, std::string(copy.Date()));
+      ui_.entryFields.Set(kReferenceField, std::string(copy.Reference()));
+      ui_.entryFields.Set(kDescriptionField, std::string(copy.Description()));
       s.resumeField = kDescriptionField;
     }
   }
   if (s.lineDefaults[3].empty() && !EditedRecord()) {
     if (const PostedLine* before = RecordBefore()) {
       s.lineDefaults[3] = before->Date();
-      SetField(kDateField, s.lineDefaults[3]);
+      ui_.entryFields.Set(kDateField, s.lineDefaults[3]);
     }
   }
   // The date the prompt announced: a rewritten line's own, otherwise the
@@ -120,24 +117,24 @@ void EntryHandler::LeaveDate() {
   const std::string defaultDate = DateDefault();
   if (s.entry[3].empty() && !defaultDate.empty()) {
     s.entry[3] = defaultDate;
-    SetField(kDateField, s.entry[3]);
+    ui_.entryFields.Set(kDateField, s.entry[3]);
   }
   if (!CompleteDate(ui_, defaultDate)) {
     ui_.window.MessageBox("Invalid Date", "User Error", kMbOk);
     s.resumeField = kDateField;
     // The user stays in the date field, and so does its marker.
-    ui_.window.ShowMarker(Marker(kDateField));
+    ui_.entryFields.ShowMarker(kDateField);
     return;
   }
-  ui_.window.ShowMarker(Marker(kReferenceField));
+  ui_.entryFields.ShowMarker(kReferenceField);
 }
 
 // An empty reference takes the one the prompt announced: the last one,
 // counted on when it is a number and the increment switch is on.
 void EntryHandler::LeaveReference() {
   PostingSession& s = ui_.session;
-  if (s.entry[4].empty()) SetField(kReferenceField, ReferenceDefault());
-  ui_.window.ShowMarker(Marker(kDescriptionField));
+  if (s.entry[4].empty()) ui_.entryFields.Set(kReferenceField, ReferenceDefault());
+  ui_.entryFields.ShowMarker(kDescriptionField);
 }
 
 // The maintenance of payees or employees, started with Enter, finds all our
@@ -155,7 +152,7 @@ void EntryHandler::RunDescriptionMaintenance(bool payees) {
     ui_.suite.EMPLOYEEMAINT(directory, option);
   }
   OpenJournalStore(s);
-  ui_.window.SetText(kDescriptionField, "");
+  ui_.entryFields.Set(kDescriptionField, "");
   s.resumeField = kDescriptionField;
   // Until something is typed into the description, the next Enter repeats
   // the reference step.
@@ -164,14 +161,14 @@ void EntryHandler::RunDescriptionMaintenance(bool payees) {
 
 void EntryHandler::LeaveDescription() {
   PostingSession& s = ui_.session;
-  ui_.window.SetText(kAccountField, "");
+  ui_.entryFields.Set(kAccountField, "");
   // An empty description takes the announced default; a completion offered
   // for what was typed is shown in the field here, before it can be posted.
   if (s.entry[5].empty())
     s.entry[5] = DescriptionDefault();
   else if (!completion_.empty())
     s.entry[5] = completion_;
-  SetField(kDescriptionField, s.entry[5]);
+  ui_.entryFields.Set(kDescriptionField, s.entry[5]);
 
   const std::string d = s.entry[5];
   const bool newLine = EntryIsNewLine();
@@ -185,7 +182,7 @@ void EntryHandler::LeaveDescription() {
     }
     if (IsPrefixAlone(d, '.')) {
       const std::string chosen = ShowSelectionList(ui_, kPayeeList, s.currentField);
-      SetField(kDescriptionField, "." + ChosenListCode(chosen) + std::string(17, ' '));
+      ui_.entryFields.Set(kDescriptionField, "." + ChosenListCode(chosen) + std::string(17, ' '));
     }
     CompletePayeeLine(ui_, CutAtBlank(s.entry[5].substr(1, 6)));
   }
@@ -199,7 +196,7 @@ void EntryHandler::LeaveDescription() {
   if (coded && d[0] == '$') {
     if (IsPrefixAlone(d, '$')) {
       const std::string chosen = ShowSelectionList(ui_, kCustomerList, s.currentField);
-      SetField(kDescriptionField, "$" + ChosenListCode(chosen) + std::string(17, ' '));
+      ui_.entryFields.Set(kDescriptionField, "$" + ChosenListCode(chosen) + std::string(17, ' '));
     }
     const std::string& now = s.entry[5];
     CompleteCustomerLine(ui_, TrimBlanks(CutAtBlank(now.size() > 1 ? now.substr(1) : "")));
@@ -208,7 +205,7 @@ void EntryHandler::LeaveDescription() {
   // chose, so the marker goes there rather than under the account; a code
   // question left with Esc keeps the user in the description.
   const bool stays = s.resumeField == kDescriptionField;
-  ui_.window.ShowMarker(Marker(handedOver || stays ? s.resumeField : kAccountField));
+  ui_.entryFields.ShowMarker(handedOver || stays ? s.resumeField : kAccountField);
 }
 
 void EntryHandler::LeaveAccount() {
@@ -220,7 +217,7 @@ void EntryHandler::LeaveAccount() {
     std::string directory = s.clientDirectory;
     std::int16_t option = 0;
     ui_.suite.COAMAINTENANCE(directory, option);
-    ui_.window.SetText(kAccountField, "");
+    ui_.entryFields.Set(kAccountField, "");
     s.resumeField = kAccountField;
     // Until the account is typed into, the next Enter repeats the
     // description step.
@@ -229,7 +226,7 @@ void EntryHandler::LeaveAccount() {
   }
   if (TrimBlanks(s.entry[6]).empty()) {
     s.entry[6] = AccountDefault();
-    SetField(kAccountField, s.entry[6]);
+    ui_.entryFields.Set(kAccountField, s.entry[6]);
   }
   std::string account = s.entry[6];
   if (ValidateAccountOnScreen(ui_, account) != 0) {
@@ -237,10 +234,10 @@ void EntryHandler::LeaveAccount() {
     s.resumeField = kAccountField;
     s.entry[6].clear();
     s.lineDefaults[6].clear();
-    ui_.window.SetText(kAccountField, "");
+    ui_.entryFields.Set(kAccountField, "");
     ui_.window.SetFocus(kAccountField);
   }
-  ui_.window.ShowMarker(Marker(kAmountField));
+  ui_.entryFields.ShowMarker(kAmountField);
 }
 
 void EntryHandler::LeaveAmount() {
@@ -264,7 +261,7 @@ void EntryHandler::LeaveAmount() {
   if (s.entry[7].find('.') == std::string::npos)
     s.entry[7] = FormatNumber(kAmountMask, NumericValue(s.entry[7]) / 100.0);
   if (s.signReversal && EntryIsNewLine()) s.entry[7] = FormatNumber(kAmountMask, -NumericValue(s.entry[7]));
-  SetField(kAmountField, s.entry[7]);
+  ui_.entryFields.Set(kAmountField, s.entry[7]);
 
   if (s.insertMode) {
     const std::string& number = s.entry[1];
@@ -275,9 +272,9 @@ void EntryHandler::LeaveAmount() {
         return;
       }
       LinesChanged();
-      ui_.window.SetText(kRecordNumberField, FormatNumber("####", s.recordCount + 1));
-      SetField(kJournalField, LastRecord() ? std::string(LastRecord()->Journal()) : std::string());
-      for (int id = kDateField; id <= kAmountField; ++id) ui_.window.SetText(id, "");
+      ui_.entryFields.Set(kRecordNumberField, FormatNumber("####", s.recordCount + 1));
+      ui_.entryFields.Set(kJournalField, LastRecord() ? std::string(LastRecord()->Journal()) : std::string());
+      for (int id = kDateField; id <= kAmountField; ++id) ui_.entryFields.Set(id, "");
     } else {
       ui_.window.MessageBox("Record Number field must be left blank when inserting a record",
                             "Insert problem", kMbOk);
@@ -307,8 +304,8 @@ void EntryHandler::LeaveAmount() {
     return;
   }
   if (replacing) LinesChanged();
-  ui_.window.SetText(kRecordNumberField, FormatNumber("####", s.recordCount + 1));
-  SetField(kJournalField, s.carriedJournal);
+  ui_.entryFields.Set(kRecordNumberField, FormatNumber("####", s.recordCount + 1));
+  ui_.entryFields.Set(kJournalField, s.carriedJournal);
   ResetForNextLine();
 }
 
@@ -318,7 +315,7 @@ void EntryHandler::KeepLineAfterFailedWrite() { KeepUserInField(kAmountField); }
 
 void EntryHandler::KeepUserInField(int field) {
   ui_.session.resumeField = field;
-  ui_.window.ShowMarker(Marker(field));
+  ui_.entryFields.ShowMarker(field);
 }
 
 void EntryHandler::ResetForNextLine() {
@@ -330,6 +327,6 @@ void EntryHandler::ResetForNextLine() {
     s.resumeField = kDateField;
     s.entry[3].clear();
   }
-  ui_.window.HideMarker(Marker(kAmountField));
-  ui_.window.ShowMarker(Marker(kDateField));
+  ui_.entryFields.HideMarker(kAmountField);
+  ui_.entryFields.ShowMarker(kDateField);
 }

@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr int kMarkerOffset = 500;
 constexpr const char* kRecordNumberPrompt = "Enter Record number to edit";
 constexpr const char* kJournalPrompt = "Enter Journal Code (up to 4 characters)";
 constexpr const char* kReferencePrompt = "Enter Reference number (up to 5 characters)";
@@ -31,8 +30,6 @@ constexpr const char* kUnpostedLineQuestion =
     "The line in the entry fields has not been posted.\r\n\r\n"
     "Close Journal Posting and lose this line?";
 constexpr const char* kUnpostedLineTitle = "Line not posted";
-
-int Marker(int field) { return field + kMarkerOffset; }
 
 // A stored text as a prompt may show it: NULs of a never-written field would
 // end the text on screen.
@@ -154,20 +151,6 @@ std::string EntryHandler::AccountDefault() const {
   return ui_.session.lineDefaults[6];
 }
 
-void EntryHandler::HideAllMarkers() {
-  for (int field = kJournalField; field <= kAmountField; ++field) ui_.window.HideMarker(Marker(field));
-}
-
-// Sets a field from a copy: the change handling writes into session.entry,
-// which the text may point into. A text the program sets is never offered a
-// completion.
-void EntryHandler::SetField(int id, const std::string& text) {
-  const bool outer = !settingField_;
-  settingField_ = true;
-  ui_.window.SetText(id, std::string(text));
-  if (outer) settingField_ = false;
-}
-
 void EntryHandler::SetPrompt(const std::string& text) { ui_.window.SetText(kPromptLine, text); }
 
 // Each prompt announces what Enter fills into its field when it is left
@@ -209,7 +192,7 @@ void EntryHandler::FieldChanged(int id) {
     RecordNumberChanged();
     return;
   }
-  if (s.lastHandledField != 0 && s.lastHandledField != id) ui_.window.HideMarker(Marker(s.lastHandledField));
+  if (s.lastHandledField != 0 && s.lastHandledField != id) ui_.entryFields.HideMarker(s.lastHandledField);
   s.currentField = id;
   s.lastHandledField = id;
   switch (id) {
@@ -262,7 +245,7 @@ void EntryHandler::ReferenceChanged() {
 // always be posted as it stands.
 void EntryHandler::DescriptionChanged() {
   const std::string text = ui_.window.Text(kDescriptionField);
-  const bool typedOn = !settingField_ && text.size() > lastDescriptionText_.size() &&
+  const bool typedOn = !ui_.entryFields.Writing() && text.size() > lastDescriptionText_.size() &&
                        text.compare(0, lastDescriptionText_.size(), lastDescriptionText_) == 0;
   lastDescriptionText_ = text;
   ui_.session.entry[5] = TypedDescription(text);
@@ -309,11 +292,11 @@ void EntryHandler::AmountChanged() {
     RecomputeTotals(s);
     if (!InMoneyRange(s.journalTotal)) {
       // A figure that read as zero would post a wrong line without a word.
-      ui_.window.SetText(kAmountField, "");
+      ui_.entryFields.Set(kAmountField, "");
       ui_.window.MessageBox(kNoBalancingAmount, "Error", kMbOk | kMbIconStop);
       return;
     }
-    ui_.window.SetText(kAmountField, FormatNumber("#.00", DoubleFromCents(-s.journalTotal)));
+    ui_.entryFields.Set(kAmountField, FormatNumber("#.00", DoubleFromCents(-s.journalTotal)));
     return;
   }
   s.entry[7] = StoredAmount(t);
@@ -401,16 +384,16 @@ bool EntryHandler::TabIntoRecordNumber() {
 
 // From the record number: no record is loaded by Tab.
 bool EntryHandler::TabIntoJournal() {
-  HideAllMarkers();
+  ui_.entryFields.HideAllMarkers();
   return false;
 }
 
 bool EntryHandler::TabIntoDate() {
-  HideAllMarkers();
+  ui_.entryFields.HideAllMarkers();
   const std::string journal = ui_.session.entry[2];
   const std::string upper = ToUpperAscii(journal);
   if (IsAdjustmentJournal(upper) && journal != upper) {
-    SetField(kJournalField, upper);
+    ui_.entryFields.Set(kJournalField, upper);
     ui_.window.SetFocus(kDateField);
     return true;
   }
@@ -419,9 +402,9 @@ bool EntryHandler::TabIntoDate() {
 
 bool EntryHandler::TabIntoReference() {
   PostingSession& s = ui_.session;
-  HideAllMarkers();
+  ui_.entryFields.HideAllMarkers();
   if (Trimmed(s.entry[3]).empty()) {
-    if (const PostedLine* before = RecordBefore()) SetField(kDateField, std::string(before->Date()));
+    if (const PostedLine* before = RecordBefore()) ui_.entryFields.Set(kDateField, std::string(before->Date()));
   }
   if (!CompleteDate(ui_, std::string(s.lineDefaults[3]))) {
     ui_.window.MessageBox("Invalid Date", "User Error", kMbOk);
@@ -430,7 +413,7 @@ bool EntryHandler::TabIntoReference() {
     return true;
   }
   SetPrompt(ReferencePrompt());
-  ui_.window.ShowMarker(Marker(kReferenceField));
+  ui_.entryFields.ShowMarker(kReferenceField);
   s.currentField = kReferenceField;
   ui_.window.SetFocus(kReferenceField);
   return false;
@@ -438,12 +421,12 @@ bool EntryHandler::TabIntoReference() {
 
 bool EntryHandler::TabIntoDescription() {
   PostingSession& s = ui_.session;
-  HideAllMarkers();
+  ui_.entryFields.HideAllMarkers();
   if (Trimmed(s.entry[4]).empty()) {
-    if (const PostedLine* before = RecordBefore()) SetField(kReferenceField, std::string(before->Reference()));
+    if (const PostedLine* before = RecordBefore()) ui_.entryFields.Set(kReferenceField, std::string(before->Reference()));
   }
   SetPrompt(DescriptionPrompt());
-  ui_.window.ShowMarker(Marker(kDescriptionField));
+  ui_.entryFields.ShowMarker(kDescriptionField);
   s.currentField = kDescriptionField;
   ui_.window.SetFocus(kDescriptionField);
   return false;
@@ -452,9 +435,9 @@ bool EntryHandler::TabIntoDescription() {
 bool EntryHandler::TabIntoAccount() {
   PostingSession& s = ui_.session;
   for (int field : {kJournalField, kDateField, kReferenceField, kDescriptionField, kAmountField})
-    ui_.window.HideMarker(Marker(field));
+    ui_.entryFields.HideMarker(field);
   if (Trimmed(s.entry[5]).empty() && RecordBefore()) {
-    SetField(kDescriptionField, std::string(RecordBefore()->Description()));
+    ui_.entryFields.Set(kDescriptionField, std::string(RecordBefore()->Description()));
   } else {
     const std::string code = ToUpperAscii(TrimBlanks(s.entry[5]));
     if (code == "/ADD" || code == ".ADD" || code == "$ADD") {
@@ -464,14 +447,14 @@ bool EntryHandler::TabIntoAccount() {
       if (code == "/ADD") ui_.suite.EMPLOYEEMAINT(directory, option);
       if (code == ".ADD") ui_.suite.PAYEEMAINT(directory, option);
       if (code == "$ADD") ui_.suite.CUSTOMERMAINT(directory, option);
-      ui_.window.SetText(kDescriptionField, "/");
+      ui_.entryFields.Set(kDescriptionField, "/");
       ui_.window.SetFocus(kDescriptionField);
       return true;
     }
   }
   SetPrompt(AccountPrompt());
-  ui_.window.HideMarker(Marker(kDescriptionField));
-  ui_.window.ShowMarker(Marker(kAccountField));
+  ui_.entryFields.HideMarker(kDescriptionField);
+  ui_.entryFields.ShowMarker(kAccountField);
   s.currentField = kAccountField;
   ui_.window.SetFocus(kAccountField);
   return false;
@@ -479,24 +462,24 @@ bool EntryHandler::TabIntoAccount() {
 
 bool EntryHandler::TabIntoAmount() {
   PostingSession& s = ui_.session;
-  HideAllMarkers();
+  ui_.entryFields.HideAllMarkers();
   if (Trimmed(s.entry[6]).empty() && RecordBefore()) {
     // The default account is checked for its display only; what the check
     // finds is not acted on here.
     std::string account(RecordBefore()->Account());
-    SetField(kAccountField, account);
+    ui_.entryFields.Set(kAccountField, account);
     ValidateAccountOnScreen(ui_, account);
   } else if (ToUpperAscii(TrimBlanks(s.entry[6])) == "ADD") {
     std::string directory = s.clientDirectory;
     std::int16_t option = 0;
     ui_.suite.COAMAINTENANCE(directory, option);
-    ui_.window.SetText(kAccountField, "");
+    ui_.entryFields.Set(kAccountField, "");
     ui_.window.SetFocus(kAccountField);
     return true;
   }
   SetPrompt(kAmountPrompt);
-  ui_.window.HideMarker(Marker(kAccountField));
-  ui_.window.ShowMarker(Marker(kAmountField));
+  ui_.entryFields.HideMarker(kAccountField);
+  ui_.entryFields.ShowMarker(kAmountField);
   s.currentField = kAmountField;
   return false;
 }
@@ -505,8 +488,8 @@ bool EntryHandler::TabIntoAmount() {
 bool EntryHandler::UpArrow(int id) {
   PostingSession& s = ui_.session;
   if (id <= kRecordNumberField || id > kAmountField) return false;
-  ui_.window.HideMarker(Marker(id));
-  if (id > kJournalField) ui_.window.ShowMarker(Marker(id - 1));
+  ui_.entryFields.HideMarker(id);
+  if (id > kJournalField) ui_.entryFields.ShowMarker(id - 1);
   s.currentField = id - 1;
   s.resumeField = id == kJournalField ? kRecordNumberField : id - 2;
   ui_.window.SetFocus(id - 1);
@@ -528,7 +511,7 @@ void EntryHandler::ListKeyInDescription(Key key) {
     const std::string code = TrimRightBlanks(ChosenListCode(chosen));
     description = description.substr(0, 1) + code + (code.empty() ? "" : " ");
   }
-  SetField(kDescriptionField, description);
+  ui_.entryFields.Set(kDescriptionField, description);
   ui_.window.SetFocus(kDescriptionField);
   ui_.window.SetCursorToEnd(kDescriptionField);
 }
@@ -537,11 +520,11 @@ void EntryHandler::LoadRecord(int k, const std::string& numberText) {
   const PostingSession& s = ui_.session;
   if (k < 1 || k > s.recordCount || k > static_cast<int>(s.lines.size())) return;
   const PostedLine line = s.Line(k);
-  if (!numberText.empty()) SetField(kRecordNumberField, numberText);
-  SetField(kJournalField, std::string(line.Journal()));
-  SetField(kDateField, std::string(line.Date()));
-  SetField(kReferenceField, std::string(line.Reference()));
-  SetField(kDescriptionField, std::string(line.Description()));
-  SetField(kAccountField, std::string(line.Account()));
-  SetField(kAmountField, line.AmountText());
+  if (!numberText.empty()) ui_.entryFields.Set(kRecordNumberField, numberText);
+  ui_.entryFields.Set(kJournalField, std::string(line.Journal()));
+  ui_.entryFields.Set(kDateField, std::string(line.Date()));
+  ui_.entryFields.Set(kReferenceField, std::string(line.Reference()));
+  ui_.entryFields.Set(kDescriptionField, std::string(line.Description()));
+  ui_.entryFields.Set(kAccountField, std::string(line.Account()));
+  ui_.entryFields.Set(kAmountField, line.AmountText());
 }

@@ -12,7 +12,8 @@
 // The fields are the truth: every change of a field's text (typed, set by
 // the program, or a focus change) runs its change handling, which copies the
 // cleaned text into session.entry and moves the prompt, CurrentField and
-// the marker. The steps below change a field by setting its text and rely on
+// the marker. The steps below change a field by setting its text through
+// ui.entryFields (which marks the text as the program's) and rely on
 // that re-entry, so they copy what they read from session.entry before they
 // set a field.
 class EntryHandler {
@@ -106,18 +107,13 @@ class EntryHandler {
   std::string DescriptionDefault() const;
   std::string AccountDefault() const;
 
-  void HideAllMarkers();
-  void SetField(int id, const std::string& text);
-
   UiContext& ui_;
   DescriptionIndex descriptions_;
   // The completion offered for what the user typed into the description,
   // shown in the field by Enter; empty when none is offered.
   std::string completion_;
-  // The description field's text as its change handling last saw it, and
-  // whether the program is setting a field's text.
+  // The description field's text as its change handling last saw it.
   std::string lastDescriptionText_;
-  bool settingField_ = false;
 };
 
 // The number as the reference default writes it: no blanks, no exponent,

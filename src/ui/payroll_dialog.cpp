@@ -282,7 +282,7 @@ CheckPosted PostCheck(UiContext& ui, const CheckValues& v) {
 
 void ClearReferenceToAmount(UiContext& ui) {
   for (int id : {kReferenceField, kDescriptionField, kAccountField, kAmountField})
-    ui.window.SetText(id, "");
+    ui.entryFields.Set(id, "");
 }
 
 void LeaveEntryLine(UiContext& ui, int field) {
@@ -358,7 +358,7 @@ std::string RunPayrollDialog(UiContext& ui) {
         return "0";
       }
     }
-    ui.window.SetText(kRecordNumberField, FormatNumber("####", s.recordCount + 1));
+    ui.entryFields.Set(kRecordNumberField, FormatNumber("####", s.recordCount + 1));
     ClearReferenceToAmount(ui);
     LeaveEntryLine(ui, kJournalField);
     return "1";

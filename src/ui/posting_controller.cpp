@@ -67,7 +67,7 @@ void PostingController::HelpKey() {
   FileNoticesAfterEvent report(ui_);
   if (ui_.session.currentField == kAccountField) {
     std::string chosen = ShowSelectionList(ui_, kChartList, ui_.session.currentField);
-    if (!chosen.empty()) ui_.window.SetText(kAccountField, CodeOf(chosen));
+    if (!chosen.empty()) ui_.entryFields.Set(kAccountField, CodeOf(chosen));
     ui_.window.SetFocus(kAccountField);
     return;
   }
@@ -207,7 +207,7 @@ void PostingController::PickAccount() {
   std::string chosen = ShowSelectionList(ui_, kChartList, ui_.session.currentField);
   if (chosen.empty()) return;
   std::string code = FixedText(CodeOf(chosen), 6);
-  ui_.window.SetText(kAccountField, code);
+  ui_.entryFields.Set(kAccountField, code);
   ui_.session.entry.Field(kAccountField) = code;
 }
 
@@ -215,7 +215,7 @@ void PostingController::PickEmployee() {
   std::string chosen = ShowSelectionList(ui_, kEmployeeList, ui_.session.currentField);
   if (chosen.empty()) return;
   std::string description = "/" + FixedText(CodeOf(chosen), 6);
-  ui_.window.SetText(kDescriptionField, description);
+  ui_.entryFields.Set(kDescriptionField, description);
   ui_.session.entry.Field(kDescriptionField) = description;
 }
 
@@ -223,7 +223,7 @@ void PostingController::PickPayee() {
   std::string chosen = ShowSelectionList(ui_, kPayeeList, ui_.session.currentField);
   if (chosen.empty()) return;
   std::string description = "." + CodeOf(chosen);
-  ui_.window.SetText(kDescriptionField, description);
+  ui_.entryFields.Set(kDescriptionField, description);
   ui_.session.entry.Field(kDescriptionField) = description;
 }
 
@@ -231,7 +231,7 @@ void PostingController::PickSynonym() {
   std::string chosen = ShowSelectionList(ui_, kSynonymList, ui_.session.currentField);
   ui_.window.SetFocus(ui_.session.currentField);
   if (chosen.empty()) return;
-  ui_.window.SetText(kAccountField, CodeOf(chosen));
+  ui_.entryFields.Set(kAccountField, CodeOf(chosen));
   ui_.session.resumeField = kAccountField;
 }
 
@@ -240,7 +240,7 @@ void PostingController::PickCustomer() {
   if (chosen.empty()) return;
   // The change handling drops the trailing blank again; the field shows it
   // so the user can type on after the code.
-  ui_.window.SetText(kDescriptionField, "$" + TrimRightBlanks(CodeOf(chosen)) + " ");
+  ui_.entryFields.Set(kDescriptionField, "$" + TrimRightBlanks(CodeOf(chosen)) + " ");
 }
 
 void PostingController::FlipReferenceIncrement() { FlipAndShow(EntrySwitch::ReferenceIncrement); }

@@ -27,18 +27,18 @@ bool ReportFailure(UiContext& ui, PostStatus status, const char* fullText) {
 }
 
 void ClearEntryLine(UiContext& ui) {
-  for (int id = kDateField; id <= kAmountField; ++id) ui.window.SetText(id, "");
+  for (int id = kDateField; id <= kAmountField; ++id) ui.entryFields.Set(id, "");
   ui.window.SetText(kInfoLine1, "");
   ui.window.SetText(kInfoLine2, "");
 }
 
 void ShowFollowUp(UiContext& ui, const PostResult& r) {
-  ui.window.SetText(kJournalField, r.followUpJournal);
-  ui.window.SetText(kDateField, r.followUpDate);
-  ui.window.SetText(kReferenceField, r.followUpReference);
-  ui.window.SetText(kDescriptionField, r.followUp.description);
-  ui.window.SetText(kAccountField, r.followUp.account);
-  ui.window.SetText(kAmountField, r.followUp.amount);
+  ui.entryFields.Set(kJournalField, r.followUpJournal);
+  ui.entryFields.Set(kDateField, r.followUpDate);
+  ui.entryFields.Set(kReferenceField, r.followUpReference);
+  ui.entryFields.Set(kDescriptionField, r.followUp.description);
+  ui.entryFields.Set(kAccountField, r.followUp.account);
+  ui.entryFields.Set(kAmountField, r.followUp.amount);
   std::string account = r.followUp.account;
   ValidateAccountOnScreen(ui, account);
 }
@@ -101,7 +101,7 @@ bool DeleteLineOnScreen(UiContext& ui, const std::string& lineNumberText) {
   }
   ListRefreshFrom(ui, c.line, c.oldCount);
   ShowTotals(ui);
-  ui.window.SetText(kRecordNumberField, FormatNumber("####", ui.session.recordCount + 1));
+  ui.entryFields.Set(kRecordNumberField, FormatNumber("####", ui.session.recordCount + 1));
   return true;
 }
 

@@ -148,7 +148,7 @@ std::string RunCalculator(UiContext& ui) {
   if (result.empty() || ui.session.resumeField != kAmountField) return result;
   std::string aligned = std::string(12, ' ') + result;
   aligned = aligned.substr(aligned.size() - 12);
-  ui.window.SetText(kAmountField, aligned);
+  ui.entryFields.Set(kAmountField, aligned);
   return aligned;
 }
 

@@ -159,7 +159,7 @@ struct RunningClient : ::testing::Test {
                         {"4010", "SALES", true, "", 0, 0, 0, 0, AccountKind::Income}});
     StartSessionCore(session, "01SET", 1024, 768, 24);
     window = std::make_unique<QtMainWindow>(session);
-    ui = std::make_unique<UiContext>(UiContext{session, *window, dialogs, suite, nullptr});
+    ui = std::unique_ptr<UiContext>(new UiContext{session, *window, dialogs, suite, nullptr});
     controller = std::make_unique<PostingController>(*ui);
     window->Attach(controller.get());
     ShowStartUpContents(*ui);

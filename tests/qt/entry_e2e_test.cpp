@@ -149,7 +149,7 @@ class EntryEndToEnd : public ::testing::Test {
   void OpenWindow() {
     window = std::make_unique<QtMainWindow>(client->session);
     payrollDialog = std::make_unique<QtPayrollDialog>(window.get());
-    ui = std::make_unique<UiContext>(UiContext{client->session, *window, dialogs, suite, payrollDialog.get()});
+    ui = std::unique_ptr<UiContext>(new UiContext{client->session, *window, dialogs, suite, payrollDialog.get()});
     controller = std::make_unique<PostingController>(*ui);
     window->Attach(controller.get());
     ShowStartUpContents(*ui);

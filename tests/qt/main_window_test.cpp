@@ -1055,7 +1055,7 @@ struct DemoProgram {
     EXPECT_TRUE(WriteDemoClient("DEMO"));
     EXPECT_TRUE(StartSessionCore(session, "01DEMO", 1024, 768, 24).journalWritable);
     window = std::make_unique<QtMainWindow>(session);
-    ui = std::make_unique<UiContext>(UiContext{session, *window, dialogs, suite});
+    ui = std::unique_ptr<UiContext>(new UiContext{session, *window, dialogs, suite});
     controller = std::make_unique<PostingController>(*ui);
     window->Attach(controller.get());
     ShowStartUpContents(*ui);

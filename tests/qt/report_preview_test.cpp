@@ -75,7 +75,7 @@ struct RunningWindow {
   explicit RunningWindow(const std::string& argumentText) {
     StartSessionCore(session, argumentText, 1024, 768, 24);
     window = std::make_unique<QtMainWindow>(session);
-    ui = std::make_unique<UiContext>(UiContext{session, *window, dialogs, suite, nullptr});
+    ui = std::unique_ptr<UiContext>(new UiContext{session, *window, dialogs, suite, nullptr});
     controller = std::make_unique<PostingController>(*ui);
     window->Attach(controller.get());
     ShowStartUpContents(*ui);

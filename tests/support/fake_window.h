@@ -127,3 +127,19 @@ class FakeDialogs : public DialogPorts {
   std::vector<std::string> notesOpened;
   std::vector<std::string> helpTopics;
 };
+
+// Window events that do nothing; a test overrides the few it looks at.
+class QuietEvents : public WindowEvents {
+ public:
+  void FieldChanged(int) override {}
+  bool KeyDown(int, Key) override { return false; }
+  bool KeyUp(int, Key) override { return false; }
+  void Command(int, int) override {}
+  void ListContextMenu() override {}
+  void MenuHighlighted(int) override {}
+  void HelpKey() override {}
+  void FocusMessage(int) override {}
+  void AnyEvent() override {}
+  void CloseBox() override {}
+  void WindowClosed() override {}
+};

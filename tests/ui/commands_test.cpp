@@ -572,6 +572,27 @@ TEST_F(ListCommandTest, PickedCodesReachTheEntryLine) {
   EXPECT_EQ(window.FocusedControl(), 103);
 }
 
+// A code the File-menu lists put into the description is offered no
+// completion, even while the user stays in the description and an earlier
+// line's description starts with the code.
+TEST_F(ListCommandTest, PickedDescriptionCodesAreOfferedNoCompletion) {
+  client.AddTransactions({{"GJ", "120102", "1", "/E2    WEEKLY PAY", "1000", 100},
+                          {"GJ", "120102", "2", ".P1    OFFICE RENT", "1000", 200},
+                          {"GJ", "120102", "3", "$C100 INVOICE 7", "1000", 300}});
+  StartSessionCore(session, "01DEMO", 1024, 768, 24, FixedClock);
+  ASSERT_TRUE(session.autoComplete);
+  ASSERT_EQ(session.recordCount, 3);
+  for (int command : {402, 403, 405}) {
+    SCOPED_TRACE(command);
+    InField(105);
+    window.SetText(105, "");
+    session.resumeField = 105;  // as after Enter in the reference
+    window.MenuCommand(command);
+    ASSERT_EQ(window.FocusedControl(), 105);
+    EXPECT_EQ(window.Text(218), "Enter Description of transaction");
+  }
+}
+
 TEST_F(ListCommandTest, ViewOnlyListsChangeNoField) {
   window.SetText(105, "typed");
   window.SetText(106, "12");
