@@ -1,8 +1,6 @@
 #include "ui/entry_handler.h"
 
 #include <algorithm>
-#include <cmath>
-#include <cstdio>
 
 #include "ledger/post_transaction.h"
 #include "records/fixed_text.h"
@@ -35,21 +33,6 @@ constexpr const char* kUnpostedLineTitle = "Line not posted";
 // end the text on screen.
 std::string Shown(std::string_view text) { return NulsToBlanks(text); }
 
-std::string Trimmed(std::string_view view) {
-  std::string text(view);
-  return TrimNulsAndBlanks(text);
-}
-
-// The journal codes that are always kept in capitals.
-bool IsAdjustmentJournal(const std::string& upper) {
-  return upper == "PADJ" || upper == "REVJ" || upper == "RECJ";
-}
-
-// The text a reference has to be written as to be incremented in the prompt.
-bool WrittenAsItsNumber(const std::string& reference) {
-  return !reference.empty() && PlainNumberText(NumericValue(reference)) == reference;
-}
-
 // A 16-bit record number from a text, rounded half to even.
 int RecordNumberOf(const std::string& text) {
   double v = RoundHalfEven(NumericValue(text));
@@ -59,112 +42,20 @@ int RecordNumberOf(const std::string& text) {
 
 }  // namespace
 
-std::string PlainNumberText(double value) {
-  char buf[64];
-  if (std::fabs(value) < 1e15 && value == std::floor(value)) {
-    std::snprintf(buf, sizeof buf, "%.0f", value);
-  } else {
-    std::snprintf(buf, sizeof buf, "%.15g", value);
-  }
-  std::string s(buf);
-  if (s == "-0") s = "0";
-  return s;
-}
-
-std::string NextReference(const std::string& reference) {
-  std::string text(reference);
-  const std::string r = TrimNulsAndBlanks(text);
-  std::string next;
-  if (!r.empty() && std::all_of(r.begin(), r.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-    next = r;
-    std::size_t i = next.size();
-    while (i > 0 && next[i - 1] == '9') next[--i] = '0';
-    if (i == 0)
-      next.insert(next.begin(), '1');
-    else
-      ++next[i - 1];
-  } else if (WrittenAsItsNumber(r)) {
-    next = PlainNumberText(NumericValue(r) + 1);
-  } else {
-    return r;
-  }
-  return next.size() <= 5 ? next : r;
-}
-
-const PostedLine* EntryHandler::LastRecord() const {
-  const PostingSession& s = ui_.session;
-  if (s.recordCount < 1 || s.recordCount > static_cast<int>(s.lines.size())) return nullptr;
-  return &s.Line(s.recordCount);
-}
-
-const PostedLine* EntryHandler::RecordBefore() const {
-  const PostingSession& s = ui_.session;
-  const int n = s.recordNumber - 1;
-  if (n < 1 || n > s.recordCount || n > static_cast<int>(s.lines.size())) return nullptr;
-  return &s.Line(n);
-}
-
-const PostedLine* EntryHandler::LoadedRecord() const {
-  const PostingSession& s = ui_.session;
-  const int k = s.recordNumber;
-  if (s.insertMode || k < 1 || k > s.recordCount || k > static_cast<int>(s.lines.size())) return nullptr;
-  return &s.Line(k);
-}
-
-bool EntryHandler::EntryIsNewLine() const {
-  return NumericValue(ui_.session.entry[1]) > ui_.session.recordCount;
-}
-
-const PostedLine* EntryHandler::EditedRecord() const {
-  const PostingSession& s = ui_.session;
-  if (s.insertMode || EntryIsNewLine()) return nullptr;
-  const int n = s.recordNumber;
-  if (n < 1 || n > s.recordCount || n > static_cast<int>(s.lines.size())) return nullptr;
-  return &s.Line(n);
-}
-
-std::string EntryHandler::DateDefault() const {
-  const PostingSession& s = ui_.session;
-  if (const PostedLine* edited = EditedRecord()) return std::string(edited->Date());
-  if (!s.lineDefaults[3].empty()) return s.lineDefaults[3];
-  // The date step takes the date of the line before when there is no
-  // default yet.
-  const PostedLine* before = RecordBefore();
-  return before ? std::string(before->Date()) : std::string();
-}
-
-// A rewritten line keeps an emptied reference empty: there is nothing of
-// the line's own to count on from.
-std::string EntryHandler::ReferenceDefault() const {
-  const PostingSession& s = ui_.session;
-  if (EditedRecord()) return "";
-  return s.referenceIncrement ? NextReference(s.lineDefaults[4]) : Trimmed(s.lineDefaults[4]);
-}
-
-std::string EntryHandler::DescriptionDefault() const {
-  if (const PostedLine* edited = EditedRecord()) return std::string(edited->Description());
-  return ui_.session.lineDefaults[5];
-}
-
-std::string EntryHandler::AccountDefault() const {
-  if (const PostedLine* edited = EditedRecord()) return std::string(edited->Account());
-  return ui_.session.lineDefaults[6];
-}
-
 void EntryHandler::SetPrompt(const std::string& text) { ui_.window.SetText(kPromptLine, text); }
 
 // Each prompt announces what Enter fills into its field when it is left
 // empty, and nothing when Enter fills nothing.
 std::string EntryHandler::DatePrompt() const {
   std::string p = "Enter Valid Date (mmddyy)";
-  const std::string d = DateDefault();
+  const std::string d = defaults_.DateDefault();
   if (!Trimmed(d).empty()) p += kDefaultMark + Shown(d) + " (X=Exit Posting)";
   return p;
 }
 
 std::string EntryHandler::ReferencePrompt() const {
   std::string p = kReferencePrompt;
-  const std::string d = ReferenceDefault();
+  const std::string d = defaults_.ReferenceDefault();
   if (!d.empty()) p += kDefaultMark + Shown(d);
   return p;
 }
@@ -172,14 +63,14 @@ std::string EntryHandler::ReferencePrompt() const {
 std::string EntryHandler::DescriptionPrompt() const {
   std::string p = kDescriptionPrompt;
   if (!completion_.empty()) return p + kDefaultMark + Shown(completion_);
-  const std::string d = DescriptionDefault();
+  const std::string d = defaults_.DescriptionDefault();
   if (ui_.session.entry[5].empty() && !Trimmed(d).empty()) p += kDefaultMark + Shown(d);
   return p;
 }
 
 std::string EntryHandler::AccountPrompt() const {
   std::string p = kAccountPrompt;
-  const std::string d = AccountDefault();
+  const std::string d = defaults_.AccountDefault();
   if (!Trimmed(d).empty()) p += kDefaultMark + Shown(d);
   return p;
 }
@@ -323,7 +214,7 @@ bool EntryHandler::HoldsUnpostedLine() const {
   const bool empty = date.empty() && shown(kReferenceField).empty() && shown(kDescriptionField).empty() &&
                      shown(kAccountField).empty() && shown(kAmountField).empty();
   if (empty) return false;
-  const PostedLine* loaded = LoadedRecord();
+  const PostedLine* loaded = defaults_.LoadedRecord();
   if (!loaded) return true;
   // A posted line loaded for editing loses nothing while it is as posted.
   const PostedLine& line = *loaded;
@@ -404,7 +295,7 @@ bool EntryHandler::TabIntoReference() {
   PostingSession& s = ui_.session;
   ui_.entryFields.HideAllMarkers();
   if (Trimmed(s.entry[3]).empty()) {
-    if (const PostedLine* before = RecordBefore()) ui_.entryFields.Set(kDateField, std::string(before->Date()));
+    if (const PostedLine* before = defaults_.RecordBefore()) ui_.entryFields.Set(kDateField, std::string(before->Date()));
   }
   if (!CompleteDate(ui_, std::string(s.lineDefaults[3]))) {
     ui_.window.MessageBox("Invalid Date", "User Error", kMbOk);
@@ -423,7 +314,7 @@ bool EntryHandler::TabIntoDescription() {
   PostingSession& s = ui_.session;
   ui_.entryFields.HideAllMarkers();
   if (Trimmed(s.entry[4]).empty()) {
-    if (const PostedLine* before = RecordBefore()) ui_.entryFields.Set(kReferenceField, std::string(before->Reference()));
+    if (const PostedLine* before = defaults_.RecordBefore()) ui_.entryFields.Set(kReferenceField, std::string(before->Reference()));
   }
   SetPrompt(DescriptionPrompt());
   ui_.entryFields.ShowMarker(kDescriptionField);
@@ -436,8 +327,8 @@ bool EntryHandler::TabIntoAccount() {
   PostingSession& s = ui_.session;
   for (int field : {kJournalField, kDateField, kReferenceField, kDescriptionField, kAmountField})
     ui_.entryFields.HideMarker(field);
-  if (Trimmed(s.entry[5]).empty() && RecordBefore()) {
-    ui_.entryFields.Set(kDescriptionField, std::string(RecordBefore()->Description()));
+  if (Trimmed(s.entry[5]).empty() && defaults_.RecordBefore()) {
+    ui_.entryFields.Set(kDescriptionField, std::string(defaults_.RecordBefore()->Description()));
   } else {
     const std::string code = ToUpperAscii(TrimBlanks(s.entry[5]));
     if (code == "/ADD" || code == ".ADD" || code == "$ADD") {
@@ -463,10 +354,10 @@ bool EntryHandler::TabIntoAccount() {
 bool EntryHandler::TabIntoAmount() {
   PostingSession& s = ui_.session;
   ui_.entryFields.HideAllMarkers();
-  if (Trimmed(s.entry[6]).empty() && RecordBefore()) {
+  if (Trimmed(s.entry[6]).empty() && defaults_.RecordBefore()) {
     // The default account is checked for its display only; what the check
     // finds is not acted on here.
-    std::string account(RecordBefore()->Account());
+    std::string account(defaults_.RecordBefore()->Account());
     ui_.entryFields.Set(kAccountField, account);
     ValidateAccountOnScreen(ui_, account);
   } else if (ToUpperAscii(TrimBlanks(s.entry[6])) == "ADD") {

@@ -3,11 +3,13 @@
 
 #include "session/posting_session.h"
 #include "ui/description_completion.h"
+#include "ui/enter_steps.h"
+#include "ui/entry_defaults.h"
 #include "ui/ports.h"
 #include "ui/ui_context.h"
 
-// The entry line: the change handling of fields 101-107, their keys, and the
-// Enter handling that completes and posts a line.
+// The entry line: the change handling of fields 101-107 and their keys;
+// Enter, which completes and posts a line, runs in EnterSteps.
 //
 // The fields are the truth: every change of a field's text (typed, set by
 // the program, or a focus change) runs its change handling, which copies the
@@ -18,11 +20,11 @@
 // set a field.
 class EntryHandler {
  public:
-  explicit EntryHandler(UiContext& ui) : ui_(ui) {}
+  explicit EntryHandler(UiContext& ui) : ui_(ui), defaults_(ui.session), enter_(ui, *this) {}
   void FieldChanged(int id);       // every text change, focus gained or lost
   bool KeyDown(int id, Key key);   // true when consumed
   bool KeyUp(int id, Key key);     // true when consumed
-  void Enter();                    // command 1
+  void Enter() { enter_.Enter(); }  // command 1
 
   // Fields 101-107 show posted line k (1 to count), which makes it the
   // record being edited.
@@ -41,6 +43,10 @@ class EntryHandler {
   // or amount in its fields, or a loaded posted line that its fields no
   // longer show as posted.
   bool HoldsUnpostedLine() const;
+
+  // The completion offered for what the user typed into the description;
+  // empty when none is offered.
+  const std::string& OfferedCompletion() const { return completion_; }
 
  private:
   // Change handling per field.
@@ -72,42 +78,9 @@ class EntryHandler {
   bool UpArrow(int id);
   void ListKeyInDescription(Key key);
 
-  // The steps of Enter, named by the field left.
-  void LeaveRecordNumber();
-  void LeaveJournal();
-  void LeaveDate();
-  void LeaveReference();
-  void LeaveDescription();
-  void LeaveAccount();
-  void LeaveAmount();
-  void ResetForNextLine();
-  void KeepLineAfterFailedWrite();
-  // The line stays as typed and the user is sent to field, marker with it.
-  void KeepUserInField(int field);
-  void RunDescriptionMaintenance(bool payees);
-
-  // The last posted line and the one before the record number; nullptr
-  // when there is none.
-  const PostedLine* LastRecord() const;
-  const PostedLine* RecordBefore() const;
-  // The posted line loaded for editing; nullptr for a new or inserted line.
-  const PostedLine* LoadedRecord() const;
-  bool RecordsExist() const { return LastRecord() != nullptr; }
-  // The entry line's record number text reads above the count.
-  bool EntryIsNewLine() const;
-  // The posted line being rewritten: the record number is a posted line's
-  // and no insert is under way; nullptr for a new line.
-  const PostedLine* EditedRecord() const;
-
-  // What Enter fills into an empty field, and what its prompt announces:
-  // from the line itself while a posted line is rewritten, otherwise from
-  // the defaults of the line formatted last. Empty: nothing is filled.
-  std::string DateDefault() const;
-  std::string ReferenceDefault() const;
-  std::string DescriptionDefault() const;
-  std::string AccountDefault() const;
-
   UiContext& ui_;
+  EntryDefaults defaults_;
+  EnterSteps enter_;
   DescriptionIndex descriptions_;
   // The completion offered for what the user typed into the description,
   // shown in the field by Enter; empty when none is offered.
@@ -115,14 +88,3 @@ class EntryHandler {
   // The description field's text as its change handling last saw it.
   std::string lastDescriptionText_;
 };
-
-// The number as the reference default writes it: no blanks, no exponent,
-// no trailing zeros after a point ("100", "12.5", "-3").
-std::string PlainNumberText(double value);
-
-// The reference that follows `reference` (blanks removed at both ends): a
-// reference of digits alone counts on with its width and leading zeros
-// ("0099" -> "0100", "99" -> "100"), one written as its own number counts
-// on as that number ("-3" -> "-2"); any other, and one whose next number
-// would not fit the 5 characters of a stored reference, repeats as it is.
-std::string NextReference(const std::string& reference);

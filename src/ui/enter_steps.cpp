@@ -1,5 +1,4 @@
-// Enter in an entry field: the step that finishes the field left, with its
-// defaults, checks and description codes, up to the posting of the line.
+#include "ui/enter_steps.h"
 
 #include <cstdint>
 
@@ -17,8 +16,6 @@
 
 namespace {
 
-std::string Trimmed(std::string text) { return TrimNulsAndBlanks(text); }
-
 constexpr const char* kAmountMask = "#########.##";
 
 // Cuts a code taken from a description before its first blank.
@@ -26,7 +23,7 @@ std::string CutAtBlank(const std::string& text) { return text.substr(0, text.fin
 
 }  // namespace
 
-void EntryHandler::Enter() {
+void EnterSteps::Enter() {
   PostingSession& s = ui_.session;
   const int field = s.currentField;
   ui_.entryFields.HideMarker(field);
@@ -49,7 +46,7 @@ void EntryHandler::Enter() {
 
 // A number within the journal loads that line for editing; count + 1 is a
 // new line.
-void EntryHandler::LeaveRecordNumber() {
+void EnterSteps::LeaveRecordNumber() {
   PostingSession& s = ui_.session;
   const int n = s.recordNumber;
   if (n < 1 || n > s.recordCount + 1) {
@@ -58,16 +55,16 @@ void EntryHandler::LeaveRecordNumber() {
     return;
   }
   if (n <= s.recordCount) {
-    LoadRecord(n, "");
+    entry_.LoadRecord(n, "");
     ui_.entryFields.ShowMarker(kJournalField);
   }
 }
 
-void EntryHandler::LeaveJournal() {
+void EnterSteps::LeaveJournal() {
   PostingSession& s = ui_.session;
   const std::string journal = s.entry[2];
   const std::string upper = ToUpperAscii(journal);
-  if ((upper == "PADJ" || upper == "REVJ" || upper == "RECJ") && journal != upper) {
+  if (IsAdjustmentJournal(upper) && journal != upper) {
     ui_.entryFields.Set(kJournalField, upper);
     s.resumeField = kDateField;
     return;
@@ -75,18 +72,18 @@ void EntryHandler::LeaveJournal() {
   ui_.entryFields.ShowMarker(kDateField);
 }
 
-void EntryHandler::LeaveDate() {
+void EnterSteps::LeaveDate() {
   PostingSession& s = ui_.session;
   ui_.entryFields.Set(kDateField, s.entry[3]);
   TrimNulsAndBlanks(s.entry[3]);
   if (s.entry[3] == "X" || s.entry[3] == "x") {
-    if (ConfirmClose()) {
+    if (entry_.ConfirmClose()) {
       ui_.window.Close();
       return;
     }
     // Kept open: the X is no part of the line; the user stays in the date,
     // which shows a loaded line's own date again.
-    const PostedLine* loaded = LoadedRecord();
+    const PostedLine* loaded = defaults_.LoadedRecord();
     ui_.entryFields.Set(kDateField, loaded ? std::string(loaded->Date()) : std::string());
     s.resumeField = kDateField;
     ui_.entryFields.ShowMarker(kDateField);
@@ -95,7 +92,7 @@ void EntryHandler::LeaveDate() {
   if (!s.entry[3].empty() && (s.entry[3][0] == 'D' || s.entry[3][0] == 'd')) {
     s.entry[3] = "D";
     // Ditto: date, reference and description of the line before.
-    if (const PostedLine* before = RecordBefore(); before && !s.insertMode) {
+    if (const PostedLine* before = defaults_.RecordBefore(); before && !s.insertMode) {
       const PostedLine copy = *before;
       s.lineDefaults[3] = copy.Date();
       s.lineDefaults[4] = copy.Reference();
@@ -106,15 +103,15 @@ void EntryHandler::LeaveDate() {
       s.resumeField = kDescriptionField;
     }
   }
-  if (s.lineDefaults[3].empty() && !EditedRecord()) {
-    if (const PostedLine* before = RecordBefore()) {
+  if (s.lineDefaults[3].empty() && !defaults_.EditedRecord()) {
+    if (const PostedLine* before = defaults_.RecordBefore()) {
       s.lineDefaults[3] = before->Date();
       ui_.entryFields.Set(kDateField, s.lineDefaults[3]);
     }
   }
   // The date the prompt announced: a rewritten line's own, otherwise the
   // default date.
-  const std::string defaultDate = DateDefault();
+  const std::string defaultDate = defaults_.DateDefault();
   if (s.entry[3].empty() && !defaultDate.empty()) {
     s.entry[3] = defaultDate;
     ui_.entryFields.Set(kDateField, s.entry[3]);
@@ -131,16 +128,16 @@ void EntryHandler::LeaveDate() {
 
 // An empty reference takes the one the prompt announced: the last one,
 // counted on when it is a number and the increment switch is on.
-void EntryHandler::LeaveReference() {
+void EnterSteps::LeaveReference() {
   PostingSession& s = ui_.session;
-  if (s.entry[4].empty()) ui_.entryFields.Set(kReferenceField, ReferenceDefault());
+  if (s.entry[4].empty()) ui_.entryFields.Set(kReferenceField, defaults_.ReferenceDefault());
   ui_.entryFields.ShowMarker(kDescriptionField);
 }
 
 // The maintenance of payees or employees, started with Enter, finds all our
 // files closed; the journal store is opened again afterwards and the user
 // stays in the emptied description.
-void EntryHandler::RunDescriptionMaintenance(bool payees) {
+void EnterSteps::RunDescriptionMaintenance(bool payees) {
   PostingSession& s = ui_.session;
   s.CloseAllFiles();
   std::string directory = s.clientDirectory;
@@ -159,19 +156,19 @@ void EntryHandler::RunDescriptionMaintenance(bool payees) {
   s.currentField = kReferenceField;
 }
 
-void EntryHandler::LeaveDescription() {
+void EnterSteps::LeaveDescription() {
   PostingSession& s = ui_.session;
   ui_.entryFields.Set(kAccountField, "");
   // An empty description takes the announced default; a completion offered
   // for what was typed is shown in the field here, before it can be posted.
   if (s.entry[5].empty())
-    s.entry[5] = DescriptionDefault();
-  else if (!completion_.empty())
-    s.entry[5] = completion_;
+    s.entry[5] = defaults_.DescriptionDefault();
+  else if (!entry_.OfferedCompletion().empty())
+    s.entry[5] = entry_.OfferedCompletion();
   ui_.entryFields.Set(kDescriptionField, s.entry[5]);
 
   const std::string d = s.entry[5];
-  const bool newLine = EntryIsNewLine();
+  const bool newLine = defaults_.EntryIsNewLine();
   const bool coded = !d.empty() && d.size() <= 25;
   bool handedOver = false;
 
@@ -208,7 +205,7 @@ void EntryHandler::LeaveDescription() {
   ui_.entryFields.ShowMarker(handedOver || stays ? s.resumeField : kAccountField);
 }
 
-void EntryHandler::LeaveAccount() {
+void EnterSteps::LeaveAccount() {
   PostingSession& s = ui_.session;
   if (ToUpperAscii(TrimBlanks(s.entry[6])) == "ADD") {
     // The chart maintenance needs only the chart and its index closed.
@@ -225,7 +222,7 @@ void EntryHandler::LeaveAccount() {
     return;
   }
   if (TrimBlanks(s.entry[6]).empty()) {
-    s.entry[6] = AccountDefault();
+    s.entry[6] = defaults_.AccountDefault();
     ui_.entryFields.Set(kAccountField, s.entry[6]);
   }
   std::string account = s.entry[6];
@@ -240,7 +237,7 @@ void EntryHandler::LeaveAccount() {
   ui_.entryFields.ShowMarker(kAmountField);
 }
 
-void EntryHandler::LeaveAmount() {
+void EnterSteps::LeaveAmount() {
   PostingSession& s = ui_.session;
   // A text that is no amount would be read up to its first odd character
   // ("1,250.00" as 1.00, "12abc" as 0.12): refused, and the field kept.
@@ -260,7 +257,7 @@ void EntryHandler::LeaveAmount() {
   s.carriedJournal = s.entry[2];
   if (s.entry[7].find('.') == std::string::npos)
     s.entry[7] = FormatNumber(kAmountMask, NumericValue(s.entry[7]) / 100.0);
-  if (s.signReversal && EntryIsNewLine()) s.entry[7] = FormatNumber(kAmountMask, -NumericValue(s.entry[7]));
+  if (s.signReversal && defaults_.EntryIsNewLine()) s.entry[7] = FormatNumber(kAmountMask, -NumericValue(s.entry[7]));
   ui_.entryFields.Set(kAmountField, s.entry[7]);
 
   if (s.insertMode) {
@@ -271,9 +268,9 @@ void EntryHandler::LeaveAmount() {
         KeepLineAfterFailedWrite();
         return;
       }
-      LinesChanged();
+      entry_.LinesChanged();
       ui_.entryFields.Set(kRecordNumberField, FormatNumber("####", s.recordCount + 1));
-      ui_.entryFields.Set(kJournalField, LastRecord() ? std::string(LastRecord()->Journal()) : std::string());
+      ui_.entryFields.Set(kJournalField, defaults_.LastRecord() ? std::string(defaults_.LastRecord()->Journal()) : std::string());
       for (int id = kDateField; id <= kAmountField; ++id) ui_.entryFields.Set(id, "");
     } else {
       ui_.window.MessageBox("Record Number field must be left blank when inserting a record",
@@ -297,13 +294,13 @@ void EntryHandler::LeaveAmount() {
     s.resumeField = kAccountField;
     return;
   }
-  const bool replacing = !EntryIsNewLine();
+  const bool replacing = !defaults_.EntryIsNewLine();
   // Not posted (a file failed): the entry line stays as typed for another try.
   if (!PostEntryLine(ui_)) {
     KeepLineAfterFailedWrite();
     return;
   }
-  if (replacing) LinesChanged();
+  if (replacing) entry_.LinesChanged();
   ui_.entryFields.Set(kRecordNumberField, FormatNumber("####", s.recordCount + 1));
   ui_.entryFields.Set(kJournalField, s.carriedJournal);
   ResetForNextLine();
@@ -311,14 +308,14 @@ void EntryHandler::LeaveAmount() {
 
 // The files could not be changed and nothing was written: the typed line
 // (and insert mode) stay, and the user is left in the amount to try again.
-void EntryHandler::KeepLineAfterFailedWrite() { KeepUserInField(kAmountField); }
+void EnterSteps::KeepLineAfterFailedWrite() { KeepUserInField(kAmountField); }
 
-void EntryHandler::KeepUserInField(int field) {
+void EnterSteps::KeepUserInField(int field) {
   ui_.session.resumeField = field;
   ui_.entryFields.ShowMarker(field);
 }
 
-void EntryHandler::ResetForNextLine() {
+void EnterSteps::ResetForNextLine() {
   PostingSession& s = ui_.session;
   if (s.insertMode) ui_.window.SetText(kEntryCaption, "Add / Edit Postings");
   s.insertMode = false;
