@@ -28,7 +28,7 @@
 #include "session/posting_session.h"
 #include "store/gltran_record.h"
 #include "store/posted_lines.h"
-#include "ui/commands.h"
+#include "ui/commands/commands.h"
 #include "ui/startup.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "qt/dialog_units.h"
 #include "qt/entry_field.h"
-#include "ui/commands.h"
+#include "ui/commands/commands.h"
 #include "ui/ports.h"
 
 class QLabel;

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "records/format_number.h"
-#include "ui/list_view.h"
+#include "ui/lines/list_view.h"
 #include "ui/ui_context.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #pragma once
 #include "session/posting_session.h"
 #include "suite/suite_modules.h"
-#include "ui/dialog_ports.h"
-#include "ui/entry_field_writer.h"
+#include "ui/dialogs/dialog_ports.h"
+#include "ui/entry/entry_field_writer.h"
 #include "ui/ports.h"
 
 class PayrollDialogPort;

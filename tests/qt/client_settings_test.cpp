@@ -34,8 +34,8 @@
 #include "support/faulty_file_system.h"
 #include "support/journal_files.h"
 #include "support/temp_dir.h"
-#include "ui/commands.h"
-#include "ui/posting_controller.h"
+#include "ui/commands/commands.h"
+#include "ui/commands/posting_controller.h"
 #include "ui/startup.h"
 #include "ui/ui_context.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/dialog_ports.h"
+#include "ui/dialogs/dialog_ports.h"
 #include "ui/ports.h"
 
 // A window without a screen for the controller tests. It delivers the same

@@ -12,10 +12,10 @@
 #include "support/client_fixture.h"
 #include "support/fake_window.h"
 #include "support/temp_dir.h"
-#include "ui/commands.h"
-#include "ui/help_texts.h"
-#include "ui/posting_controller.h"
-#include "ui/switches.h"
+#include "ui/commands/commands.h"
+#include "ui/commands/help_texts.h"
+#include "ui/commands/posting_controller.h"
+#include "ui/commands/switches.h"
 
 namespace {
 

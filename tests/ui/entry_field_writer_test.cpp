@@ -1,4 +1,4 @@
-#include "ui/entry_field_writer.h"
+#include "ui/entry/entry_field_writer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "ui/posting_effects.h"
+#include "ui/effects/posting_effects.h"
 
 #include <gtest/gtest.h>
 
