@@ -1,13 +1,13 @@
 // The program's entry: the argument text, start-up, the main window's run
 // and shutdown.
 
-#include "records/change_journal.h"
+#include "records/change_recovery.h"
 #include "session/client_lock.h"
 #include "store/start_up.h"
-#include "ui/file_notices.h"
-#include "ui/guarded_suite_modules.h"
-#include "ui/posting_controller.h"
-#include "ui/recovery_notice.h"
+#include "ui/effects/file_notices.h"
+#include "ui/commands/guarded_suite_modules.h"
+#include "ui/commands/posting_controller.h"
+#include "ui/effects/recovery_notice.h"
 #include "ui/startup.h"
 #include "ui/ui_context.h"
 

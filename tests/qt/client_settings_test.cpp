@@ -34,8 +34,8 @@
 #include "support/faulty_file_system.h"
 #include "support/journal_files.h"
 #include "support/temp_dir.h"
-#include "ui/books_menu.h"
-#include "ui/posting_controller.h"
+#include "ui/commands/commands.h"
+#include "ui/commands/posting_controller.h"
 #include "ui/startup.h"
 #include "ui/ui_context.h"
 #include "support/real_window.h"
@@ -174,7 +174,7 @@ struct RunningClient : RealWindowTest {
 TEST_F(RunningClient, BooksMenuSettingsAreSavedAndTakenUpAtOnce) {
   EXPECT_EQ(Heading(), "Current Period Postings for period ending: 11/30/26");
   const std::vector<std::uint8_t> before = FileBytes("SET/CLIENT");
-  QAction* item = MenuAction(kClientSettingsCommand);
+  QAction* item = MenuAction(IdOf(CommandId::ClientSettings));
   ASSERT_NE(item, nullptr);
   EXPECT_EQ(item->text().toStdString(), "&Client Settings...");
 
@@ -224,7 +224,7 @@ TEST_F(RunningClient, BooksMenuSettingsShowAndSetTheRetainedEarningsAccount) {
   ASSERT_TRUE(ReadClientFields("SET", fields));
   fields.retainedEarningsAccount = "3900";
   ASSERT_FALSE(WriteClientFields("SET", fields));
-  QAction* item = MenuAction(kClientSettingsCommand);
+  QAction* item = MenuAction(IdOf(CommandId::ClientSettings));
   ASSERT_NE(item, nullptr);
 
   // A save of another field keeps the account.

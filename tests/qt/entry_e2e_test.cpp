@@ -8,7 +8,7 @@
 #include "support/client_fixture.h"
 #include "support/journal_files.h"
 #include "support/temp_dir.h"
-#include "ui/posting_controller.h"
+#include "ui/commands/posting_controller.h"
 #include "ui/startup.h"
 #include "ui/ui_context.h"
 

@@ -1,5 +1,5 @@
 #include "support/fake_window.h"
-#include "ui/posting_controller.h"
+#include "ui/commands/posting_controller.h"
 
 #include <QAction>
 #include <QApplication>
@@ -33,8 +33,8 @@
 #include "store/start_up.h"
 #include "suite/suite_modules.h"
 #include "support/temp_dir.h"
-#include "ui/help_texts.h"
-#include "ui/list_view.h"
+#include "ui/commands/help_texts.h"
+#include "ui/lines/list_view.h"
 #include "ui/startup.h"
 #include "support/test_session.h"
 
@@ -1056,7 +1056,7 @@ struct DemoProgram {
     EXPECT_TRUE(WriteDemoClient("DEMO"));
     EXPECT_TRUE(StartTestSession(session, "DEMO").journalWritable);
     window = std::make_unique<QtMainWindow>(session);
-    ui = std::make_unique<UiContext>(UiContext{session, *window, dialogs, suite});
+    ui = std::unique_ptr<UiContext>(new UiContext{session, *window, dialogs, suite});
     controller = std::make_unique<PostingController>(*ui);
     window->Attach(controller.get());
     ShowStartUpContents(*ui);

@@ -4,8 +4,8 @@
 #include "store/start_up.h"
 #include "support/client_fixture.h"
 #include "support/temp_dir.h"
-#include "ui/help_texts.h"
-#include "ui/posting_controller.h"
+#include "ui/commands/help_texts.h"
+#include "ui/commands/posting_controller.h"
 #include "ui/startup.h"
 #include "ui/ui_context.h"
 

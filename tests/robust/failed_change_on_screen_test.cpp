@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "support/book_files.h"
-#include "records/change_journal.h"
+#include "records/undo_file.h"
 #include "support/faulty_file_system.h"
 #include "support/entry_harness.h"
 

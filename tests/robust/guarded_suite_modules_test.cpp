@@ -3,10 +3,10 @@
 
 #include <string>
 
-#include "records/change_journal.h"
+#include "records/file_transaction.h"
 #include "records/record_file.h"
 #include "support/temp_dir.h"
-#include "ui/guarded_suite_modules.h"
+#include "ui/commands/guarded_suite_modules.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include "support/book_files.h"
 #include "demo/demo_client.h"
-#include "records/change_journal.h"
+#include "records/change_recovery.h"
 #include "store/start_up.h"
 #include "support/temp_dir.h"
 #include "support/test_session.h"

@@ -24,7 +24,8 @@
 #include "demo/demo_client.h"
 #include "ledger/all_or_nothing.h"
 #include "payroll/employee.h"
-#include "records/change_journal.h"
+#include "records/change_recovery.h"
+#include "records/file_failure.h"
 #include "records/fixed_text.h"
 #include "records/format_number.h"
 #include "store/start_up.h"
@@ -32,8 +33,8 @@
 #include "support/fake_window.h"
 #include "support/faulty_file_system.h"
 #include "support/temp_dir.h"
-#include "ui/payroll_dialog.h"
-#include "ui/posting_controller.h"
+#include "ui/dialogs/payroll_dialog.h"
+#include "ui/commands/posting_controller.h"
 #include "support/test_session.h"
 
 namespace {

@@ -7,10 +7,10 @@
 #include <string>
 
 #include "support/book_files.h"
-#include "records/change_journal.h"
+#include "records/change_recovery.h"
 #include "support/interrupted_change.h"
 #include "support/entry_harness.h"
-#include "ui/recovery_notice.h"
+#include "ui/effects/recovery_notice.h"
 
 using namespace entry_test;
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "records/change_journal.h"
+#include "records/undo_file.h"
 
 // Whole-file helpers for the robustness tests: the books of a client are
 // compared as the exact bytes of every file in its directory.

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "demo/demo_client.h"
-#include "records/change_journal.h"
+#include "records/change_recovery.h"
 #include "support/book_files.h"
 #include "support/temp_dir.h"
 #include "support/test_session.h"

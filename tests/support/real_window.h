@@ -12,7 +12,7 @@
 #include "qt/main_window.h"
 #include "qt/payroll_dialog.h"
 #include "session/posting_session.h"
-#include "ui/posting_controller.h"
+#include "ui/commands/posting_controller.h"
 #include "ui/startup.h"
 #include "ui/ui_context.h"
 
@@ -31,7 +31,7 @@ class RealWindowTest : public ::testing::Test {
   void OpenWindow(PostingSession& session, bool withPayrollDialog = true) {
     window = std::make_unique<QtMainWindow>(session);
     if (withPayrollDialog) payrollDialog = std::make_unique<QtPayrollDialog>(window.get());
-    ui = std::make_unique<UiContext>(UiContext{session, *window, dialogs, suite, payrollDialog.get()});
+    ui = std::unique_ptr<UiContext>(new UiContext{session, *window, dialogs, suite, payrollDialog.get()});
     controller = std::make_unique<PostingController>(*ui);
     window->Attach(controller.get());
     ShowStartUpContents(*ui);

@@ -3,8 +3,8 @@
 #include <QString>
 #include <QStringList>
 
-#include "records/change_journal.h"
-#include "ui/note_text.h"
+#include "records/file_failure.h"
+#include "ui/dialogs/note_text.h"
 
 class QPlainTextEdit;
 class QPushButton;
