@@ -26,8 +26,9 @@ constexpr const char* kUsage =
     "entries that point past their master file, index keys out of order or\n"
     "given twice, synonyms that lead to no account or that an earlier record\n"
     "of the same code hides, accounts whose kind contradicts the first income\n"
-    "account of the settings. It changes nothing. The findings are written in\n"
-    "UTF-8.\n"
+    "account of the settings, and a directory, link or other thing that is not\n"
+    "a regular file under the undo file's name POSTING.JNL. It changes\n"
+    "nothing. The findings are written in UTF-8.\n"
     "\n"
     "Exit status: 0 no finding, 1 findings, 2 a wrong command line,\n"
     "3 the client could not be read (missing, or open in a posting session),\n"
@@ -47,7 +48,7 @@ int RunCheckCommand(const std::vector<std::string>& args, std::ostream& out, std
                                                               : "one client directory only");
   const std::string& directory = line.positionals[0];
   ClientLock lock;
-  if (ClientHold hold = HoldClient(lock, directory, ClientUse::Read, kCommand, err); !hold)
+  if (ClientHold hold = HoldClient(lock, directory, ClientUse::Check, kCommand, err); !hold)
     return hold.interrupted ? kBooksInterrupted : kCheckNotDone;
   const std::vector<CheckFinding> findings = CheckClient(directory);
   for (const CheckFinding& f : findings) out << Utf8OfStored(f.Line()) << '\n';
