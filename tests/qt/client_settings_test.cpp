@@ -25,18 +25,18 @@
 
 #include "modules/check/client_check.h"
 #include "modules/client/client_creation.h"
-#include "modules/client/client_file.h"
 #include "qt/dialogs/qt_dialogs.h"
 #include "qt/main_window.h"
 #include "qt/modules/client_settings_dialog.h"
-#include "session/start_up.h"
+#include "session/client_file.h"
+#include "store/start_up.h"
 #include "support/client_fixture.h"
 #include "support/faulty_file_system.h"
 #include "support/journal_files.h"
 #include "support/temp_dir.h"
+#include "ui/books_menu.h"
 #include "ui/posting_controller.h"
 #include "ui/startup.h"
-#include "ui/books_menu.h"
 #include "ui/ui_context.h"
 
 namespace {
@@ -364,12 +364,39 @@ TEST(NewClientAtStartUp, DeclinedOrCancelledMakesNothing) {
   EXPECT_EQ(OfferNewClient("NOPE"), NewClientOutcome::Declined);
   EXPECT_FALSE(Exists("NOPE"));
 
-  // The empty chart, chosen with Esc on the chart question.
+  // The chart question left with Esc or with Cancel: no directory, no file.
+  using Leave = std::function<void(QMessageBox*)>;
+  const Leave leaves[] = {
+      [](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Escape); },
+      [](QMessageBox* box) {
+        if (auto* cancel = box->findChild<QPushButton*>(QStringLiteral("cancelChart"))) return cancel->click();
+        ADD_FAILURE() << "the chart question has no Cancel";
+        box->reject();
+      },
+  };
+  for (const Leave& leave : leaves) {
+    WhenShown<QMessageBox>([](QMessageBox* box) { box->button(QMessageBox::Yes)->click(); });
+    WhenShown<ClientSettingsDialog>([leave](ClientSettingsDialog* d) {
+      QTest::keyClicks(d->NameEdit(), "Left");
+      QTest::keyClick(d->NameEdit(), Qt::Key_Return);
+      WhenShown<QMessageBox>([leave](QMessageBox* box) {
+        EXPECT_EQ(box->text().toStdString(), StarterChartQuestion("Left"));
+        leave(box);
+      });
+    });
+    EXPECT_EQ(OfferNewClient("LEFT"), NewClientOutcome::Declined);
+    EXPECT_FALSE(Exists("LEFT"));
+  }
+
+  // The empty chart, chosen with its own button.
   WhenShown<QMessageBox>([](QMessageBox* box) { box->button(QMessageBox::Yes)->click(); });
   WhenShown<ClientSettingsDialog>([](ClientSettingsDialog* d) {
     QTest::keyClicks(d->NameEdit(), "Plain");
     QTest::keyClick(d->NameEdit(), Qt::Key_Return);
-    WhenShown<QMessageBox>([](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Escape); });
+    WhenShown<QMessageBox>([](QMessageBox* box) {
+      Picture(box, "starter-chart-question-with-cancel");
+      box->findChild<QPushButton*>(QStringLiteral("emptyChart"))->click();
+    });
   });
   EXPECT_EQ(OfferNewClient("PLAIN"), NewClientOutcome::Created);
   EXPECT_TRUE(FileBytes("PLAIN/GLCOA").empty());

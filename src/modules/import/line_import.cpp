@@ -17,9 +17,9 @@
 #include "records/fixed_text.h"
 #include "records/format_number.h"
 #include "records/single_byte_text.h"
-#include "session/start_up.h"
 #include "store/journal_store.h"
 #include "store/posted_lines.h"
+#include "store/start_up.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include <QVBoxLayout>
 
 #include "modules/maintenance/field_checks.h"
-#include "qt/stored_text.h"
 #include "records/format_number.h"
+#include "render/stored_text.h"
 
 std::string FormBytes(const QString& text) { return CheckedStoredOfQString(text); }
 QString FormText(const std::string& text) { return StoredQString(text); }
@@ -166,7 +166,8 @@ RecordPage::RecordPage(RecordSource& source, QWidget* parent) : QWidget(parent),
   change_ = button("C&hange", "change");
   delete_ = button("&Delete", "delete");
   buttons->addStretch();
-  close_ = button("&Close", "close");
+  // L, not C: the customer and payee forms start with "&Code:".
+  close_ = button("C&lose", "close");
   layout->addLayout(buttons);
 
   find_->installEventFilter(this);
