@@ -305,7 +305,10 @@ TEST_F(InterruptedChangeCommands, AnUndoFileNameTakenBySomethingElseIsLeftAloneA
       ClientLock session;
       ASSERT_EQ(session.Acquire("DEMO"), ClientLockStatus::Acquired);
       EXPECT_EQ(RecoverChangeJournal("DEMO"), RecoveryResult::Failed);
-      TakeFileNotices();  // what the window shows is tried in the hostile files' table
+      TakeFileNotices();  // the notice the window adds is tried in the hostile files' table
+      EXPECT_EQ(ClientRecoveryFailedMessage("DEMO"),
+                "The files of client DEMO cannot be used: what the last change to them left cannot be told, so it "
+                "could not be undone. Nothing was changed.");
     }
 
     struct stat st;
