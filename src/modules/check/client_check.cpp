@@ -134,7 +134,7 @@ StoredFile ReadStored(const std::string& clientDirectory, const std::map<std::st
 }
 
 // Places in a GLTRAN line.
-constexpr std::size_t kDescription = 15, kAccount = 40, kAmount = 46;
+constexpr std::size_t kDate = 4, kDescription = 15, kAccount = 40, kAmount = 46;
 
 // The 6 key bytes of an account as one number, for the lookups.
 std::uint64_t PackKey(const std::uint8_t* key6) {
@@ -309,12 +309,12 @@ class Checker {
     // then take the whole lines the file holds as the period's.
     std::int64_t count = ctl.count;
     if (count < 0) {
-      Find("GLTRAN.CTL", "the control record counts " + std::to_string(count) + " lines, fewer than none.");
+      Find("GLTRAN.CTL", "the control record counts " + CountText(count, "line") + ", fewer than none.");
       count = held;
     } else if (count > held) {
       // After a delete GLTRAN keeps its length, so a longer file is right;
       // a shorter one has lost lines the control record counts.
-      Find("GLTRAN.CTL", "the control record counts " + std::to_string(count) + " lines but GLTRAN holds " +
+      Find("GLTRAN.CTL", "the control record counts " + CountText(count, "line") + " but GLTRAN holds " +
                              std::to_string(held) + " (" + std::to_string(journal.bytes.size()) + " bytes).");
       count = held;
     }
@@ -322,6 +322,11 @@ class Checker {
     MoneyCents total = 0;
     for (std::int64_t n = 1; n <= count; ++n) {
       const std::uint8_t* p = journal.bytes.data() + (n - 1) * GlTranRecord::kSize;
+      // A date that is no day of the calendar belongs to no period: the
+      // reports, the close and the export cannot place the line.
+      if (const std::string date = GetText(p + kDate, 6); !IsStoredDate(date))
+        lineFindings.push_back({"GLTRAN", "line " + std::to_string(n) + " is dated \"" + NulsToBlanks(date) +
+                                              "\", which is not a date (mmddyy, month 01-12, a day of the month)."});
       if (IsMemoAccount(p + kAccount)) continue;
       const MoneyCents amount = CentsFromDouble(GetDouble(p + kAmount));
       total += amount;
@@ -364,7 +369,7 @@ class Checker {
         Find(indexName, where() + " points at no record (" + std::to_string(e.recordNumber) + ").");
       else if (e.recordNumber > records)
         Find(indexName, where() + " points at record " + std::to_string(e.recordNumber) + ", past the " +
-                            std::to_string(records) + " records of " + masterName + ".");
+                            CountText(records, "record") + " of " + masterName + ".");
       if (!entries.empty() && !CheckOrder(indexName, entries.back().key, e.key, k, "key")) ascending = false;
       entries.push_back(std::move(e));
     }
@@ -571,7 +576,7 @@ class Checker {
         const std::string where = "entry " + std::to_string(k) + " (invoice " + TrimBlanks(e.reference) + ")";
         if (e.recordNumber < 1 || e.recordNumber > invoiceCount) {
           Find(name, where + " points at record " + std::to_string(e.recordNumber) + ", not one of the " +
-                         std::to_string(invoiceCount) + " invoices of " + invoiceName + ".");
+                         CountText(invoiceCount, "invoice") + " of " + invoiceName + ".");
           continue;
         }
         if (!ix.invoices.emplace(e.reference, e.recordNumber).second)

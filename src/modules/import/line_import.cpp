@@ -42,22 +42,24 @@ std::string Cleaned(std::string text) {
   return TrimBlanks(text);
 }
 
-bool ContainsNoCase(std::string_view haystack, std::string_view needle) {
-  const std::string h = ToUpperAscii(haystack), n = ToUpperAscii(needle);
-  return h.find(n) != std::string::npos;
-}
-
 // The columns of the map as numbers from 0, resolved against the header.
 struct ColumnIndex {
   int date = -1, reference = -1, description = -1, amount = -1, debit = -1, credit = -1, account = -1;
 };
 
+// A header's name (UTF-8, as the map and the CSV hold it) as names are
+// compared: in the code page's capitals, so "Catégorie" is "CATÉGORIE";
+// a name the code page cannot hold is compared in ASCII capitals.
+std::string HeaderKey(const std::string& name) {
+  const std::string trimmed = TrimBlanks(name);
+  std::string stored;
+  return StoredOfUtf8(trimmed, stored) ? UpperOfStored(stored) : ToUpperAscii(trimmed);
+}
+
 int FindHeader(const std::vector<std::string>& header, const std::string& name) {
-  const std::string wanted = ToUpperAscii(TrimBlanks(name));
-  for (std::size_t i = 0; i < header.size(); ++i) {
-    std::string text = ToUpperAscii(TrimBlanks(header[i]));
-    if (text == wanted) return static_cast<int>(i);
-  }
+  const std::string wanted = HeaderKey(name);
+  for (std::size_t i = 0; i < header.size(); ++i)
+    if (HeaderKey(header[i]) == wanted) return static_cast<int>(i);
   return -1;
 }
 
@@ -86,7 +88,12 @@ struct AccountOutcome {
 class RowChecker {
  public:
   RowChecker(PostingSession& session, const ImportMap& map, const ColumnIndex& columns)
-      : s_(session), map_(map), columns_(columns) {}
+      : s_(session), map_(map), columns_(columns) {
+    // Rules match without regard to case, for every letter of the code
+    // page ("café" finds "CAFÉ"): texts and descriptions compared in
+    // capitals, as stored.
+    for (const ImportRule& rule : map_.rules) ruleTexts_.push_back(UpperOfStored(rule.text));
+  }
 
   // Checks one row; false with the reasons added to problems.
   bool Check(const CsvRecord& record, PlannedRow& row, std::vector<ImportProblem>& problems) {
@@ -97,8 +104,8 @@ class RowChecker {
     auto field = [&](int index, const ImportColumn& column, std::string& out) {
       if (index < 0) return true;
       if (static_cast<std::size_t>(index) >= record.fields.size()) {
-        refuse("the row has no " + column.Shown() + " (it has " + std::to_string(record.fields.size()) +
-               (record.fields.size() == 1 ? " column)." : " columns)."));
+        refuse("the row has no " + column.Shown() + " (it has " +
+               CountText(static_cast<long long>(record.fields.size()), "column") + ").");
         return false;
       }
       std::string refused;
@@ -281,8 +288,9 @@ class RowChecker {
   }
 
   std::string RuleAccount(const std::string& description) const {
-    for (const ImportRule& rule : map_.rules)
-      if (ContainsNoCase(description, rule.text)) return rule.account;
+    const std::string upper = UpperOfStored(description);
+    for (std::size_t i = 0; i < map_.rules.size(); ++i)
+      if (upper.find(ruleTexts_[i]) != std::string::npos) return map_.rules[i].account;
     return map_.defaultAccount;
   }
 
@@ -314,6 +322,7 @@ class RowChecker {
   PostingSession& s_;
   const ImportMap& map_;
   const ColumnIndex& columns_;
+  std::vector<std::string> ruleTexts_;  // the rules' texts in capitals
   std::map<std::string, AccountOutcome> accounts_;
 };
 
@@ -329,7 +338,7 @@ bool ResolveColumns(const ImportMap& map, const std::vector<std::string>* header
     }
     index = header ? FindHeader(*header, column.name) : -1;
     if (index < 0) {
-      problems.push_back({headerLine, "the map's " + std::string(what) + " column \"" + column.name + "\"" +
+      problems.push_back({headerLine, "the map's " + std::string(what) + " column \"" + ShownInput(column.name) + "\"" +
                                           " is not among the columns of the header line."});
       ok = false;
     }
@@ -670,8 +679,9 @@ ImportOutcome ImportLines(const std::string& clientDirectory, const ImportMap& m
   int needed = 0;
   for (const PlannedRow* row : toPost) needed += row->journalLines;
   if (s.recordCount + needed > kMaxJournalLines) {
-    out.problems.push_back({0, "the journal has room for " + std::to_string(kMaxJournalLines - s.recordCount) +
-                                   " more lines and the import takes " + std::to_string(needed) + "."});
+    out.problems.push_back({0, "the journal has room for " +
+                                   CountText(kMaxJournalLines - s.recordCount, "more line", "more lines") +
+                                   " and the import takes " + std::to_string(needed) + "."});
     return end(ImportOutcome::Status::Refused);
   }
 
