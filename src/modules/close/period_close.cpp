@@ -19,6 +19,7 @@
 #include "payroll/employee_record.h"
 #include "records/change_journal.h"
 #include "records/client_path.h"
+#include "records/command_file.h"
 #include "records/file_system.h"
 #include "records/fixed_text.h"
 #include "records/format_number.h"
@@ -454,7 +455,45 @@ std::string NextPeriodEnd(const std::string& periodEnd) {
 std::string ArchiveName(const std::string& periodEnd) { return "PERIOD-" + periodEnd; }
 
 std::string ArchiveClientDirectory(const std::string& clientDirectory, const std::string& periodEnd) {
+  // Only a period end names an archive: any other text ("033124/..") would
+  // lead out of it.
+  if (!IsPeriodEnd(periodEnd) || Digits2(periodEnd, 2) < 1 ||
+      Digits2(periodEnd, 2) > LastDay(Digits2(periodEnd, 0), 2000 + Digits2(periodEnd, 4)))
+    return "";
   return clientDirectory + "/" + ArchiveName(periodEnd);
+}
+
+std::string FindArchive(const std::string& client, const std::string& periodEnd, std::string& archiveDirectory) {
+  archiveDirectory.clear();
+  const std::string path = ArchiveClientDirectory(client, periodEnd);
+  if (path.empty()) return "the period end " + periodEnd + " is not a date MMDDYY";
+  Descriptor dir(OpenClientDirectory(client));
+  std::vector<std::string> names;
+  if (!dir || !ListDirectory(dir.get(), names))
+    return "the client directory " + client + " cannot be read (" + FileErrorText(errno) + ")";
+  for (const std::string& name : names) {
+    if (!SameBlindToCase(name, ArchiveName(periodEnd))) continue;
+    struct stat st;
+    if (::fstatat(dir.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+      return name + " in " + client + " cannot be read (" + FileErrorText(errno) + ")";
+    if (!S_ISDIR(st.st_mode))
+      return name + " in " + client + " is " + (S_ISLNK(st.st_mode) ? "a link" : "not a directory") +
+             ", not the archive of a closed period";
+    archiveDirectory = client + "/" + name;
+    return "";
+  }
+  return "no closed period ending " + periodEnd + " is kept in " + client;
+}
+
+bool IsPeriodArchive(const std::string& directory) {
+  Descriptor dir(OpenClientDirectory(directory));
+  if (!dir) return false;
+  if (Descriptor holder(OpenArchiveHolder(dir.get())); holder) return true;
+  // An archive moved out of its client still carries its manifest.
+  std::vector<std::uint8_t> bytes;
+  if (ReadWholeAt(dir.get(), kManifestName, bytes, kMaxManifest) != WholeFile::Read) return false;
+  const std::string head = std::string(kManifestHead) + "\n";
+  return bytes.size() >= head.size() && std::equal(head.begin(), head.end(), bytes.begin());
 }
 
 std::vector<std::string> CloseRefusals(const std::string& client, bool acceptDates) {
