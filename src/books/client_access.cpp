@@ -8,9 +8,9 @@
 
 #include "books/command_line.h"
 #include "modules/close/period_close.h"
-#include "records/command_file.h"
-#include "records/change_journal.h"
+#include "records/change_recovery.h"
 #include "records/client_path.h"
+#include "records/command_file.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "modules/client/client_creation.h"
+#include "records/change_recovery.h"
 #include "session/client_lock.h"
 
 // A subcommand's hold on one client directory, named as on journal-posting's

@@ -12,7 +12,7 @@
 #include <set>
 #include <utility>
 
-#include "records/change_journal.h"
+#include "records/file_failure.h"
 #include "records/file_system.h"
 #include "records/text_file.h"
 

@@ -6,6 +6,7 @@
 
 #include "records/byte_order.h"
 #include "records/client_path.h"
+#include "records/file_transaction.h"
 #include "records/fixed_text.h"
 #include "records/record_file.h"
 

@@ -15,7 +15,7 @@
 #include "ledger/subledger_records.h"
 #include "ledger/subledgers.h"
 #include "records/byte_order.h"
-#include "records/change_journal.h"
+#include "records/change_recovery.h"
 #include "records/client_path.h"
 #include "records/fixed_text.h"
 #include "records/format_number.h"

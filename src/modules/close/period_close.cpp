@@ -17,7 +17,7 @@
 #include "modules/reports/client_books.h"
 #include "modules/reports/report_render.h"
 #include "payroll/employee_record.h"
-#include "records/change_journal.h"
+#include "records/file_transaction.h"
 #include "records/client_path.h"
 #include "records/command_file.h"
 #include "records/file_system.h"
@@ -586,7 +586,7 @@ CloseResult ClosePeriod(const ClientAccess& access, const CloseProgress& progres
   tell(2, "Keeping the period's journal in " + ArchiveName(fields.periodEnd));
   MoneyCents net = 0;
   bool told = false;
-  result.change = MakeChange(access, [&] {
+  result.change = MakeChange(access, [&](FileTransaction& transaction) {
     // The files as they are now go into the archive, which the change makes
     // with the rest: a close either happens whole, archive included, or
     // not at all.
@@ -626,9 +626,7 @@ CloseResult ClosePeriod(const ClientAccess& access, const CloseProgress& progres
       entry.afterCheck = CheckOf(bytes);
     }
     archive.push_back({kManifestName, EncodeManifest(manifest)});  // last
-    FileTransaction* transaction = FileTransaction::Active();
-    if (!transaction || !transaction->MakeSubdirectory(ArchiveName(fields.periodEnd), std::move(archive)))
-      return ChangeResult::NotMade();
+    if (!transaction.MakeSubdirectory(ArchiveName(fields.periodEnd), std::move(archive))) return ChangeResult::NotMade();
     return ChangeResult{};
   });
   result.netIncomeCents = net;
@@ -765,14 +763,13 @@ ChangeResult ReopenPeriod(const ClientAccess& access) {
                                 ". Undo the change first, or keep the period closed." + unchanged);
 
   kept.push_back({kManifestName, manifestBytes});
-  return MakeChange(access, [&] {
+  return MakeChange(access, [&](FileTransaction& transaction) {
     for (const FileTransaction::SubdirectoryFile& file : kept)
       if (file.name != kManifestName && !WriteWhole(SuitePath(client, file.name), file.bytes))
         return ChangeResult::NotMade();
     // The archive goes with the same change, so a crash leaves either the
     // closed period with its archive or the open one without.
-    FileTransaction* transaction = FileTransaction::Active();
-    if (!transaction || !transaction->RemoveSubdirectory(archiveName, kept)) return ChangeResult::NotMade();
+    if (!transaction.RemoveSubdirectory(archiveName, kept)) return ChangeResult::NotMade();
     return ChangeResult{};
   });
 }
