@@ -324,8 +324,9 @@ class Checker {
       const std::uint8_t* p = journal.bytes.data() + (n - 1) * GlTranRecord::kSize;
       // A date that is no day of the calendar belongs to no period: the
       // reports, the close and the export cannot place the line.
-      if (const std::string date = GetText(p + kDate, 6); !IsStoredDate(date))
-        lineFindings.push_back({"GLTRAN", "line " + std::to_string(n) + " is dated \"" + NulsToBlanks(date) +
+      if (!IsStoredDate(std::string_view(reinterpret_cast<const char*>(p + kDate), 6)))
+        lineFindings.push_back({"GLTRAN", "line " + std::to_string(n) + " is dated \"" +
+                                              NulsToBlanks(GetText(p + kDate, 6)) +
                                               "\", which is not a date (mmddyy, month 01-12, a day of the month)."});
       if (IsMemoAccount(p + kAccount)) continue;
       const MoneyCents amount = CentsFromDouble(GetDouble(p + kAmount));
