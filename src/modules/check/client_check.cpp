@@ -15,6 +15,7 @@
 #include "ledger/subledger_records.h"
 #include "ledger/subledgers.h"
 #include "records/byte_order.h"
+#include "records/change_recovery.h"
 #include "records/client_path.h"
 #include "records/fixed_text.h"
 #include "records/format_number.h"
@@ -221,6 +222,12 @@ class Checker {
   explicit Checker(std::string directory) : dir_(std::move(directory)), present_(ListClientFiles(dir_)) {}
 
   std::vector<CheckFinding> Run() {
+    // Something else under the undo file's name: what the last change
+    // left cannot be told, and no change can be made.
+    if (const std::string what = UndoNameHeldBy(dir_); !what.empty())
+      Find(kChangeJournalName, "the undo file's name is taken by " + what +
+                                   ", not an undo file of this program; what the last change left cannot be told, "
+                                   "and the client cannot be changed until it is removed.");
     clientRead_ = ReadClientFields(dir_, settings_);
     if (!clientRead_ && present_.count("client"))
       Find("CLIENT", "the file could not be read; the checks take the payables handling as off.");
