@@ -14,6 +14,7 @@
 #include "ui/entry_handler.h"
 #include "ui/posting_effects.h"
 #include "ui/selection_lists.h"
+#include "store/journal_rules.h"
 
 namespace {
 
@@ -69,9 +70,8 @@ void EntryHandler::LeaveRecordNumber() {
 void EntryHandler::LeaveJournal() {
   PostingSession& s = ui_.session;
   const std::string journal = s.entry[2];
-  const std::string upper = ToUpperAscii(journal);
-  if ((upper == "PADJ" || upper == "REVJ" || upper == "RECJ") && journal != upper) {
-    SetField(kJournalField, upper);
+  if (const std::string stored = StoredJournalCode(journal); stored != journal) {
+    SetField(kJournalField, stored);
     s.resumeField = kDateField;
     return;
   }

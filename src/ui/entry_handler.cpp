@@ -15,6 +15,7 @@
 #include "ui/code_pickers.h"
 #include "ui/complete_date.h"
 #include "ui/selection_lists.h"
+#include "store/journal_rules.h"
 
 namespace {
 
@@ -41,11 +42,6 @@ std::string Shown(std::string_view text) { return NulsToBlanks(text); }
 std::string Trimmed(std::string_view view) {
   std::string text(view);
   return TrimNulsAndBlanks(text);
-}
-
-// The journal codes that are always kept in capitals.
-bool IsAdjustmentJournal(const std::string& upper) {
-  return upper == "PADJ" || upper == "REVJ" || upper == "RECJ";
 }
 
 // The text a reference has to be written as to be incremented in the prompt.
@@ -408,9 +404,8 @@ bool EntryHandler::TabIntoJournal() {
 bool EntryHandler::TabIntoDate() {
   HideAllMarkers();
   const std::string journal = ui_.session.entry[2];
-  const std::string upper = ToUpperAscii(journal);
-  if (IsAdjustmentJournal(upper) && journal != upper) {
-    SetField(kJournalField, upper);
+  if (const std::string stored = StoredJournalCode(journal); stored != journal) {
+    SetField(kJournalField, stored);
     ui_.window.SetFocus(kDateField);
     return true;
   }

@@ -24,6 +24,7 @@
 #include "records/packed_amount.h"
 #include "records/record_file.h"
 #include "store/gltran_record.h"
+#include "store/journal_rules.h"
 
 namespace {
 
@@ -150,17 +151,6 @@ bool IsMemoAccount(const std::uint8_t* account6) {
   while (from < to && account6[from] == ' ') ++from;
   while (to > from && account6[to - 1] == ' ') --to;
   return to - from == 1 && account6[from] == '*';
-}
-
-// The journal code, in capitals, is PADJ.
-bool IsAdjustment(const std::uint8_t* journal4) {
-  static const char kPadj[] = "PADJ";
-  for (int i = 0; i < 4; ++i) {
-    char c = static_cast<char>(journal4[i]);
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (c != kPadj[i]) return false;
-  }
-  return true;
 }
 
 // Account keys to GLCOA record numbers, the first entry of a key kept: open
@@ -327,7 +317,7 @@ class Checker {
         continue;
       }
       Totals& t = totals_[static_cast<std::size_t>(record)];
-      if (IsAdjustment(p))
+      if (IsAdjustmentJournal(std::string_view(reinterpret_cast<const char*>(p), 4)))
         t.adjustments += amount;
       else if (amount >= 0)
         t.debits += amount;

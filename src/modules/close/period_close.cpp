@@ -24,6 +24,7 @@
 #include "records/packed_amount.h"
 #include "records/record_file.h"
 #include "store/gltran_record.h"
+#include "store/journal_rules.h"
 
 namespace {
 
@@ -358,13 +359,6 @@ int DateOrder(std::string_view mmddyy) {
   int month = Digits2(text, 0), day = Digits2(text, 2), year = Digits2(text, 4);
   if (month < 1 || month > 12 || day < 1 || day > LastDay(month, 2000 + year)) return -1;
   return year * 10000 + month * 100 + day;
-}
-
-bool IsAdjustmentJournal(std::string_view journal) {
-  std::string upper;
-  for (char c : journal)
-    if (c != ' ' && c != '\0') upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return upper == "PADJ";
 }
 
 // Whatever is already under the archive's name (in any case), as the

@@ -20,6 +20,7 @@
 #include "session/start_up.h"
 #include "store/journal_store.h"
 #include "store/posted_lines.h"
+#include "store/journal_rules.h"
 
 namespace {
 
@@ -473,8 +474,7 @@ std::string CheckImportJournal(std::string& journal) {
   if (journal.empty() || journal.size() > 4) return "the journal code is 1 to 4 characters.";
   for (char c : journal)
     if (c <= ' ' || c > '~') return "the journal code is plain text without blanks.";
-  const std::string upper = ToUpperAscii(journal);
-  if (upper == "PADJ" || upper == "REVJ" || upper == "RECJ") journal = upper;
+  journal = StoredJournalCode(journal);
   return "";
 }
 

@@ -67,15 +67,6 @@ std::string LineAccountKey(const PostedLine& line) {
   return key;
 }
 
-bool IsPriorPeriodAdjustment(const PostedLine& line) {
-  const std::string_view code = line.Journal();
-  constexpr std::string_view kPadj = "PADJ";
-  if (code.size() != kPadj.size()) return false;
-  for (std::size_t i = 0; i < code.size(); ++i)
-    if (std::toupper(static_cast<unsigned char>(code[i])) != kPadj[i]) return false;
-  return true;
-}
-
 std::string PrintedText(std::string_view stored) {
   std::string text(stored);
   for (char& c : text)
