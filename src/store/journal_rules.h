@@ -2,10 +2,11 @@
 #include <string>
 #include <string_view>
 
-// The rules every reader and writer of journal lines applies alike. They
-// work on the texts as stored (fixed width, NULs of a never-written field
-// possible), so a check that reads raw records asks the same questions as
-// the posting does.
+// The rules every reader and writer of journal lines applies alike: the
+// journal codes with a meaning of their own, which lines are memo lines,
+// and which days belong to the current period. They work on the texts as
+// stored (fixed width, NULs of a never-written field possible), so a check
+// that reads raw records asks the same questions as the posting does.
 
 // The prior-period adjustment journal: its lines go to the accounts'
 // adjustments total, whatever their sign, and may be dated before the
@@ -19,3 +20,28 @@ bool IsAdjustmentJournal(std::string_view journal);
 // The code as it is stored: "PADJ", "REVJ" and "RECJ" in capitals whatever
 // case they came in; every other code kept in the case it was typed.
 std::string StoredJournalCode(std::string_view journal);
+
+// True when an account field names a memo line: "*" once NULs and then
+// blanks are trimmed from both ends. Memo lines never count in a total.
+bool IsMemoAccount(std::string_view account);
+// The ledger export's own reading of the mark: an account that starts with
+// "*". It differs from IsMemoAccount for "**" or "*1" (memo here, posted
+// there) and for a "*" after blanks (posted here, memo there). No program
+// of the suite stores such an account; the export keeps its reading so its
+// output stays as it was.
+bool StartsWithMemoMark(std::string_view account);
+
+// The current period is the month the period end "mmddyy" falls in, up to
+// its day. True when the date "mmddyy" is one of its days: the same month
+// and year texts as the period end and a day text not after its day. False
+// when either is not six characters.
+bool InPeriod(std::string_view date, std::string_view periodEnd);
+// The import reads dates with their full year, so it also asks for the
+// century: a year whose last two digits match the period end's but that
+// lies in another century (1925 against a period end in 2025) is outside.
+// The period end's two-digit year is 2000-2049 or 1950-1999, and its
+// fields are read as numbers, as the import always has.
+bool InPeriod(int year, int month, int day, std::string_view periodEnd);
+// The period's first day, "mm01yy"; "" for a period end that is not six
+// characters.
+std::string PeriodFirstDay(std::string_view periodEnd);

@@ -143,16 +143,6 @@ std::uint64_t PackKey(const std::uint8_t* key6) {
   return k;
 }
 
-// "*" once NULs and then blanks are trimmed from both ends.
-bool IsMemoAccount(const std::uint8_t* account6) {
-  int from = 0, to = 6;
-  while (from < to && account6[from] == 0) ++from;
-  while (to > from && account6[to - 1] == 0) --to;
-  while (from < to && account6[from] == ' ') ++from;
-  while (to > from && account6[to - 1] == ' ') --to;
-  return to - from == 1 && account6[from] == '*';
-}
-
 // Account keys to GLCOA record numbers, the first entry of a key kept: open
 // addressing over a power-of-two table, since every line of the journal is
 // looked up once.
@@ -305,7 +295,7 @@ class Checker {
     MoneyCents total = 0;
     for (std::int64_t n = 1; n <= count; ++n) {
       const std::uint8_t* p = journal.bytes.data() + (n - 1) * GlTranRecord::kSize;
-      if (IsMemoAccount(p + kAccount)) continue;
+      if (IsMemoAccount(std::string_view(reinterpret_cast<const char*>(p + kAccount), 6))) continue;
       const MoneyCents amount = CentsFromDouble(GetDouble(p + kAmount));
       total += amount;
       if (p[kDescription] == '$') receivableLines_.push_back({static_cast<std::int32_t>(n), amount, p});
@@ -593,7 +583,7 @@ class Checker {
       e.reference = key;
       const char c = d.back();
       ApplyInvoicingCode(receivables, c, line.amount, e.amounts);
-      if (c == 'I' && InPeriod(record.date)) e.invoicedInPeriod = true;
+      if (c == 'I' && InPeriod(record.date, settings_.periodEnd)) e.invoicedInPeriod = true;
     }
 
     for (const auto& [n, e] : effects) {
@@ -606,7 +596,7 @@ class Checker {
       }
       // An invoice made in the period holds the period's lines alone; an
       // older one carries its earlier amounts as well.
-      if (!e.invoicedInPeriod || !InPeriod(stored.date)) continue;
+      if (!e.invoicedInPeriod || !InPeriod(stored.date, settings_.periodEnd)) continue;
       auto compare = [&](const char* name, MoneyCents held, MoneyCents lines) {
         if (held != lines)
           Find(invoiceName, where + " holds " + name + " of " + Money(held) + " but the period's lines give " +
@@ -636,14 +626,6 @@ class Checker {
         Find(masterName, who + Shown(m.key) + " (record " + std::to_string(m.recordNumber) + ") has a balance of " +
                              Money(c.balance) + " but its invoices leave " + Money(open) + " open.");
     }
-  }
-
-  // A date mmddyy of the month the period ends in, not after its end.
-  bool InPeriod(const std::string& date) const {
-    const std::string& end = settings_.periodEnd;
-    if (date.size() != 6 || end.size() != 6) return false;
-    return date.substr(0, 2) == end.substr(0, 2) && date.substr(4, 2) == end.substr(4, 2) &&
-           date.substr(2, 2) <= end.substr(2, 2);
   }
 
   std::string dir_;

@@ -403,18 +403,18 @@ std::vector<std::string> DatedOutside(const ClientBooks& books, const std::strin
   std::vector<std::string> found;
   const int last = DateOrder(periodEnd);
   if (last < 0) return found;
-  const int first = last / 100 * 100 + 1;
   for (std::size_t i = 0; i < books.lines.size(); ++i) {
     const PostedLine& line = books.lines[i];
     const int date = DateOrder(line.Date());
-    const bool after = date > last, before = date >= 0 && date < first && !IsAdjustmentJournal(line.Journal());
-    if (!after && !before) continue;
+    if (date < 0 || InPeriod(line.Date(), periodEnd)) continue;  // no date at all, or a day of the period
+    const bool after = date > last;
+    if (!after && IsAdjustmentJournal(line.Journal())) continue;  // adjustments may be dated before it
     std::string reference = TrimRightBlanks(std::string(line.Reference()));
     found.push_back("record " + std::to_string(i + 1) + (reference.empty() ? "" : " (reference " + reference + ")") +
                     " is dated " + ShownDate(std::string(line.Date())) +
                     (after ? ", after the period end " + ShownDate(periodEnd)
                            : ", before the period's first day " +
-                                 ShownDate(periodEnd.substr(0, 2) + "01" + periodEnd.substr(4, 2))));
+                                 ShownDate(PeriodFirstDay(periodEnd))));
   }
   return found;
 }

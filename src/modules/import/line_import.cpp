@@ -187,18 +187,10 @@ class RowChecker {
       refuse("the date " + Quoted(text) + " is not a date written " + map_.dateFormat + ".");
       return;
     }
-    // The period is the month of the period end, up to its day.
     const std::string& end = s_.client.periodEnd;
-    const std::string start = end.size() == 6 ? end.substr(0, 2) + "01" + end.substr(4, 2) : "";
-    bool inPeriod = false;
-    if (end.size() == 6) {
-      const int yy = std::atoi(end.substr(4, 2).c_str());
-      const int endYear = yy + (yy < 50 ? 2000 : 1900);
-      inPeriod = date.year == endYear && date.month == std::atoi(end.substr(0, 2).c_str()) &&
-                 date.day <= std::atoi(end.substr(2, 2).c_str());
-    }
-    if (!inPeriod) {
-      refuse("the date " + Quoted(text) + " is outside the period " + ShownDate(start) + " to " + ShownDate(end) + ".");
+    if (!InPeriod(date.year, date.month, date.day, end)) {
+      refuse("the date " + Quoted(text) + " is outside the period " + ShownDate(PeriodFirstDay(end)) + " to " +
+             ShownDate(end) + ".");
       return;
     }
     row.date = date.mmddyy;
