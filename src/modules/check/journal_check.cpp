@@ -1,0 +1,61 @@
+#include "modules/check/checker.h"
+#include "records/byte_order.h"
+#include "records/fixed_text.h"
+#include "records/money.h"
+#include "store/gltran_record.h"
+#include "store/journal_rules.h"
+
+namespace client_check {
+
+// Places in a GLTRAN line.
+constexpr std::size_t kDescription = 15, kAccount = 40, kAmount = 46;
+
+// GLTRAN and GLTRAN.CTL: count, size and total; each line's account
+// (into lineFindings) and its share of the account's totals.
+void Checker::CheckJournal(std::vector<CheckFinding>& lineFindings) {
+  const StoredFile& control = File("GLTRAN.CTL");
+  const StoredFile& journal = File("GLTRAN.");
+  const GlTranControl ctl = GlTranControl::Decode(control.Record(1, GlTranControl::kSize).data());
+  const std::int64_t held = static_cast<std::int64_t>(journal.bytes.size() / GlTranRecord::kSize);
+  // A count that cannot be right is reported once; the other checks
+  // then take the whole lines the file holds as the period's.
+  std::int64_t count = ctl.count;
+  if (count < 0) {
+    Find("GLTRAN.CTL", "the control record counts " + std::to_string(count) + " lines, fewer than none.");
+    count = held;
+  } else if (count > held) {
+    // After a delete GLTRAN keeps its length, so a longer file is right;
+    // a shorter one has lost lines the control record counts.
+    Find("GLTRAN.CTL", "the control record counts " + std::to_string(count) + " lines but GLTRAN holds " +
+                           std::to_string(held) + " (" + std::to_string(journal.bytes.size()) + " bytes).");
+    count = held;
+  }
+  totals_.assign(static_cast<std::size_t>(chartRecords_) + 1, Totals{});
+  MoneyCents total = 0;
+  for (std::int64_t n = 1; n <= count; ++n) {
+    const std::uint8_t* p = journal.bytes.data() + (n - 1) * GlTranRecord::kSize;
+    if (IsMemoAccount(std::string_view(reinterpret_cast<const char*>(p + kAccount), 6))) continue;
+    const MoneyCents amount = CentsFromDouble(GetDouble(p + kAmount));
+    total += amount;
+    if (p[kDescription] == '$') receivableLines_.push_back({static_cast<std::int32_t>(n), amount, p});
+    if (p[kDescription] == '.') payableLines_.push_back({static_cast<std::int32_t>(n), amount, p});
+    const std::int16_t record = accountRecord_.Find(PackKey(p + kAccount));
+    if (record == 0) {
+      lineFindings.push_back({"GLTRAN", "line " + std::to_string(n) + " posts to account " +
+                                            Shown(GetText(p + kAccount, 6)) + ", which is not in COA.NDX."});
+      continue;
+    }
+    Totals& t = totals_[static_cast<std::size_t>(record)];
+    if (IsAdjustmentJournal(std::string_view(reinterpret_cast<const char*>(p), 4)))
+      t.adjustments += amount;
+    else if (amount >= 0)
+      t.debits += amount;
+    else
+      t.credits += amount;
+  }
+  const MoneyCents stored = CentsFromDouble(ctl.total);
+  if (stored != total)
+    Find("GLTRAN.CTL", "the journal total is " + Money(stored) + " but the lines add up to " + Money(total) + ".");
+}
+
+}  // namespace client_check
