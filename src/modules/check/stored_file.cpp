@@ -3,18 +3,9 @@
 #include <dirent.h>
 
 #include "records/client_path.h"
+#include "records/fixed_text.h"
 
 namespace client_check {
-
-namespace {
-
-std::string ToLowerAscii(std::string text) {
-  for (char& c : text)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return text;
-}
-
-}  // namespace
 
 std::map<std::string, std::string> ListClientFiles(const std::string& clientDirectory) {
   std::map<std::string, std::string> names;
