@@ -5,6 +5,32 @@
 #include "records/fixed_text.h"
 #include "records/packed_amount.h"
 
+namespace {
+
+// The fields of an account, each once for both directions.
+struct TextField {
+  std::string CoaRecord::*member;
+  FieldPlace place;
+};
+constexpr TextField kTextFields[] = {
+    {&CoaRecord::accountNumber, CoaRecord::kAccountNumber},
+    {&CoaRecord::description, CoaRecord::kDescription},
+    {&CoaRecord::accountCodes, CoaRecord::kAccountCodes},
+};
+struct AmountField {
+  MoneyCents CoaRecord::*member;
+  FieldPlace place;
+};
+// The three period totals, which a rewrite writes; the balance forward
+// after them is read only.
+constexpr AmountField kPeriodTotals[] = {
+    {&CoaRecord::periodDebits, CoaRecord::kPeriodDebits},
+    {&CoaRecord::periodCredits, CoaRecord::kPeriodCredits},
+    {&CoaRecord::priorPeriodAdjustments, CoaRecord::kPriorPeriodAdjustments},
+};
+
+}  // namespace
+
 CoaRecord CoaRecord::Decode(const std::uint8_t* bytes) {
   CoaRecord r;
   DecodeInto(bytes, r);
@@ -14,27 +40,19 @@ CoaRecord CoaRecord::Decode(const std::uint8_t* bytes) {
 void CoaRecord::DecodeInto(const std::uint8_t* bytes, CoaRecord& r) {
   std::copy(bytes, bytes + kSize, r.raw.begin());
   const char* text = reinterpret_cast<const char*>(bytes);
-  r.accountNumber.assign(text, 6);
-  r.description.assign(text + 6, 30);
-  r.accountCodes.assign(text + 36, 27);
-  r.periodDebits = DecodePackedAmount(bytes + 63);
-  r.periodCredits = DecodePackedAmount(bytes + 68);
-  r.priorPeriodAdjustments = DecodePackedAmount(bytes + 73);
-  r.balanceForward = DecodePackedAmount(bytes + 78);
+  for (const TextField& f : kTextFields) (r.*f.member).assign(text + f.place.offset, f.place.width);
+  for (const AmountField& f : kPeriodTotals) r.*f.member = DecodePackedAmount(bytes + f.place.offset);
+  r.balanceForward = DecodePackedAmount(bytes + kBalanceForward.offset);
 }
 
 std::array<std::uint8_t, CoaRecord::kSize> CoaRecord::Encode() const {
   std::array<std::uint8_t, kSize> out = raw;
-  PutText(out.data(), 6, accountNumber);
-  PutText(out.data() + 6, 30, description);
-  PutText(out.data() + 36, 27, accountCodes);
-  RewritePackedAmount(out.data() + 63, periodDebits);
-  RewritePackedAmount(out.data() + 68, periodCredits);
-  RewritePackedAmount(out.data() + 73, priorPeriodAdjustments);
+  for (const TextField& f : kTextFields) PutText(out.data() + f.place.offset, f.place.width, this->*f.member);
+  for (const AmountField& f : kPeriodTotals) RewritePackedAmount(out.data() + f.place.offset, this->*f.member);
   // The balance forward belongs to the period-end module: written only when
   // its value was changed, so a rewrite keeps its bytes as read.
-  if (balanceForward != DecodePackedAmount(raw.data() + 78))
-    RewritePackedAmount(out.data() + 78, balanceForward);
+  if (balanceForward != DecodePackedAmount(raw.data() + kBalanceForward.offset))
+    RewritePackedAmount(out.data() + kBalanceForward.offset, balanceForward);
   return out;
 }
 

@@ -18,18 +18,17 @@ void Checker::CheckAccountTotals() {
     if (accountRecord_.Find(PackKey(reinterpret_cast<const std::uint8_t*>(e.key.data()))) != n)
       continue;  // a later entry of a key: no line reaches it
     checked[static_cast<std::size_t>(n)] = true;
-    // The three period totals at 63, 68 and 73 of the account's record.
     const StoredFile::View record = chart.At(n, CoaRecord::kSize);
     const Totals& t = totals_[static_cast<std::size_t>(n)];
-    auto compare = [&](const char* name, std::size_t offset, MoneyCents lines) {
-      const MoneyCents stored = DecodePackedAmount(record.data() + offset);
+    auto compare = [&](const char* name, FieldPlace place, MoneyCents lines) {
+      const MoneyCents stored = DecodePackedAmount(record.data() + place.offset);
       if (stored != lines)
         Find("GLCOA", "account " + Shown(e.key) + " (record " + std::to_string(n) + ") holds " + name + " of " + Money(stored) + " but the period's lines give " +
                           Money(lines) + ".");
     };
-    compare("period debits", 63, t.debits);
-    compare("period credits", 68, t.credits);
-    compare("prior-period adjustments", 73, t.adjustments);
+    compare("period debits", CoaRecord::kPeriodDebits, t.debits);
+    compare("period credits", CoaRecord::kPeriodCredits, t.credits);
+    compare("prior-period adjustments", CoaRecord::kPriorPeriodAdjustments, t.adjustments);
   }
 }
 
@@ -50,17 +49,18 @@ void Checker::CheckAccountKinds() {
   for (const IndexEntry& e : chartEntries_) {
     const std::int16_t n = e.recordNumber;
     if (n < 1 || n > chartRecords_) continue;
-    // The 27 account codes at 36 carry the kind; most charts read here
+    // The 27 account codes carry the kind; most charts read here
     // have none, so nothing more of the record is looked at for them.
     const StoredFile::View record = chart.At(n, CoaRecord::kSize);
-    const AccountKind kind = KindOfCodes(std::string_view(reinterpret_cast<const char*>(record.data()) + 36, 27));
+    const AccountKind kind = KindOfCodes(std::string_view(
+        reinterpret_cast<const char*>(record.data()) + CoaRecord::kAccountCodes.offset, CoaRecord::kAccountCodes.width));
     const bool balanceSheet =
         kind == AccountKind::Asset || kind == AccountKind::Liability || kind == AccountKind::Equity;
     const bool incomeStatement = kind == AccountKind::Income || kind == AccountKind::Expense;
     if (!balanceSheet && !incomeStatement) continue;
     if (accountRecord_.Find(PackKey(reinterpret_cast<const std::uint8_t*>(e.key.data()))) != n)
       continue;  // a later entry of a key: no lookup reaches it
-    if (Shown(GetText(record.data() + 6, 30)) == "***DELETED***") continue;
+    if (Shown(GetText(record.data() + CoaRecord::kDescription.offset, CoaRecord::kDescription.width)) == "***DELETED***") continue;
     const bool above = IsIncomeStatementAccount(client, e.key);
     const std::string where = "account " + Shown(e.key) + " (" + KindName(kind) + ", record " + std::to_string(n) + ")";
     if (blank) {

@@ -1,6 +1,7 @@
 #include "modules/check/client_check.h"
 
 #include "modules/check/checker.h"
+#include "payroll/employee_record.h"
 #include "records/fixed_text.h"
 #include "records/format_number.h"
 
@@ -32,7 +33,7 @@ std::vector<CheckFinding> Checker::Run() {
   CheckSynonyms();
   CheckSubledger(true);
   if (settings_.payables) CheckSubledger(false);
-  CheckMasterIndex("EMPLOYEE.IDX", "EMPLOYEE.FIL", 332);
+  CheckMasterIndex("EMPLOYEE.IDX", "EMPLOYEE.FIL", EmployeeRecord::kSize);
   return std::move(findings_);
 }
 

@@ -1,14 +1,21 @@
 #include "modules/check/checker.h"
 #include "records/byte_order.h"
 #include "records/fixed_text.h"
+#include "records/gltran_layout.h"
 #include "records/money.h"
 #include "store/gltran_record.h"
 #include "store/journal_rules.h"
 
 namespace client_check {
 
-// Places in a GLTRAN line.
-constexpr std::size_t kDescription = 15, kAccount = 40, kAmount = 46;
+namespace {
+
+// A text field of a GLTRAN line in place, as stored.
+std::string_view Field(const std::uint8_t* line, FieldPlace place) {
+  return {reinterpret_cast<const char*>(line) + place.offset, place.width};
+}
+
+}  // namespace
 
 // GLTRAN and GLTRAN.CTL: count, size and total; each line's account
 // (into lineFindings) and its share of the account's totals.
@@ -34,19 +41,21 @@ void Checker::CheckJournal(std::vector<CheckFinding>& lineFindings) {
   MoneyCents total = 0;
   for (std::int64_t n = 1; n <= count; ++n) {
     const std::uint8_t* p = journal.bytes.data() + (n - 1) * GlTranRecord::kSize;
-    if (IsMemoAccount(std::string_view(reinterpret_cast<const char*>(p + kAccount), 6))) continue;
-    const MoneyCents amount = CentsFromDouble(GetDouble(p + kAmount));
+    const std::string_view account = Field(p, gltran::kAccount);
+    if (IsMemoAccount(account)) continue;
+    const MoneyCents amount = CentsFromDouble(GetDouble(p + gltran::kAmount.offset));
     total += amount;
-    if (p[kDescription] == '$') receivableLines_.push_back({static_cast<std::int32_t>(n), amount, p});
-    if (p[kDescription] == '.') payableLines_.push_back({static_cast<std::int32_t>(n), amount, p});
-    const std::int16_t record = accountRecord_.Find(PackKey(p + kAccount));
+    const char routing = p[gltran::kDescription.offset];
+    if (routing == '$') receivableLines_.push_back({static_cast<std::int32_t>(n), amount, p});
+    if (routing == '.') payableLines_.push_back({static_cast<std::int32_t>(n), amount, p});
+    const std::int16_t record = accountRecord_.Find(PackKey(p + gltran::kAccount.offset));
     if (record == 0) {
       lineFindings.push_back({"GLTRAN", "line " + std::to_string(n) + " posts to account " +
-                                            Shown(GetText(p + kAccount, 6)) + ", which is not in COA.NDX."});
+                                            Shown(std::string(account)) + ", which is not in COA.NDX."});
       continue;
     }
     Totals& t = totals_[static_cast<std::size_t>(record)];
-    if (IsAdjustmentJournal(std::string_view(reinterpret_cast<const char*>(p), 4)))
+    if (IsAdjustmentJournal(Field(p, gltran::kJournal)))
       t.adjustments += amount;
     else if (amount >= 0)
       t.debits += amount;
