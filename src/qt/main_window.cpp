@@ -132,8 +132,15 @@ QString CaptionFromStatus(int id) {
   switch (id) {
     case 401:  // the ninth character, the mnemonic, then the rest
       return status.size() > 9 ? Q(status.substr(8, 1) + "&" + status.substr(9)) : Q(status);
-    case 402: case 403: case 404: case 457: case 410: case 459:
+    case 402: case 403: case 404: case 459:
       return status.size() > 8 ? Q("&" + status.substr(8)) : Q(status);
+    case 457: case 410: {
+      // "how to Delete a Record", "how to Insert a Record": the letter is
+      // the verb's, as both start with the same word.
+      const std::string caption = status.size() > 8 ? status.substr(8) : status;
+      const std::size_t verb = caption.find(' ', caption.find(' ') + 1);
+      return verb == std::string::npos ? Q("&" + caption) : Q(caption.substr(0, verb + 1) + "&" + caption.substr(verb + 1));
+    }
     default:
       return Q("&" + status);
   }
@@ -356,7 +363,7 @@ void QtMainWindow::BuildMenus() {
                     {nullptr, 404},
                     {"C&ustomer File", 405},
                     {nullptr, 0},
-                    {"&Journal Notes", 407},
+                    {"Journal &Notes", 407},
                     {nullptr, 0},
                     {"Print &Journal", 465},
                     {"Print &Ledger", 466},
@@ -380,7 +387,7 @@ void QtMainWindow::BuildMenus() {
                      {nullptr, 0},
                      {"&Trial Balance...", kTrialBalanceCommand},
                      {"&Open Invoices...", kOpenInvoicesCommand},
-                     {"&Payroll Register...", kPayrollRegisterCommand},
+                     {"Payroll &Register...", kPayrollRegisterCommand},
                      {nullptr, 0},
                      {"Close the &Period...", kClosePeriodCommand}});
   AddMenu("&Help", {{"&Contents - Processing", 455},

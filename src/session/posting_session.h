@@ -2,6 +2,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -165,6 +166,9 @@ struct PostingSession {
   MoneyCents federalCarried = 0;       // federal withholding carried to the state line
   std::string lastCheckNumber;         // the payroll dialog's last check number
   bool postingFromPayrollDialog = false;
+  // The shared payroll files already named as missing or empty in this
+  // run (each is named once).
+  std::set<std::string> payrollFilesNamed;
 
   // Open files.
   JournalFiles journal;

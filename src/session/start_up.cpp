@@ -80,13 +80,27 @@ FicaRates DecodeFicaRates(const std::uint8_t* r) {
 
 void LoadFicaRates(PostingSession& session) {
   RecordFile file;
-  // The working directory's file is opened for writing as it always was;
-  // the installed copy, when that is the one, only for reading.
+  // The working directory's file is opened for writing as it always was
+  // (and so made, empty, when neither place has one); the installed copy,
+  // when that is the one, only for reading.
   const std::string path = SharedFilePath("FICA.RAT");
-  if (!file.Open(path, kFicaRecordSize, ShareMode::Exclusive, path != "FICA.RAT")) return;
+  struct stat st;
+  const bool existed = ::lstat(ResolveSuitePath(path).c_str(), &st) == 0;
+  if (!file.Open(path, kFicaRecordSize, ShareMode::Exclusive, path != "FICA.RAT")) {
+    session.rates.file = FicaRatesFile::Unreadable;
+    return;
+  }
+  const bool empty = file.SizeBytes() == 0;
   std::vector<std::uint8_t> record = file.Read(1);
   file.Close();
   session.rates = DecodeFicaRates(record.data());
+  constexpr MoneyCents kProbe = 100000000;  // a rate that gives nothing of this gives nothing
+  const bool noRates = session.rates.socialSecurityRate.TimesCents(kProbe) == 0 &&
+                       session.rates.medicareRate.TimesCents(kProbe) == 0;
+  session.rates.file = !existed ? FicaRatesFile::Missing
+                       : empty  ? FicaRatesFile::Empty
+                       : noRates ? FicaRatesFile::NoRates
+                                 : FicaRatesFile::Read;
 }
 
 std::int16_t PeriodInYear(const std::string& fiscalYearEnd, const std::string& periodEnd) {

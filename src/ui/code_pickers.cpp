@@ -6,6 +6,7 @@
 #include "records/fixed_text.h"
 #include "records/numeric_text.h"
 #include "ui/payroll_dialog.h"
+#include "ui/payroll_file_notice.h"
 #include "ui/selection_lists.h"
 
 namespace {
@@ -170,6 +171,9 @@ PayrollEntry EnterPayrollLine(UiContext& ui) {
     s.resumeField = kDescriptionField;
     return PayrollEntry::InvalidEmployee;
   }
+  // A missing rate file or table is named before the line is made; the
+  // payroll dialog takes the withholdings as typed and needs no table.
+  NameMissingPayrollFiles(ui, !s.client.AdvancedPayrollOn());
   if (s.client.AdvancedPayrollOn()) {
     HandOverToPayrollDialog(ui);
     return PayrollEntry::HandedOver;

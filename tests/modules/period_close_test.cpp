@@ -218,6 +218,34 @@ TEST_F(PeriodCloseTest, RefusalsNameTheirReason) {
   EXPECT_TRUE(CloseRefusals(kClient).empty());
 }
 
+// At the year's close the net income goes only to an equity account (or, in
+// a chart without kinds, to any postable one): an income account there
+// would be emptied again at the next year's close.
+TEST_F(PeriodCloseTest, TheRetainedEarningsAccountOfAYearEndMustBeEquity) {
+  ClientFields fields;
+  ASSERT_TRUE(ReadClientFields(kClient, fields));
+  fields.periodEnd = "123126";
+  struct Case {
+    const char* account;
+    const char* refusal;  // "" when the close may go on
+  };
+  for (const Case& c : {Case{"3900", ""}, Case{"4010", "is an income account"}, Case{"1010", "is an asset account"},
+                        Case{"2110", "is a liability account"}, Case{"5010", "is an expense account"}}) {
+    SCOPED_TRACE(c.account);
+    fields.retainedEarningsAccount = c.account;
+    ASSERT_FALSE(WriteClientFields(kClient, fields));
+    const std::vector<std::string> refusals = CloseRefusals(kClient);
+    if (*c.refusal == 0) {
+      EXPECT_TRUE(refusals.empty()) << (refusals.empty() ? "" : refusals[0]);
+    } else {
+      ASSERT_EQ(refusals.size(), 1u);
+      EXPECT_NE(refusals[0].find(std::string("retained earnings account ") + c.account), std::string::npos)
+          << refusals[0];
+      EXPECT_NE(refusals[0].find(c.refusal), std::string::npos) << refusals[0];
+    }
+  }
+}
+
 TEST(NextPeriodEnd, MonthEndsLeapYearsAndTheYearTurn) {
   struct Case { const char *from, *to; };
   for (const Case& c : {Case{"013128", "022928"}, Case{"013127", "022827"}, Case{"022928", "033128"},

@@ -8,6 +8,7 @@
 
 #include <sstream>
 
+#include "modules/reports/report_file_name.h"
 #include "modules/reports/report_render.h"
 #include "modules/reports/reports.h"
 #include "support/client_fixture.h"
@@ -173,6 +174,9 @@ TEST_F(ReportsTest, OpenInvoicesAgedFromThePeriodEnd) {
 
 TEST_F(ReportsTest, PayrollRegisterKeepsEmployeesWithSharedPrefixesApart) {
   std::vector<std::string> csv = Csv(ReportKind::PayrollRegister);
+  // Each employee's checks under the employee's heading.
+  EXPECT_TRUE(Has(csv, "AB,ANN BOYD,,,,,,,,"));
+  EXPECT_TRUE(Has(csv, "ABC,ALAN CROSS,,,,,,,,"));
   EXPECT_TRUE(Has(csv, "AB,ANN BOYD,01/20/26,C1,1000.00,76.50,0.00,0.00,0.00,923.50"));
   EXPECT_TRUE(Has(csv, "ABC,ALAN CROSS,01/20/26,C2,500.00,0.00,50.00,0.00,0.00,450.00"));
   EXPECT_TRUE(Has(csv, ",Period total,,,1500.00,76.50,50.00,0.00,0.00,1373.50"));
@@ -245,5 +249,29 @@ TEST(TrialBalanceFigures, SameReportAsFromTheFullChart) {
     EXPECT_EQ(RenderReportText(fromFigures, "01/31/2026"), RenderReportText(fromFull, "01/31/2026")) << client.name;
     EXPECT_EQ(RenderReportCsv(fromFigures), RenderReportCsv(fromFull)) << client.name;
     EXPECT_GT(fromFull.rows.size(), 2u) << client.name;
+  }
+}
+
+// The name a saved report is offered under: client, report and period end.
+TEST(ReportFileName, ClientReportAndPeriodEnd) {
+  struct Case {
+    const char* directory;
+    const char* title;
+    const char* periodEnd;
+    const char* name;
+  };
+  const Case cases[] = {
+      {"DEMO", "Trial Balance", "01/31/27", "DEMO-trial-balance-013127.pdf"},
+      {" clients/Acme2 ", "Detail Ledger", "11/30/26", "Acme2-detail-ledger-113026.pdf"},  // its own name, blanks off
+      {"ACME\\", "Payroll Register", "", "ACME-payroll-register.pdf"},               // no period end
+      {"../x y", "Open Invoices", "//", "x-y-open-invoices.pdf"},                       // no date, no way out
+      {"", "Journal", "12/31/26", "journal-123126.pdf"},
+      {"..", "", "", "report.pdf"},
+  };
+  for (const Case& c : cases) {
+    Report report;
+    report.title = c.title;
+    report.periodEnd = c.periodEnd;
+    EXPECT_EQ(ReportFileName(c.directory, report, "pdf"), c.name) << c.directory;
   }
 }

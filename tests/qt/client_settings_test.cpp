@@ -364,12 +364,39 @@ TEST(NewClientAtStartUp, DeclinedOrCancelledMakesNothing) {
   EXPECT_EQ(OfferNewClient("NOPE"), NewClientOutcome::Declined);
   EXPECT_FALSE(Exists("NOPE"));
 
-  // The empty chart, chosen with Esc on the chart question.
+  // The chart question left with Esc or with Cancel: no directory, no file.
+  using Leave = std::function<void(QMessageBox*)>;
+  const Leave leaves[] = {
+      [](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Escape); },
+      [](QMessageBox* box) {
+        if (auto* cancel = box->findChild<QPushButton*>(QStringLiteral("cancelChart"))) return cancel->click();
+        ADD_FAILURE() << "the chart question has no Cancel";
+        box->reject();
+      },
+  };
+  for (const Leave& leave : leaves) {
+    WhenShown<QMessageBox>([](QMessageBox* box) { box->button(QMessageBox::Yes)->click(); });
+    WhenShown<ClientSettingsDialog>([leave](ClientSettingsDialog* d) {
+      QTest::keyClicks(d->NameEdit(), "Left");
+      QTest::keyClick(d->NameEdit(), Qt::Key_Return);
+      WhenShown<QMessageBox>([leave](QMessageBox* box) {
+        EXPECT_EQ(box->text().toStdString(), StarterChartQuestion("Left"));
+        leave(box);
+      });
+    });
+    EXPECT_EQ(OfferNewClient("LEFT"), NewClientOutcome::Declined);
+    EXPECT_FALSE(Exists("LEFT"));
+  }
+
+  // The empty chart, chosen with its own button.
   WhenShown<QMessageBox>([](QMessageBox* box) { box->button(QMessageBox::Yes)->click(); });
   WhenShown<ClientSettingsDialog>([](ClientSettingsDialog* d) {
     QTest::keyClicks(d->NameEdit(), "Plain");
     QTest::keyClick(d->NameEdit(), Qt::Key_Return);
-    WhenShown<QMessageBox>([](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Escape); });
+    WhenShown<QMessageBox>([](QMessageBox* box) {
+      Picture(box, "starter-chart-question-with-cancel");
+      box->findChild<QPushButton*>(QStringLiteral("emptyChart"))->click();
+    });
   });
   EXPECT_EQ(OfferNewClient("PLAIN"), NewClientOutcome::Created);
   EXPECT_TRUE(FileBytes("PLAIN/GLCOA").empty());

@@ -6,6 +6,7 @@
 #include "session/start_up.h"
 #include "store/gltran_record.h"
 #include "support/client_fixture.h"
+#include "support/journal_files.h"
 #include "support/temp_dir.h"
 #include "ui/posting_controller.h"
 #include "ui/startup.h"
@@ -132,15 +133,18 @@ class EntryEndToEnd : public ::testing::Test {
   }
   // Ends the run and starts the program again on the same client.
   void Restart() {
+    CloseWindow();
+    EndSessionCore(client->session);
+    StartSessionCore(client->session, "01E2E", 1024, 768, 24);
+    OpenWindow();
+  }
+  void CloseWindow() {
     window->Attach(nullptr);
     window->close();
     controller.reset();
     ui.reset();
     payrollDialog.reset();
     window.reset();
-    EndSessionCore(client->session);
-    StartSessionCore(client->session, "01E2E", 1024, 768, 24);
-    OpenWindow();
   }
   void OpenWindow() {
     window = std::make_unique<QtMainWindow>(client->session);
@@ -600,6 +604,8 @@ struct MessageLog {
   std::unique_ptr<QTimer> answering{WhenModal<QMessageBox>(
       [this](QMessageBox* box) {
         texts.push_back(box->text().toStdString());
+        if (const char* dirName = std::getenv("JP_SCREENSHOTS"))
+          box->grab().save(QString::fromLatin1(dirName) + "/message-" + box->windowTitle().replace(' ', '-') + ".png");
         box->button(QMessageBox::Ok)->click();
       },
       true)};
@@ -1068,8 +1074,14 @@ TEST_F(EntryEndToEnd, EmployeeAddedFromTheDescriptionIsPaidAtOnce) {
   EXPECT_EQ(window->Text(kDescriptionField), "");
 
   WhenModal<AskTextDialog>([](AskTextDialog* d) { QTest::keyClick(d, Qt::Key_Return); });  // gross pay
+  auto log = std::make_unique<MessageLog>();
   TypeAndEnter("/new1");
   Settle();
+  // The payroll line names the missing tables too, and is made.
+  EXPECT_EQ(log->texts, (std::vector<std::string>{
+                            "The federal withholding table FEDM.tbl is missing; its withholding will be 0.\n\n"
+                            "The state withholding table STATEKSM.tbl is missing; its withholding will be 0."}));
+  log.reset();
   EXPECT_EQ(window->Text(kDescriptionField), Padded("/NEW1 MARY JONES", 22) + " GP");
   ASSERT_EQ(window->FocusedControl(), kAccountField);
   EXPECT_EQ(window->Text(kAccountField), "5100");
@@ -1104,6 +1116,84 @@ TEST_F(EntryEndToEnd, EmployeeAddedFromTheDescriptionIsPaidAtOnce) {
   Settle();
   EXPECT_EQ(listed, (std::vector<std::string>{"NEW1|MARY JONES|B=Biweekly|M=Married|2|KS|0.00|0.00",
                                               "SMITH|JOHN SMITH|M=Monthly|S=Single|0|KS|0.00|0.00"}));
+}
+
+// A FICA.RAT that is missing, empty or gives no rate makes every FICA line
+// 0.00: the first payroll line of the run names it in a message, the line
+// is made all the same, and later payroll lines of the run do not name it
+// again.
+TEST_F(EntryEndToEnd, APayrollLineNamesAMissingOrEmptyRateFileOnce) {
+  struct Case {
+    const char* name;
+    std::function<void()> spoil;
+    const char* message;  // "" when none is wanted
+  };
+  const Case cases[] = {
+      {"missing", [] { ASSERT_EQ(::unlink("FICA.RAT"), 0); },
+       "The FICA rate file FICA.RAT is missing; the FICA lines will be 0.00."},
+      {"empty", [] { WriteFileBytes("FICA.RAT", {}); }, "The FICA rate file FICA.RAT is empty; the FICA lines will be 0.00."},
+      {"blank", [] { WriteFileBytes("FICA.RAT", std::vector<std::uint8_t>(40, ' ')); },
+       "The FICA rate file FICA.RAT gives no social security or medicare rate; the FICA lines will be 0.00."},
+      {"sound", [] {}, ""},
+  };
+  for (const Case& c : cases) {
+    StartWith(3);
+    c.spoil();
+    Restart();  // the rates are read at start-up
+    auto log = std::make_unique<MessageLog>();
+    // Two local-withholding lines: no account or amount is filled in and no
+    // follow-up line is prepared, so each goes straight on to the next.
+    std::unique_ptr<QTimer> picker(WhenModal<AskTextDialog>(
+        [](AskTextDialog* d) {
+          d->Choices()->setCurrentIndex(4);  // CW=Local WH
+          d->OkButton()->click();
+        },
+        true));
+    for (const char* reference : {"900", "901"}) {
+      ASSERT_EQ(window->FocusedControl(), kDateField) << c.name;
+      TypeAndEnter("20");
+      TypeAndEnter(reference);
+      TypeAndEnter("/smith");
+      Settle();
+      ASSERT_EQ(window->FocusedControl(), kAccountField) << c.name;
+      EXPECT_EQ(window->Text(kDescriptionField), Padded("/SMITH JOHN SMITH", 22) + " CW") << c.name;
+      TypeAndEnter("2120");
+      TypeAndEnter("-5");
+    }
+    picker.reset();
+    EXPECT_EQ(client->StoredCount(), 5) << c.name;
+    EXPECT_EQ(log->texts, *c.message ? std::vector<std::string>{c.message} : std::vector<std::string>{}) << c.name;
+    log.reset();
+    CloseWindow();
+    client.reset();
+  }
+}
+
+// With the payroll dialog the missing rate file is named before the dialog
+// comes up (its FICA box would show 0.00); the withholdings are typed
+// there, so no table is named.
+TEST_F(EntryEndToEnd, ThePayrollDialogIsPrecededByTheMissingRateFile) {
+  StartWith(3, [](ClientFixture& c, ClientSetup& setup) {
+    setup.advancedPayrollFlag = 'Y';
+    EmployeeSetup weekly = fixture::Employee("WEEK", "WILMA WEEKS");
+    weekly.payFrequency = 'W';  // would read FEDS.tbl and STATEKSS.tbl line by line
+    c.AddEmployee(weekly);
+  });
+  ASSERT_EQ(::unlink("FICA.RAT"), 0);
+  Restart();
+  auto log = std::make_unique<MessageLog>();
+  std::size_t namedBefore = 99;
+  WhenModal<PayrollDialogWindow>([&](PayrollDialogWindow* d) {
+    namedBefore = log->texts.size();
+    d->CancelButton()->click();
+  });
+  TypeAndEnter("20");
+  TypeAndEnter("900");
+  TypeAndEnter("/week");
+  Settle();
+  EXPECT_EQ(namedBefore, 1u);
+  EXPECT_EQ(log->texts,
+            std::vector<std::string>{"The FICA rate file FICA.RAT is missing; the FICA lines will be 0.00."});
 }
 
 // A 64 GB synonym file met at the account's Enter: one message names it,

@@ -405,7 +405,7 @@ TEST(MainWindowLayout, MenusCarryTheirCaptionsAndIds) {
   EXPECT_EQ(titles[3]->text().toStdString(), "&Help");
   EXPECT_EQ(describe(titles[0]->menu()),
             (std::vector<std::string>{"C&hart of Accounts=401", "&Employee File=402", "&Payee File=403",
-                                      "&Synonym File=404", "C&ustomer File=405", "-", "&Journal Notes=407", "-",
+                                      "&Synonym File=404", "C&ustomer File=405", "-", "Journal &Notes=407", "-",
                                       "Print &Journal=465", "Print &Ledger=466", "-", "Update Employees=469", "-",
                                       "&Close=429"}));
   EXPECT_EQ(describe(titles[1]->menu()),
@@ -417,10 +417,10 @@ TEST(MainWindowLayout, MenusCarryTheirCaptionsAndIds) {
             (std::vector<std::string>{"Chart of &Accounts...=601", "C&ustomers...=603", "Pa&yees...=604", "&Employees...=605",
                                       "&Client Settings...=602", "-",
                                       "&Trial Balance...=611",
-                                      "&Open Invoices...=612", "&Payroll Register...=613", "-", "Close the &Period...=621"}));
+                                      "&Open Invoices...=612", "Payroll &Register...=613", "-", "Close the &Period...=621"}));
   EXPECT_EQ(describe(titles[3]->menu()),
-            (std::vector<std::string>{"&Contents - Processing=455", "&how to Delete a Record=457",
-                                      "&how to Insert a Record=410", "&the Payroll Codes=459",
+            (std::vector<std::string>{"&Contents - Processing=455", "how to &Delete a Record=457",
+                                      "how to &Insert a Record=410", "&the Payroll Codes=459",
                                       "&Edit (change) a transaction=467", "&Keys=470", "-", "&About=456"}));
 }
 

@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
@@ -15,8 +16,11 @@
 #include <QTest>
 #include <QTimer>
 #include <cstdio>
+#include <functional>
+#include <unistd.h>
 #include <gtest/gtest.h>
 #include <memory>
+#include <set>
 
 #include "demo/demo_client.h"
 #include "modules/reports/report_render.h"
@@ -27,6 +31,7 @@
 #include "qt/modules/report_preview.h"
 #include "session/start_up.h"
 #include "support/client_fixture.h"
+#include "support/journal_files.h"
 #include "support/temp_dir.h"
 #include "records/single_byte_text.h"
 #include "ui/posting_controller.h"
@@ -93,7 +98,7 @@ TEST(ReportPreview, PrintJournalOpensThePreviewAndSavesItsPdf) {
 
   const QString pdf = QString::fromStdString(dir.path() + "/journal.pdf");
   ReportPreviewDialog::SetPdfPathAsker([&](QWidget*, const QString& suggested) {
-    EXPECT_EQ(suggested, QStringLiteral("Journal.pdf"));
+    EXPECT_EQ(suggested, QFileInfo(QStringLiteral("DEMO")).absoluteFilePath() + QStringLiteral("/DEMO-journal-113026.pdf"));
     return pdf;
   });
   bool previewSeen = false;
@@ -405,6 +410,229 @@ TEST(PeriodCloseWindow, LinesDatedOutsideThePeriodAreAskedAboutAndCancelIsTheDef
     EXPECT_EQ(window.Text(kHeading), anyway ? "Current Period Postings for period ending: 12/31/26"
                                             : "Current Period Postings for period ending: 11/30/26");
   }
+}
+
+// Runs the Books menu's trial balance and saves its PDF where asker says,
+// telling what the preview proposed; refusals' texts go to refusals.
+QString SaveTrialBalance(QtMainWindow& window, const std::function<QString(const QString&)>& asker,
+                         std::vector<std::string>* refusals = nullptr) {
+  QString proposed;
+  ReportPreviewDialog::SetPdfPathAsker([&](QWidget*, const QString& suggested) {
+    proposed = suggested;
+    return asker(suggested);
+  });
+  // A refusal comes up inside the preview's save, while the preview's own
+  // timer is still in its call: another timer answers it.
+  QTimer boxes;
+  boxes.setInterval(20);
+  QObject::connect(&boxes, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box || !box->isVisible()) return;
+    if (refusals) refusals->push_back(box->text().toStdString());
+    if (const char* shots = std::getenv("JP_SCREENSHOTS"))
+      box->grab().save(QString::fromLatin1(shots) + "/save-as-pdf-refused.png");
+    box->accept();
+  });
+  boxes.start();
+  QTimer timer;
+  timer.setInterval(20);
+  QObject::connect(&timer, &QTimer::timeout, [&] {
+    auto* preview = qobject_cast<ReportPreviewDialog*>(QApplication::activeModalWidget());
+    if (!preview) return;
+    timer.stop();
+    preview->findChild<QAction*>(QStringLiteral("saveAsPdf"))->trigger();
+    preview->reject();
+  });
+  timer.start();
+  QAction* trial = MenuAction(window, 611);
+  EXPECT_NE(trial, nullptr);
+  if (trial) trial->trigger();
+  return proposed;
+}
+
+// Save as PDF proposes the client, the report and the period end in the
+// client's own folder; a name taken is not proposed again; a name that
+// leads to one of the client's files is refused with nothing written.
+TEST(ReportPreview, SaveAsPdfProposesTheClientsFolderAndNeverAClientFile) {
+  TempDir dir;
+  ASSERT_TRUE(WriteDemoClient("DEMO"));
+  RunningWindow running("01DEMO");
+  QtMainWindow& window = *running.window;
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  const QString folder = QFileInfo(QStringLiteral("DEMO")).absoluteFilePath();
+
+  const QString first = SaveTrialBalance(window, [](const QString& suggested) { return suggested; });
+  EXPECT_EQ(first, folder + QStringLiteral("/DEMO-trial-balance-113026.pdf"));
+  ASSERT_TRUE(QFileInfo::exists(first));
+  std::vector<std::string> pages = PdfPages(first.toStdString());
+  ASSERT_FALSE(pages.empty());
+  EXPECT_NE(pages[0].find("Trial Balance for the period ending 11/30/26"), std::string::npos);
+
+  // The first PDF stays; the next proposal is a name of its own.
+  const QString second = SaveTrialBalance(window, [](const QString&) { return QString(); });
+  EXPECT_EQ(second, folder + QStringLiteral("/DEMO-trial-balance-113026-2.pdf"));
+
+  // A link and a second name that lead to GLTRAN are not written through.
+  const std::vector<std::uint8_t> gltran = FileBytes("DEMO/GLTRAN");
+  ASSERT_FALSE(gltran.empty());
+  ASSERT_EQ(::symlink("GLTRAN", "DEMO/linked.pdf"), 0);
+  ASSERT_EQ(::link("DEMO/GLTRAN", "DEMO/second.pdf"), 0);
+  ASSERT_EQ(::symlink("GLTRAN", "DEMO/GLTRAN.pdf"), 0);
+  for (const char* name : {"linked.pdf", "second.pdf", "linked", "GLTRAN"}) {
+    std::vector<std::string> refusals;
+    SaveTrialBalance(
+        window, [&](const QString&) { return folder + QLatin1Char('/') + QString::fromLatin1(name); }, &refusals);
+    EXPECT_EQ(FileBytes("DEMO/GLTRAN"), gltran) << name;
+    ASSERT_EQ(refusals.size(), 1u) << name;
+    EXPECT_NE(refusals[0].find("is the client's file GLTRAN. The PDF was not saved"), std::string::npos) << refusals[0];
+  }
+  EXPECT_EQ(ClientFileAt(folder + QStringLiteral("/second.pdf"), "DEMO"), "GLTRAN");
+  EXPECT_EQ(ClientFileAt(first, "DEMO"), "");  // its own PDF is the user's
+}
+
+}  // namespace
+
+namespace {
+
+// A client whose account, customer and employee each have more lines than
+// a page holds.
+void WriteLongGroupsClient(const std::string& directory) {
+  ClientFixture client(directory);
+  ClientSetup setup;
+  setup.name = "PAGES COMPANY";
+  setup.periodEnd = "013127";
+  client.WriteClient(setup);
+  client.AddAccounts({{"1000", "CASH"}, {"1200", "RECEIVABLES"}, {"4000", "SALES"}, {"5000", "WAGES"}});
+  client.AddCustomer({"C1", "ACME SUPPLY", 0, "", ""});
+  client.AddEmployee(fixture::Employee("E1", "EVE ADAMS"));
+  std::vector<TransactionSetup> lines;
+  for (int k = 1; k <= 150; ++k) {
+    const std::string ref = std::to_string(k);
+    lines.push_back({"GJ", "011527", ref, "Sale " + ref, "1000", 100 * k});
+    lines.push_back({"GJ", "011527", ref, "Sale " + ref, "4000", -100 * k});
+    lines.push_back({"PR", "012027", ref, "/E1 EVE ADAMS          GP", "5000", 1000});
+    lines.push_back({"PR", "012027", ref, "Net pay " + ref, "1000", -1000});
+    InvoiceRecord invoice;
+    invoice.description = "Invoice " + ref;
+    invoice.date = "011527";
+    invoice.invoiced = 100 * k;
+    client.AddInvoice(true, "C1", ref, invoice);
+  }
+  client.AddTransactions(lines);
+}
+
+// The body lines of each page of a report's PDF: what follows the column
+// headings, squeezed.
+std::vector<std::vector<std::string>> PageBodies(const std::string& pdf, const Report& report) {
+  const std::string columns = Squeezed(ReportHeadingLine(report));
+  std::vector<std::vector<std::string>> bodies;
+  for (const std::string& page : PdfPages(pdf)) {
+    std::vector<std::string>& body = bodies.emplace_back();
+    bool inBody = false;
+    std::size_t start = 0;
+    for (std::size_t end; (end = page.find('\n', start)) != std::string::npos; start = end + 1) {
+      const std::string line = Squeezed(page.substr(start, end - start));
+      if (inBody && !line.empty()) body.push_back(line);
+      inBody = inBody || line == columns;
+    }
+  }
+  return bodies;
+}
+
+const std::string kContinued = " (continued)";
+
+// Each page that goes on with a group starts with the group's heading and
+// "(continued)"; a page starts with a heading of its own, the report's
+// total or such a repeated heading; no page ends with a heading.
+void ExpectContinuedHeadings(const Report& report, const std::string& pdf, const std::string& firstGroup) {
+  std::set<std::string> headings, totals;
+  for (const ReportRow& row : report.rows) {
+    if (row.style == RowStyle::Group) headings.insert(Squeezed(ReportTextLine(report, row)));
+    if (row.style == RowStyle::Total) totals.insert(Squeezed(ReportTextLine(report, row)));
+  }
+  ASSERT_TRUE(headings.count(firstGroup)) << firstGroup;
+  const std::vector<std::vector<std::string>> bodies = PageBodies(pdf, report);
+  ASSERT_GT(bodies.size(), 3u) << report.title;
+  int continued = 0;
+  for (std::size_t p = 0; p < bodies.size(); ++p) {
+    ASSERT_FALSE(bodies[p].empty()) << report.title << " page " << p + 1;
+    const std::string& first = bodies[p].front();
+    const bool goesOn = first.size() > kContinued.size() && first.ends_with(kContinued) &&
+                        headings.count(first.substr(0, first.size() - kContinued.size()));
+    continued += goesOn;
+    if (p > 0) {
+      EXPECT_TRUE(goesOn || headings.count(first) || totals.count(first))
+          << report.title << " page " << p + 1 << ": " << first;
+    }
+    if (p + 1 < bodies.size()) {
+      EXPECT_FALSE(headings.count(bodies[p].back())) << report.title << " page " << p + 1;
+    }
+  }
+  EXPECT_EQ(bodies[1].front(), firstGroup + kContinued) << report.title;
+  EXPECT_GE(continued, 2) << report.title;
+}
+
+// The account of the detail ledger, the customer of the open invoices and
+// the employee of the payroll register repeat their heading on each page
+// their lines go on to.
+TEST(ReportPages, AGroupGoingOnToANewPageRepeatsItsHeadingContinued) {
+  TempDir dir;
+  WriteLongGroupsClient("PAGES");
+  ClientBooks books;
+  std::string error;
+  ASSERT_TRUE(LoadClientBooks("PAGES", books, error)) << error;
+  struct Case {
+    ReportKind kind;
+    const char* firstGroup;
+  };
+  for (const Case& c : {Case{ReportKind::DetailLedger, "1000 CASH"}, Case{ReportKind::OpenInvoices, "C1 ACME SUPPLY"},
+                        Case{ReportKind::PayrollRegister, "E1 EVE ADAMS"}}) {
+    const Report report = BuildReport(c.kind, books);
+    const std::string pdf = dir.path() + "/" + report.title + ".pdf";
+    QString reason;
+    ASSERT_TRUE(WriteReportPdf(report, QString::fromStdString(pdf), "02/01/2027", &reason)) << reason.toStdString();
+    ExpectContinuedHeadings(report, pdf, c.firstGroup);
+    if (const char* shots = std::getenv("JP_SCREENSHOTS"))
+      QFile::copy(QString::fromStdString(pdf), QString::fromLatin1(shots) + "/" + QString::fromStdString(report.title) + ".pdf");
+  }
+}
+
+// The same through the window: Print Ledger, the preview, Save as PDF.
+TEST(ReportPages, TheWindowsLedgerPdfRepeatsTheAccountHeading) {
+  TempDir dir;
+  WriteLongGroupsClient("PAGES");
+  RunningWindow running("01PAGES");
+  QtMainWindow& window = *running.window;
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  const std::string pdf = dir.path() + "/ledger.pdf";
+  ReportPreviewDialog::SetPdfPathAsker([&](QWidget*, const QString&) { return QString::fromStdString(pdf); });
+  int shown = 0;
+  QTimer timer;
+  timer.setInterval(20);
+  QObject::connect(&timer, &QTimer::timeout, [&] {
+    auto* preview = qobject_cast<ReportPreviewDialog*>(QApplication::activeModalWidget());
+    if (!preview) return;
+    timer.stop();
+    QTest::qWait(50);
+    if (auto* widget = preview->findChild<QPrintPreviewWidget*>()) {
+      shown = widget->pageCount();
+      widget->setCurrentPage(2);
+    }
+    if (const char* shots = std::getenv("JP_SCREENSHOTS"))
+      preview->grab().save(QString::fromLatin1(shots) + "/ledger-preview-page-2.png");
+    preview->findChild<QAction*>(QStringLiteral("saveAsPdf"))->trigger();
+    preview->reject();
+  });
+  timer.start();
+  QAction* print = MenuAction(window, 466);
+  ASSERT_NE(print, nullptr);
+  print->trigger();
+  ClientBooks books;
+  std::string error;
+  ASSERT_TRUE(LoadClientBooks("PAGES", books, error)) << error;
+  const Report report = DetailLedgerReport(books);
+  ExpectContinuedHeadings(report, pdf, "1000 CASH");
+  EXPECT_EQ(static_cast<std::size_t>(shown), PdfPages(pdf).size());  // the preview shows the PDF's pages
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "ledger/account_kind.h"
 #include "ledger/chart.h"
 #include "modules/check/client_check.h"
 #include "modules/client/client_file.h"
@@ -482,6 +483,14 @@ std::vector<std::string> CloseRefusals(const std::string& client, bool acceptDat
     else if (!account || !IsPostable(account->record))
       refusals.push_back("The retained earnings account " + re + " of the client settings is not a postable account "
                          "of the chart.");
+    else if (const AccountKind kind = KindOfCodes(account->record.accountCodes);
+             kind != AccountKind::Unknown && kind != AccountKind::Equity)
+      // An income-statement account would lose the year's earnings again at
+      // the next year's close, a balance-sheet one would misstate them; a
+      // chart without kinds is not judged.
+      refusals.push_back("The retained earnings account " + re + " of the client settings is " +
+                         (kind == AccountKind::Liability ? "a " : "an ") + KindName(kind) +
+                         " account; the year's net income goes to an equity account.");
   }
   if (!acceptDates) {
     std::vector<std::string> outside = DatedOutside(books, fields.periodEnd);

@@ -7,6 +7,7 @@
 #include "modules/maintenance/field_checks.h"
 #include "modules/maintenance/master_transfer.h"
 #include "modules/reports/client_books.h"
+#include "payroll/payroll_files.h"
 #include "payroll/payroll_lines.h"
 #include "payroll/withholding.h"
 #include "records/client_path.h"
@@ -37,19 +38,6 @@ constexpr AccountField kAccounts[] = {
 };
 
 bool IsCapitalOrDigit(char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
-
-// A table file holds at least one bracket when it is at least one record
-// long, here or in the installed data directory.
-std::string TableRefusal(const char* kind, const std::string& name) {
-  if (!IsSafeFileName(name)) return "The " + std::string(kind) + " withholding table cannot be named from these fields.";
-  std::error_code error;
-  const std::filesystem::path path = ResolveSuitePath(SharedFilePath(name));
-  if (!std::filesystem::is_regular_file(path, error))
-    return "The " + std::string(kind) + " withholding table " + name + " is missing; its withholding will be 0.";
-  if (std::filesystem::file_size(path, error) < WithholdingRecord::kSize || error)
-    return "The " + std::string(kind) + " withholding table " + name + " holds no brackets; its withholding will be 0.";
-  return "";
-}
 
 // Why an account cannot be one of the employee's payroll accounts, or "".
 std::string AccountRefusal(MasterFile& chart, const AccountField& account, const std::string& number) {
@@ -183,12 +171,11 @@ std::string EmployeeFieldsRefusal(const EmployeeFields& e) {
 }
 
 std::string MissingWithholdingTables(const EmployeeFields& e) {
-  if (!ComputesWithholding(std::string(1, e.payFrequency)) || e.standardGrossPay != 0) return "";
-  const std::string status(1, e.filingStatus);
-  std::string federal = TableRefusal("federal", FederalTableName(status));
-  const std::string state = TableRefusal("state", StateTableName(e.stateCode, status));
-  if (!federal.empty() && !state.empty()) federal += " ";
-  return federal + state;
+  std::string sentences;
+  for (const PayrollFileProblem& p : WithholdingTableProblems(std::string(1, e.payFrequency), std::string(1, e.filingStatus),
+                                                              e.stateCode, e.standardGrossPay != 0))
+    sentences += (sentences.empty() ? "" : " ") + p.sentence;
+  return sentences;
 }
 
 std::vector<EmployeeRow> EmployeeBooks::Employees() {

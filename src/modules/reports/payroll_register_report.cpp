@@ -64,6 +64,11 @@ Report PayrollRegisterReport(const ClientBooks& books) {
     std::string name = "(not in the employee file)";
     for (const BookEmployee& e : books.employees)
       if (e.code == code) name = e.name;
+    // The employee's heading, which a page that goes on with the checks
+    // repeats.
+    ReportRow& heading = r.AddRow(RowStyle::Group);
+    heading.cells[kEmployee] = ReportCell::Text(code);
+    heading.cells[kName] = ReportCell::Text(name);
     Check employeeTotal;
     for (const Check& c : checks) {
       ReportRow& row = r.AddRow(RowStyle::Detail);

@@ -85,6 +85,7 @@ void QtSuiteModules::PUPPROC(std::string& clientDirectory, std::string) {
   // What changed, per employee, in the preview, where it can be printed.
   ReportPreviewDialog preview(
       ReportDocument(EmployeeUpdateReport(result, fields.name, fields.periodEnd), PrintedDateToday()), parent);
+  preview.SetClientDirectory(clientDirectory);
   preview.exec();
 }
 

@@ -242,11 +242,16 @@ NewClientOutcome OfferNewClient(const std::string& clientDirectory, QWidget* par
     chartBox.setWindowIcon(ProgramIcon());
     QPushButton* standard = chartBox.addButton(QStringLiteral("&Standard Chart"), QMessageBox::AcceptRole);
     standard->setObjectName(QStringLiteral("standardChart"));
-    QPushButton* empty = chartBox.addButton(QStringLiteral("&Empty Chart"), QMessageBox::RejectRole);
+    QPushButton* empty = chartBox.addButton(QStringLiteral("&Empty Chart"), QMessageBox::ActionRole);
     empty->setObjectName(QStringLiteral("emptyChart"));
+    // Esc, Cancel and the close box leave the question unanswered: no chart
+    // is chosen for the user, so nothing is made.
+    QPushButton* cancel = chartBox.addButton(QMessageBox::Cancel);
+    cancel->setObjectName(QStringLiteral("cancelChart"));
     chartBox.setDefaultButton(standard);
-    chartBox.setEscapeButton(empty);
+    chartBox.setEscapeButton(cancel);
     chartBox.exec();
+    if (chartBox.clickedButton() != standard && chartBox.clickedButton() != empty) return NewClientOutcome::Declined;
     const StarterChart chart = chartBox.clickedButton() == standard ? StarterChart::Standard : StarterChart::Empty;
     ApplyStarterChartDefaults(fields, chart);
 

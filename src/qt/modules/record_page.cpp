@@ -166,7 +166,8 @@ RecordPage::RecordPage(RecordSource& source, QWidget* parent) : QWidget(parent),
   change_ = button("C&hange", "change");
   delete_ = button("&Delete", "delete");
   buttons->addStretch();
-  close_ = button("&Close", "close");
+  // L, not C: the customer and payee forms start with "&Code:".
+  close_ = button("C&lose", "close");
   layout->addLayout(buttons);
 
   find_->installEventFilter(this);

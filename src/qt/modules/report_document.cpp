@@ -26,6 +26,8 @@ QString Printed(const std::string& text) { return StoredQString(NulsToBlanks(tex
 constexpr int kPortraitColumns = 100;  // wider lines go on landscape pages
 constexpr qreal kLargestPoints = 10.0;
 constexpr int kHeadingLines = 5;  // two heading lines, a blank, the column headings, the rule
+// After a group's heading repeated on the page its lines go on to.
+const QString kContinued = QStringLiteral(" (continued)");
 
 QFont ReportFont(qreal points) {
   QFont font(QStringLiteral("DejaVu Sans Mono"));
@@ -115,18 +117,48 @@ class LineFace {
 ReportDocument::ReportDocument(Report report, QString printedDate)
     : report_(std::move(report)), printedDate_(std::move(printedDate)) {
   lines_.reserve(report_.rows.size() + report_.rows.size() / 8);
+  // A group runs from its heading to the next heading or to a total of the
+  // whole report.
+  int heading = -1;
   for (const ReportRow& row : report_.rows) {
-    if (row.style == RowStyle::Group && !lines_.empty()) lines_.push_back({QString(), RowStyle::Detail});
-    lines_.push_back({Printed(ReportTextLine(report_, row)), row.style});
+    if (row.style == RowStyle::Group && !lines_.empty()) lines_.push_back({QString(), RowStyle::Detail, -1});
+    if (row.style == RowStyle::Group) heading = static_cast<int>(lines_.size());
+    if (row.style == RowStyle::Total) heading = -1;
+    lines_.push_back({Printed(ReportTextLine(report_, row)), row.style, heading});
   }
   for (const ReportColumn& c : report_.columns) width_ += c.width + 1;
-  for (const Line& l : lines_) width_ = std::max(width_, static_cast<int>(l.text.size()));
+  // A heading may come again with " (continued)" after it.
+  for (const Line& l : lines_)
+    width_ = std::max(width_, static_cast<int>(l.text.size() + (l.style == RowStyle::Group ? kContinued.size() : 0)));
 }
 
 QPageLayout ReportDocument::PageLayout() const {
   return QPageLayout(QPageSize(QPageSize::Letter),
                      width_ > kPortraitColumns ? QPageLayout::Landscape : QPageLayout::Portrait,
                      QMarginsF(12, 12, 12, 12), QPageLayout::Millimeter);
+}
+
+std::vector<ReportDocument::Page> ReportDocument::Pages(int linesPerPage) const {
+  std::vector<Page> pages;
+  const std::size_t n = lines_.size();
+  std::size_t at = 0;
+  do {
+    Page page;
+    // The blank line before a heading is not wanted at the top of a page.
+    if (at > 0 && at < n && lines_[at].text.isEmpty()) ++at;
+    page.first = at;
+    std::size_t room = static_cast<std::size_t>(std::max(1, linesPerPage));
+    if (at < n && lines_[at].heading >= 0 && lines_[at].style != RowStyle::Group && room > 1) {
+      page.continued = lines_[at].heading;
+      --room;
+    }
+    page.last = std::min(n, at + room);
+    // A heading goes to the next page with its first line.
+    if (page.last < n && page.last - page.first > 1 && lines_[page.last - 1].style == RowStyle::Group) --page.last;
+    at = page.last;
+    pages.push_back(page);
+  } while (at < n);
+  return pages;
 }
 
 bool ReportDocument::Paint(QPagedPaintDevice& device, const std::function<bool(int, int)>& progress) const {
@@ -144,7 +176,8 @@ bool ReportDocument::Paint(QPagedPaintDevice& device, const std::function<bool(i
   }
   const qreal step = metrics.lineSpacing();
   const int perPage = std::max(1, static_cast<int>(page.height() / step) - kHeadingLines);
-  const int pages = std::max(1, static_cast<int>((lines_.size() + perPage - 1) / perPage));
+  const std::vector<Page> layout = Pages(perPage);
+  const int pages = static_cast<int>(layout.size());
 
   const ReportHeading heading = HeadingOf(report_, printedDate_.toStdString());
   const QString columns = Printed(ReportHeadingLine(report_));
@@ -205,9 +238,12 @@ bool ReportDocument::Paint(QPagedPaintDevice& device, const std::function<bool(i
     painter.drawLine(QPointF(0, y), QPointF(page.width(), y));
     y += step * 0.6;
 
-    const std::size_t first = static_cast<std::size_t>(p) * static_cast<std::size_t>(perPage);
-    const std::size_t last = std::min(lines_.size(), first + static_cast<std::size_t>(perPage));
-    for (std::size_t i = first; i < last; ++i) {
+    const Page& lines = layout[static_cast<std::size_t>(p)];
+    if (lines.continued >= 0) {
+      y += step;
+      draw(RowStyle::Group, QPointF(0, y), lines_[static_cast<std::size_t>(lines.continued)].text + kContinued);
+    }
+    for (std::size_t i = lines.first; i < lines.last; ++i) {
       y += step;
       if (!lines_[i].text.isEmpty()) draw(lines_[i].style, QPointF(0, y), lines_[i].text);
     }

@@ -10,8 +10,11 @@ class QPagedPaintDevice;
 
 // A report laid out on pages: on every page the client's name, the report
 // and its period, "Page n of m" and the date printed, then the column
-// headings, then as many rows as fit. The preview, the printer and the PDF
-// all paint through here, so they show the same pages.
+// headings, then as many rows as fit. A group (an account, a customer, an
+// employee) that goes on from one page to the next has its heading repeated
+// at the top with "(continued)", and a heading is not left alone at the
+// foot of a page. The preview, the printer and the PDF all paint through
+// here, so they show the same pages.
 class ReportDocument {
  public:
   ReportDocument(Report report, QString printedDate);
@@ -29,7 +32,16 @@ class ReportDocument {
   struct Line {
     QString text;
     RowStyle style;
+    int heading = -1;  // the line of its group's heading; -1 outside a group
   };
+  // Lines [first, last) of one page, under the repeated heading of the
+  // line continued (-1: none).
+  struct Page {
+    std::size_t first = 0, last = 0;
+    int continued = -1;
+  };
+  std::vector<Page> Pages(int linesPerPage) const;
+
   std::vector<Line> lines_;
   Report report_;
   QString printedDate_;

@@ -4,11 +4,19 @@
 #include <QAction>
 #include <QApplication>
 #include <QDate>
+#include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPrinter>
 #include <QProgressDialog>
 #include <QToolBar>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include "modules/reports/report_file_name.h"
+#include "records/client_path.h"
 
 namespace {
 
@@ -29,7 +37,53 @@ QPrinter* NewPrinter(const ReportDocument& document) {
   return printer;
 }
 
+bool EndsWithPdf(const std::string& name) {
+  return QString::fromStdString(name).endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive);
+}
+
+// The entry of the directory (not followed) that is the file of device and
+// inode, looking one folder deep: "" when none is. PDFs are the user's
+// output, not the client's files.
+std::string EntryWithIdentity(const std::string& directory, dev_t device, ino_t inode, int depth) {
+  DIR* dir = ::opendir(directory.c_str());
+  if (!dir) return "";
+  std::string found;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    struct stat st;
+    if (::fstatat(::dirfd(dir), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (S_ISDIR(st.st_mode)) {
+      if (depth > 0) found = EntryWithIdentity(directory + "/" + name, device, inode, depth - 1);
+      if (!found.empty()) found = name + "/" + found;
+    } else if (st.st_dev == device && st.st_ino == inode && !EndsWithPdf(name)) {
+      found = name;
+    }
+    if (!found.empty()) break;
+  }
+  ::closedir(dir);
+  return found;
+}
+
 }  // namespace
+
+QString ProposedPdfPath(const std::string& clientDirectory, const Report& report) {
+  const QString folder = QFileInfo(QString::fromStdString(ResolveClientDirectory(clientDirectory))).absoluteFilePath();
+  QString name = QString::fromStdString(ReportFileName(clientDirectory, report, "pdf"));
+  const QString stem = name.chopped(4);
+  for (int n = 2; n < 1000; ++n) {
+    struct stat st;
+    if (::lstat(QFile::encodeName(folder + QLatin1Char('/') + name).constData(), &st) != 0) break;
+    name = stem + QStringLiteral("-%1.pdf").arg(n);
+  }
+  return folder + QLatin1Char('/') + name;
+}
+
+std::string ClientFileAt(const QString& path, const std::string& clientDirectory) {
+  struct stat target;
+  if (::stat(QFile::encodeName(path).constData(), &target) != 0) return "";
+  return EntryWithIdentity(ResolveClientDirectory(clientDirectory), target.st_dev, target.st_ino, 1);
+}
 
 QString PrintedDateToday() { return QDate::currentDate().toString(QStringLiteral("MM/dd/yyyy")); }
 
@@ -64,12 +118,22 @@ void ReportPreviewDialog::PaintPages(QPrinter* printer) {
   });
 }
 
+void ReportPreviewDialog::SetClientDirectory(const std::string& clientDirectory) { clientDirectory_ = clientDirectory; }
+
 void ReportPreviewDialog::SaveAsPdf() {
   const Report& r = document_.report();
-  QString suggested = QString::fromLatin1((r.title + ".pdf").c_str()).replace(QLatin1Char(' '), QLatin1Char('-'));
+  QString suggested = clientDirectory_.empty()
+                          ? QString::fromStdString(ReportFileName("", r, "pdf"))
+                          : ProposedPdfPath(clientDirectory_, r);
   QString path = Asker()(this, suggested);
   if (path.isEmpty()) return;
   if (!path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) path += QStringLiteral(".pdf");
+  if (const std::string file = clientDirectory_.empty() ? "" : ClientFileAt(path, clientDirectory_); !file.empty()) {
+    QMessageBox::warning(this, QStringLiteral("Save as PDF"),
+                         QStringLiteral("%1 is the client's file %2. The PDF was not saved; choose another name.")
+                             .arg(path, QString::fromStdString(file)));
+    return;
+  }
   QString error;
   QApplication::setOverrideCursor(Qt::WaitCursor);
   bool ok = WriteReportPdf(r, path, PrintedDateToday(), &error);
@@ -90,5 +154,6 @@ void ShowReportPreview(const std::string& clientDirectory, ReportKind kind, QWid
     return;
   }
   ReportPreviewDialog dialog(ReportDocument(std::move(report), PrintedDateToday()), parent);
+  dialog.SetClientDirectory(clientDirectory);
   dialog.exec();
 }
