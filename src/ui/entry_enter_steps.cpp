@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "ledger/payee_customer_lookup.h"
 #include "records/fixed_text.h"
 #include "records/format_number.h"
 #include "records/numeric_text.h"
@@ -202,7 +203,7 @@ void EntryHandler::LeaveDescription() {
       SetField(kDescriptionField, "$" + ChosenListCode(chosen) + std::string(17, ' '));
     }
     const std::string& now = s.entry[5];
-    CompleteCustomerLine(ui_, TrimBlanks(CutAtBlank(now.size() > 1 ? now.substr(1) : "")));
+    CompleteCustomerLine(ui_, CustomerCodeOfLine(now));
   }
   // After the payroll dialog the entry line goes on in the field the dialog
   // chose, so the marker goes there rather than under the account; a code

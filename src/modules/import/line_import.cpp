@@ -257,11 +257,9 @@ class RowChecker {
              "account column, not from a bank map.");
       return;
     }
-    std::string code = description.substr(1);
-    code = TrimBlanks(code.substr(0, code.find(' ')));
-    const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(description.back())));
-    if (code.empty() || letter == ' ' || std::string("IPDA").find(letter) == std::string::npos ||
-        description.size() < 3) {
+    const std::string code = CustomerCodeOfLine(description);
+    const char letter = ToUpperAscii(description.substr(description.size() - 1))[0];
+    if (code.empty() || !IsInvoicingCode(letter) || description.size() < 3) {
       refuse("a customer line is written $CODE TEXT and ends in its invoicing code I, P, D or A.");
       return;
     }
@@ -270,7 +268,7 @@ class RowChecker {
       refuse("the customer " + Utf8OfStored(code) + " is not in the customer file (Invalid Customer).");
       return;
     }
-    description = FixedText(description, 7) + FixedText(customer.name, 16) + " " + letter;
+    description = CompletedCustomerLine(description, customer.name, letter);
   }
 
   std::string RuleAccount(const std::string& description) const {
