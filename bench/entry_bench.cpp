@@ -13,8 +13,8 @@
 
 #include "demo/client_builder.h"
 #include "records/fixed_text.h"
-#include "session/start_up.h"
 #include "store/journal_store.h"
+#include "store/start_up.h"
 #include "support/fake_window.h"
 #include "support/temp_dir.h"
 #include "ui/list_view.h"

@@ -21,9 +21,9 @@
 #include "modules/maintenance/field_checks.h"
 #include "records/change_journal.h"
 #include "records/format_number.h"
-#include "session/start_up.h"
 #include "store/journal_store.h"
 #include "store/posted_lines.h"
+#include "store/start_up.h"
 
 namespace {
 

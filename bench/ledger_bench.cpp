@@ -10,10 +10,10 @@
 
 #include "demo/client_builder.h"
 #include "ledger/chart.h"
-#include "ledger/index_entry.h"
 #include "ledger/subledger_records.h"
 #include "ledger/subledgers.h"
 #include "records/fixed_text.h"
+#include "records/index_entry.h"
 #include "support/temp_dir.h"
 
 namespace {

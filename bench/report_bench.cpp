@@ -22,7 +22,7 @@
 #ifdef JP_BENCH_QT
 #include <QApplication>
 
-#include "qt/modules/report_document.h"
+#include "render/report_document.h"
 #endif
 
 namespace {

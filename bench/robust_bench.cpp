@@ -14,7 +14,7 @@
 #include "demo/demo_client.h"
 #include "ledger/all_or_nothing.h"
 #include "records/file_system.h"
-#include "session/start_up.h"
+#include "store/start_up.h"
 #include "support/faulty_file_system.h"
 #include "support/temp_dir.h"
 

@@ -18,8 +18,8 @@
 
 #include "demo/client_builder.h"
 #include "qt/main_window.h"
-#include "session/start_up.h"
 #include "store/posted_lines.h"
+#include "store/start_up.h"
 #include "suite/suite_modules.h"
 #include "support/journal_files.h"
 #include "support/temp_dir.h"

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "ledger/coa_record.h"
-#include "ledger/index_entry.h"
 #include "ledger/subledger_records.h"
 #include "payroll/employee_record.h"
 #include "payroll/withholding.h"
+#include "records/index_entry.h"
 #include "store/gltran_record.h"
 
 namespace {

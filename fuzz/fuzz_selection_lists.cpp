@@ -7,7 +7,7 @@
 
 #include "fuzz_client.h"
 #include "session/posting_session.h"
-#include "session/start_up.h"
+#include "store/start_up.h"
 #include "ui/selection_lists.h"
 
 namespace {

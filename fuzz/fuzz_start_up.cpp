@@ -8,7 +8,7 @@
 #include "fuzz_client.h"
 #include "records/change_journal.h"
 #include "session/posting_session.h"
-#include "session/start_up.h"
+#include "store/start_up.h"
 
 namespace {
 std::tm FixedTime() {

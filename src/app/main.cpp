@@ -3,7 +3,7 @@
 
 #include "records/change_journal.h"
 #include "session/client_lock.h"
-#include "session/start_up.h"
+#include "store/start_up.h"
 #include "ui/file_notices.h"
 #include "ui/guarded_suite_modules.h"
 #include "ui/posting_controller.h"

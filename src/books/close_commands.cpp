@@ -6,13 +6,13 @@
 #include "books/client_access.h"
 #include "books/command_line.h"
 #include "books/report_command.h"
-#include "modules/client/client_file.h"
 #include "modules/close/employee_update.h"
 #include "modules/close/period_close.h"
 #include "modules/maintenance/maintenance_change.h"
 #include "modules/reports/client_books.h"
 #include "modules/reports/report_render.h"
 #include "records/single_byte_text.h"
+#include "session/client_file.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #ifdef JP_BOOKS_PDF
 #include <QGuiApplication>
 
-#include "qt/modules/report_document.h"
+#include "render/report_document.h"
 #endif
 
 int main(int argc, char** argv) {

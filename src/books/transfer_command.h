@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "modules/csv/csv_import.h"
+#include "modules/maintenance/csv_import.h"
 
 // The shape every "NAME export DIR" / "NAME import DIR FILE" subcommand
 // shares: the arguments read, the client held (for reading or for a

@@ -2,10 +2,12 @@
 
 #include <sys/stat.h>
 
-#include "ledger/index_entry.h"
+#include "modules/chart/chart_books.h"
+#include "modules/chart/starter_chart.h"
 #include "records/byte_order.h"
 #include "records/client_path.h"
 #include "records/fixed_text.h"
+#include "records/index_entry.h"
 #include "records/record_file.h"
 
 namespace {
@@ -27,21 +29,17 @@ void AppendIndexEntry(const std::string& suitePath, const std::string& key, std:
   Append(suitePath, IndexEntry::kSize, entry.Encode().data());
 }
 
+// Codes given are kept (with the kind set when one is given); without them
+// the account has the codes of a new account of the chart.
 std::string AccountCodes(const AccountSetup& setup) {
-  std::string codes(27, ' ');
-  if (!setup.codes.empty())
-    codes = FixedText(setup.codes, 27);
-  else
-    codes[0] = setup.postable ? 'R' : 'H';
+  if (setup.codes.empty()) return CodesWith("", setup.postable, setup.kind);
+  std::string codes = FixedText(setup.codes, 27);
   if (setup.kind != AccountKind::Unknown) SetKindInCodes(codes, setup.kind);
   return codes;
 }
 
 CoaRecord AccountRecord(const AccountSetup& setup) {
-  CoaRecord r;
-  r.accountNumber = FixedText(setup.number, 6);
-  r.description = FixedText(setup.description, 30);
-  r.accountCodes = AccountCodes(setup);
+  CoaRecord r = NewAccountRecord(setup.number, setup.description, AccountCodes(setup));
   r.periodDebits = setup.periodDebits;
   r.periodCredits = setup.periodCredits;
   r.priorPeriodAdjustments = setup.priorPeriodAdjustments;
@@ -77,32 +75,20 @@ void ClientBuilder::WriteClient(const ClientSetup& setup) {
 }
 
 int ClientBuilder::AddAccount(const AccountSetup& setup) {
-  std::int64_t n = Append(Path("GLCOA"), CoaRecord::kSize, AccountRecord(setup).Encode().data());
-  AppendIndexEntry(Path("COA.NDX"), setup.number, n);
+  std::int64_t n = 0;
+  AppendAccounts(directory_, {AccountRecord(setup)}, &n);
   accounts_ = static_cast<int>(n);
   return accounts_;
 }
 
 void ClientBuilder::AddAccounts(const std::vector<AccountSetup>& setups) {
   if (setups.empty()) return;
-  RecordFile accounts, index;
-  accounts.Open(Path("GLCOA"), CoaRecord::kSize, ShareMode::AllowRead);
-  index.Open(Path("COA.NDX"), IndexEntry::kSize, ShareMode::Exclusive);
-  const std::int64_t first = accounts.RecordCount() + 1;
-  std::vector<std::uint8_t> records, entries;
-  records.reserve(setups.size() * CoaRecord::kSize);
-  entries.reserve(setups.size() * IndexEntry::kSize);
-  std::int64_t n = first;
-  for (const AccountSetup& setup : setups) {
-    auto r = AccountRecord(setup).Encode();
-    records.insert(records.end(), r.begin(), r.end());
-    auto e = IndexEntry{FixedText(setup.number, 6), static_cast<std::int16_t>(n++)}.Encode();
-    entries.insert(entries.end(), e.begin(), e.end());
-  }
-  const auto count = static_cast<std::int64_t>(setups.size());
-  accounts.WriteRange(first, count, records.data());
-  index.WriteRange(index.RecordCount() + 1, count, entries.data());
-  accounts_ = static_cast<int>(n - 1);
+  std::vector<CoaRecord> records;
+  records.reserve(setups.size());
+  for (const AccountSetup& setup : setups) records.push_back(AccountRecord(setup));
+  std::int64_t first = 0;
+  AppendAccounts(directory_, records, &first);
+  accounts_ = static_cast<int>(first + static_cast<std::int64_t>(setups.size()) - 1);
 }
 
 void ClientBuilder::AddSynonym(const std::string& code, const std::string& account) {

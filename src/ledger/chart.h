@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "ledger/coa_record.h"
-#include "ledger/index_entry.h"
+#include "records/index_entry.h"
 #include "session/posting_session.h"
 
 // The chart of accounts of the client: GLCOA (213-byte accounts, others may

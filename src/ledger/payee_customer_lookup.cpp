@@ -2,10 +2,10 @@
 
 #include <cstring>
 
-#include "ledger/index_entry.h"
 #include "ledger/subledger_records.h"
 #include "records/client_path.h"
 #include "records/fixed_text.h"
+#include "records/index_entry.h"
 
 namespace {
 

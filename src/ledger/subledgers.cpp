@@ -8,10 +8,10 @@
 #endif
 
 #include "ledger/checked_figures.h"
-#include "ledger/index_entry.h"
 #include "ledger/subledger_records.h"
 #include "records/client_path.h"
 #include "records/fixed_text.h"
+#include "records/index_entry.h"
 #include "records/money.h"
 
 namespace {

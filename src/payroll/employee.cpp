@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <array>
 
-#include "ledger/index_entry.h"
 #include "payroll/employee_record.h"
 #include "payroll/payroll_lines.h"
 #include "payroll/withholding.h"
 #include "records/client_path.h"
 #include "records/fixed_text.h"
+#include "records/index_entry.h"
 
 namespace {
 

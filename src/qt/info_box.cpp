@@ -16,8 +16,8 @@
 
 #include "qt/dialog_units.h"
 #include "qt/resources.h"
-#include "qt/stored_text.h"
 #include "qt/window_title.h"
+#include "render/stored_text.h"
 #include "ui/ports.h"
 
 namespace {

@@ -20,15 +20,15 @@
 #include <QTimer>
 
 #include "qt/info_box.h"
-#include "qt/stored_text.h"
-#include "qt/window_title.h"
 #include "qt/posted_list_model.h"
 #include "qt/posted_list_view.h"
 #include "qt/resources.h"
-#include "ui/books_menu.h"
+#include "qt/window_title.h"
+#include "render/stored_text.h"
 #include "session/posting_session.h"
 #include "store/gltran_record.h"
 #include "store/posted_lines.h"
+#include "ui/books_menu.h"
 #include "ui/help_texts.h"
 #include "ui/startup.h"
 

@@ -4,7 +4,7 @@
 #include <numeric>
 #include <utility>
 
-#include "qt/stored_text.h"
+#include "render/stored_text.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "records/client_path.h"
 #include "records/numeric_text.h"
 #include "records/record_file.h"
-#include "session/start_up.h"
+#include "store/start_up.h"
 
 namespace {
 

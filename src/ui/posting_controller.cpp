@@ -3,11 +3,10 @@
 #include <cstdint>
 
 #include "records/fixed_text.h"
-#include "session/start_up.h"
 #include "store/journal_store.h"
 #include "store/posted_lines.h"
+#include "store/start_up.h"
 #include "ui/books_menu.h"
-#include "ui/startup.h"
 #include "ui/file_notices.h"
 #include "ui/help_texts.h"
 #include "ui/selection_lists.h"

@@ -11,11 +11,11 @@
 
 #include "demo/demo_client.h"
 #include "ledger/coa_record.h"
-#include "ledger/index_entry.h"
 #include "ledger/subledger_records.h"
 #include "records/byte_order.h"
-#include "records/fixed_text.h"
 #include "records/change_journal.h"
+#include "records/fixed_text.h"
+#include "records/index_entry.h"
 #include "run_books.h"
 #include "session/client_lock.h"
 #include "store/gltran_record.h"

@@ -8,8 +8,8 @@
 #include <fstream>
 
 #include "modules/check/client_check.h"
-#include "modules/client/client_file.h"
 #include "run_books.h"
+#include "session/client_file.h"
 #include "support/client_fixture.h"
 #include "support/journal_files.h"
 #include "support/temp_dir.h"

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <set>
 
-#include "modules/client/client_file.h"
 #include "run_books.h"
+#include "session/client_file.h"
 #include "session/client_lock.h"
 #include "support/journal_files.h"
 #include "support/temp_dir.h"

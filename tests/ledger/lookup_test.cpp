@@ -8,8 +8,8 @@
 #include "ledger/subledger_records.h"
 #include "payroll/withholding.h"
 #include "records/fixed_text.h"
-#include "session/start_up.h"
 #include "store/gltran_record.h"
+#include "store/start_up.h"
 #include "support/client_fixture.h"
 #include "support/temp_dir.h"
 

@@ -7,10 +7,10 @@
 #include <filesystem>
 #include <set>
 
-#include "ledger/index_entry.h"
 #include "ledger/subledger_records.h"
 #include "records/client_path.h"
 #include "records/fixed_text.h"
+#include "records/index_entry.h"
 #include "records/packed_amount.h"
 #include "support/client_fixture.h"
 #include "support/temp_dir.h"

@@ -7,7 +7,7 @@
 #include "payroll/payroll_lines.h"
 #include "records/fixed_text.h"
 #include "records/format_number.h"
-#include "session/start_up.h"
+#include "store/start_up.h"
 #include "support/temp_dir.h"
 
 namespace {

@@ -32,7 +32,7 @@
 #include "qt/main_window.h"
 #include "qt/modules/client_settings_dialog.h"
 #include "qt/payroll_dialog.h"
-#include "session/start_up.h"
+#include "store/start_up.h"
 #include "support/temp_dir.h"
 #include "ui/code_pickers.h"
 #include "ui/posting_controller.h"

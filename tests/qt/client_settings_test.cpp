@@ -25,18 +25,18 @@
 
 #include "modules/check/client_check.h"
 #include "modules/client/client_creation.h"
-#include "modules/client/client_file.h"
 #include "qt/dialogs/qt_dialogs.h"
 #include "qt/main_window.h"
 #include "qt/modules/client_settings_dialog.h"
-#include "session/start_up.h"
+#include "session/client_file.h"
+#include "store/start_up.h"
 #include "support/client_fixture.h"
 #include "support/faulty_file_system.h"
 #include "support/journal_files.h"
 #include "support/temp_dir.h"
+#include "ui/books_menu.h"
 #include "ui/posting_controller.h"
 #include "ui/startup.h"
-#include "ui/books_menu.h"
 #include "ui/ui_context.h"
 
 namespace {

@@ -25,18 +25,18 @@
 #include <string>
 #include <vector>
 
-#include "qt/dialogs/ask_text_dialog.h"
-#include "qt/main_window.h"
-#include "qt/dialogs/calculator_dialog.h"
 #include "qt/dialog_units.h"
+#include "qt/dialogs/ask_text_dialog.h"
+#include "qt/dialogs/calculator_dialog.h"
 #include "qt/dialogs/help_viewer.h"
 #include "qt/dialogs/notes_editor.h"
 #include "qt/dialogs/qt_dialogs.h"
 #include "qt/dialogs/selection_list_dialog.h"
+#include "qt/main_window.h"
+#include "store/start_up.h"
 #include "support/client_fixture.h"
 #include "support/fake_window.h"
 #include "support/faulty_file_system.h"
-#include "session/start_up.h"
 #include "support/temp_dir.h"
 #include "ui/journal_notes.h"
 #include "ui/posting_controller.h"

@@ -3,8 +3,8 @@
 // afterwards. Set JP_SCREENSHOTS to a directory to keep a picture after each
 // flow.
 
-#include "session/start_up.h"
 #include "store/gltran_record.h"
+#include "store/start_up.h"
 #include "support/client_fixture.h"
 #include "support/journal_files.h"
 #include "support/temp_dir.h"

@@ -18,11 +18,11 @@
 #include "qt/dialog_units.h"
 #include "records/fixed_text.h"
 #include "records/format_number.h"
-#include "session/start_up.h"
 #include "store/journal_store.h"
+#include "store/start_up.h"
 #include "support/client_fixture.h"
-#include "support/temp_dir.h"
 #include "support/fake_window.h"
+#include "support/temp_dir.h"
 #include "ui/payroll_dialog.h"
 #include "ui/posting_controller.h"
 

@@ -1,7 +1,7 @@
 // Faults seen while using the real window: each case drives the window as a
 // user does, with the mouse and keys, and checks what the user would see.
 
-#include "session/start_up.h"
+#include "store/start_up.h"
 #include "support/client_fixture.h"
 #include "support/temp_dir.h"
 #include "ui/help_texts.h"

@@ -16,7 +16,7 @@
 #include <string>
 
 #include "qt/main_window.h"
-#include "session/start_up.h"
+#include "store/start_up.h"
 #include "support/client_fixture.h"
 #include "support/interrupted_change.h"
 #include "support/temp_dir.h"

@@ -23,10 +23,10 @@
 
 #include "books/books_command.h"
 #include "modules/check/client_check.h"
-#include "modules/client/client_file.h"
 #include "modules/close/period_close.h"
 #include "records/change_journal.h"
-#include "session/start_up.h"
+#include "session/client_file.h"
+#include "store/start_up.h"
 #include "support/client_fixture.h"
 #include "support/faulty_file_system.h"
 #include "support/temp_dir.h"

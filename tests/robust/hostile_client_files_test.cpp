@@ -39,7 +39,7 @@
 #include "records/file_system.h"
 #include "records/record_file.h"
 #include "session/client_lock.h"
-#include "session/start_up.h"
+#include "store/start_up.h"
 #include "support/fake_window.h"
 #include "support/temp_dir.h"
 #include "ui/file_notices.h"

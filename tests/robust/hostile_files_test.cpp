@@ -13,7 +13,7 @@
 #include "book_files.h"
 #include "demo/demo_client.h"
 #include "records/change_journal.h"
-#include "session/start_up.h"
+#include "store/start_up.h"
 #include "support/temp_dir.h"
 
 namespace {

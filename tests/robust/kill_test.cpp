@@ -27,16 +27,16 @@
 #include "demo/demo_client.h"
 #include "ledger/all_or_nothing.h"
 #include "ledger/coa_record.h"
-#include "ledger/index_entry.h"
 #include "ledger/subledger_records.h"
 #include "records/change_journal.h"
 #include "records/file_system.h"
 #include "records/fixed_text.h"
+#include "records/index_entry.h"
 #include "records/money.h"
 #include "session/client_lock.h"
-#include "session/start_up.h"
 #include "store/gltran_record.h"
 #include "store/posted_lines.h"
+#include "store/start_up.h"
 #include "support/temp_dir.h"
 
 namespace {

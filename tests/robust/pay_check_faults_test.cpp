@@ -26,7 +26,7 @@
 #include "records/change_journal.h"
 #include "records/fixed_text.h"
 #include "records/format_number.h"
-#include "session/start_up.h"
+#include "store/start_up.h"
 #include "support/fake_payroll_dialog.h"
 #include "support/fake_window.h"
 #include "support/faulty_file_system.h"

@@ -12,7 +12,7 @@
 
 #include "ledger/all_or_nothing.h"
 #include "records/change_journal.h"
-#include "session/start_up.h"
+#include "store/start_up.h"
 #include "support/faulty_file_system.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "records/format_number.h"
-#include "session/start_up.h"
+#include "store/start_up.h"
 #include "support/client_fixture.h"
 #include "support/fake_window.h"
 #include "support/temp_dir.h"

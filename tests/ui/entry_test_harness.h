@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "records/fixed_text.h"
-#include "session/start_up.h"
 #include "store/gltran_record.h"
 #include "store/journal_store.h"
+#include "store/start_up.h"
 #include "support/client_fixture.h"
 #include "support/fake_payroll_dialog.h"
 #include "support/fake_window.h"

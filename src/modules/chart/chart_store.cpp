@@ -4,12 +4,12 @@
 
 #include "ledger/chart.h"
 #include "modules/maintenance/field_checks.h"
-#include "records/packed_amount.h"
 #include "records/byte_order.h"
 #include "records/client_path.h"
 #include "records/fixed_text.h"
-#include "session/start_up.h"
+#include "records/packed_amount.h"
 #include "store/journal_store.h"
+#include "store/start_up.h"
 
 namespace {
 

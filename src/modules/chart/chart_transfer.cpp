@@ -6,11 +6,11 @@
 #include <set>
 
 #include "modules/chart/chart_store.h"
-#include "modules/client/client_file.h"
 #include "modules/csv/csv.h"
 #include "modules/maintenance/field_checks.h"
 #include "records/fixed_text.h"
 #include "records/single_byte_text.h"
+#include "session/client_file.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "modules/chart/chart_books.h"
-#include "modules/csv/csv_import.h"
+#include "modules/maintenance/csv_import.h"
 
 // The chart and its synonyms as CSV, for a spreadsheet or another program:
 //   account,description,kind,postable,balance_forward

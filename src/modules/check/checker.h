@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "ledger/index_entry.h"
+#include "records/index_entry.h"
 #include "modules/check/account_table.h"
 #include "modules/check/client_check.h"
 #include "modules/check/stored_file.h"
-#include "modules/client/client_file.h"
+#include "session/client_file.h"
 #include "records/money.h"
 
 namespace client_check {

@@ -6,7 +6,7 @@
 
 #include "ledger/account_kind.h"
 #include "modules/client/client_creation.h"
-#include "modules/client/client_file.h"
+#include "session/client_file.h"
 
 // The accounts that CLIENT names, judged against a chart: the one rule the
 // settings dialog, the new-client dialog, journal-books new and

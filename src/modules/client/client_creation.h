@@ -2,39 +2,9 @@
 #include <string>
 #include <vector>
 
-#include "ledger/account_kind.h"
-#include "modules/client/client_file.h"
+#include "modules/chart/starter_chart.h"
 #include "records/change_journal.h"
-#include "records/money.h"
-
-// The chart a new client starts with.
-enum class StarterChart {
-  Empty,     // no account: the user builds the chart
-  Standard,  // the standard chart of a small service business
-};
-
-// One account of a starter chart.
-struct StarterAccount {
-  const char* number;
-  const char* description;
-  AccountKind kind;
-  bool postable;  // false: a heading
-};
-
-// The standard chart: headings and accounts in ascending number order, with
-// a retained earnings account and the accounts the payroll lines post to
-// (gross pay expense, FICA, federal and state withholding).
-const std::vector<StarterAccount>& StandardChart();
-// Where the income-statement accounts of the standard chart begin: the
-// first income account of a client that starts with it.
-inline constexpr const char* kStandardFirstIncomeAccount = "4000";
-// Accounts of the standard chart that the payroll set-up of an employee
-// names.
-inline constexpr const char* kStandardGrossPayAccount = "5010";
-inline constexpr const char* kStandardFicaAccount = "2110";
-inline constexpr const char* kStandardFederalAccount = "2120";
-inline constexpr const char* kStandardStateAccount = "2130";
-inline constexpr const char* kStandardRetainedEarningsAccount = "3900";
+#include "session/client_file.h"
 
 // The files of a client, as the program spells them; a new client has each
 // of them, empty but for CLIENT and the chart.

@@ -3,12 +3,12 @@
 #include <map>
 #include <set>
 
-#include "ledger/index_entry.h"
 #include "modules/reports/client_books.h"
 #include "payroll/employee_record.h"
 #include "payroll/payroll_lines.h"
 #include "records/client_path.h"
 #include "records/fixed_text.h"
+#include "records/index_entry.h"
 #include "store/journal_store.h"
 
 namespace {

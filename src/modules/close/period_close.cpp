@@ -13,7 +13,6 @@
 #include "ledger/account_kind.h"
 #include "ledger/chart.h"
 #include "modules/check/client_check.h"
-#include "modules/client/client_file.h"
 #include "modules/close/employee_update.h"
 #include "modules/reports/client_books.h"
 #include "modules/reports/report_render.h"
@@ -24,6 +23,7 @@
 #include "records/fixed_text.h"
 #include "records/packed_amount.h"
 #include "records/record_file.h"
+#include "session/client_file.h"
 #include "store/gltran_record.h"
 #include "store/journal_rules.h"
 

@@ -3,8 +3,8 @@
 #include <string_view>
 #include <vector>
 
-#include "modules/csv/csv_import.h"
 #include "modules/employees/employee_books.h"
+#include "modules/maintenance/csv_import.h"
 
 // The employees as CSV, one row per employee in code order, the fields of
 // the employee dialog:

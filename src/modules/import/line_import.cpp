@@ -5,7 +5,7 @@
 #include "modules/import/import_rows.h"
 #include "modules/import/row_checks.h"
 #include "modules/import/row_posting.h"
-#include "session/start_up.h"
+#include "store/start_up.h"
 #include "store/journal_store.h"
 #include "store/posted_lines.h"
 

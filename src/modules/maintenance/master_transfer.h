@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "modules/csv/csv_import.h"
+#include "modules/maintenance/csv_import.h"
 #include "modules/maintenance/master_file.h"
 
 // One master file (a record file with its index of 6-byte keys) as CSV:

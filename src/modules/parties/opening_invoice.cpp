@@ -5,10 +5,10 @@
 
 #include "ledger/subledger_records.h"
 #include "ledger/subledgers.h"
-#include "modules/client/client_file.h"
 #include "records/client_path.h"
 #include "records/fixed_text.h"
 #include "records/record_file.h"
+#include "session/client_file.h"
 
 namespace {
 

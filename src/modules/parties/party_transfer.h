@@ -3,7 +3,7 @@
 #include <string_view>
 #include <vector>
 
-#include "modules/csv/csv_import.h"
+#include "modules/maintenance/csv_import.h"
 #include "modules/parties/party_books.h"
 
 // The customers or payees as CSV, one row per record in code order:

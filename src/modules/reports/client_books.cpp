@@ -4,14 +4,14 @@
 #include <cstring>
 
 #include "ledger/chart.h"
-#include "ledger/index_entry.h"
-#include "records/client_path.h"
 #include "records/byte_order.h"
+#include "records/client_path.h"
 #include "records/fixed_text.h"
+#include "records/index_entry.h"
 #include "records/packed_amount.h"
-#include "session/start_up.h"
 #include "store/journal_store.h"
 #include "store/posted_lines.h"
+#include "store/start_up.h"
 
 namespace {
 

@@ -6,6 +6,9 @@
 #include <QProgressDialog>
 #include <QPushButton>
 
+#include "modules/close/employee_update.h"
+#include "modules/close/period_close.h"
+#include "modules/reports/report_render.h"
 #include "qt/dialogs/ask_text_dialog.h"
 #include "qt/dialogs/calculator_dialog.h"
 #include "qt/dialogs/help_viewer.h"
@@ -15,11 +18,8 @@
 #include "qt/modules/client_settings_dialog.h"
 #include "qt/modules/employee_dialog.h"
 #include "qt/modules/party_dialog.h"
-#include "modules/client/client_file.h"
-#include "modules/close/employee_update.h"
-#include "modules/close/period_close.h"
-#include "modules/reports/report_render.h"
 #include "qt/modules/report_preview.h"
+#include "session/client_file.h"
 
 std::optional<std::string> QtDialogs::AskText(const AskTextRequest& request) {
   AskTextDialog dialog(request);

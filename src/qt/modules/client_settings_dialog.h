@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "modules/client/client_accounts.h"
-#include "modules/client/client_file.h"
+#include "session/client_file.h"
 
 class QCheckBox;
 class QLabel;

@@ -14,8 +14,8 @@
 #include <QVBoxLayout>
 
 #include "modules/maintenance/field_checks.h"
-#include "qt/stored_text.h"
 #include "records/format_number.h"
+#include "render/stored_text.h"
 
 std::string FormBytes(const QString& text) { return CheckedStoredOfQString(text); }
 QString FormText(const std::string& text) { return StoredQString(text); }

@@ -1,5 +1,5 @@
 #include "qt/modules/report_preview.h"
-#include "qt/stored_text.h"
+#include "render/stored_text.h"
 
 #include <QAction>
 #include <QApplication>

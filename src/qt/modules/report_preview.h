@@ -7,7 +7,7 @@
 #include <string>
 
 #include "modules/reports/reports.h"
-#include "qt/modules/report_document.h"
+#include "render/report_document.h"
 
 class QWidget;
 

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "records/file_system.h"
-#include "session/start_up.h"
+#include "store/start_up.h"
 #include "support/client_fixture.h"
 #include "support/faulty_file_system.h"
 #include "support/temp_dir.h"

@@ -1,4 +1,4 @@
-#include "qt/modules/report_document.h"
+#include "render/report_document.h"
 
 #include <QBuffer>
 #include <QFontMetricsF>
@@ -14,9 +14,9 @@
 #include <optional>
 
 #include "modules/reports/report_render.h"
-#include "qt/stored_text.h"
 #include "records/command_file.h"
 #include "records/fixed_text.h"
+#include "render/stored_text.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "session/start_up.h"
+#include "store/start_up.h"
 
 #include <sys/stat.h>
 

@@ -9,9 +9,9 @@
 
 #include "records/byte_order.h"
 #include "records/fixed_text.h"
-#include "session/start_up.h"
 #include "store/journal_store.h"
 #include "store/posted_lines.h"
+#include "store/start_up.h"
 #include "support/journal_files.h"
 #include "support/temp_dir.h"
 

@@ -1,4 +1,4 @@
-#include "ledger/index_entry.h"
+#include "records/index_entry.h"
 
 #include <cstring>
 

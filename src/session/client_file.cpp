@@ -1,4 +1,4 @@
-#include "modules/client/client_file.h"
+#include "session/client_file.h"
 
 #include <sys/stat.h>
 

@@ -1,4 +1,4 @@
-#include "modules/csv/csv_import.h"
+#include "modules/maintenance/csv_import.h"
 
 #include <algorithm>
 
