@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "records/fixed_text.h"
+
 namespace {
 
 Report Blank(const ClientBooks& books, std::string_view title) {
@@ -60,12 +62,7 @@ Report ReportShell(const ClientBooks& books, ReportKind kind) {
   return Blank(books, "");
 }
 
-std::string LineAccountKey(const PostedLine& line) {
-  std::string key(line.Account());
-  for (char& c : key)
-    if (c == '\0') c = ' ';
-  return key;
-}
+std::string LineAccountKey(const PostedLine& line) { return NulsToBlanks(line.Account()); }
 
 std::string PrintedText(std::string_view stored) {
   std::string text(stored);
