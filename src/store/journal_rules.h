@@ -27,8 +27,8 @@ bool IsMemoAccount(std::string_view account);
 // The ledger export's own reading of the mark: an account that starts with
 // "*". It differs from IsMemoAccount for "**" or "*1" (memo here, posted
 // there) and for a "*" after blanks (posted here, memo there). No program
-// of the suite stores such an account; the export keeps its reading so its
-// output stays as it was.
+// of the suite stores such an account; the export keeps its documented
+// reading so its output stays as it was.
 bool StartsWithMemoMark(std::string_view account);
 
 // The current period is the month the period end "mmddyy" falls in, up to
