@@ -7,27 +7,19 @@
 
 namespace {
 
-// The fields of an account, each once for both directions.
-struct TextField {
-  std::string CoaRecord::*member;
-  FieldPlace place;
-};
-constexpr TextField kTextFields[] = {
-    {&CoaRecord::accountNumber, CoaRecord::kAccountNumber},
-    {&CoaRecord::description, CoaRecord::kDescription},
-    {&CoaRecord::accountCodes, CoaRecord::kAccountCodes},
-};
-struct AmountField {
-  MoneyCents CoaRecord::*member;
-  FieldPlace place;
-};
-// The three period totals, which a rewrite writes; the balance forward
-// after them is read only.
-constexpr AmountField kPeriodTotals[] = {
-    {&CoaRecord::periodDebits, CoaRecord::kPeriodDebits},
-    {&CoaRecord::periodCredits, CoaRecord::kPeriodCredits},
-    {&CoaRecord::priorPeriodAdjustments, CoaRecord::kPriorPeriodAdjustments},
-};
+// The fields of an account, each named once for both directions: the texts,
+// then the three period totals a rewrite writes (the balance forward after
+// them is read only). Written out rather than looped over, so a chart of
+// many accounts decodes without an indirection per field.
+template <class Record, class Text, class Amount>
+void ForEachField(Record& r, Text text, Amount amount) {
+  text(r.accountNumber, CoaRecord::kAccountNumber);
+  text(r.description, CoaRecord::kDescription);
+  text(r.accountCodes, CoaRecord::kAccountCodes);
+  amount(r.periodDebits, CoaRecord::kPeriodDebits);
+  amount(r.periodCredits, CoaRecord::kPeriodCredits);
+  amount(r.priorPeriodAdjustments, CoaRecord::kPriorPeriodAdjustments);
+}
 
 }  // namespace
 
@@ -40,15 +32,17 @@ CoaRecord CoaRecord::Decode(const std::uint8_t* bytes) {
 void CoaRecord::DecodeInto(const std::uint8_t* bytes, CoaRecord& r) {
   std::copy(bytes, bytes + kSize, r.raw.begin());
   const char* text = reinterpret_cast<const char*>(bytes);
-  for (const TextField& f : kTextFields) (r.*f.member).assign(text + f.place.offset, f.place.width);
-  for (const AmountField& f : kPeriodTotals) r.*f.member = DecodePackedAmount(bytes + f.place.offset);
+  ForEachField(
+      r, [&](std::string& field, FieldPlace place) { field.assign(text + place.offset, place.width); },
+      [&](MoneyCents& field, FieldPlace place) { field = DecodePackedAmount(bytes + place.offset); });
   r.balanceForward = DecodePackedAmount(bytes + kBalanceForward.offset);
 }
 
 std::array<std::uint8_t, CoaRecord::kSize> CoaRecord::Encode() const {
   std::array<std::uint8_t, kSize> out = raw;
-  for (const TextField& f : kTextFields) PutText(out.data() + f.place.offset, f.place.width, this->*f.member);
-  for (const AmountField& f : kPeriodTotals) RewritePackedAmount(out.data() + f.place.offset, this->*f.member);
+  ForEachField(
+      *this, [&](const std::string& field, FieldPlace place) { PutText(out.data() + place.offset, place.width, field); },
+      [&](MoneyCents field, FieldPlace place) { RewritePackedAmount(out.data() + place.offset, field); });
   // The balance forward belongs to the period-end module: written only when
   // its value was changed, so a rewrite keeps its bytes as read.
   if (balanceForward != DecodePackedAmount(raw.data() + kBalanceForward.offset))

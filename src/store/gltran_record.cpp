@@ -8,29 +8,30 @@
 
 namespace {
 
-// The text fields of a line, each once for both directions.
-struct TextField {
-  std::string GlTranRecord::*member;
-  FieldPlace place;
-};
-constexpr TextField kTextFields[] = {
-    {&GlTranRecord::journal, gltran::kJournal},         {&GlTranRecord::date, gltran::kDate},
-    {&GlTranRecord::reference, gltran::kReference},     {&GlTranRecord::description, gltran::kDescription},
-    {&GlTranRecord::account, gltran::kAccount},
-};
+// The text fields of a line, each named once for both directions.
+template <class Record, class Text>
+void ForEachText(Record& r, Text text) {
+  text(r.journal, gltran::kJournal);
+  text(r.date, gltran::kDate);
+  text(r.reference, gltran::kReference);
+  text(r.description, gltran::kDescription);
+  text(r.account, gltran::kAccount);
+}
 
 }  // namespace
 
 GlTranRecord GlTranRecord::Decode(const std::uint8_t* b) {
   GlTranRecord r;
-  for (const TextField& f : kTextFields) r.*f.member = GetText(b + f.place.offset, f.place.width);
+  ForEachText(r, [&](std::string& field, FieldPlace place) { field = GetText(b + place.offset, place.width); });
   r.amount = GetDouble(b + gltran::kAmount.offset);
   return r;
 }
 
 std::array<std::uint8_t, GlTranRecord::kSize> GlTranRecord::Encode() const {
   std::array<std::uint8_t, kSize> b{};
-  for (const TextField& f : kTextFields) PutText(b.data() + f.place.offset, f.place.width, this->*f.member);
+  ForEachText(*this, [&](const std::string& field, FieldPlace place) {
+    PutText(b.data() + place.offset, place.width, field);
+  });
   PutDouble(b.data() + gltran::kAmount.offset, amount);
   return b;
 }

@@ -4,32 +4,11 @@
 
 #include "records/fixed_text.h"
 
-bool IsAdjustmentJournal(std::string_view journal) {
-  if (journal.size() != kAdjustmentJournal.size()) return false;
-  for (std::size_t i = 0; i < journal.size(); ++i) {
-    char c = journal[i];
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (c != kAdjustmentJournal[i]) return false;
-  }
-  return true;
-}
-
 std::string StoredJournalCode(std::string_view journal) {
   std::string upper = ToUpperAscii(journal);
   for (std::string_view code : kCapitalsJournals)
     if (upper == code) return upper;
   return std::string(journal);
-}
-
-bool IsMemoAccount(std::string_view account) {
-  if (account.find('*') == std::string_view::npos) return false;  // nearly every line
-  // NULs from both ends first, then blanks, as TrimNulsAndBlanks does.
-  auto strip = [](std::string_view s, char c) {
-    while (!s.empty() && s.front() == c) s.remove_prefix(1);
-    while (!s.empty() && s.back() == c) s.remove_suffix(1);
-    return s;
-  };
-  return strip(strip(account, '\0'), ' ') == "*";
 }
 
 bool StartsWithMemoMark(std::string_view account) { return !account.empty() && account.front() == '*'; }

@@ -16,14 +16,34 @@ inline constexpr std::string_view kAdjustmentJournal = "PADJ";
 inline constexpr std::string_view kCapitalsJournals[] = {"PADJ", "REVJ", "RECJ"};
 
 // True when the journal code, in capitals (a-z only), is "PADJ".
-bool IsAdjustmentJournal(std::string_view journal);
+inline bool IsAdjustmentJournal(std::string_view journal) {
+  if (journal.size() != kAdjustmentJournal.size()) return false;
+  for (std::size_t i = 0; i < journal.size(); ++i) {
+    char c = journal[i];
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (c != kAdjustmentJournal[i]) return false;
+  }
+  return true;
+}
+
 // The code as it is stored: "PADJ", "REVJ" and "RECJ" in capitals whatever
 // case they came in; every other code kept in the case it was typed.
 std::string StoredJournalCode(std::string_view journal);
 
 // True when an account field names a memo line: "*" once NULs and then
 // blanks are trimmed from both ends. Memo lines never count in a total.
-bool IsMemoAccount(std::string_view account);
+// Inline: the totals ask it of every line of the journal.
+inline bool IsMemoAccount(std::string_view account) {
+  if (account.find('*') == std::string_view::npos) return false;  // nearly every line
+  // NULs from both ends first, then blanks, as TrimNulsAndBlanks does.
+  auto strip = [](std::string_view s, char c) {
+    while (!s.empty() && s.front() == c) s.remove_prefix(1);
+    while (!s.empty() && s.back() == c) s.remove_suffix(1);
+    return s;
+  };
+  return strip(strip(account, '\0'), ' ') == "*";
+}
+
 // The ledger export's own reading of the mark: an account that starts with
 // "*". It differs from IsMemoAccount for "**" or "*1" (memo here, posted
 // there) and for a "*" after blanks (posted here, memo there). No program
