@@ -34,7 +34,9 @@ constexpr const char* kSynonymsUsage =
     "output, in the order of the synonym file. import reads FILE (- for\n"
     "standard input): codes already there are pointed at their new account\n"
     "and keep their place; the others are added in code order while the file\n"
-    "is in code order, else at its end.\n"
+    "is in code order, else at its end. A record whose code an earlier record\n"
+    "holds too is hidden from the account lookup; export lists it as the file\n"
+    "holds it, with its own account, and journal-books check reports it.\n"
     "\n"
     "The CSV has the header\n"
     "  code,account\n"
@@ -61,8 +63,8 @@ ImportResult ImportSynonyms(const ClientAccess& access, std::string_view csv) {
   return ImportSynonymCsv(chart, csv);
 }
 
-const TransferCommand kChart{"chart", kChartUsage, "accounts", ExportChart, ImportChart};
-const TransferCommand kSynonyms{"synonyms", kSynonymsUsage, "synonyms", ExportSynonyms, ImportSynonyms};
+const TransferCommand kChart{"chart", kChartUsage, "account", ExportChart, ImportChart};
+const TransferCommand kSynonyms{"synonyms", kSynonymsUsage, "synonym", ExportSynonyms, ImportSynonyms};
 
 }  // namespace
 

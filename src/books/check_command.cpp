@@ -6,6 +6,7 @@
 #include "books/client_access.h"
 #include "books/command_line.h"
 #include "modules/check/client_check.h"
+#include "records/format_number.h"
 #include "records/single_byte_text.h"
 
 namespace {
@@ -20,12 +21,13 @@ constexpr const char* kUsage =
     "Usage: journal-books check DIR\n"
     "\n"
     "Reads the whole client DIR and reports, one line per finding, where its\n"
-    "files disagree with each other: the control record and the journal file,\n"
-    "the journal total and its lines, each account's period totals and the\n"
-    "period's lines, invoices and customer balances and the lines, index\n"
-    "entries that point past their master file, index keys out of order or\n"
-    "given twice, synonyms that lead to no account or that an earlier record\n"
-    "of the same code hides, accounts whose kind contradicts the first income\n"
+    "files disagree with each other: the control record and the journal file, the\n"
+    "journal total and its lines, each account's period totals and the period's\n"
+    "lines, journal lines whose date is no day of the calendar (the close refuses\n"
+    "them, --accept-dates or not), invoices and customer balances and the lines,\n"
+    "index entries that point past their master file, index keys out of order or\n"
+    "given twice, synonyms that lead to no account or that an earlier record of\n"
+    "the same code hides, accounts whose kind contradicts the first income\n"
     "account of the settings. It changes nothing. The findings are written in\n"
     "UTF-8.\n"
     "\n"
@@ -52,6 +54,6 @@ int RunCheckCommand(const std::vector<std::string>& args, std::ostream& out, std
   const std::vector<CheckFinding> findings = CheckClient(directory);
   for (const CheckFinding& f : findings) out << Utf8OfStored(f.Line()) << '\n';
   if (findings.empty()) return kBooksOk;
-  err << findings.size() << (findings.size() == 1 ? " finding" : " findings") << " in client " << directory << ".\n";
+  err << CountText(static_cast<long long>(findings.size()), "finding") << " in client " << directory << ".\n";
   return kBooksFailed;
 }

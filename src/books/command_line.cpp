@@ -8,6 +8,7 @@
 #include "books/books_command.h"
 #include "records/client_path.h"
 #include "records/command_file.h"
+#include "records/single_byte_text.h"
 
 std::string CommandLine::Value(std::string_view option, std::string fallback) const {
   auto it = values.find(option);
@@ -79,7 +80,14 @@ std::ostream& CommandMessage(std::ostream& err, std::string_view command) {
 bool ReadCommandInput(std::string_view command, const std::string& file, std::size_t maxBytes, std::string& text,
                       std::ostream& err) {
   std::string reason;
-  if (ReadCommandFile(file, maxBytes, text, reason)) return true;
+  if (ReadCommandFile(file, maxBytes, text, reason)) {
+    // Every input read this way is a text: a UTF-16 or binary file is
+    // refused whole, by name, before a column or key of it is looked for.
+    const std::string notText = NotTextReason(text);
+    if (notText.empty()) return true;
+    reason = (file == "-" ? std::string("standard input") : file) + " " + notText;
+    text.clear();
+  }
   CommandMessage(err, command) << reason << "; nothing was written.\n";
   return false;
 }

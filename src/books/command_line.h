@@ -43,8 +43,8 @@ inline constexpr std::size_t kMaxCsvInputBytes = std::size_t{32768} * 2048;  // 
 inline constexpr std::size_t kMaxMapInputBytes = std::size_t{1} << 20;      // 1 MiB
 
 // The whole of a file named on the command line, or of standard input for
-// "-": a regular file of at most maxBytes (see ReadCommandFile). On a
-// refusal says why on err ("journal-books COMMAND: ...; nothing was
+// "-": a regular file of at most maxBytes (see ReadCommandFile) that is
+// text (not UTF-16, not binary: NotTextReason). On a refusal says why on err ("journal-books COMMAND: ...; nothing was
 // written.") and returns false.
 bool ReadCommandInput(std::string_view command, const std::string& file, std::size_t maxBytes, std::string& text,
                       std::ostream& err);

@@ -28,7 +28,7 @@ constexpr const char* kEmployeesUsage =
     "need and that is missing is named, and the import is made.\n"
     "The CSV is UTF-8 both ways (an import may start with a byte-order mark).\n";
 
-const TransferCommand kEmployees{"employees", kEmployeesUsage, "employees", ExportEmployeeCsv, ImportEmployeeCsv};
+const TransferCommand kEmployees{"employees", kEmployeesUsage, "employee", ExportEmployeeCsv, ImportEmployeeCsv};
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include "books/client_access.h"
 #include "books/command_line.h"
 #include "modules/import/line_import.h"
+#include "records/format_number.h"
 #include "records/single_byte_text.h"
 
 namespace {
@@ -39,6 +40,7 @@ void PrintUsage(std::ostream& out) {
          "\n"
          "FILE and the map are UTF-8 and may start with a byte-order mark; a\n"
          "character is stored as its Windows-1252 byte, one without is refused.\n"
+         "A UTF-16 file, or one with NUL bytes, is refused whole.\n"
          "The listings and messages are UTF-8.\n"
          "\n"
          "The map file has one key = value a line; # starts a comment line.\n"
@@ -121,8 +123,7 @@ int RunImportCommand(const std::vector<std::string>& args, std::ostream& out, st
         if (problem.line > 0) err << " line " << problem.line;
         err << ": " << problem.reason << '\n';
       }
-      CommandMessage(err, kCommand) << outcome.problems.size()
-                                    << (outcome.problems.size() == 1 ? " problem" : " problems")
+      CommandMessage(err, kCommand) << CountText(static_cast<long long>(outcome.problems.size()), "problem")
                                     << "; nothing was written.\n";
       return kBooksFailed;
     case ImportOutcome::Status::Failed:
@@ -135,7 +136,7 @@ int RunImportCommand(const std::vector<std::string>& args, std::ostream& out, st
   const bool dry = outcome.status == ImportOutcome::Status::Checked;
   if (dry)
     for (const std::string& shown : outcome.shownLines) out << Utf8OfStored(shown) << '\n';
-  out << outcome.rows << (outcome.rows == 1 ? " row " : " rows ") << (dry ? "would be posted" : "posted");
+  out << CountText(outcome.rows, "row") << (dry ? " would be posted" : " posted");
   if (outcome.rows > 0) out << " as lines " << outcome.firstLine << " to " << outcome.lastLine;
   if (!options.includeDuplicates && !outcome.skipped.empty())
     out << "; " << outcome.skipped.size() << " already posted, skipped";

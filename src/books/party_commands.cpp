@@ -58,8 +58,8 @@ ImportResult ImportPayees(const ClientAccess& access, std::string_view csv) {
   return ImportPartyCsv(access, kPayeeKind, csv);
 }
 
-const TransferCommand kCustomers{"customers", kCustomersUsage, "customers", ExportCustomers, ImportCustomers};
-const TransferCommand kPayees{"payees", kPayeesUsage, "payees", ExportPayees, ImportPayees};
+const TransferCommand kCustomers{"customers", kCustomersUsage, "customer", ExportCustomers, ImportCustomers};
+const TransferCommand kPayees{"payees", kPayeesUsage, "payee", ExportPayees, ImportPayees};
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include "books/books_command.h"
 #include "books/client_access.h"
 #include "books/command_line.h"
+#include "records/format_number.h"
 #include "records/single_byte_text.h"
 
 int RunTransferCommand(const TransferCommand& t, const std::vector<std::string>& args, std::ostream& out,
@@ -15,7 +16,8 @@ int RunTransferCommand(const TransferCommand& t, const std::vector<std::string>&
   if (line.help) {
     out << t.usage
         << "\nFILE must be a plain file of at most 64 MiB (a directory, device or pipe is\n"
-           "refused). A failed write of the export exits 1 with the reason.\n";
+           "refused), UTF-8 text: a UTF-16 file or one with NUL bytes is refused whole.\n"
+           "A failed write of the export exits 1 with the reason.\n";
     return kBooksOk;
   }
   const std::vector<std::string>& p = line.positionals;
@@ -52,7 +54,7 @@ int RunTransferCommand(const TransferCommand& t, const std::vector<std::string>&
     CommandMessage(err, command) << Utf8OfStored(result.change.Message()) << '\n';
     return kBooksFailed;
   }
-  out << result.added << ' ' << t.what << " added, " << result.changed << " changed.\n";
+  out << CountText(result.added, t.what) << " added, " << result.changed << " changed.\n";
   for (const std::string& note : result.notes) out << note << '\n';
   // What the user should know of what was saved, one message a line.
   for (std::size_t at = 0; at < result.change.warning.size();) {

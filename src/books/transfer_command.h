@@ -13,7 +13,7 @@
 struct TransferCommand {
   const char* name;   // "customers"
   const char* usage;  // the --help text
-  const char* what;   // "customers": in "3 customers added, 1 changed."
+  const char* what;   // "customer": in "1 customer added, 2 changed." (plural with an "s")
   std::string (*exportCsv)(const ClientAccess& access);
   ImportResult (*importCsv)(const ClientAccess& access, std::string_view csv);
 };

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 namespace {
 
@@ -71,4 +72,11 @@ std::string FormatNumber(std::string_view mask, double value) {
   std::string out = sign + body;
   if (out.size() < width) out.insert(out.begin(), width - out.size(), ' ');
   return out;
+}
+
+std::string CountText(long long count, std::string_view one, std::string_view many) {
+  std::string text = std::to_string(count) + ' ';
+  if (count == 1 || count == -1) return text.append(one);
+  if (many.empty()) return text.append(one).append("s");
+  return text.append(many);
 }

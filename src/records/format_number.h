@@ -8,3 +8,7 @@
 // field as wide as the mask, blank-filled (zero-filled when the mask holds a
 // "0"); a value too wide for the mask grows the field to the left.
 std::string FormatNumber(std::string_view mask, double value);
+
+// A count with its noun as a message says it: "1 synonym", "2 synonyms",
+// "0 rows". many defaults to one with an "s".
+std::string CountText(long long count, std::string_view one, std::string_view many = {});

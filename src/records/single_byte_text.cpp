@@ -1,5 +1,6 @@
 #include "records/single_byte_text.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -56,6 +57,19 @@ char32_t DecodeUtf8(std::string_view text, std::size_t i, std::size_t& length) {
   if (code < kLeast[n] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
   length = n;
   return code;
+}
+
+// The capital of a small letter the code page holds, or the character
+// itself.
+char16_t UpperCharacter(char16_t c) {
+  if ((c >= u'a' && c <= u'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7)) return static_cast<char16_t>(c - 0x20);
+  switch (c) {
+    case 0x0161: return 0x0160;  // š
+    case 0x0153: return 0x0152;  // œ
+    case 0x017E: return 0x017D;  // ž
+    case 0x00FF: return 0x0178;  // ÿ
+    default: return c;
+  }
 }
 
 }  // namespace
@@ -146,4 +160,67 @@ bool IsPrintableStoredByte(std::uint8_t byte) {
   if (byte < 0x20 || byte == 0x7F) return false;
   const char16_t c = CharacterOfByte(byte);
   return !(c >= 0x80 && c < 0xA0);
+}
+
+std::string ShownInput(std::string_view text, std::size_t maxCharacters) {
+  std::string out;
+  std::size_t shown = 0;
+  auto hex = [&out](unsigned char b) {
+    char code[8];
+    std::snprintf(code, sizeof code, "\\x%02X", b);
+    out += code;
+  };
+  for (std::size_t i = 0; i < text.size();) {
+    if (shown == maxCharacters) {
+      out += "...";
+      break;
+    }
+    ++shown;
+    const auto b = static_cast<unsigned char>(text[i]);
+    std::size_t length = 0;
+    const char32_t code = DecodeUtf8(text, i, length);
+    if (length == 0) length = 1;
+    const char32_t c = b >= 0x80 && length == 1 ? CharacterOfByte(b) : code;
+    if (c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0))
+      hex(b);
+    else if (length == 1 && b >= 0x80)
+      AppendUtf8(out, c);
+    else
+      out.append(text.substr(i, length));
+    i += length;
+  }
+  return out;
+}
+
+std::string NotTextReason(std::string_view bytes) {
+  auto starts = [&bytes](std::string_view mark) { return bytes.substr(0, mark.size()) == mark; };
+  using namespace std::string_view_literals;
+  if (starts("\xFF\xFE\0\0"sv) || starts("\0\0\xFE\xFF"sv)) return "is not UTF-8 text (it looks like UTF-32)";
+  if (starts("\xFF\xFE"sv) || starts("\xFE\xFF"sv)) return "is not UTF-8 text (it looks like UTF-16)";
+  if (bytes.find('\0') == std::string_view::npos) return "";
+  // UTF-16 of plain letters has a NUL in every other byte, on one side.
+  const std::string_view sample = bytes.substr(0, 4096);
+  std::size_t even = 0, odd = 0;
+  for (std::size_t i = 0; i < sample.size(); ++i)
+    if (sample[i] == '\0') ++(i % 2 ? odd : even);
+  const std::size_t pairs = sample.size() / 2;
+  if (pairs > 0 && std::max(even, odd) * 4 >= pairs * 3 && std::min(even, odd) * 8 <= pairs)
+    return "is not UTF-8 text (it looks like UTF-16)";
+  return "is not text (it holds NUL bytes)";
+}
+
+std::string UpperOfStored(std::string_view stored) {
+  // Each byte's capital through the code page's characters, made once.
+  static const std::array<char, 256> kUpper = [] {
+    std::array<char, 256> table{};
+    for (int b = 0; b < 256; ++b) {
+      std::uint8_t upper = static_cast<std::uint8_t>(b);
+      if (!ByteOfCharacter(UpperCharacter(CharacterOfByte(upper)), &upper)) upper = static_cast<std::uint8_t>(b);
+      table[static_cast<std::size_t>(b)] = static_cast<char>(upper);
+    }
+    return table;
+  }();
+  std::string out(stored);
+  for (char& c : out) c = kUpper[static_cast<unsigned char>(c)];
+  return out;
 }

@@ -75,6 +75,13 @@ std::string FiscalYearEndProblem(const std::string& text) {
 
 }  // namespace
 
+bool IsStoredDate(std::string_view mmddyy) {
+  const std::string text(mmddyy);
+  if (text.size() != 6 || !AllDigits(text)) return false;
+  const int month = TwoDigits(text, 0), day = TwoDigits(text, 2);
+  return month >= 1 && month <= 12 && day >= 1 && day <= DaysInMonth(month, 2000 + TwoDigits(text, 4));
+}
+
 ClientFields DecodeClientFields(const std::vector<std::uint8_t>& bytes) {
   std::array<std::uint8_t, kClientFileSize> block{};
   std::copy_n(bytes.begin(), std::min(bytes.size(), block.size()), block.begin());

@@ -2,6 +2,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "records/change_journal.h"
@@ -60,6 +61,11 @@ std::vector<FieldProblem> CheckClientFields(const ClientFields& fields);
 // Blanks trimmed from the name's ends and the account's, the account's
 // letters in capitals: what a user typed, made ready for the check.
 ClientFields NormaliseClientFields(ClientFields fields);
+
+// A date as the files hold one, mmddyy: six digits naming a day of the
+// calendar (month 01-12, the day within its month, yy read as 20yy for
+// February's 29th).
+bool IsStoredDate(std::string_view mmddyy);
 
 // The settings of an existing client, read from CLIENT without creating it.
 // False when the file is missing or cannot be read.

@@ -44,7 +44,7 @@ TEST_F(ChartCommandTest, ExportWritesTheCsvAndImportReadsIt) {
                          "4000,Sales,income,yes,\n1000,Cash,asset,yes,1234.56\n");
   BooksRun imported = Books({"chart", "import", "ACME", "chart.csv"});
   EXPECT_EQ(imported.code, 0) << imported.err;
-  EXPECT_EQ(imported.out, "1 accounts added, 1 changed.\n");
+  EXPECT_EQ(imported.out, "1 account added, 1 changed.\n");
   WriteText("synonyms.csv", "code,account\nSALES,4000\n");
   BooksRun syn = Books({"synonyms", "import", "ACME", "synonyms.csv"});
   EXPECT_EQ(syn.code, 0) << syn.err;

@@ -240,6 +240,17 @@ TEST(ClientCheck, EachFaultGivesItsFindings) {
       {"invoice holding another key",
        [] { EditInvoice("arinvi.fil", 1, [](InvoiceRecord& r) { r.key = "BAKER       2045  "; }); },
        {"arinvi.fil: invoice 2045 of customer ACME (record 1) holds the key of another invoice (BAKER       2045)."}},
+      // A date is six digits naming a day: month 01-12, the day within
+      // its month (February 29th only in a leap year).
+      {"a line dated in month 13",
+       [] { Edit("GLTRAN", [](Bytes& b) { std::copy_n("134524", 6, b.begin() + GlTranRecord::kSize * 2 + 4); }); },
+       {"GLTRAN: line 3 is dated \"134524\", which is not a date"}},
+      {"a line dated February 30th",
+       [] { Edit("GLTRAN", [](Bytes& b) { std::copy_n("023024", 6, b.begin() + GlTranRecord::kSize * 6 + 4); }); },
+       {"GLTRAN: line 7 is dated \"023024\", which is not a date"}},
+      {"a line dated with blanks",
+       [] { Edit("GLTRAN", [](Bytes& b) { std::copy_n("11 526", 6, b.begin() + 4); }); },
+       {"GLTRAN: line 1 is dated \"11 526\", which is not a date"}},
       {"payables invoice of the period",
        [] { EditInvoice("apinvi.fil", 1, [](InvoiceRecord& r) { r.invoiced = 0; }); },
        {"apinvi.fil: invoice 7731 of payee OFFICE (record 1) holds an invoiced amount of 0.00 but the period's lines "

@@ -61,7 +61,7 @@ TEST_F(EmployeeCommandTest, ExportWritesTheCsvAndImportReadsIt) {
                        "A7,Able,5100,2110,2120,2130,S,0,W,KS,,,\n");
   BooksRun imported = Books({"employees", "import", "ACME", "new.csv"});
   EXPECT_EQ(imported.code, 0) << imported.err;
-  EXPECT_EQ(imported.out, "1 employees added, 1 changed.\n");
+  EXPECT_EQ(imported.out, "1 employee added, 1 changed.\n");
   EXPECT_EQ(Books({"employees", "export", "ACME"}).out,
             std::string(kHeader) + "\r\n"
                                    "A7,Able,5100,2110,2120,2130,S,0,W,KS,0.00,0.00,0.00\r\n"

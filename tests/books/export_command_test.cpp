@@ -256,6 +256,7 @@ TEST(BooksExport, TextsThatLookLikeTheFormatReadBackAsWritten) {
       {"", "TWO  BLANKS  INSIDE", nullptr},
       {"", "FEE @ 5 = 10", nullptr},
       {"", "a, b: c", nullptr},
+      {"", "#hash @at |pipe", nullptr},
       {"", "PAYPAL *SHOP | NOTE", "[=2024/01/01] memo: x"},
       {"", "PAYPAL *SHOP", "; note [2023/02/02]"},
       {"(1)", "CHECK", nullptr},
@@ -324,6 +325,14 @@ TEST(BooksExport, TextsThatLookLikeTheFormatReadBackAsWritten) {
   }
   EXPECT_EQ(row, texts.size());
   EXPECT_EQ(transactions.size(), texts.size() + 1);
+
+  // hledger's payees are the whole descriptions: a "|" in one is no divide
+  // between a payee and a note.
+  std::set<std::string> payees = {"Opening balances"}, expected = payees;
+  for (const TrickyText& t : texts) expected.insert(t.memo ? t.memo : t.description);
+  std::istringstream listed(RunTool("hledger -f export.ledger payees").out);
+  for (std::string payee; std::getline(listed, payee);) payees.insert(Unwidened(payee));
+  EXPECT_EQ(payees, expected);
 
   // The only tag either tool finds is the journal code.
   EXPECT_EQ(RunTool("hledger -f export.ledger tags").out, "journal\n");

@@ -71,7 +71,7 @@ TEST(FirstIncomeAccount, ChartImportKeepsOneThatIsSet) {
   WriteText("chart.csv", std::string(kChartHeader) + "3500,Other income,income,yes,0\n");
   BooksRun run = Books({"chart", "import", "ACME", "chart.csv"});
   ASSERT_EQ(run.code, kBooksOk) << run.err;
-  EXPECT_EQ(run.out, "1 accounts added, 0 changed.\n");
+  EXPECT_EQ(run.out, "1 account added, 0 changed.\n");
   EXPECT_EQ(FileBytes("ACME/CLIENT"), before);
 }
 

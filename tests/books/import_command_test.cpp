@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "modules/maintenance/field_checks.h"
+#include "records/single_byte_text.h"
 #include "run_books.h"
 #include "store/gltran_record.h"
 #include "ui/entry_test_harness.h"
@@ -190,6 +191,55 @@ TEST_F(ImportTest, WrongMapIsRefusedWithItsLines) {
                            "no description column", "both an amount column and debit or credit columns",
                            "no account column"})
     EXPECT_NE(run.err.find(text), std::string::npos) << text << "\n" << run.err;
+}
+
+// A map line quoted in a message is UTF-8 whatever bytes it held, and cut
+// short; a map or CSV that is no text is refused by name before any line of
+// it is read. Nothing of the client changes.
+TEST_F(ImportTest, InputsAreQuotedAsUtf8AndOnesThatAreNoTextRefusedByName) {
+  auto utf16 = [](std::string_view ascii) {
+    std::string out = "\xFF\xFE";
+    for (char c : ascii) out += std::string{c, '\0'};
+    return out;
+  };
+  const std::string sheet = std::string(kSheetHeader) + kGoodRow;
+  const struct {
+    const char* what;
+    std::string map, csv;
+    std::string message;  // a line of standard error
+  } cases[] = {
+      {"a Windows-1252 byte", std::string(kSheetMap) + "caf\xE9 latte\n", sheet,
+       "import.map line 8: \"caf\xC3\xA9 latte\" is not a line of the form key = value."},
+      {"a control character", std::string(kSheetMap) + "\x01\x81 junk\n", sheet,
+       "import.map line 8: \"\\x01\\x81 junk\" is not a line of the form key = value."},
+      {"a long line", std::string(kSheetMap) + std::string(300, 'x') + "\n", sheet,
+       "import.map line 8: \"" + std::string(60, 'x') + "...\" is not a line of the form key = value."},
+      {"an unknown key", std::string(kSheetMap) + "colo\xFCr = blue\n", sheet,
+       "import.map line 8: the key colo\xC3\xBCr is not one the map knows."},
+      {"a binary map", std::string("\x7F" "ELF\x02\x01\x01\0\0\0=\xE9\n", 14), sheet,
+       "journal-books import: import.map is not text (it holds NUL bytes); nothing was written."},
+      {"a UTF-16 CSV", kSheetMap, utf16(sheet),
+       "journal-books import: import.csv is not UTF-8 text (it looks like UTF-16); nothing was written."},
+  };
+  for (const auto& c : cases) {
+    const Files before = Snapshot("DEMO");
+    const BooksRun run = Import("DEMO", c.map, c.csv);
+    EXPECT_EQ(run.code, 1) << c.what;
+    std::istringstream lines(run.err);
+    bool found = false;
+    for (std::string line; std::getline(lines, line);) found = found || line == c.message || line.ends_with(": " + c.message);
+    EXPECT_TRUE(found) << c.what << "\n" << run.err;
+    std::string stored;
+    EXPECT_TRUE(StoredOfUtf8(run.err, stored)) << c.what << ": standard error is not UTF-8\n" << run.err;
+    EXPECT_EQ(DifferingFiles(before, Snapshot("DEMO")), "") << c.what;
+  }
+  // The maintenance imports read their CSV the same way.
+  WriteFile("customers.csv", utf16("code,name\r\n"));
+  const BooksRun customers = Books({"customers", "import", "DEMO", "customers.csv"});
+  EXPECT_EQ(customers.code, 1);
+  EXPECT_EQ(customers.err,
+            "journal-books customers import: customers.csv is not UTF-8 text (it looks like UTF-16); nothing was "
+            "written.\n");
 }
 
 struct StatementRow {

@@ -45,7 +45,7 @@ TEST_F(PartyCommandTest, ExportWritesTheCsvAndImportReadsIt) {
                              "SMITH,Smith,1 Main St,,,,,,0\nABLE,Able,,,,,,,-5\n");
   BooksRun imported = Books({"customers", "import", "ACME", "customers.csv"});
   EXPECT_EQ(imported.code, 0) << imported.err;
-  EXPECT_EQ(imported.out, "1 customers added, 1 changed.\n");
+  EXPECT_EQ(imported.out, "1 customer added, 1 changed.\n");
   EXPECT_EQ(Books({"customers", "export", "ACME"}).out,
             "code,name,address1,address2,address3,phone,contact,terms,balance\r\n"
             "ABLE,Able,,,,,,,-5.00\r\nSMITH,Smith,1 Main St,,,,,,123.45\r\n");

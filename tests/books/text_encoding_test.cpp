@@ -257,6 +257,41 @@ TEST_F(TextEncodingTest, LineImportMapWithAMarkAndItsListingInUtf8) {
   BooksRun rules = Books({"import", "ACME", "bank.csv", "--map", "rules.map", "--dry-run"});
   ASSERT_EQ(rules.code, kBooksOk) << rules.err;
   EXPECT_NE(rules.out.find("4010"), std::string::npos) << rules.out;
+  // A rule matches without regard to case for every letter the files can
+  // hold, not ASCII alone; a letter without its accent is another letter.
+  const struct {
+    const char* rule;
+    const char* description;
+    bool matches;
+  } cases[] = {
+      {"Caf\xC3\xA9", "CAF\xC3\x89 LATTE", true},                   // é É
+      {"M\xC3\x9CLLER", "m\xC3\xBCller gmbh", true},                 // Ü ü
+      {"\xC3\xA6sir", "\xC3\x86SIR", true},                           // æ Æ
+      {"\xC5\x93uvre", "\xC5\x92UVRE", true},                         // œ Œ
+      {"\xC5\xA1koda", "\xC5\xA0KODA", true},                         // š Š
+      {"\xC5\xBE" "abka", "\xC5\xBD" "ABKA", true},                      // ž Ž
+      {"l\xC3\xBF", "L\xC5\xB8", true},                               // ÿ Ÿ
+      {"\xC3\xB8st", "\xC3\x98ST", true},                             // ø Ø
+      {"Cafe", "CAF\xC3\x89", false},
+      {"stra\xC3\x9F" "e", "STRASSE", false},                         // ß has no capital here
+  };
+  for (const auto& c : cases) {
+    WriteText("case.map", std::string("date = 1\ndate-format = MM/DD/YYYY\ndescription = 2\namount = 3\n"
+                                      "header = no\nbank-account = 1010\nrule = ") + c.rule + " -> 4010\n");
+    WriteText("case.csv", std::string("11/12/2026,") + c.description + ",-8.00\n");
+    BooksRun run = Books({"import", "ACME", "case.csv", "--map", "case.map", "--dry-run"});
+    EXPECT_EQ(run.code, c.matches ? kBooksOk : kBooksFailed) << c.rule << "\n" << run.err;
+    if (c.matches) EXPECT_NE(run.out.find("4010"), std::string::npos) << c.rule << "\n" << run.out;
+    else EXPECT_NE(run.err.find("no rule matches"), std::string::npos) << c.rule << "\n" << run.err;
+  }
+
+  // Header names are found the same way.
+  WriteText("named.map", "date = Date\ndate-format = MM/DD/YYYY\ndescription = Libell\xC3\xA9\namount = Montant\n"
+                         "bank-account = 1010\nrule = caf\xC3\xA9 -> 4010\n");
+  WriteText("named.csv", "DATE,LIBELL\xC3\x89,MONTANT\n11/12/2026,CAF\xC3\x89,-8.00\n");
+  BooksRun named = Books({"import", "ACME", "named.csv", "--map", "named.map", "--dry-run"});
+  EXPECT_EQ(named.code, kBooksOk) << named.err;
+
   WriteText("tick.map", "date = 1\ndescription = 2\namount = 3\nheader = no\nbank-account = 1010\n"
                         "rule = \xE2\x9C\x93 -> 4010\n");
   BooksRun tick = Books({"import", "ACME", "bank.csv", "--map", "tick.map"});

@@ -272,4 +272,17 @@ TEST(SynonymOrder, EveryChangeKeepsTheOrderFound) {
   }
 }
 
+// A code held twice: the export lists each record with its own account,
+// so the hidden one shows what the file holds, not the first one's.
+TEST(SynonymExport, AHiddenRecordIsListedWithItsOwnAccount) {
+  TempDir temp;
+  Client acme("ACME");
+  for (const char* number : {"1010", "6010", "6020", "6100"}) acme.fixture.AddAccount({number, "Account"});
+  acme.fixture.AddSynonym("ZZ", "6100");
+  acme.fixture.AddSynonym("AA", "6010");
+  acme.fixture.AddSynonym("MM", "1010");
+  acme.fixture.AddSynonym("AA", "6020");
+  EXPECT_EQ(ExportSynonymCsv(acme.chart), "code,account\r\nZZ,6100\r\nAA,6010\r\nMM,1010\r\nAA,6020\r\n");
+}
+
 }  // namespace

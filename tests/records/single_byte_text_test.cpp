@@ -77,3 +77,74 @@ TEST(SingleByteText, PrintableBytes) {
 }
 
 }  // namespace
+
+namespace {
+
+// An input quoted in a message: UTF-8 kept, other bytes as their code
+// page's characters, controls and undefined bytes as \xNN, long text cut.
+TEST(SingleByteText, InputIsShownWithoutRawBytes) {
+  const struct {
+    std::string input, shown;
+  } cases[] = {
+      {"caf\xC3\xA9 \xE2\x82\xAC", "caf\xC3\xA9 \xE2\x82\xAC"},  // UTF-8 as it is
+      {"caf\xE9", "caf\xC3\xA9"},                                  // a Windows-1252 byte
+      {"\x80 \x93x\x94", "\xE2\x82\xAC \xE2\x80\x9Cx\xE2\x80\x9D"},
+      {"a\x81" "b\x9D", "a\\x81b\\x9D"},                          // undefined in the code page
+      {"tab\there\x7F", "tab\\x09here\\x7F"},
+      {"\xC3", "\xC3\x83"},                                        // a sequence cut short
+      {std::string(70, 'x'), std::string(60, 'x') + "..."},
+      {std::string(59, 'x') + "\xC3\xA9", std::string(59, 'x') + "\xC3\xA9"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ShownInput(c.input), c.shown) << c.input;
+}
+
+std::string Utf16(std::string_view ascii, bool bigEndian) {
+  std::string out;
+  for (char c : ascii) out += bigEndian ? std::string{'\0', c} : std::string{c, '\0'};
+  return out;
+}
+
+TEST(SingleByteText, InputThatIsNoTextIsTold) {
+  const std::string utf16 = "is not UTF-8 text (it looks like UTF-16)";
+  const struct {
+    const char* what;
+    std::string bytes, reason;
+  } cases[] = {
+      {"UTF-8 with a mark", "\xEF\xBB\xBF" "Date,Amount\n", ""},
+      {"Windows-1252", "caf\xE9,1\n", ""},
+      {"empty", "", ""},
+      {"UTF-16LE with a mark", "\xFF\xFE" + Utf16("Date,Amount\r\n", false), utf16},
+      {"UTF-16BE with a mark", "\xFE\xFF" + Utf16("Date,Amount\r\n", true), utf16},
+      {"UTF-16LE without", Utf16("Date,Amount\r\n06/03/2024,1.00\r\n", false), utf16},
+      {"UTF-16BE without", Utf16("Date,Amount\r\n", true), utf16},
+      {"UTF-32LE", std::string("\xFF\xFE\0\0D\0\0\0", 8), "is not UTF-8 text (it looks like UTF-32)"},
+      {"binary", std::string("\x7F" "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0\x03\0>\0\x01\0\0\0", 24),
+       "is not text (it holds NUL bytes)"},
+      {"one NUL in text", std::string("Date,Amount\n06/03/2024,\0\n", 25), "is not text (it holds NUL bytes)"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(NotTextReason(c.bytes), c.reason) << c.what;
+}
+
+}  // namespace
+
+namespace {
+
+// Every small letter of the code page has its capital; the other bytes,
+// and ß and µ whose capitals it lacks, stay.
+TEST(SingleByteText, CapitalsOfEveryLetter) {
+  std::string small, capital;
+  for (int b = 'a'; b <= 'z'; ++b) small += static_cast<char>(b), capital += static_cast<char>(b - 0x20);
+  for (int b = 0xE0; b <= 0xFE; ++b)
+    if (b != 0xF7) small += static_cast<char>(b), capital += static_cast<char>(b - 0x20);
+  small += "\x9A\x9C\x9E\xFF";    // š œ ž ÿ
+  capital += "\x8A\x8C\x8E\x9F";  // Š Œ Ž Ÿ
+  EXPECT_EQ(UpperOfStored(small), capital);
+  EXPECT_EQ(UpperOfStored(capital), capital);
+  std::string others;
+  for (int b = 0; b < 256; ++b)
+    if (small.find(static_cast<char>(b)) == std::string::npos) others += static_cast<char>(b);
+  EXPECT_EQ(others.size(), 256 - small.size());
+  EXPECT_EQ(UpperOfStored(others), others);  // ß (DF), µ (B5), ÷ (F7), digits, signs
+}
+
+}  // namespace

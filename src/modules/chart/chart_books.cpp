@@ -69,7 +69,9 @@ std::vector<SynonymRow> ChartBooks::Synonyms() {
   for (std::int64_t i = 0; i < synonyms.Count(); ++i) {
     SynonymRow row;
     row.code = Shown(synonyms.Key(i));
-    const std::string target = chart.SynonymTarget(synonyms.Key(i));
+    // Each record as the file holds it: a code that an earlier record
+    // hides is listed with its own account (check reports it).
+    const std::string target = chart.SynonymTargetAt(i);
     row.account = Shown(target);
     std::string reason;
     const std::string reached = chart.LeadsTo(synonyms.Key(i), target, &reason);

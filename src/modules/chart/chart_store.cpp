@@ -121,7 +121,10 @@ CoaRecord ChartStore::ReadAccount(int recordNumber) {
 
 std::string ChartStore::SynonymTarget(std::string_view code) const {
   const std::int64_t i = synonyms_.Find(code);
-  if (i < 0) return "";
+  return i < 0 ? "" : SynonymTargetAt(i);
+}
+
+std::string ChartStore::SynonymTargetAt(std::int64_t i) const {
   return std::string(reinterpret_cast<const char*>(synonyms_.Record(i)) + 6, 6);
 }
 

@@ -32,6 +32,9 @@ class ChartStore {
   // The account a synonym stands for (its text, padded), or "" when the code
   // is no synonym.
   std::string SynonymTarget(std::string_view code) const;
+  // The account record i of the synonym file (0-based) stands for, padded:
+  // a record whose code an earlier one holds too keeps its own target.
+  std::string SynonymTargetAt(std::int64_t i) const;
   // Follows synonyms from text to an account: the padded account number
   // reached, or "" with the reason when the chain ends nowhere, at a heading
   // or in a cycle. start is the code being saved (part of the cycle check).

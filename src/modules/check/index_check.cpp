@@ -3,6 +3,7 @@
 
 #include "ledger/coa_record.h"
 #include "modules/check/checker.h"
+#include "records/format_number.h"
 
 namespace client_check {
 
@@ -36,7 +37,7 @@ std::vector<IndexEntry> Checker::CheckMasterIndex(const std::string& indexName, 
       Find(indexName, where() + " points at no record (" + std::to_string(e.recordNumber) + ").");
     else if (e.recordNumber > records)
       Find(indexName, where() + " points at record " + std::to_string(e.recordNumber) + ", past the " +
-                          std::to_string(records) + " records of " + masterName + ".");
+                          CountText(records, "record") + " of " + masterName + ".");
     if (!entries.empty() && !CheckOrder(indexName, entries.back().key, e.key, k, "key")) ascending = false;
     entries.push_back(std::move(e));
   }

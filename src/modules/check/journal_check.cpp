@@ -1,8 +1,10 @@
 #include "modules/check/checker.h"
 #include "records/byte_order.h"
 #include "records/fixed_text.h"
+#include "records/format_number.h"
 #include "records/gltran_layout.h"
 #include "records/money.h"
+#include "session/client_file.h"
 #include "store/gltran_record.h"
 #include "store/journal_rules.h"
 
@@ -28,12 +30,12 @@ void Checker::CheckJournal(std::vector<CheckFinding>& lineFindings) {
   // then take the whole lines the file holds as the period's.
   std::int64_t count = ctl.count;
   if (count < 0) {
-    Find("GLTRAN.CTL", "the control record counts " + std::to_string(count) + " lines, fewer than none.");
+    Find("GLTRAN.CTL", "the control record counts " + CountText(count, "line") + ", fewer than none.");
     count = held;
   } else if (count > held) {
     // After a delete GLTRAN keeps its length, so a longer file is right;
     // a shorter one has lost lines the control record counts.
-    Find("GLTRAN.CTL", "the control record counts " + std::to_string(count) + " lines but GLTRAN holds " +
+    Find("GLTRAN.CTL", "the control record counts " + CountText(count, "line") + " but GLTRAN holds " +
                            std::to_string(held) + " (" + std::to_string(journal.bytes.size()) + " bytes).");
     count = held;
   }
@@ -41,6 +43,11 @@ void Checker::CheckJournal(std::vector<CheckFinding>& lineFindings) {
   MoneyCents total = 0;
   for (std::int64_t n = 1; n <= count; ++n) {
     const std::uint8_t* p = journal.bytes.data() + (n - 1) * GlTranRecord::kSize;
+    // A date that is no day of the calendar belongs to no period: the
+    // reports, the close and the export cannot place the line.
+    if (const std::string date(Field(p, gltran::kDate)); !IsStoredDate(date))
+      lineFindings.push_back({"GLTRAN", "line " + std::to_string(n) + " is dated \"" + NulsToBlanks(date) +
+                                            "\", which is not a date (mmddyy, month 01-12, a day of the month)."});
     const std::string_view account = Field(p, gltran::kAccount);
     if (IsMemoAccount(account)) continue;
     const MoneyCents amount = CentsFromDouble(GetDouble(p + gltran::kAmount.offset));

@@ -7,6 +7,7 @@
 #include "modules/check/checker.h"
 #include "records/client_path.h"
 #include "records/fixed_text.h"
+#include "records/format_number.h"
 #include "store/gltran_record.h"
 #include "store/journal_rules.h"
 
@@ -44,7 +45,7 @@ void Checker::CheckSubledger(bool receivables) {
       const std::string where = "entry " + std::to_string(k) + " (invoice " + TrimBlanks(e.reference) + ")";
       if (e.recordNumber < 1 || e.recordNumber > invoiceCount) {
         Find(name, where + " points at record " + std::to_string(e.recordNumber) + ", not one of the " +
-                       std::to_string(invoiceCount) + " invoices of " + invoiceName + ".");
+                       CountText(invoiceCount, "invoice") + " of " + invoiceName + ".");
         continue;
       }
       if (!ix.invoices.emplace(e.reference, e.recordNumber).second)

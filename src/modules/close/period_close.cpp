@@ -21,6 +21,7 @@
 #include "records/client_path.h"
 #include "records/file_system.h"
 #include "records/fixed_text.h"
+#include "records/format_number.h"
 #include "records/packed_amount.h"
 #include "records/record_file.h"
 #include "session/client_file.h"
@@ -468,8 +469,8 @@ std::vector<std::string> CloseRefusals(const std::string& client, bool acceptDat
                        "; a period closes only when its lines add up to 0.00.");
   std::vector<CheckFinding> findings = CheckClient(client);
   if (!findings.empty())
-    refusals.push_back("The client's files disagree in " + std::to_string(findings.size()) +
-                       (findings.size() == 1 ? " place" : " places") + " (journal-books check lists them), first: " +
+    refusals.push_back("The client's files disagree in " +
+                       CountText(static_cast<long long>(findings.size()), "place") + " (journal-books check lists them), first: " +
                        findings.front().Line());
   if (!EmployeeUpdateCurrent(client))
     refusals.push_back("The employee file does not hold the period's payroll lines yet: run Update Employees first.");

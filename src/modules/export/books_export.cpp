@@ -151,9 +151,10 @@ int DaysInMonth(int month, int year) {
 constexpr std::string_view kReservedInAccount = ":;()[]@=|\"\t";
 // In the transaction code a parenthesis would end it early.
 constexpr AsciiSet kEscapedInCode("()");
-// In the description ";" starts a comment (hledger takes it anywhere), and
-// a leading "*" or "!" is a status mark, a leading "(" opens a code.
-constexpr AsciiSet kEscapedInDescription(";");
+// In the description ";" starts a comment (hledger takes it anywhere), "|"
+// divides hledger's payee from its note, and a leading "*" or "!" is a
+// status mark, a leading "(" opens a code.
+constexpr AsciiSet kEscapedInDescription(";|");
 constexpr AsciiSet kEscapedAtDescriptionStart("*!(");
 // In a comment both readers take "NAME:" for a tag (ledger ":NAME:" as
 // well) and "[DATE]" for the posting's date; a tag's value ends at ",".

@@ -59,13 +59,13 @@ class MapReader {
     if (trimmed.empty() || trimmed[0] == '#') return;
     const std::size_t equals = trimmed.find('=');
     if (equals == std::string::npos) {
-      Problem(line, "\"" + trimmed + "\" is not a line of the form key = value.");
+      Problem(line, "\"" + ShownInput(trimmed) + "\" is not a line of the form key = value.");
       return;
     }
     const std::string key = Lower(TrimBlanks(trimmed.substr(0, equals)));
     const std::string value = Unquoted(TrimBlanks(trimmed.substr(equals + 1)));
     if (key != "rule" && !seen_.emplace(key, line).second) {
-      Problem(line, "the key " + key + " is given twice (first on line " + std::to_string(seen_[key]) + ").");
+      Problem(line, "the key " + ShownInput(key) + " is given twice (first on line " + std::to_string(seen_[key]) + ").");
       return;
     }
     Set(line, key, value);
@@ -88,7 +88,7 @@ class MapReader {
     if (!m.header) {
       for (const ImportColumn* c : {&m.date, &m.reference, &m.description, &m.amount, &m.debit, &m.credit, &m.account})
         if (!c->name.empty())
-          Problem(0, "the column \"" + c->name + "\" is named by its header, but the map says header = no; "
+          Problem(0, "the column \"" + ShownInput(c->name) + "\" is named by its header, but the map says header = no; "
                      "give its number.");
     }
   }
@@ -127,7 +127,7 @@ class MapReader {
       Column(line, m.date, key, value);
     } else if (key == "date-format") {
       if (!IsDateFormat(value))
-        Problem(line, "the date format " + value + " is not one of the tokens YYYY, YY, MM, DD with separators, "
+        Problem(line, "the date format " + ShownInput(value) + " is not one of the tokens YYYY, YY, MM, DD with separators, "
                       "such as MM/DD/YYYY, YYYY-MM-DD or DD.MM.YYYY.");
       else
         m.dateFormat = value;
@@ -161,7 +161,7 @@ class MapReader {
     } else if (key == "rule") {
       Rule(line, value);
     } else {
-      Problem(line, "the key " + key + " is not one the map knows.");
+      Problem(line, "the key " + ShownInput(key) + " is not one the map knows.");
     }
   }
 
@@ -246,7 +246,7 @@ std::string TwoDigits(int value) {
 }  // namespace
 
 std::string ImportColumn::Shown() const {
-  return number > 0 ? "column " + std::to_string(number) : "column \"" + name + "\"";
+  return number > 0 ? "column " + std::to_string(number) : "column \"" + ShownInput(name) + "\"";
 }
 
 std::vector<MapProblem> ParseImportMap(std::string_view text, ImportMap& map) {

@@ -9,12 +9,19 @@ std::string Quoted(std::string_view stored) { return "\"" + Utf8OfStored(stored)
 
 namespace {
 
+// A header's name (UTF-8, as the map and the CSV hold it) as names are
+// compared: in the code page's capitals, so "Catégorie" is "CATÉGORIE";
+// a name the code page cannot hold is compared in ASCII capitals.
+std::string HeaderKey(const std::string& name) {
+  const std::string trimmed = TrimBlanks(name);
+  std::string stored;
+  return StoredOfUtf8(trimmed, stored) ? UpperOfStored(stored) : ToUpperAscii(trimmed);
+}
+
 int FindHeader(const std::vector<std::string>& header, const std::string& name) {
-  const std::string wanted = ToUpperAscii(TrimBlanks(name));
-  for (std::size_t i = 0; i < header.size(); ++i) {
-    std::string text = ToUpperAscii(TrimBlanks(header[i]));
-    if (text == wanted) return static_cast<int>(i);
-  }
+  const std::string wanted = HeaderKey(name);
+  for (std::size_t i = 0; i < header.size(); ++i)
+    if (HeaderKey(header[i]) == wanted) return static_cast<int>(i);
   return -1;
 }
 
@@ -30,7 +37,7 @@ bool ResolveColumns(const ImportMap& map, const std::vector<std::string>* header
     }
     index = header ? FindHeader(*header, column.name) : -1;
     if (index < 0) {
-      problems.push_back({headerLine, "the map's " + std::string(what) + " column \"" + column.name + "\"" +
+      problems.push_back({headerLine, "the map's " + std::string(what) + " column \"" + ShownInput(column.name) + "\"" +
                                           " is not among the columns of the header line."});
       ok = false;
     }

@@ -5,6 +5,7 @@
 #include "modules/import/import_rows.h"
 #include "modules/import/row_checks.h"
 #include "modules/import/row_posting.h"
+#include "records/format_number.h"
 #include "store/start_up.h"
 #include "store/journal_store.h"
 #include "store/posted_lines.h"
@@ -55,8 +56,9 @@ ImportOutcome ImportLines(const std::string& clientDirectory, const ImportMap& m
   int needed = 0;
   for (const PlannedRow* row : toPost) needed += row->journalLines;
   if (s.recordCount + needed > kMaxJournalLines) {
-    out.problems.push_back({0, "the journal has room for " + std::to_string(kMaxJournalLines - s.recordCount) +
-                                   " more lines and the import takes " + std::to_string(needed) + "."});
+    out.problems.push_back({0, "the journal has room for " +
+                                   CountText(kMaxJournalLines - s.recordCount, "more line", "more lines") +
+                                   " and the import takes " + std::to_string(needed) + "."});
     return end(ImportOutcome::Status::Refused);
   }
 

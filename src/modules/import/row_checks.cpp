@@ -6,6 +6,7 @@
 #include "ledger/payee_customer_lookup.h"
 #include "modules/maintenance/field_checks.h"
 #include "records/fixed_text.h"
+#include "records/format_number.h"
 #include "records/single_byte_text.h"
 #include "store/journal_rules.h"
 #include "ledger/post_transaction.h"
@@ -24,10 +25,6 @@ std::string Cleaned(std::string text) {
   return TrimBlanks(text);
 }
 
-bool ContainsNoCase(std::string_view haystack, std::string_view needle) {
-  const std::string h = ToUpperAscii(haystack), n = ToUpperAscii(needle);
-  return h.find(n) != std::string::npos;
-}
 
 std::string ShownDate(const std::string& mmddyy) {
   return mmddyy.size() == 6 ? mmddyy.substr(0, 2) + "/" + mmddyy.substr(2, 2) + "/" + mmddyy.substr(4, 2) : "(none)";
@@ -44,8 +41,8 @@ bool RowChecker::Check(const CsvRecord& record, PlannedRow& row, std::vector<Imp
   auto field = [&](int index, const ImportColumn& column, std::string& out) {
     if (index < 0) return true;
     if (static_cast<std::size_t>(index) >= record.fields.size()) {
-      refuse("the row has no " + column.Shown() + " (it has " + std::to_string(record.fields.size()) +
-             (record.fields.size() == 1 ? " column)." : " columns)."));
+      refuse("the row has no " + column.Shown() + " (it has " +
+             CountText(static_cast<long long>(record.fields.size()), "column") + ").");
       return false;
     }
     std::string refused;
@@ -213,8 +210,9 @@ void RowChecker::CheckCodedDescription(std::string& description, Refuse& refuse)
 }
 
 std::string RowChecker::RuleAccount(const std::string& description) const {
-  for (const ImportRule& rule : map_.rules)
-    if (ContainsNoCase(description, rule.text)) return rule.account;
+  const std::string upper = UpperOfStored(description);
+  for (std::size_t i = 0; i < map_.rules.size(); ++i)
+    if (upper.find(ruleTexts_[i]) != std::string::npos) return map_.rules[i].account;
   return map_.defaultAccount;
 }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "modules/import/import_rows.h"
+#include "records/single_byte_text.h"
 #include "session/posting_session.h"
 
 // The import's second step: each row checked as the entry line would check
@@ -22,7 +23,12 @@ struct AccountOutcome {
 class RowChecker {
  public:
   RowChecker(PostingSession& session, const ImportMap& map, const ColumnIndex& columns)
-      : s_(session), map_(map), columns_(columns) {}
+      : s_(session), map_(map), columns_(columns) {
+    // Rules match without regard to case, for every letter of the code
+    // page ("café" finds "CAFÉ"): texts and descriptions compared in
+    // capitals, as stored.
+    for (const ImportRule& rule : map_.rules) ruleTexts_.push_back(UpperOfStored(rule.text));
+  }
 
   // Checks one row; false with the reasons added to problems.
   bool Check(const CsvRecord& record, PlannedRow& row, std::vector<ImportProblem>& problems);
@@ -51,6 +57,7 @@ class RowChecker {
   PostingSession& s_;
   const ImportMap& map_;
   const ColumnIndex& columns_;
+  std::vector<std::string> ruleTexts_;  // the rules' texts in capitals
   std::map<std::string, AccountOutcome> accounts_;
 };
 
