@@ -34,6 +34,7 @@ class ClosingClient {
     ClientSetup setup;
     setup.periodEnd = "113026";
     setup.timeLogFlag = 'N';
+    setup.firstIncomeAccount = "102500";  // the first of the expense accounts below
     c.WriteClient(setup);
     std::vector<TransactionSetup> lines;
     std::map<int, MoneyCents> debits, credits;
@@ -101,10 +102,17 @@ void BM_RawCopyClientFiles(benchmark::State& state) {
 void BM_ClosePeriod(benchmark::State& state) {
   for (auto _ : state) {
     CloseResult r = ClosePeriod(ClientAccess::LockHeldByCaller(Closing().Client()));
-    if (!r.change.Made()) state.SkipWithError(r.change.Message().c_str());
+    if (!r.change.Made()) {
+      state.SkipWithError(r.change.Message().c_str());
+      break;
+    }
     state.PauseTiming();
-    if (!ReopenPeriod(ClientAccess::LockHeldByCaller(Closing().Client())).Made()) state.SkipWithError("reopen failed");
+    const ChangeResult reopened = ReopenPeriod(ClientAccess::LockHeldByCaller(Closing().Client()));
     state.ResumeTiming();
+    if (!reopened.Made()) {
+      state.SkipWithError(reopened.Message().c_str());
+      break;
+    }
   }
 }
 

@@ -19,7 +19,7 @@
 #include "ledger/post_transaction.h"
 #include "modules/import/line_import.h"
 #include "modules/maintenance/field_checks.h"
-#include "records/change_journal.h"
+#include "records/file_transaction.h"
 #include "records/format_number.h"
 #include "store/journal_store.h"
 #include "store/posted_lines.h"

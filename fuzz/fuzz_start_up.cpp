@@ -6,7 +6,7 @@
 #include <ctime>
 
 #include "fuzz_client.h"
-#include "records/change_journal.h"
+#include "records/change_recovery.h"
 #include "session/posting_session.h"
 #include "store/start_up.h"
 

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "fuzz_client.h"
-#include "records/change_journal.h"
+#include "records/change_recovery.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 
 #include "demo/demo_client.h"
 #include "fuzz_client.h"
-#include "records/change_journal.h"
+#include "records/undo_file.h"
 
 namespace {
 

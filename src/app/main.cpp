@@ -1,7 +1,7 @@
 // The program's entry: the argument text, start-up, the main window's run
 // and shutdown.
 
-#include "records/change_journal.h"
+#include "records/change_recovery.h"
 #include "session/client_lock.h"
 #include "store/start_up.h"
 #include "ui/file_notices.h"

@@ -31,7 +31,9 @@ constexpr const char* kUsage =
     "account of the settings. It changes nothing. The findings are written in\n"
     "UTF-8.\n"
     "\n"
-    "Exit status: 0 no finding, 1 findings, 2 a wrong command line,\n"
+    "Exit status: 0 no finding, 1 findings or output that could not be written\n"
+    "(a full disk, or standard output open on one of the client's files),\n"
+    "2 a wrong command line,\n"
     "3 the client could not be read (missing, or open in a posting session),\n"
     "4 an interrupted change waits to be finished (journal-books recover DIR).\n";
 
@@ -50,7 +52,7 @@ int RunCheckCommand(const std::vector<std::string>& args, std::ostream& out, std
   const std::string& directory = line.positionals[0];
   ClientLock lock;
   if (ClientHold hold = HoldClient(lock, directory, ClientUse::Read, kCommand, err); !hold)
-    return hold.interrupted ? kBooksInterrupted : kCheckNotDone;
+    return hold.interrupted ? kBooksInterrupted : hold.outputRefused ? kBooksFailed : kCheckNotDone;
   const std::vector<CheckFinding> findings = CheckClient(directory);
   for (const CheckFinding& f : findings) out << Utf8OfStored(f.Line()) << '\n';
   if (findings.empty()) return kBooksOk;

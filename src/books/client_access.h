@@ -29,11 +29,22 @@ enum class ClientUse {
 struct ClientHold {
   bool held = false;
   bool interrupted = false;
+  // Standard output or standard error is open on one of the client's files.
+  bool outputRefused = false;
   explicit operator bool() const { return held; }
 };
 
+// False when standard error is open on one of the files of clientDirectory
+// (or of the client that holds it, for an archive); err is then silenced,
+// so that no message lands in the books. For a command that may have
+// something to say before it holds the client.
+bool StandardErrorOutsideClient(const std::string& clientDirectory, std::ostream& err);
+
 // Takes the lock on an existing client directory. Refused too when standard
-// output is open on one of the client's files. On a refusal says why on
-// err ("journal-books COMMAND: ...") and what to do.
+// output or standard error is open on one of the client's files, and, for
+// a command that changes the client, when the directory is a closed
+// period's archive. On a refusal says why on err ("journal-books COMMAND:
+// ...") and what to do; when standard error is the client's file, err is
+// silenced instead, so that no message lands in the books.
 ClientHold HoldClient(ClientLock& lock, const std::string& clientDirectory, ClientUse use, std::string_view command,
                 std::ostream& err);

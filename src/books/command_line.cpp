@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <cctype>
 #include <ostream>
 
 #include "books/books_command.h"
@@ -100,20 +99,16 @@ bool OutputOutsideClient(std::string_view command, const std::string& file, cons
     return file == "-" ? OpenOutputInsideDirectory(STDOUT_FILENO, "standard output", directory)
                        : OutputInsideDirectory(file, directory);
   };
-  std::string clientDirectory = ResolveClientDirectory(client);
-  std::string refusal = inside(clientDirectory);
-  // A closed period's archive lies inside its client, which is the
-  // command's to keep as much as the archive.
-  const std::string above = DirectoryOf(clientDirectory);
-  std::string name = clientDirectory.substr(above.empty() ? 0 : above.size() + 1);
-  for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  if (refusal.empty() && name.rfind("PERIOD-", 0) == 0)
-    refusal = inside(above.empty() ? std::string(".") : above);
+  // An archive of a closed period brings its client into the check: see
+  // OutputInsideDirectory.
+  const std::string refusal = inside(ResolveClientDirectory(client));
   if (refusal.empty()) return true;
   CommandMessage(err, command) << (file == "-" ? "" : "the output ") << refusal
                                << ", and no output goes into a client; nothing was written.\n";
   return false;
 }
+
+std::string ShownInputName(const std::string& file) { return file == "-" ? "standard input" : file; }
 
 bool WriteCommandOutput(std::string_view command, const std::string& file, std::string_view bytes, std::ostream& out,
                         std::ostream& err) {

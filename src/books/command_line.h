@@ -49,10 +49,14 @@ inline constexpr std::size_t kMaxMapInputBytes = std::size_t{1} << 20;      // 1
 bool ReadCommandInput(std::string_view command, const std::string& file, std::size_t maxBytes, std::string& text,
                       std::ostream& err);
 
+// The input named file on the command line as messages name it: "-" is
+// "standard input".
+std::string ShownInputName(const std::string& file);
+
 // True when output to file ("-": standard output, as it is open) may be
 // written by a command that only reads client: not inside it nor one of
-// its files, and for a closed period's archive not inside the client it
-// belongs to (by identity, see OutputInsideDirectory). Otherwise says why
+// its files, and for a closed period's archive (however spelled) not
+// inside the client it belongs to (by identity, see OutputInsideDirectory). Otherwise says why
 // on err and returns false.
 bool OutputOutsideClient(std::string_view command, const std::string& file, const std::string& client,
                          std::ostream& err);

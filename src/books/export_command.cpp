@@ -1,7 +1,5 @@
 #include "books/export_command.h"
 
-#include <sys/stat.h>
-
 #include <ostream>
 
 #include "books/books_command.h"
@@ -26,17 +24,12 @@ void PrintUsage(std::ostream& out) {
          "           comment mark are written as their fullwidth forms (U+FF1A for \":\")\n"
          "  csv      one row per line: record,journal,date,reference,description,account,amount\n"
          "\n"
-         "  --period MMDDYY   the closed period ending MMDDYY (its archive) instead of\n"
-         "                    the current one\n"
+         "  --period MMDDYY   the closed period ending MMDDYY (its archive PERIOD-MMDDYY,\n"
+         "                    a directory of DIR, never a link) instead of the current one\n"
          "  --output FILE     write to FILE instead of standard output; FILE is written\n"
          "                    whole or not at all, and never inside the client\n"
          "\n"
          "The client is only read. A failed write exits 1 with the reason.\n";
-}
-
-bool IsDirectory(const std::string& path) {
-  struct stat st{};
-  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 }  // namespace
@@ -54,16 +47,18 @@ int RunExportCommand(const std::vector<std::string>& args, std::ostream& out, st
 
   const std::string& client = line.positionals[0];
   const std::string output = line.Value("--output", "-");
+  const std::string period = line.Value("--period");
+  if (line.Has("--period") && ArchiveClientDirectory(client, period).empty())
+    return UsageError(err, kCommand, "give --period as MMDDYY, the end of a closed period (033124).");
   ClientLock lock;
   if (ClientHold hold = HoldClient(lock, client, ClientUse::Read, kCommand, err); !hold)
     return hold.interrupted ? kBooksInterrupted : kBooksFailed;
   if (!OutputOutsideClient(kCommand, output, client, err)) return kBooksFailed;
+  // The archive is a directory of the client, read under the client's lock.
   std::string books_dir = client;
   if (line.Has("--period")) {
-    books_dir = ArchiveClientDirectory(client, line.Value("--period"));
-    if (!IsDirectory(books_dir)) {
-      CommandMessage(err, kCommand) << "no closed period ending " << line.Value("--period") << " is kept in " << client
-                                    << ".\n";
+    if (std::string missing = FindArchive(client, period, books_dir); !missing.empty()) {
+      CommandMessage(err, kCommand) << missing << ".\n";
       return kBooksFailed;
     }
   }

@@ -25,7 +25,8 @@ void PrintUsage(std::ostream& out) {
          "wrong, nothing is written and each wrong row is named with its line number.\n"
          "The rows that pass are posted as one change: all of them, or none.\n"
          "FILE and MAPFILE must be plain files (FILE at most 64 MiB, MAPFILE at\n"
-         "most 1 MiB); a directory, device or pipe is refused.\n"
+         "most 1 MiB); a directory, device or pipe is refused. Either may be - for\n"
+         "standard input, not both.\n"
          "\n"
          "  --map MAPFILE          which columns hold what (below)\n"
          "  --journal CODE         the journal code of the lines (default "
@@ -96,12 +97,16 @@ int RunImportCommand(const std::vector<std::string>& args, std::ostream& out, st
   const std::string& client = line.positionals[0];
   const std::string& file = line.positionals[1];
   const std::string mapFile = line.Value("--map");
+  if (file == "-" && mapFile == "-")
+    return UsageError(err, kCommand, "the CSV and the map cannot both come from standard input; give one as a file.");
+  // The inputs are read, and their faults told, before the client is held.
+  if (!StandardErrorOutsideClient(client, err)) return kBooksFailed;
   std::string csv, mapText;
   if (!ReadCommandInput(kCommand, mapFile, kMaxMapInputBytes, mapText, err)) return kBooksFailed;
   ImportMap map;
   const std::vector<MapProblem> mapProblems = ParseImportMap(mapText, map);
   for (const MapProblem& problem : mapProblems) {
-    CommandMessage(err, kCommand) << mapFile;
+    CommandMessage(err, kCommand) << ShownInputName(mapFile);
     if (problem.line > 0) err << " line " << problem.line;
     err << ": " << problem.reason << '\n';
   }
@@ -119,7 +124,7 @@ int RunImportCommand(const std::vector<std::string>& args, std::ostream& out, st
   switch (outcome.status) {
     case ImportOutcome::Status::Refused:
       for (const ImportProblem& problem : outcome.problems) {
-        CommandMessage(err, kCommand) << file;
+        CommandMessage(err, kCommand) << ShownInputName(file);
         if (problem.line > 0) err << " line " << problem.line;
         err << ": " << problem.reason << '\n';
       }

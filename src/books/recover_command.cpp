@@ -7,7 +7,7 @@
 #include "books/books_command.h"
 #include "books/client_access.h"
 #include "books/command_line.h"
-#include "records/change_journal.h"
+#include "records/change_recovery.h"
 #include "records/file_system.h"
 
 namespace {

@@ -38,6 +38,8 @@ void PrintUsage(std::ostream& out) {
          "  --csv FILE   CSV, one header line and one row per report line (- for standard output)\n"
          "  --pdf FILE   PDF, as the print preview prints it\n"
          "\n"
+         "DIR may be a closed period's archive (DIR/PERIOD-MMDDYY); no output then\n"
+         "goes into the client that holds it either.\n"
          "FILE is written whole or not at all, and never inside the client. Text\n"
          "and CSV are UTF-8. The client is only read. The report is refused while\n"
          "another session has the client open or a change to its files is half\n"

@@ -33,7 +33,9 @@ int RunTransferCommand(const TransferCommand& t, const std::vector<std::string>&
   const std::string& directory = p[1];
   const bool importing = p[0] == "import";
   std::string csv;
-  if (importing && !ReadCommandInput(command, p[2], kMaxCsvInputBytes, csv, err)) return kBooksFailed;
+  if (importing && (!StandardErrorOutsideClient(directory, err) ||
+                    !ReadCommandInput(command, p[2], kMaxCsvInputBytes, csv, err)))
+    return kBooksFailed;
   ClientLock lock;
   if (ClientHold hold = HoldClient(lock, directory, importing ? ClientUse::Change : ClientUse::Read, command, err);
       !hold)
@@ -44,7 +46,7 @@ int RunTransferCommand(const TransferCommand& t, const std::vector<std::string>&
     return out ? kBooksOk : kBooksFailed;
   }
   ImportResult result = t.importCsv(access, csv);
-  const std::string shownFile = p[2] == "-" ? "standard input" : p[2];
+  const std::string shownFile = ShownInputName(p[2]);
   for (const ImportProblem& problem : result.problems) {
     CommandMessage(err, command) << shownFile;
     if (problem.line > 0) err << " line " << problem.line;

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "records/file_transaction.h"
 #include "store/journal_store.h"
 #include "store/posted_lines.h"
 

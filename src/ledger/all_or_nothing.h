@@ -5,7 +5,7 @@
 
 #include "ledger/delete_insert.h"
 #include "ledger/post_transaction.h"
-#include "records/change_journal.h"
+#include "records/file_failure.h"
 #include "session/posting_session.h"
 
 // The posting engine's changes, each made all-or-nothing and durable before

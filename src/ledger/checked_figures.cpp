@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "records/change_journal.h"
+#include "records/file_transaction.h"
 #include "records/fixed_text.h"
 
 namespace {

@@ -5,13 +5,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <set>
 #include <utility>
 
-#include "records/change_journal.h"
+#include "records/file_failure.h"
 #include "records/file_system.h"
 #include "records/text_file.h"
 
@@ -54,6 +55,7 @@ void CollectIdentities(int fd, int depth, std::set<Identity>& found) {
     ::close(copy);
     return;
   }
+  ::rewinddir(dir);  // the copy shares its offset with fd, which may have been read
   while (const dirent* entry = ::readdir(dir)) {
     const std::string name = entry->d_name;
     if (name == "." || name == "..") continue;
@@ -77,12 +79,25 @@ std::string ParentOf(const std::string& path) {
 }
 
 // The path with a link as its last part followed to the file it leads to
-// (unchanged when it is none).
+// (unchanged when it is none). A link that leads nowhere yet is followed
+// too, to the name it holds: that is the file an output through it makes.
+// A chain of links is followed to its end, and a loop stops at the limit
+// the system sets for one path.
 std::string FollowLink(const std::string& path) {
-  struct stat st;
-  if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
-  char resolved[PATH_MAX];
-  return ::realpath(path.c_str(), resolved) ? std::string(resolved) : path;
+  std::string at = path;
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st;
+    if (::lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
+    char resolved[PATH_MAX];
+    if (::realpath(at.c_str(), resolved)) return resolved;
+    char target[PATH_MAX];
+    const ssize_t n = ::readlink(at.c_str(), target, sizeof target - 1);
+    if (n <= 0) break;
+    const std::string named(target, static_cast<std::size_t>(n));
+    const std::size_t slash = at.find_last_of('/');
+    at = named[0] == '/' || slash == std::string::npos ? named : at.substr(0, slash + 1) + named;
+  }
+  return at;
 }
 
 // A count of bytes as people read it: 67,108,864.
@@ -145,11 +160,21 @@ bool ReadCommandFile(const std::string& path, std::size_t maxBytes, std::string&
 
 namespace {
 
-// The protected directory's own identity and those of everything under it.
+bool SameBlindToCase(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i]))) return false;
+  return true;
+}
+
+// The protected directory's own identity and those of everything under it;
+// when it is a closed period's archive, the client that holds it as well.
 struct ProtectedTree {
   bool known = false;
   Identity root;
-  std::set<Identity> inside;
+  bool held = false;  // root is an archive of the client holderRoot
+  Identity holderRoot;
+  std::set<Identity> inside, holderInside;
 
   explicit ProtectedTree(const std::string& directory) {
     Descriptor fd(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -158,16 +183,64 @@ struct ProtectedTree {
     known = true;
     root = IdentityOf(st);
     CollectIdentities(fd.fd, 8, inside);
+    Descriptor holder(OpenArchiveHolder(fd.fd));
+    if (holder.fd >= 0 && ::fstat(holder.fd, &st) == 0) {
+      held = true;
+      holderRoot = IdentityOf(st);
+      CollectIdentities(holder.fd, 8, holderInside);
+    }
   }
   // What the file of this identity is to the tree, or "" when nothing.
   std::string Refusal(const struct stat& st, const std::string& shown, const std::string& directory) const {
-    if (known && IdentityOf(st) == root) return shown + " is " + directory + " itself";
-    if (known && inside.count(IdentityOf(st))) return shown + " is one of the files of " + directory;
+    if (!known) return "";
+    const Identity id = IdentityOf(st);
+    if (id == root) return shown + " is " + directory + " itself";
+    if (inside.count(id)) return shown + " is one of the files of " + directory;
+    if (held && id == holderRoot) return shown + " is the client that holds the archive " + directory;
+    if (held && holderInside.count(id)) return shown + " is one of the files of the client that holds the archive " + directory;
+    return "";
+  }
+  // The same for a directory an output would be made in.
+  std::string Holds(const struct stat& st, const std::string& shown, const std::string& directory) const {
+    if (!known) return "";
+    const Identity id = IdentityOf(st);
+    if (id == root || inside.count(id)) return shown + " would be inside " + directory;
+    if (held && (id == holderRoot || holderInside.count(id)))
+      return shown + " would be inside the client that holds the archive " + directory;
     return "";
   }
 };
 
 }  // namespace
+
+int OpenArchiveHolder(int directoryFd) {
+  struct stat self;
+  if (::fstat(directoryFd, &self) != 0 || !S_ISDIR(self.st_mode)) return -1;
+  Descriptor parent(::openat(directoryFd, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  struct stat st;
+  if (parent.fd < 0 || ::fstat(parent.fd, &st) != 0 || IdentityOf(st) == IdentityOf(self)) return -1;
+  int copy = ::dup(parent.fd);
+  DIR* dir = copy >= 0 ? ::fdopendir(copy) : nullptr;
+  if (!dir) {
+    if (copy >= 0) ::close(copy);
+    return -1;
+  }
+  ::rewinddir(dir);
+  bool archive = false, client = false;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string name = entry->d_name;
+    const bool clientName = SameBlindToCase(name, "CLIENT");
+    const bool archiveName = name.size() > 7 && SameBlindToCase(name.substr(0, 7), "PERIOD-");
+    if ((!clientName && !archiveName) || ::fstatat(parent.fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (clientName && S_ISREG(st.st_mode)) client = true;
+    if (archiveName && S_ISDIR(st.st_mode) && IdentityOf(st) == IdentityOf(self)) archive = true;
+  }
+  ::closedir(dir);
+  if (!archive || !client) return -1;
+  const int held = parent.fd;
+  parent.fd = -1;
+  return held;
+}
 
 std::string OutputInsideDirectory(const std::string& path, const std::string& protectedDirectory) {
   const ProtectedTree tree(protectedDirectory);
@@ -181,7 +254,7 @@ std::string OutputInsideDirectory(const std::string& path, const std::string& pr
   Descriptor dir(::open(ParentOf(FollowLink(path)).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   for (int level = 0; dir.fd >= 0 && level < 4096; ++level) {
     if (::fstat(dir.fd, &st) != 0) break;
-    if (!tree.Refusal(st, path, protectedDirectory).empty()) return path + " would be inside " + protectedDirectory;
+    if (std::string refusal = tree.Holds(st, path, protectedDirectory); !refusal.empty()) return refusal;
     int up = ::openat(dir.fd, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     struct stat upStat;
     if (up < 0 || ::fstat(up, &upStat) != 0 || IdentityOf(upStat) == IdentityOf(st)) {

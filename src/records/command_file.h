@@ -29,9 +29,22 @@ bool ReadCommandFile(const std::string& path, std::size_t maxBytes, std::string&
 // its files are all seen for what they are.
 std::string OutputInsideDirectory(const std::string& path, const std::string& protectedDirectory);
 
+// When directory is a closed period's archive the client that holds it is
+// protected as well: the output may go neither into the archive nor into
+// its client, however the archive was spelled (a trailing "/" or "/.", a
+// link to it, "." from inside it).
+//
 // The same for an output already open as fd (standard output sent to a
 // file by the shell), named shown in the reason.
 std::string OpenOutputInsideDirectory(int fd, const std::string& shown, const std::string& protectedDirectory);
+
+// The client directory that holds the directory open at directoryFd as a
+// closed period's archive, as a new descriptor the caller closes; -1 when it
+// is none. Decided by identity, not by the name the directory was reached
+// by: its parent (the real one, not the one a spelling through a link
+// suggests) holds a CLIENT file and, under a name PERIOD-... in any case,
+// this very directory, not a link to it.
+int OpenArchiveHolder(int directoryFd);
 
 // One output file named on a command line, written whole and checked to
 // the last call.
@@ -40,9 +53,10 @@ std::string OpenOutputInsideDirectory(int fd, const std::string& shown, const st
 // the target's own directory, synced, and renamed over the target once it
 // is complete, so the target holds either what it held or the whole new
 // output; on a failure the temporary file is removed. A link is followed to
-// the file it leads to, which is replaced in its place. A device or a pipe
-// is written into directly (there is nothing to rename over), with every
-// write checked. A directory is refused.
+// the file it leads to, which is replaced in its place; a link that leads to
+// no file yet stays, and the file it names is made. A device or a pipe is
+// written into directly (there is nothing to rename over), with every write
+// checked. A directory is refused.
 class OutputFile {
  public:
   explicit OutputFile(std::string path) : path_(std::move(path)) {}

@@ -11,7 +11,7 @@
 #include <set>
 #include <utility>
 
-#include "records/change_journal.h"
+#include "records/file_transaction.h"
 #include "records/client_path.h"
 #include "records/file_system.h"
 #include "records/money.h"

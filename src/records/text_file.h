@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "records/change_journal.h"
+#include "records/file_failure.h"
 
 // Whole plain-text files of the client (the period's notes), read and
 // rewritten through the file layer, so that every call can fail in a test

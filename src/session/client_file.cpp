@@ -6,6 +6,7 @@
 
 #include "records/byte_order.h"
 #include "records/client_path.h"
+#include "records/file_transaction.h"
 #include "records/fixed_text.h"
 #include "records/record_file.h"
 
@@ -76,10 +77,13 @@ std::string FiscalYearEndProblem(const std::string& text) {
 }  // namespace
 
 bool IsStoredDate(std::string_view mmddyy) {
-  const std::string text(mmddyy);
-  if (text.size() != 6 || !AllDigits(text)) return false;
-  const int month = TwoDigits(text, 0), day = TwoDigits(text, 2);
-  return month >= 1 && month <= 12 && day >= 1 && day <= DaysInMonth(month, 2000 + TwoDigits(text, 4));
+  // Called for every line by the check: no string is built.
+  if (mmddyy.size() != 6) return false;
+  for (char c : mmddyy)
+    if (c < '0' || c > '9') return false;
+  const auto two = [&](std::size_t at) { return (mmddyy[at] - '0') * 10 + (mmddyy[at + 1] - '0'); };
+  const int month = two(0), day = two(2);
+  return month >= 1 && month <= 12 && day >= 1 && day <= DaysInMonth(month, 2000 + two(4));
 }
 
 ClientFields DecodeClientFields(const std::vector<std::uint8_t>& bytes) {

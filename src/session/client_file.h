@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "records/change_journal.h"
+#include "records/file_failure.h"
 
 // The client settings that the set-up writes into CLIENT (two 151-byte
 // records):

@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <utility>
 
-#include "records/change_journal.h"
+#include "records/change_recovery.h"
 #include "records/client_path.h"
 #include "records/file_system.h"
 

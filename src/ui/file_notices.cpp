@@ -2,8 +2,8 @@
 
 #include <cerrno>
 
-#include "records/change_journal.h"
 #include "records/file_system.h"
+#include "records/undo_file.h"
 #include "ui/ui_context.h"
 
 namespace {

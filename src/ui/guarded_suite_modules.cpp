@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "records/change_journal.h"
+#include "records/change_recovery.h"
 
 void GuardedSuiteModules::Prepare() const { RemoveIdleUndoFile(clientDirectory_); }
 

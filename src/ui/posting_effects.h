@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "records/change_journal.h"
+#include "records/file_failure.h"
 #include "ui/ui_context.h"
 
 // The screen side of posting, deleting and inserting: each runs the core

@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "records/change_journal.h"
+#include "records/change_recovery.h"
 
 class MainWindowPort;
 

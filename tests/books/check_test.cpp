@@ -13,7 +13,7 @@
 #include "ledger/coa_record.h"
 #include "ledger/subledger_records.h"
 #include "records/byte_order.h"
-#include "records/change_journal.h"
+#include "records/change_recovery.h"
 #include "records/fixed_text.h"
 #include "records/index_entry.h"
 #include "run_books.h"

@@ -1,7 +1,8 @@
 // What journal-books writes and reads by name: an output never lands in
 // the client it only reads, a failed write is a failed command that leaves
 // the target as it was, and an input that is not a plain file of a usable
-// size is refused before it is read.
+// size is refused before it is read. A closed period's archive is read as
+// a client, never changed as one.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -77,6 +78,17 @@ std::string Joined(const std::vector<std::string>& args) {
   return text;
 }
 
+// The run was refused for an output into a client, and every file is as
+// it was.
+void ExpectOutputRefused(const BooksRun& run, const std::string& target,
+                         const std::map<std::string, std::string>& before) {
+  EXPECT_EQ(run.code, kBooksFailed);
+  EXPECT_NE(run.err.find("the output " + target), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find(", and no output goes into a client; nothing was written."), std::string::npos) << run.err;
+  EXPECT_TRUE(run.out.empty());
+  EXPECT_EQ(Snapshot(), before);
+}
+
 // An output that is the client, one of its files under any name, or a
 // place inside it or its archive is refused before anything is written:
 // every file of the client, the archive and around them stays as it was.
@@ -97,12 +109,7 @@ TEST(BooksOutput, AnOutputInsideTheClientIsRefusedAndNothingIsWritten) {
     for (const char* target : targets) {
       const std::vector<std::string> args = With(command, target);
       SCOPED_TRACE(Joined(args));
-      BooksRun run = Books(args);
-      EXPECT_EQ(run.code, kBooksFailed);
-      EXPECT_NE(run.err.find("the output " + std::string(target)), std::string::npos) << run.err;
-      EXPECT_NE(run.err.find(", and no output goes into a client; nothing was written."), std::string::npos) << run.err;
-      EXPECT_TRUE(run.out.empty());
-      EXPECT_EQ(Snapshot(), before);
+      ExpectOutputRefused(Books(args), target, before);
     }
   }
   // Beside the client the same commands write their output.
@@ -113,6 +120,80 @@ TEST(BooksOutput, AnOutputInsideTheClientIsRefusedAndNothingIsWritten) {
     BooksRun run = Books(args);
     EXPECT_EQ(run.code, kBooksOk) << run.err;
     EXPECT_FALSE(Contents("elsewhere/out.txt").empty());
+  }
+}
+
+// A closed period's archive, however the reading command was given it,
+// brings the client that holds it under the same protection: no output
+// goes into the archive or into its client.
+TEST(BooksOutput, AnArchiveHoweverSpelledKeepsItsClientOutOfReach) {
+  TempDir temp;
+  DemoWithArchive();
+  fs::create_directory("elsewhere");
+  fs::create_hard_link("DEMO/CLIENT", "elsewhere/client-copy");
+  fs::create_symlink("DEMO/PERIOD-103126", "archive-link");
+  const char* spellings[] = {"DEMO/PERIOD-103126/", "DEMO/PERIOD-103126//", "DEMO/PERIOD-103126/.",
+                             "archive-link", "archive-link/", "DEMO/../DEMO/PERIOD-103126"};
+  const char* targets[] = {"DEMO/GLCOA", "DEMO/GLTRAN", "DEMO/via.csv", "elsewhere/client-copy",
+                           "archive-link/../GLTRAN.CTL"};
+  const std::map<std::string, std::string> before = Snapshot();
+  for (const char* spelling : spellings) {
+    for (const char* target : targets) {
+      for (std::vector<std::string> args : {std::vector<std::string>{"report", "trial-balance", spelling, "--csv", target},
+                                            {"report", "journal", spelling, "--csv", target},
+                                            {"export", spelling, "--format", "csv", "--output", target}}) {
+        SCOPED_TRACE(Joined(args));
+        ExpectOutputRefused(Books(args), target, before);
+      }
+    }
+  }
+  // "." from inside the archive, with the output one level up.
+  {
+    fs::current_path("DEMO/PERIOD-103126");
+    BooksRun run = Books({"report", "journal", ".", "--csv", "../zz.csv"});
+    fs::current_path("../..");
+    EXPECT_EQ(run.code, kBooksFailed);
+    EXPECT_NE(run.err.find("the output ../zz.csv would be inside the client that holds the archive ."),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(Snapshot(), before);
+  }
+  // A directory of that name outside any client is no archive: the
+  // directory around it is the user's to write in.
+  fs::create_directory("loose");
+  fs::copy("DEMO/PERIOD-103126", "loose/PERIOD-103126");
+  BooksRun loose = Books({"report", "trial-balance", "loose/PERIOD-103126/", "--csv", "loose/out.csv"});
+  EXPECT_EQ(loose.code, kBooksOk) << loose.err;
+  EXPECT_FALSE(Contents("loose/out.csv").empty());
+}
+
+// A link that leads to no file yet is followed, as any link is: the file
+// it names is made and the link stays. One that leads into the client is
+// refused like any other way in.
+TEST(BooksOutput, ALinkToNoFileYetIsFollowedAndStays) {
+  TempDir temp;
+  DemoWithArchive();
+  fs::create_directory("out");
+  fs::create_symlink("out/made.csv", "to-made");
+  fs::create_symlink("to-made", "to-to-made");
+  BooksRun run = Books({"export", "DEMO", "--format", "csv", "--output", "to-to-made"});
+  EXPECT_EQ(run.code, kBooksOk) << run.err;
+  EXPECT_TRUE(fs::is_symlink("to-to-made"));
+  EXPECT_TRUE(fs::is_symlink("to-made"));
+  EXPECT_NE(Contents("out/made.csv").find("record,journal,date"), std::string::npos);
+  // Into the client and into its archive.
+  fs::create_symlink("DEMO/new.csv", "into-client");
+  fs::create_symlink("DEMO/PERIOD-103126/new.csv", "into-archive");
+  const std::map<std::string, std::string> before = Snapshot();
+  for (const char* target : {"into-client", "into-archive"}) {
+    for (const char* client : {"DEMO", "DEMO/PERIOD-103126"}) {
+      SCOPED_TRACE(std::string(client) + " " + target);
+      BooksRun refused = Books({"report", "journal", client, "--csv", target});
+      EXPECT_EQ(refused.code, kBooksFailed);
+      EXPECT_NE(refused.err.find("the output " + std::string(target) + " would be inside "), std::string::npos)
+          << refused.err;
+      EXPECT_EQ(Snapshot(), before);
+    }
   }
 }
 
@@ -191,6 +272,68 @@ TEST(BooksInput, AnInputThatIsNoPlainFileOrTooLargeIsRefused) {
   }
   BooksRun fine = Books({"import", "DEMO", "bank.csv", "--map", "bank.map", "--dry-run"});
   EXPECT_EQ(fine.code, kBooksOk) << fine.err;
+}
+
+// A command that changes a client refuses a closed period's archive, known
+// as one by being a PERIOD-... directory of a client (however it is named)
+// or by its manifest when it was moved out; the reading commands go on
+// reading it.
+TEST(BooksArchive, NoChangingCommandTakesAClosedPeriodsArchiveForItsClient) {
+  TempDir temp;
+  ASSERT_TRUE(WriteDemoClient("DEMO"));
+  ASSERT_EQ(Books({"update-employees", "DEMO"}).code, kBooksOk);
+  ASSERT_EQ(Books({"close", "DEMO"}).code, kBooksOk);
+  fs::create_symlink("DEMO/PERIOD-113026", "archive-link");
+  fs::create_directory("kept");
+  fs::copy("DEMO/PERIOD-113026", "kept/moved");
+  Write("bank.map", "date = Date\ndescription = Description\namount = Amount\nbank-account = 1010\ndefault = 6100\n");
+  Write("bank.csv", "Date,Description,Amount\n11/03/2026,COFFEE,-4.50\n");
+  Write("chart.csv", "account,description,kind,postable,balance_forward\n7000,New Account,expense,yes,0.00\n");
+  Write("synonyms.csv", "code,account\nZZ,6100\n");
+  Write("customers.csv", "code,name,address1,address2,address3,phone,contact,terms,balance\nNEWC,NEW CUSTOMER,,,,,,,0.00\n");
+  Write("payees.csv", "code,name,address1,address2,address3,phone,contact,terms,account,default_code,tax_id,form_1099,"
+                      "balance\nNEWP,NEW PAYEE,,,,,,,6020,I,,no,0.00\n");
+  Write("employees.csv", "code,name,gross_pay_account,fica_account,federal_account,state_account,filing_status,"
+                         "allowances,pay_frequency,state_code,standard_gross_pay,fixed_federal,fixed_state\n"
+                         "E09,NEW PERSON,5100,2110,2120,2130,S,1,W,KS,0.00,0.00,0.00\n");
+  const std::map<std::string, std::string> before = Snapshot();
+  for (const char* archive : {"DEMO/PERIOD-113026", "DEMO/PERIOD-113026/", "DEMO/period-113026", "archive-link",
+                              "kept/moved"}) {
+    const std::string a = archive;
+    const std::vector<std::vector<std::string>> changing = {
+        {"import", a, "bank.csv", "--map", "bank.map"},
+        {"chart", "import", a, "chart.csv"},
+        {"synonyms", "import", a, "synonyms.csv"},
+        {"customers", "import", a, "customers.csv"},
+        {"payees", "import", a, "payees.csv"},
+        {"employees", "import", a, "employees.csv"},
+        {"update-employees", a},
+        {"close", a},
+        {"reopen", a},
+        {"settings", a, "--set", "name=SOMEONE ELSE"},
+    };
+    for (const std::vector<std::string>& args : changing) {
+      SCOPED_TRACE(Joined(args));
+      BooksRun run = Books(args);
+      EXPECT_EQ(run.code, kBooksFailed);
+      EXPECT_NE(run.err.find(a + " is the archive of a closed period, which is kept as the close left it; give the "
+                                 "client directory that holds it. Nothing was changed."),
+                std::string::npos)
+          << run.err;
+      EXPECT_EQ(Snapshot(), before);
+    }
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"report", "trial-balance", a}, {"export", a, "--format", "csv"},
+          {"chart", "export", a}, {"settings", a}}) {
+      SCOPED_TRACE(Joined(args));
+      BooksRun run = Books(args);
+      EXPECT_EQ(run.code, kBooksOk) << run.err;
+      EXPECT_FALSE(run.out.empty());
+    }
+  }
+  // The client itself is changed as ever.
+  BooksRun client = Books({"synonyms", "import", "DEMO", "synonyms.csv"});
+  EXPECT_EQ(client.code, kBooksOk) << client.err;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
@@ -385,6 +386,48 @@ TEST(BooksExport, ClosedPeriodIsExportedFromItsArchive) {
   BooksRun missing = Books({"export", "DEMO", "--format", "ledger", "--period", "103126"});
   EXPECT_EQ(missing.code, kBooksFailed);
   EXPECT_NE(missing.err.find("no closed period ending 103126"), std::string::npos);
+}
+
+// --period names a closed period by its end date and nothing else: a text
+// that leads out of the client is a wrong command line, and whatever is
+// under an archive's name but not a directory of the client (a link, a
+// file) is refused by name. Nothing is read or written outside the client.
+TEST(BooksExport, APeriodIsADateOfAnArchiveInsideTheClient) {
+  TempDir dir;
+  ASSERT_TRUE(WriteDemoClient("DEMO"));
+  ASSERT_TRUE(WriteDemoClient("OTHER"));
+  ASSERT_EQ(Books({"update-employees", "DEMO"}).code, kBooksOk);
+  ASSERT_EQ(Books({"close", "DEMO"}).code, kBooksOk);
+  std::filesystem::create_symlink("../OTHER", "DEMO/PERIOD-093026");
+  { std::ofstream("DEMO/PERIOD-083126") << "not an archive\n"; }
+  const std::string otherChart = ReadAll("OTHER/GLCOA"), otherControl = ReadAll("OTHER/GLTRAN.CTL");
+  for (const char* period : {"113026/../../OTHER", "113026/..", "113026/", "../OTHER", "1130", "11302", "1130260",
+                             "ABCDEF", "133026", "113226", "000026", ""}) {
+    SCOPED_TRACE(period);
+    BooksRun run = Books({"export", "DEMO", "--format", "csv", "--period", period, "--output", "OTHER/GLCOA"});
+    EXPECT_EQ(run.code, kBooksUsage);
+    EXPECT_NE(run.err.find("give --period as MMDDYY"), std::string::npos) << run.err;
+  }
+  struct Taken {
+    const char* period;
+    const char* says;
+  } taken[] = {
+      {"093026", "PERIOD-093026 in DEMO is a link, not the archive of a closed period."},
+      {"083126", "PERIOD-083126 in DEMO is not a directory, not the archive of a closed period."},
+  };
+  for (const Taken& t : taken) {
+    SCOPED_TRACE(t.period);
+    BooksRun run = Books({"export", "DEMO", "--format", "csv", "--period", t.period, "--output", "OTHER/GLTRAN.CTL"});
+    EXPECT_EQ(run.code, kBooksFailed);
+    EXPECT_NE(run.err.find(t.says), std::string::npos) << run.err;
+  }
+  EXPECT_EQ(ReadAll("OTHER/GLCOA"), otherChart);
+  EXPECT_EQ(ReadAll("OTHER/GLTRAN.CTL"), otherControl);
+  // The archive itself, in any case of its name, is read.
+  std::filesystem::rename("DEMO/PERIOD-113026", "DEMO/period-113026");
+  BooksRun archived = Books({"export", "DEMO", "--format", "csv", "--period", "113026"});
+  EXPECT_EQ(archived.code, kBooksOk) << archived.err;
+  EXPECT_NE(archived.out.find("Additional owner investme"), std::string::npos);
 }
 
 TEST(BooksExport, BadCommandLinesAreUsageErrors) {

@@ -27,16 +27,22 @@ struct ProgramRun {
   std::string err;
 };
 
-// Runs journal-books with args (no quoting needed) and standard output sent
-// to output (added to its end with append).
-ProgramRun RunProgram(const std::string& args, const std::string& output, bool append = false) {
-  const std::string command = std::string("QT_QPA_PLATFORM=offscreen ") + JP_BOOKS_PROGRAM + " " + args +
-                              (append ? " >>" : " >") + output + " 2>program.err </dev/null";
+// Runs journal-books through the shell with the redirections given as they
+// are ("2>>DEMO/GLTRAN <bad.csv"); err is what program.err then holds.
+ProgramRun RunWith(const std::string& args, const std::string& redirections) {
+  const std::string command =
+      std::string("QT_QPA_PLATFORM=offscreen ") + JP_BOOKS_PROGRAM + " " + args + " " + redirections;
   int status = std::system(command.c_str());
   ProgramRun run;
   run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   run.err = Contents("program.err");
   return run;
+}
+
+// Runs journal-books with args (no quoting needed) and standard output sent
+// to output (added to its end with append).
+ProgramRun RunProgram(const std::string& args, const std::string& output, bool append = false) {
+  return RunWith(args, (append ? ">>" : ">") + output + " 2>program.err </dev/null");
 }
 
 // Every command that writes to standard output, over a client that gives
@@ -108,12 +114,12 @@ TEST_F(StandardOutput, SentIntoAClientFileItIsRefused) {
   struct Case {
     const char* args;
     const char* target;
-    int code;  // check's own for a client it could not check
+    int code;
   } cases[] = {
       {"report journal DEMO", "DEMO/GLTRAN", 1},
       {"export DEMO --format ledger", "DEMO/GLCOA", 1},
       {"chart export DEMO", "index-copy", 1},
-      {"check DEMO", "DEMO/CLIENT", 3},
+      {"check DEMO", "DEMO/CLIENT", 1},
       {"import DEMO bank.csv --map bank.map", "DEMO/GLTRAN.CTL", 1},
       {"update-employees DEMO", "DEMO/EMPLOYEE.FIL", 1},
   };
@@ -131,6 +137,79 @@ TEST_F(StandardOutput, SentIntoAClientFileItIsRefused) {
     for (const auto& entry : fs::directory_iterator("DEMO")) after[entry.path().string()] = Contents(entry.path());
     EXPECT_EQ(after, before);
   }
+}
+
+// Every file under DEMO, with its bytes.
+std::map<std::string, std::string> ClientFiles() {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator("DEMO"))
+    if (entry.is_regular_file()) files[entry.path().string()] = Contents(entry.path());
+  return files;
+}
+
+// Standard error that the shell opened on one of the client's files is
+// refused too, and nothing is written there: no message lands in the books.
+TEST_F(StandardOutput, StandardErrorIntoAClientFileIsRefusedAndStaysEmpty) {
+  std::ofstream("bad.csv") << "Date,Description,Amount\n11/03/2026,COFFEE,lots\n";
+  fs::create_directory("folder");
+  struct Case {
+    const char* args;
+    const char* target;
+  } cases[] = {
+      {"import DEMO bad.csv --map bank.map", "DEMO/GLTRAN"},
+      {"import DEMO bank.csv --map bad.csv", "DEMO/GLTRAN.CTL"},
+      {"synonyms import DEMO folder", "DEMO/SYNONYM.NDX"},
+      {"report journal DEMO", "DEMO/GLCOA"},
+      {"chart import DEMO bad.csv", "DEMO/COA.NDX"},
+      {"check DEMO", "DEMO/CLIENT"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    const std::map<std::string, std::string> before = ClientFiles();
+    ProgramRun run = RunWith(c.args, std::string(">out.txt 2>>") + c.target + " </dev/null");
+    EXPECT_EQ(run.code, 1);
+    EXPECT_EQ(ClientFiles(), before);
+    EXPECT_TRUE(Contents("out.txt").empty());
+  }
+}
+
+// Standard output sent into the client through its archive, named by a
+// link or another spelling, is refused as through the archive's own name.
+TEST_F(StandardOutput, SentIntoTheClientThroughItsArchiveItIsRefused) {
+  fs::create_directory("DEMO/PERIOD-103126");
+  for (const char* name : {"CLIENT", "GLTRAN", "GLTRAN.CTL", "GLCOA", "COA.NDX", "SYNONYM.NDX"})
+    fs::copy_file(std::string("DEMO/") + name, std::string("DEMO/PERIOD-103126/") + name);
+  fs::create_symlink("DEMO/PERIOD-103126", "plink");
+  for (const char* args : {"report journal plink", "report journal DEMO/PERIOD-103126/.", "export plink --format csv",
+                           "check plink"}) {
+    SCOPED_TRACE(args);
+    const std::map<std::string, std::string> before = ClientFiles();
+    ProgramRun run = RunProgram(args, "DEMO/GLTRAN", /*append=*/true);
+    EXPECT_EQ(run.code, 1);
+    EXPECT_NE(run.err.find("standard output is one of the files of the client that holds the archive "),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(ClientFiles(), before);
+  }
+}
+
+// Only one input can come from standard input; one that does is named so.
+TEST_F(StandardOutput, StandardInputIsOneInputAndNamedSo) {
+  const std::map<std::string, std::string> before = ClientFiles();
+  ProgramRun both = RunProgram("import DEMO - --map -", "out.txt");
+  EXPECT_EQ(both.code, 2);
+  EXPECT_NE(both.err.find("journal-books import: the CSV and the map cannot both come from standard input"),
+            std::string::npos)
+      << both.err;
+  std::ofstream("bad.csv") << "Date,Description,Amount\n11/03/2026,COFFEE,lots\n";
+  ProgramRun csv = RunWith("import DEMO - --map bank.map", ">out.txt 2>program.err <bad.csv");
+  EXPECT_EQ(csv.code, 1);
+  EXPECT_NE(csv.err.find("journal-books import: standard input line 2: "), std::string::npos) << csv.err;
+  std::ofstream("bad.map") << "date = Date\nthis is no setting\n";
+  ProgramRun map = RunWith("import DEMO bank.csv --map -", ">out.txt 2>program.err <bad.map");
+  EXPECT_EQ(map.code, 1);
+  EXPECT_NE(map.err.find("journal-books import: standard input line 2: "), std::string::npos) << map.err;
+  EXPECT_EQ(ClientFiles(), before);
 }
 
 // A PDF goes the way of every output file: never into the client, and a

@@ -22,7 +22,7 @@
 #include <QTimer>
 
 #include "qt/end_signals.h"
-#include "records/change_journal.h"
+#include "records/change_recovery.h"
 #include "session/client_lock.h"
 #include "support/client_fixture.h"
 #include "support/temp_dir.h"

@@ -24,7 +24,7 @@
 #include "books/books_command.h"
 #include "modules/check/client_check.h"
 #include "modules/close/period_close.h"
-#include "records/change_journal.h"
+#include "records/change_recovery.h"
 #include "session/client_file.h"
 #include "store/start_up.h"
 #include "support/client_fixture.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "book_files.h"
-#include "records/change_journal.h"
+#include "records/undo_file.h"
 #include "support/faulty_file_system.h"
 #include "ui/entry_test_harness.h"
 

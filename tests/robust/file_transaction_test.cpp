@@ -14,9 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "records/change_journal.h"
 #include "book_files.h"
+#include "records/change_recovery.h"
 #include "records/file_system.h"
+#include "records/file_transaction.h"
 #include "records/record_file.h"
 #include "support/faulty_file_system.h"
 #include "support/temp_dir.h"

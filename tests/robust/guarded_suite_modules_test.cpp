@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "records/change_journal.h"
+#include "records/file_transaction.h"
 #include "records/record_file.h"
 #include "support/temp_dir.h"
 #include "ui/guarded_suite_modules.h"

@@ -15,7 +15,7 @@
 
 #include "book_files.h"
 #include "records/byte_order.h"
-#include "records/change_journal.h"
+#include "records/undo_file.h"
 #include "ui/entry_test_harness.h"
 
 using namespace entry_test;

@@ -12,7 +12,7 @@
 
 #include "book_files.h"
 #include "demo/demo_client.h"
-#include "records/change_journal.h"
+#include "records/change_recovery.h"
 #include "store/start_up.h"
 #include "support/temp_dir.h"
 

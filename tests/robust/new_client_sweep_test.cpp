@@ -25,7 +25,7 @@
 #include "books/books_command.h"
 #include "modules/check/client_check.h"
 #include "modules/client/client_creation.h"
-#include "records/change_journal.h"
+#include "records/change_recovery.h"
 #include "support/faulty_file_system.h"
 #include "support/temp_dir.h"
 

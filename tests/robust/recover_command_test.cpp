@@ -11,7 +11,7 @@
 
 #include "book_files.h"
 #include "books/run_books.h"
-#include "records/change_journal.h"
+#include "records/change_recovery.h"
 #include "session/client_lock.h"
 #include "support/faulty_file_system.h"
 #include "support/interrupted_change.h"

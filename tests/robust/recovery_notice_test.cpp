@@ -7,7 +7,7 @@
 #include <string>
 
 #include "book_files.h"
-#include "records/change_journal.h"
+#include "records/change_recovery.h"
 #include "support/interrupted_change.h"
 #include "ui/entry_test_harness.h"
 #include "ui/recovery_notice.h"

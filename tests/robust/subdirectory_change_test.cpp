@@ -12,7 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "records/change_journal.h"
+#include "records/change_recovery.h"
+#include "records/file_transaction.h"
 #include "records/record_file.h"
 #include "support/temp_dir.h"
 

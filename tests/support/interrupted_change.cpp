@@ -11,7 +11,8 @@
 #include <vector>
 
 #include "ledger/all_or_nothing.h"
-#include "records/change_journal.h"
+#include "records/change_recovery.h"
+#include "records/file_failure.h"
 #include "store/start_up.h"
 #include "support/faulty_file_system.h"
 

@@ -88,7 +88,7 @@ std::string ChartBooks::CheckNewAccount(const AccountFields& a) {
 }
 
 ChangeResult ChartBooks::AddAccount(const AccountFields& a) {
-  return MakeChange(access_, [&] {
+  return MakeChange(access_, [&](FileTransaction&) {
     ChartStore chart(access_.Directory());
     if (!chart.Open()) return ChangeResult::NotMade();
     std::string reason = NewAccountRefusal(chart, a);
@@ -103,7 +103,7 @@ ChangeResult ChartBooks::AddAccount(const AccountFields& a) {
 }
 
 ChangeResult ChartBooks::ChangeAccount(const AccountFields& a) {
-  return MakeChange(access_, [&] {
+  return MakeChange(access_, [&](FileTransaction&) {
     std::string reason = AccountFieldsRefusal(a);
     if (!reason.empty()) return ChangeResult::Refuse(reason);
     ChartStore chart(access_.Directory());
@@ -123,7 +123,7 @@ ChangeResult ChartBooks::ChangeAccount(const AccountFields& a) {
 }
 
 ChangeResult ChartBooks::DeleteAccount(std::string_view number) {
-  return MakeChange(access_, [&] {
+  return MakeChange(access_, [&](FileTransaction&) {
     ChartStore chart(access_.Directory());
     if (!chart.Open()) return ChangeResult::NotMade();
     std::string reason = chart.Damage();
@@ -135,7 +135,7 @@ ChangeResult ChartBooks::DeleteAccount(std::string_view number) {
 }
 
 ChangeResult ChartBooks::AddSynonym(std::string_view code, std::string_view account) {
-  return MakeChange(access_, [&] {
+  return MakeChange(access_, [&](FileTransaction&) {
     std::string reason = CheckFields(kSynonymFieldTable, {std::string(code), std::string(account)});
     if (!reason.empty()) return ChangeResult::Refuse(reason);
     ChartStore chart(access_.Directory());
@@ -153,7 +153,7 @@ ChangeResult ChartBooks::AddSynonym(std::string_view code, std::string_view acco
 }
 
 ChangeResult ChartBooks::ChangeSynonym(std::string_view code, std::string_view account) {
-  return MakeChange(access_, [&] {
+  return MakeChange(access_, [&](FileTransaction&) {
     std::string reason = CheckFields(kSynonymFieldTable, {std::string(code), std::string(account)});
     if (!reason.empty()) return ChangeResult::Refuse(reason);
     ChartStore chart(access_.Directory());
@@ -170,7 +170,7 @@ ChangeResult ChartBooks::ChangeSynonym(std::string_view code, std::string_view a
 }
 
 ChangeResult ChartBooks::DeleteSynonym(std::string_view code) {
-  return MakeChange(access_, [&] {
+  return MakeChange(access_, [&](FileTransaction&) {
     ChartStore chart(access_.Directory());
     if (!chart.Open()) return ChangeResult::NotMade();
     if (std::string reason = chart.Damage(); !reason.empty()) return ChangeResult::Refuse(reason);

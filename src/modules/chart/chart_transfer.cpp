@@ -66,7 +66,7 @@ ImportResult RunImport(ChartBooks& books, std::string_view csv, const char* head
   const CsvViews rows = CsvRowsAfterHeader(csv, header, problems);
   if (!problems.empty()) return RefusedImport(std::move(problems));
   ImportResult result;
-  result.change = MakeChange(books.Access(), [&] {
+  result.change = MakeChange(books.Access(), [&](FileTransaction&) {
     ChartStore chart(books.Access().Directory());
     if (!chart.Open()) return ChangeResult::NotMade();
     if (std::string damage = chart.Damage(); !damage.empty()) return ChangeResult::Refuse(damage);

@@ -45,7 +45,7 @@ void Checker::CheckJournal(std::vector<CheckFinding>& lineFindings) {
     const std::uint8_t* p = journal.bytes.data() + (n - 1) * GlTranRecord::kSize;
     // A date that is no day of the calendar belongs to no period: the
     // reports, the close and the export cannot place the line.
-    if (const std::string date(Field(p, gltran::kDate)); !IsStoredDate(date))
+    if (const std::string_view date = Field(p, gltran::kDate); !IsStoredDate(date))
       lineFindings.push_back({"GLTRAN", "line " + std::to_string(n) + " is dated \"" + NulsToBlanks(date) +
                                             "\", which is not a date (mmddyy, month 01-12, a day of the month)."});
     const std::string_view account = Field(p, gltran::kAccount);

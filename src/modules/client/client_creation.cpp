@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include "records/client_path.h"
+#include "records/file_transaction.h"
 #include "records/fixed_text.h"
 #include "records/record_file.h"
 

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "modules/chart/starter_chart.h"
-#include "records/change_journal.h"
+#include "records/file_failure.h"
 #include "session/client_file.h"
 
 // The files of a client, as the program spells them; a new client has each

@@ -15,8 +15,9 @@
 #include <vector>
 
 #include "modules/client/client_creation.h"
-#include "records/change_journal.h"
+#include "records/change_recovery.h"
 #include "records/client_path.h"
+#include "records/file_failure.h"
 #include "records/file_system.h"
 
 namespace {

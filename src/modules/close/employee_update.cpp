@@ -105,7 +105,7 @@ PayrollTotals PeriodPayrollTotals(const std::vector<PostedLine>& lines, const st
 
 EmployeeUpdateResult UpdateEmployees(const ClientAccess& access) {
   EmployeeUpdateResult result;
-  result.change = MakeChange(access, [&] {
+  result.change = MakeChange(access, [&](FileTransaction&) {
     result = RunUpdate(access.Directory(), true);
     return result.change;
   });

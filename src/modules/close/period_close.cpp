@@ -17,8 +17,9 @@
 #include "modules/reports/client_books.h"
 #include "modules/reports/report_render.h"
 #include "payroll/employee_record.h"
-#include "records/change_journal.h"
+#include "records/file_transaction.h"
 #include "records/client_path.h"
+#include "records/command_file.h"
 #include "records/file_system.h"
 #include "records/fixed_text.h"
 #include "records/format_number.h"
@@ -448,7 +449,45 @@ std::string NextPeriodEnd(const std::string& periodEnd) {
 std::string ArchiveName(const std::string& periodEnd) { return "PERIOD-" + periodEnd; }
 
 std::string ArchiveClientDirectory(const std::string& clientDirectory, const std::string& periodEnd) {
+  // Only a period end names an archive: any other text ("033124/..") would
+  // lead out of it.
+  if (!IsPeriodEnd(periodEnd) || Digits2(periodEnd, 2) < 1 ||
+      Digits2(periodEnd, 2) > LastDay(Digits2(periodEnd, 0), 2000 + Digits2(periodEnd, 4)))
+    return "";
   return clientDirectory + "/" + ArchiveName(periodEnd);
+}
+
+std::string FindArchive(const std::string& client, const std::string& periodEnd, std::string& archiveDirectory) {
+  archiveDirectory.clear();
+  const std::string path = ArchiveClientDirectory(client, periodEnd);
+  if (path.empty()) return "the period end " + periodEnd + " is not a date MMDDYY";
+  Descriptor dir(OpenClientDirectory(client));
+  std::vector<std::string> names;
+  if (!dir || !ListDirectory(dir.get(), names))
+    return "the client directory " + client + " cannot be read (" + FileErrorText(errno) + ")";
+  for (const std::string& name : names) {
+    if (!SameBlindToCase(name, ArchiveName(periodEnd))) continue;
+    struct stat st;
+    if (::fstatat(dir.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+      return name + " in " + client + " cannot be read (" + FileErrorText(errno) + ")";
+    if (!S_ISDIR(st.st_mode))
+      return name + " in " + client + " is " + (S_ISLNK(st.st_mode) ? "a link" : "not a directory") +
+             ", not the archive of a closed period";
+    archiveDirectory = client + "/" + name;
+    return "";
+  }
+  return "no closed period ending " + periodEnd + " is kept in " + client;
+}
+
+bool IsPeriodArchive(const std::string& directory) {
+  Descriptor dir(OpenClientDirectory(directory));
+  if (!dir) return false;
+  if (Descriptor holder(OpenArchiveHolder(dir.get())); holder) return true;
+  // An archive moved out of its client still carries its manifest.
+  std::vector<std::uint8_t> bytes;
+  if (ReadWholeAt(dir.get(), kManifestName, bytes, kMaxManifest) != WholeFile::Read) return false;
+  const std::string head = std::string(kManifestHead) + "\n";
+  return bytes.size() >= head.size() && std::equal(head.begin(), head.end(), bytes.begin());
 }
 
 std::vector<std::string> CloseRefusals(const std::string& client, bool acceptDates) {
@@ -541,7 +580,7 @@ CloseResult ClosePeriod(const ClientAccess& access, const CloseProgress& progres
   tell(2, "Keeping the period's journal in " + ArchiveName(fields.periodEnd));
   MoneyCents net = 0;
   bool told = false;
-  result.change = MakeChange(access, [&] {
+  result.change = MakeChange(access, [&](FileTransaction& transaction) {
     // The files as they are now go into the archive, which the change makes
     // with the rest: a close either happens whole, archive included, or
     // not at all.
@@ -581,9 +620,7 @@ CloseResult ClosePeriod(const ClientAccess& access, const CloseProgress& progres
       entry.afterCheck = CheckOf(bytes);
     }
     archive.push_back({kManifestName, EncodeManifest(manifest)});  // last
-    FileTransaction* transaction = FileTransaction::Active();
-    if (!transaction || !transaction->MakeSubdirectory(ArchiveName(fields.periodEnd), std::move(archive)))
-      return ChangeResult::NotMade();
+    if (!transaction.MakeSubdirectory(ArchiveName(fields.periodEnd), std::move(archive))) return ChangeResult::NotMade();
     return ChangeResult{};
   });
   result.netIncomeCents = net;
@@ -720,14 +757,13 @@ ChangeResult ReopenPeriod(const ClientAccess& access) {
                                 ". Undo the change first, or keep the period closed." + unchanged);
 
   kept.push_back({kManifestName, manifestBytes});
-  return MakeChange(access, [&] {
+  return MakeChange(access, [&](FileTransaction& transaction) {
     for (const FileTransaction::SubdirectoryFile& file : kept)
       if (file.name != kManifestName && !WriteWhole(SuitePath(client, file.name), file.bytes))
         return ChangeResult::NotMade();
     // The archive goes with the same change, so a crash leaves either the
     // closed period with its archive or the open one without.
-    FileTransaction* transaction = FileTransaction::Active();
-    if (!transaction || !transaction->RemoveSubdirectory(archiveName, kept)) return ChangeResult::NotMade();
+    if (!transaction.RemoveSubdirectory(archiveName, kept)) return ChangeResult::NotMade();
     return ChangeResult{};
   });
 }

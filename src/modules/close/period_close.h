@@ -29,8 +29,20 @@
 std::string NextPeriodEnd(const std::string& periodEnd);
 // The archive directory of a closed period, inside the client directory.
 std::string ArchiveName(const std::string& periodEnd);
-// The client directory text that addresses an archived period.
+// The client directory text that addresses an archived period; "" when
+// periodEnd is not a date MMDDYY.
 std::string ArchiveClientDirectory(const std::string& clientDirectory, const std::string& periodEnd);
+// The archive of the period ending periodEnd as it is kept in client: a
+// directory of the client under its name (in any case), looked at through
+// the client directory without following a link. "" with archiveDirectory
+// set to the text that addresses it, or why there is none ("PERIOD-033124
+// in ACME is a link, not the archive of a closed period"). For a caller
+// that holds the client lock.
+std::string FindArchive(const std::string& client, const std::string& periodEnd, std::string& archiveDirectory);
+// True when directory is a closed period's archive, not a client: a
+// PERIOD-... directory of a client (by identity, however it was named), or
+// a directory that carries an archive's MANIFEST. Nothing changes one.
+bool IsPeriodArchive(const std::string& directory);
 
 // Why a period cannot be closed now, one sentence each (empty: it can).
 // Lines dated outside the period are one of them unless acceptDates.

@@ -198,7 +198,7 @@ std::vector<EmployeeRow> EmployeeBooks::Employees() {
 }
 
 ChangeResult EmployeeBooks::Add(const EmployeeFields& employee) {
-  return MakeChange(access_, [&] {
+  return MakeChange(access_, [&](FileTransaction&) {
     ChangeResult result = Checked(access_.Directory(), employee);
     if (!result.Made()) return result;
     MasterFile file(access_.Directory(), kEmployeeLayout);
@@ -218,7 +218,7 @@ ChangeResult EmployeeBooks::Add(const EmployeeFields& employee) {
 }
 
 ChangeResult EmployeeBooks::Change(const EmployeeFields& employee) {
-  return MakeChange(access_, [&] {
+  return MakeChange(access_, [&](FileTransaction&) {
     ChangeResult result = Checked(access_.Directory(), employee);
     if (!result.Made()) return result;
     MasterFile file(access_.Directory(), kEmployeeLayout);
@@ -237,7 +237,7 @@ ChangeResult EmployeeBooks::Change(const EmployeeFields& employee) {
 }
 
 ChangeResult EmployeeBooks::Delete(std::string_view code) {
-  return MakeChange(access_, [&] {
+  return MakeChange(access_, [&](FileTransaction&) {
     MasterFile file(access_.Directory(), kEmployeeLayout);
     if (!file.Open()) return ChangeResult::NotMade();
     if (std::string reason = MasterDamage(file, "employee"); !reason.empty()) return ChangeResult::Refuse(reason);

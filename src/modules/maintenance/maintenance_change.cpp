@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <utility>
 
+#include "records/change_recovery.h"
+#include "records/file_transaction.h"
 #include "records/fixed_text.h"
 
 std::string ChangeResult::Message() const {
@@ -67,10 +69,10 @@ std::string ClientAccess::Refusal() const {
   return "";
 }
 
-ChangeResult MakeChange(const ClientAccess& access, const std::function<ChangeResult()>& change) {
+ChangeResult MakeChange(const ClientAccess& access, const std::function<ChangeResult(FileTransaction&)>& change) {
   if (!access.Ready()) return ChangeResult::Refuse(access.Refusal());
   FileTransaction transaction(access.Directory());
-  ChangeResult result = transaction.Failed() ? ChangeResult{} : change();
+  ChangeResult result = transaction.Failed() ? ChangeResult{} : change(transaction);
   if (transaction.Failed() && result.status != ChangeResult::Status::Refused) {
     result.status = ChangeResult::Status::NotMade;
     result.failure = transaction.Failure();

@@ -2,8 +2,10 @@
 #include <functional>
 #include <string>
 
-#include "records/change_journal.h"
+#include "records/file_failure.h"
 #include "session/client_lock.h"
+
+class FileTransaction;
 
 // What became of one change to a client's files.
 struct ChangeResult {
@@ -62,5 +64,6 @@ class ClientAccess {
 // is kept by one FileTransaction and reaches the disk, durably, only when
 // change returns a Made result; a Refused result, a failed file operation
 // or a failed commit leaves every file as it was. Refused when the access
-// is not Ready.
-ChangeResult MakeChange(const ClientAccess& access, const std::function<ChangeResult()>& change);
+// is not Ready. The change is handed the transaction, for what it makes
+// besides record writes (a subdirectory made or taken away with the rest).
+ChangeResult MakeChange(const ClientAccess& access, const std::function<ChangeResult(FileTransaction&)>& change);

@@ -41,7 +41,7 @@ ImportResult ImportMasterCsv(const ClientAccess& access, MasterCsv& type, std::s
   const MasterLayout& layout = type.Layout();
   const std::size_t size = layout.recordSize;
   ImportResult result;
-  result.change = MakeChange(access, [&] {
+  result.change = MakeChange(access, [&](FileTransaction&) {
     MasterFile file(access.Directory(), layout);
     if (!file.Open()) return ChangeResult::NotMade();
     if (std::string reason = MasterDamage(file, type.Noun()); !reason.empty()) return ChangeResult::Refuse(reason);

@@ -151,7 +151,7 @@ AccountCheck ChartAccountCheck(const std::string& clientDirectory) {
 }
 
 ChangeResult PartyBooks::Add(const PartyFields& party) {
-  return MakeChange(access_, [&] {
+  return MakeChange(access_, [&](FileTransaction&) {
     if (std::string reason = PartyCodeRefusal(kind_, party.code); !reason.empty()) return ChangeResult::Refuse(reason);
     MasterFile file(access_.Directory(), kind_.layout);
     if (!file.Open()) return ChangeResult::NotMade();
@@ -174,7 +174,7 @@ ChangeResult PartyBooks::Add(const PartyFields& party) {
 }
 
 ChangeResult PartyBooks::Change(const PartyFields& party) {
-  return MakeChange(access_, [&] {
+  return MakeChange(access_, [&](FileTransaction&) {
     MasterFile file(access_.Directory(), kind_.layout);
     if (!file.Open()) return ChangeResult::NotMade();
     if (std::string reason = MasterDamage(file, kind_.noun); !reason.empty()) return ChangeResult::Refuse(reason);
@@ -193,7 +193,7 @@ ChangeResult PartyBooks::Change(const PartyFields& party) {
 }
 
 ChangeResult PartyBooks::Delete(std::string_view code) {
-  return MakeChange(access_, [&] {
+  return MakeChange(access_, [&](FileTransaction&) {
     MasterFile file(access_.Directory(), kind_.layout);
     if (!file.Open()) return ChangeResult::NotMade();
     if (std::string reason = MasterDamage(file, kind_.noun); !reason.empty()) return ChangeResult::Refuse(reason);

@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "records/change_journal.h"
+#include "records/file_failure.h"
 #include "ui/note_text.h"
 
 class QPlainTextEdit;
