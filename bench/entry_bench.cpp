@@ -17,8 +17,8 @@
 #include "store/start_up.h"
 #include "support/fake_window.h"
 #include "support/temp_dir.h"
-#include "ui/list_view.h"
-#include "ui/posting_controller.h"
+#include "ui/lines/list_view.h"
+#include "ui/commands/posting_controller.h"
 #include "ui/startup.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 // The logic's headers come before Qt's: Qt defines "slots" as a macro.
 #include "support/fake_window.h"
-#include "ui/posting_controller.h"
+#include "ui/commands/posting_controller.h"
 
 #include <benchmark/benchmark.h>
 
@@ -23,7 +23,7 @@
 #include "suite/suite_modules.h"
 #include "support/journal_files.h"
 #include "support/temp_dir.h"
-#include "ui/list_view.h"
+#include "ui/lines/list_view.h"
 #include "ui/startup.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "fuzz_client.h"
 #include "session/posting_session.h"
 #include "store/start_up.h"
-#include "ui/selection_lists.h"
+#include "ui/dialogs/selection_lists.h"
 
 namespace {
 std::tm FixedTime() { return std::tm{}; }

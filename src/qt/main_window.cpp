@@ -28,8 +28,7 @@
 #include "session/posting_session.h"
 #include "store/gltran_record.h"
 #include "store/posted_lines.h"
-#include "ui/books_menu.h"
-#include "ui/help_texts.h"
+#include "ui/commands/commands.h"
 #include "ui/startup.h"
 
 namespace {
@@ -123,26 +122,6 @@ Key KeyOf(const QKeyEvent* event) {
       // Ctrl+X stays the field's cut.
       return (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) ? Key::Other : Key::X;
     default: return Key::Other;
-  }
-}
-
-// Menu captions that are made from the item's status-bar text.
-QString CaptionFromStatus(int id) {
-  const std::string status = MenuStatusText(id);
-  switch (id) {
-    case 401:  // the ninth character, the mnemonic, then the rest
-      return status.size() > 9 ? Q(status.substr(8, 1) + "&" + status.substr(9)) : Q(status);
-    case 402: case 403: case 404: case 459:
-      return status.size() > 8 ? Q("&" + status.substr(8)) : Q(status);
-    case 457: case 410: {
-      // "how to Delete a Record", "how to Insert a Record": the letter is
-      // the verb's, as both start with the same word.
-      const std::string caption = status.size() > 8 ? status.substr(8) : status;
-      const std::size_t verb = caption.find(' ', caption.find(' ') + 1);
-      return verb == std::string::npos ? Q("&" + caption) : Q(caption.substr(0, verb + 1) + "&" + caption.substr(verb + 1));
-    }
-    default:
-      return Q("&" + status);
   }
 }
 
@@ -332,15 +311,15 @@ void QtMainWindow::BuildControls(bool pictureStrips) {
   controls_.emplace(kStatusBar, statusBar_);
 }
 
-QMenu* QtMainWindow::AddMenu(const char* title, const std::vector<std::pair<const char*, int>>& items) {
-  QMenu* menu = menuBar_->addMenu(QString::fromLatin1(title));
-  for (const auto& [caption, id] : items) {
-    if (id == 0) {
+QMenu* QtMainWindow::AddMenu(const MenuLayout& layout) {
+  QMenu* menu = menuBar_->addMenu(QString::fromLatin1(layout.title));
+  for (CommandId item : layout.items) {
+    if (item == CommandId::Separator) {
       menu->addSeparator();
       continue;
     }
-    const int commandId = id;
-    QAction* action = menu->addAction(caption ? QString::fromLatin1(caption) : CaptionFromStatus(id));
+    const int commandId = IdOf(item);
+    QAction* action = menu->addAction(Q(CommandMenuText(item)));
     action->setData(commandId);
     action->setObjectName(QStringLiteral("menu%1").arg(commandId));
     connect(action, &QAction::triggered, this,
@@ -355,49 +334,7 @@ QMenu* QtMainWindow::AddMenu(const char* title, const std::vector<std::pair<cons
 }
 
 void QtMainWindow::BuildMenus() {
-  // A null caption is made from the item's status-bar text; id 0 is a
-  // separator.
-  AddMenu("&File", {{nullptr, 401},
-                    {nullptr, 402},
-                    {nullptr, 403},
-                    {nullptr, 404},
-                    {"C&ustomer File", 405},
-                    {nullptr, 0},
-                    {"Journal &Notes", 407},
-                    {nullptr, 0},
-                    {"Print &Journal", 465},
-                    {"Print &Ledger", 466},
-                    {nullptr, 0},
-                    {"Update Employees", 469},
-                    {nullptr, 0},
-                    {"&Close", 429}});
-  AddMenu("&Edit", {{"&Insert Record", 409},
-                    {nullptr, 0},
-                    {"Increment Reference On/Off", 411},
-                    {nullptr, 412},
-                    {nullptr, 460},
-                    {nullptr, 0},
-                    {"&Popup Calculator", 406}});
-  // The work on the client's books beyond posting.
-  AddMenu("&Books", {{"Chart of &Accounts...", kChartOfAccountsCommand},
-                     {"C&ustomers...", kCustomersCommand},
-                     {"Pa&yees...", kPayeesCommand},
-                     {"&Employees...", kEmployeesCommand},
-                     {"&Client Settings...", kClientSettingsCommand},
-                     {nullptr, 0},
-                     {"&Trial Balance...", kTrialBalanceCommand},
-                     {"&Open Invoices...", kOpenInvoicesCommand},
-                     {"Payroll &Register...", kPayrollRegisterCommand},
-                     {nullptr, 0},
-                     {"Close the &Period...", kClosePeriodCommand}});
-  AddMenu("&Help", {{"&Contents - Processing", 455},
-                    {nullptr, 457},
-                    {nullptr, 410},
-                    {nullptr, 459},
-                    {nullptr, 467},
-                    {"&Keys", 470},
-                    {nullptr, 0},
-                    {"&About", 456}});
+  for (const MenuLayout& layout : MainMenus()) AddMenu(layout);
   // A popup title highlighted in the bar shows no item text. The bar also
   // repeats the hover of every item of its open popup, which the popup has
   // already reported; only the bar's own titles are taken here.
@@ -528,10 +465,10 @@ void QtMainWindow::WindowKey(int qtKey) {
       break;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-      Deliver([this] { events_->Command(1, 0); });
+      Deliver([this] { events_->Command(IdOf(CommandId::Enter), 0); });
       break;
     case Qt::Key_Escape:
-      Deliver([this] { events_->Command(2, 0); });
+      Deliver([this] { events_->Command(IdOf(CommandId::Escape), 0); });
       break;
     case Qt::Key_F1:
       Deliver([this] { events_->HelpKey(); });

@@ -7,6 +7,7 @@
 
 #include "qt/dialog_units.h"
 #include "qt/entry_field.h"
+#include "ui/commands/commands.h"
 #include "ui/ports.h"
 
 class QLabel;
@@ -90,7 +91,7 @@ class QtMainWindow : public QWidget, public MainWindowPort, private EntryFieldHo
 
   void BuildControls(bool pictureStrips);
   void BuildMenus();
-  QMenu* AddMenu(const char* title, const std::vector<std::pair<const char*, int>>& items);
+  QMenu* AddMenu(const MenuLayout& layout);
   QLabel* AddLabel(int id, int x, int y, int w, int h, const char* text, Qt::Alignment align);
   void Remember(int id, QWidget* widget);
 

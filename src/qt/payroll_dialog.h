@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "ui/payroll_dialog_port.h"
+#include "ui/dialogs/payroll_dialog_port.h"
 
 class QLabel;
 class QLineEdit;

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "records/format_number.h"
-#include "ui/list_view.h"
+#include "ui/lines/list_view.h"
 #include "ui/ui_context.h"
 
 namespace {
@@ -63,13 +63,13 @@ void SetInitialEntryState(UiContext& ui) {
     s.entry[1] = std::to_string(s.recordNumber);
     s.entry[2] = last.Journal();
     w.SetText(kPromptLine, "Enter Valid Date (mmddyy) <Enter>=" + std::string(last.Date()) + " (X=Exit posting)");
-    w.ShowMarker(kDateField + 500);
+    ui.entryFields.ShowMarker(kDateField);
     s.currentField = kDateField;
   } else {
     s.recordNumber = 0;
     s.entry[1] = "1";
     w.SetText(kPromptLine, "Enter Journal Code (up to 4 characters)");
-    w.ShowMarker(kJournalField + 500);
+    ui.entryFields.ShowMarker(kJournalField);
     s.currentField = kJournalField;
   }
   // The focus runs the field's change handling, which writes its own

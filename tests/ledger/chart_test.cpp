@@ -7,7 +7,7 @@
 #include "support/client_fixture.h"
 #include "support/fake_window.h"
 #include "support/temp_dir.h"
-#include "ui/account_validation.h"
+#include "ui/entry/account_validation.h"
 
 namespace {
 

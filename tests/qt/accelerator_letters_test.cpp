@@ -34,8 +34,8 @@
 #include "qt/payroll_dialog.h"
 #include "store/start_up.h"
 #include "support/temp_dir.h"
-#include "ui/code_pickers.h"
-#include "ui/posting_controller.h"
+#include "ui/effects/code_pickers.h"
+#include "ui/commands/posting_controller.h"
 #include "ui/startup.h"
 #include "ui/ui_context.h"
 

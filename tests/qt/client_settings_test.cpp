@@ -34,8 +34,8 @@
 #include "support/faulty_file_system.h"
 #include "support/journal_files.h"
 #include "support/temp_dir.h"
-#include "ui/books_menu.h"
-#include "ui/posting_controller.h"
+#include "ui/commands/commands.h"
+#include "ui/commands/posting_controller.h"
 #include "ui/startup.h"
 #include "ui/ui_context.h"
 
@@ -159,7 +159,7 @@ struct RunningClient : ::testing::Test {
                         {"4010", "SALES", true, "", 0, 0, 0, 0, AccountKind::Income}});
     StartSessionCore(session, "01SET", 1024, 768, 24);
     window = std::make_unique<QtMainWindow>(session);
-    ui = std::make_unique<UiContext>(UiContext{session, *window, dialogs, suite, nullptr});
+    ui = std::unique_ptr<UiContext>(new UiContext{session, *window, dialogs, suite, nullptr});
     controller = std::make_unique<PostingController>(*ui);
     window->Attach(controller.get());
     ShowStartUpContents(*ui);
@@ -185,7 +185,7 @@ struct RunningClient : ::testing::Test {
 TEST_F(RunningClient, BooksMenuSettingsAreSavedAndTakenUpAtOnce) {
   EXPECT_EQ(Heading(), "Current Period Postings for period ending: 11/30/26");
   const std::vector<std::uint8_t> before = FileBytes("SET/CLIENT");
-  QAction* item = MenuAction(kClientSettingsCommand);
+  QAction* item = MenuAction(IdOf(CommandId::ClientSettings));
   ASSERT_NE(item, nullptr);
   EXPECT_EQ(item->text().toStdString(), "&Client Settings...");
 
@@ -235,7 +235,7 @@ TEST_F(RunningClient, BooksMenuSettingsShowAndSetTheRetainedEarningsAccount) {
   ASSERT_TRUE(ReadClientFields("SET", fields));
   fields.retainedEarningsAccount = "3900";
   ASSERT_FALSE(WriteClientFields("SET", fields));
-  QAction* item = MenuAction(kClientSettingsCommand);
+  QAction* item = MenuAction(IdOf(CommandId::ClientSettings));
   ASSERT_NE(item, nullptr);
 
   // A save of another field keeps the account.

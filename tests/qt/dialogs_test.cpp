@@ -38,9 +38,9 @@
 #include "support/fake_window.h"
 #include "support/faulty_file_system.h"
 #include "support/temp_dir.h"
-#include "ui/journal_notes.h"
-#include "ui/posting_controller.h"
-#include "ui/selection_lists.h"
+#include "ui/dialogs/journal_notes.h"
+#include "ui/commands/posting_controller.h"
+#include "ui/dialogs/selection_lists.h"
 #include "ui/startup.h"
 
 namespace {

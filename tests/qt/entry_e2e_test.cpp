@@ -8,7 +8,7 @@
 #include "support/client_fixture.h"
 #include "support/journal_files.h"
 #include "support/temp_dir.h"
-#include "ui/posting_controller.h"
+#include "ui/commands/posting_controller.h"
 #include "ui/startup.h"
 #include "ui/ui_context.h"
 
@@ -149,7 +149,7 @@ class EntryEndToEnd : public ::testing::Test {
   void OpenWindow() {
     window = std::make_unique<QtMainWindow>(client->session);
     payrollDialog = std::make_unique<QtPayrollDialog>(window.get());
-    ui = std::make_unique<UiContext>(UiContext{client->session, *window, dialogs, suite, payrollDialog.get()});
+    ui = std::unique_ptr<UiContext>(new UiContext{client->session, *window, dialogs, suite, payrollDialog.get()});
     controller = std::make_unique<PostingController>(*ui);
     window->Attach(controller.get());
     ShowStartUpContents(*ui);

@@ -1,5 +1,5 @@
 #include "support/fake_window.h"
-#include "ui/posting_controller.h"
+#include "ui/commands/posting_controller.h"
 
 #include <QAction>
 #include <QApplication>
@@ -33,8 +33,8 @@
 #include "store/start_up.h"
 #include "suite/suite_modules.h"
 #include "support/temp_dir.h"
-#include "ui/help_texts.h"
-#include "ui/list_view.h"
+#include "ui/commands/help_texts.h"
+#include "ui/lines/list_view.h"
 #include "ui/startup.h"
 
 namespace {
@@ -1055,7 +1055,7 @@ struct DemoProgram {
     EXPECT_TRUE(WriteDemoClient("DEMO"));
     EXPECT_TRUE(StartSessionCore(session, "01DEMO", 1024, 768, 24).journalWritable);
     window = std::make_unique<QtMainWindow>(session);
-    ui = std::make_unique<UiContext>(UiContext{session, *window, dialogs, suite});
+    ui = std::unique_ptr<UiContext>(new UiContext{session, *window, dialogs, suite});
     controller = std::make_unique<PostingController>(*ui);
     window->Attach(controller.get());
     ShowStartUpContents(*ui);

@@ -23,8 +23,8 @@
 #include "support/client_fixture.h"
 #include "support/fake_window.h"
 #include "support/temp_dir.h"
-#include "ui/payroll_dialog.h"
-#include "ui/posting_controller.h"
+#include "ui/dialogs/payroll_dialog.h"
+#include "ui/commands/posting_controller.h"
 
 namespace {
 

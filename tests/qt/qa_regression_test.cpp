@@ -4,8 +4,8 @@
 #include "store/start_up.h"
 #include "support/client_fixture.h"
 #include "support/temp_dir.h"
-#include "ui/help_texts.h"
-#include "ui/posting_controller.h"
+#include "ui/commands/help_texts.h"
+#include "ui/commands/posting_controller.h"
 #include "ui/startup.h"
 #include "ui/ui_context.h"
 
@@ -61,7 +61,7 @@ class QaWindow : public ::testing::Test {
     client = std::make_unique<QaClient>(lines);
     window = std::make_unique<QtMainWindow>(client->session);
     payrollDialog = std::make_unique<QtPayrollDialog>(window.get());
-    ui = std::make_unique<UiContext>(UiContext{client->session, *window, dialogs, suite, payrollDialog.get()});
+    ui = std::unique_ptr<UiContext>(new UiContext{client->session, *window, dialogs, suite, payrollDialog.get()});
     controller = std::make_unique<PostingController>(*ui);
     window->Attach(controller.get());
     ShowStartUpContents(*ui);

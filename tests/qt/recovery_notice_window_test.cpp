@@ -4,7 +4,7 @@
 // directory to keep a picture of it.
 
 // The logic's headers come before Qt's: Qt defines "slots" as a macro.
-#include "ui/recovery_notice.h"
+#include "ui/effects/recovery_notice.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -34,7 +34,7 @@
 #include "support/client_fixture.h"
 #include "support/journal_files.h"
 #include "support/temp_dir.h"
-#include "ui/posting_controller.h"
+#include "ui/commands/posting_controller.h"
 #include "ui/startup.h"
 #include "ui/ui_context.h"
 
@@ -75,7 +75,7 @@ struct RunningWindow {
   explicit RunningWindow(const std::string& argumentText) {
     StartSessionCore(session, argumentText, 1024, 768, 24);
     window = std::make_unique<QtMainWindow>(session);
-    ui = std::make_unique<UiContext>(UiContext{session, *window, dialogs, suite, nullptr});
+    ui = std::unique_ptr<UiContext>(new UiContext{session, *window, dialogs, suite, nullptr});
     controller = std::make_unique<PostingController>(*ui);
     window->Attach(controller.get());
     ShowStartUpContents(*ui);

@@ -6,7 +6,7 @@
 #include "records/file_transaction.h"
 #include "records/record_file.h"
 #include "support/temp_dir.h"
-#include "ui/guarded_suite_modules.h"
+#include "ui/commands/guarded_suite_modules.h"
 
 namespace {
 

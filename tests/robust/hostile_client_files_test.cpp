@@ -43,8 +43,8 @@
 #include "store/start_up.h"
 #include "support/fake_window.h"
 #include "support/temp_dir.h"
-#include "ui/file_notices.h"
-#include "ui/journal_notes.h"
+#include "ui/effects/file_notices.h"
+#include "ui/dialogs/journal_notes.h"
 #include "ui/ui_context.h"
 
 namespace {

@@ -32,8 +32,8 @@
 #include "support/fake_window.h"
 #include "support/faulty_file_system.h"
 #include "support/temp_dir.h"
-#include "ui/payroll_dialog.h"
-#include "ui/posting_controller.h"
+#include "ui/dialogs/payroll_dialog.h"
+#include "ui/commands/posting_controller.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "records/change_recovery.h"
 #include "support/interrupted_change.h"
 #include "ui/entry_test_harness.h"
-#include "ui/recovery_notice.h"
+#include "ui/effects/recovery_notice.h"
 
 using namespace entry_test;
 

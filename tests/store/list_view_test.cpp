@@ -12,8 +12,8 @@
 #include "suite/suite_modules.h"
 #include "support/fake_window.h"
 #include "support/journal_files.h"
-#include "ui/list_view.h"
-#include "ui/posting_controller.h"
+#include "ui/lines/list_view.h"
+#include "ui/commands/posting_controller.h"
 #include "ui/ui_context.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/payroll_dialog_port.h"
+#include "ui/dialogs/payroll_dialog_port.h"
 
 // A payroll dialog without a screen. Each Show plays the next script, which
 // acts like the user (typing, Enter, looking at the boxes) and returns how

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/dialog_ports.h"
+#include "ui/dialogs/dialog_ports.h"
 #include "ui/ports.h"
 
 // A window without a screen for the controller tests. It delivers the same
@@ -126,4 +126,20 @@ class FakeDialogs : public DialogPorts {
   std::vector<SelectionListRequest> listsShown;
   std::vector<std::string> notesOpened;
   std::vector<std::string> helpTopics;
+};
+
+// Window events that do nothing; a test overrides the few it looks at.
+class QuietEvents : public WindowEvents {
+ public:
+  void FieldChanged(int) override {}
+  bool KeyDown(int, Key) override { return false; }
+  bool KeyUp(int, Key) override { return false; }
+  void Command(int, int) override {}
+  void ListContextMenu() override {}
+  void MenuHighlighted(int) override {}
+  void HelpKey() override {}
+  void FocusMessage(int) override {}
+  void AnyEvent() override {}
+  void CloseBox() override {}
+  void WindowClosed() override {}
 };

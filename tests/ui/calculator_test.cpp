@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "ui/calculator_expression.h"
+#include "ui/dialogs/calculator_expression.h"
 
 namespace {
 

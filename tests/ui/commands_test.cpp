@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ctime>
 #include <deque>
 #include <functional>
@@ -11,9 +12,10 @@
 #include "support/client_fixture.h"
 #include "support/fake_window.h"
 #include "support/temp_dir.h"
-#include "ui/help_texts.h"
-#include "ui/posting_controller.h"
-#include "ui/switches.h"
+#include "ui/commands/commands.h"
+#include "ui/commands/help_texts.h"
+#include "ui/commands/posting_controller.h"
+#include "ui/commands/switches.h"
 
 namespace {
 
@@ -570,6 +572,27 @@ TEST_F(ListCommandTest, PickedCodesReachTheEntryLine) {
   EXPECT_EQ(window.FocusedControl(), 103);
 }
 
+// A code the File-menu lists put into the description is offered no
+// completion, even while the user stays in the description and an earlier
+// line's description starts with the code.
+TEST_F(ListCommandTest, PickedDescriptionCodesAreOfferedNoCompletion) {
+  client.AddTransactions({{"GJ", "120102", "1", "/E2    WEEKLY PAY", "1000", 100},
+                          {"GJ", "120102", "2", ".P1    OFFICE RENT", "1000", 200},
+                          {"GJ", "120102", "3", "$C100 INVOICE 7", "1000", 300}});
+  StartSessionCore(session, "01DEMO", 1024, 768, 24, FixedClock);
+  ASSERT_TRUE(session.autoComplete);
+  ASSERT_EQ(session.recordCount, 3);
+  for (int command : {402, 403, 405}) {
+    SCOPED_TRACE(command);
+    InField(105);
+    window.SetText(105, "");
+    session.resumeField = 105;  // as after Enter in the reference
+    window.MenuCommand(command);
+    ASSERT_EQ(window.FocusedControl(), 105);
+    EXPECT_EQ(window.Text(218), "Enter Description of transaction");
+  }
+}
+
 TEST_F(ListCommandTest, ViewOnlyListsChangeNoField) {
   window.SetText(105, "typed");
   window.SetText(106, "12");
@@ -630,3 +653,29 @@ TEST_F(ControllerTest, JournalNotesOpenTheEditorAndEndInTheDateField) {
 }
 
 }  // namespace
+
+// ---- The command table -------------------------------------------------------
+
+TEST(CommandTable, EveryMenuItemIsOneCommandWithACaption) {
+  std::vector<int> seen;
+  for (const MenuLayout& menu : MainMenus()) {
+    for (CommandId item : menu.items) {
+      if (item == CommandId::Separator) continue;
+      const CommandEntry* command = FindCommand(IdOf(item));
+      ASSERT_NE(command, nullptr) << IdOf(item);
+      EXPECT_EQ(command->id, item);
+      EXPECT_NE(command->run, nullptr) << IdOf(item);
+      EXPECT_FALSE(CommandMenuText(item).empty()) << IdOf(item);
+      EXPECT_EQ(std::count(seen.begin(), seen.end(), IdOf(item)), 0) << "twice in the menus: " << IdOf(item);
+      seen.push_back(IdOf(item));
+    }
+  }
+  // Enter, Esc and the Done button are commands in no menu.
+  for (CommandId key : {CommandId::Enter, CommandId::Escape, CommandId::Done}) {
+    ASSERT_NE(FindCommand(IdOf(key)), nullptr);
+    EXPECT_EQ(CommandMenuText(key), "");
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), IdOf(key)), 0);
+  }
+  // Ids that are no command: controls, separators, unknown numbers.
+  for (int none : {0, 3, 101, 107, 408, 600, 1000}) EXPECT_EQ(FindCommand(none), nullptr) << none;
+}

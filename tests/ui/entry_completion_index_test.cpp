@@ -6,7 +6,7 @@
 
 #include "records/fixed_text.h"
 #include "store/posted_lines.h"
-#include "ui/description_completion.h"
+#include "ui/entry/description_completion.h"
 
 namespace {
 

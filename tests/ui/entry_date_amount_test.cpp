@@ -3,8 +3,8 @@
 #include <string>
 
 #include "ui/entry_test_harness.h"
-#include "ui/amount_arithmetic.h"
-#include "ui/complete_date.h"
+#include "ui/entry/amount_arithmetic.h"
+#include "ui/entry/complete_date.h"
 
 using namespace entry_test;
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "records/fixed_text.h"
-#include "ui/amount_arithmetic.h"
+#include "ui/entry/amount_arithmetic.h"
 #include "ui/entry_test_harness.h"
 
 using namespace entry_test;

@@ -9,8 +9,8 @@
 #include "support/fake_window.h"
 #include "support/journal_files.h"
 #include "support/temp_dir.h"
-#include "ui/journal_notes.h"
-#include "ui/selection_lists.h"
+#include "ui/dialogs/journal_notes.h"
+#include "ui/dialogs/selection_lists.h"
 
 namespace {
 

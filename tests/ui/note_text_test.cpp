@@ -1,4 +1,4 @@
-#include "ui/note_text.h"
+#include "ui/dialogs/note_text.h"
 
 #include <gtest/gtest.h>
 

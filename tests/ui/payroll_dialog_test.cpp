@@ -1,4 +1,4 @@
-#include "ui/payroll_dialog.h"
+#include "ui/dialogs/payroll_dialog.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +22,7 @@
 #include "support/faulty_file_system.h"
 #include "support/journal_files.h"
 #include "support/temp_dir.h"
-#include "ui/posting_controller.h"
+#include "ui/commands/posting_controller.h"
 
 namespace {
 

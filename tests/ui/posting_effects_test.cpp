@@ -1,4 +1,4 @@
-#include "ui/posting_effects.h"
+#include "ui/effects/posting_effects.h"
 
 #include <gtest/gtest.h>
 
@@ -18,20 +18,10 @@ namespace {
 
 // The entry fields' change handling reduced to what these effects rely on:
 // a field's text is stored into the entry line.
-class StoringEvents : public WindowEvents {
+class StoringEvents : public QuietEvents {
  public:
   StoringEvents(FakeWindow& window, PostingSession& session) : window_(window), session_(session) {}
   void FieldChanged(int id) override { session_.entry.Field(id) = window_.Text(id); }
-  bool KeyDown(int, Key) override { return false; }
-  bool KeyUp(int, Key) override { return false; }
-  void Command(int, int) override {}
-  void ListContextMenu() override {}
-  void MenuHighlighted(int) override {}
-  void HelpKey() override {}
-  void FocusMessage(int) override {}
-  void AnyEvent() override {}
-  void CloseBox() override {}
-  void WindowClosed() override {}
 
  private:
   FakeWindow& window_;

@@ -9,7 +9,7 @@
 #include "support/client_fixture.h"
 #include "support/fake_window.h"
 #include "support/temp_dir.h"
-#include "ui/selection_lists.h"
+#include "ui/dialogs/selection_lists.h"
 
 namespace {
 

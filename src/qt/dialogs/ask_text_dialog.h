@@ -2,7 +2,7 @@
 #include <QDialog>
 #include <string>
 
-#include "ui/dialog_ports.h"
+#include "ui/dialogs/dialog_ports.h"
 
 class QComboBox;
 class QLabel;

@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "ui/calculator_expression.h"
+#include "ui/dialogs/calculator_expression.h"
 
 CalculatorDialog::CalculatorDialog(QWidget* parent) : QDialog(parent) {
   setWindowTitle(QStringLiteral("Popup Calculator"));

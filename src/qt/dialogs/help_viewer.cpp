@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "ui/help_texts.h"
+#include "ui/commands/help_texts.h"
 
 HelpViewerDialog::HelpViewerDialog(const std::string& topic, QWidget* parent) : QDialog(parent) {
   setWindowTitle(QString::fromStdString(HelpTopicTitle(topic)));

@@ -4,7 +4,7 @@
 #include <QStringList>
 
 #include "records/file_failure.h"
-#include "ui/note_text.h"
+#include "ui/dialogs/note_text.h"
 
 class QPlainTextEdit;
 class QPushButton;

@@ -2,7 +2,7 @@
 #include <string>
 
 #include "suite/suite_modules.h"
-#include "ui/dialog_ports.h"
+#include "ui/dialogs/dialog_ports.h"
 
 // The nested dialogs of the Qt program. Each runs modally and returns when
 // the user has closed it.

@@ -3,7 +3,7 @@
 #include <QString>
 #include <QWidget>
 
-#include "ui/dialog_ports.h"
+#include "ui/dialogs/dialog_ports.h"
 
 class QListWidget;
 class QPushButton;
