@@ -28,8 +28,9 @@ constexpr const char* kUsage =
     "index entries that point past their master file, index keys out of order or\n"
     "given twice, synonyms that lead to no account or that an earlier record of\n"
     "the same code hides, accounts whose kind contradicts the first income\n"
-    "account of the settings. It changes nothing. The findings are written in\n"
-    "UTF-8.\n"
+    "account of the settings, and a directory, link or other thing that is not a\n"
+    "regular file under the undo file's name POSTING.JNL. It changes nothing.\n"
+    "The findings are written in UTF-8.\n"
     "\n"
     "Exit status: 0 no finding, 1 findings or output that could not be written\n"
     "(a full disk, or standard output open on one of the client's files),\n"
@@ -51,7 +52,7 @@ int RunCheckCommand(const std::vector<std::string>& args, std::ostream& out, std
                                                               : "one client directory only");
   const std::string& directory = line.positionals[0];
   ClientLock lock;
-  if (ClientHold hold = HoldClient(lock, directory, ClientUse::Read, kCommand, err); !hold)
+  if (ClientHold hold = HoldClient(lock, directory, ClientUse::Check, kCommand, err); !hold)
     return hold.interrupted ? kBooksInterrupted : hold.outputRefused ? kBooksFailed : kCheckNotDone;
   const std::vector<CheckFinding> findings = CheckClient(directory);
   for (const CheckFinding& f : findings) out << Utf8OfStored(f.Line()) << '\n';

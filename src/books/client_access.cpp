@@ -2,13 +2,60 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <ostream>
+#include <utility>
 
 #include "books/command_line.h"
 #include "modules/close/period_close.h"
 #include "records/change_recovery.h"
 #include "records/client_path.h"
 #include "records/command_file.h"
+
+namespace {
+
+// The files the change touched, in the order of their names.
+std::string FileList(std::vector<std::string> files) {
+  std::sort(files.begin(), files.end());
+  std::string list;
+  for (const std::string& file : files) list += (list.empty() ? "" : ", ") + file;
+  return list;
+}
+
+// A sentence to follow "journal-books COMMAND: ".
+std::string Lowered(std::string sentence) {
+  if (!sentence.empty() && sentence[0] >= 'A' && sentence[0] <= 'Z') sentence[0] = static_cast<char>(sentence[0] + 32);
+  return sentence;
+}
+
+}  // namespace
+
+std::string RecoveryReport(RecoveryResult result, const std::string& clientDirectory, std::vector<std::string> files) {
+  const std::string touched = files.empty() ? "" : " Files it touched: " + FileList(std::move(files)) + ".";
+  switch (result) {
+    case RecoveryResult::Discarded:
+      return "The interrupted change in " + clientDirectory +
+             " had not yet changed any file; its undo file was removed.";
+    case RecoveryResult::RolledBack:
+      return "The interrupted change in " + clientDirectory +
+             " was rolled back: the files are as they were before it." + touched;
+    case RecoveryResult::Finished:
+      return "The interrupted change in " + clientDirectory + " had been saved in full and is kept as finished." +
+             touched;
+    case RecoveryResult::NothingToDo:
+    case RecoveryResult::Complete:
+    case RecoveryResult::Failed:
+      break;
+  }
+  return "";
+}
+
+std::string UndoNameRefusal(const std::string& clientDirectory, const std::string& what) {
+  return "the undo file's name " + std::string(kChangeJournalName) + " in " + clientDirectory + " is taken by " +
+         what + ", not an undo file of this program: it was left alone, and what the last change left cannot be told. "
+         "Remove it or move it out of " + clientDirectory + " (journal-books check " + clientDirectory +
+         " reports it)";
+}
 
 bool StandardErrorOutsideClient(const std::string& clientDirectory, std::ostream& err) {
   // Standard error that the shell opened on one of the client's files would
@@ -29,7 +76,7 @@ ClientHold HoldClient(ClientLock& lock, const std::string& clientDirectory, Clie
   // A file system without locks leaves Unavailable on a directory that
   // exists: the journal store's own sharing rule still keeps a second
   // writer out, as in the program.
-  const ClientLockMode mode = use == ClientUse::Read ? ClientLockMode::Shared : ClientLockMode::Exclusive;
+  const ClientLockMode mode = use == ClientUse::Read || use == ClientUse::Check ? ClientLockMode::Shared : ClientLockMode::Exclusive;
   if (lock.Acquire(clientDirectory, mode) == ClientLockStatus::HeldByOtherSession) {
     CommandMessage(err, command) << "the client " << clientDirectory
                                  << " is open in another session. Close it there first; nothing was changed.\n";
@@ -47,7 +94,7 @@ ClientHold HoldClient(ClientLock& lock, const std::string& clientDirectory, Clie
   }
   // A closed period's archive is kept as the close left it: it is read as
   // a client, never changed as one.
-  if (use != ClientUse::Read && IsPeriodArchive(clientDirectory)) {
+  if (use != ClientUse::Read && use != ClientUse::Check && IsPeriodArchive(clientDirectory)) {
     CommandMessage(err, command) << clientDirectory
                                  << " is the archive of a closed period, which is kept as the close left it; "
                                     "give the client directory that holds it. Nothing was changed.\n";
@@ -55,7 +102,13 @@ ClientHold HoldClient(ClientLock& lock, const std::string& clientDirectory, Clie
     return {};
   }
   if (use == ClientUse::Recover) return {true, false};
-  if (use == ClientUse::Read) {
+  if (const std::string what = UndoNameHeldBy(clientDirectory); !what.empty() && use != ClientUse::Check) {
+    CommandMessage(err, command) << UndoNameRefusal(clientDirectory, what)
+                                 << (use == ClientUse::Read ? "; nothing was read.\n" : "; nothing was changed.\n");
+    lock.Release();
+    return {};
+  }
+  if (use == ClientUse::Read || use == ClientUse::Check) {
     if (HasPendingUndo(clientDirectory)) {
       CommandMessage(err, command) << "an interrupted change is waiting in " << clientDirectory
                                    << ": run journal-books recover " << clientDirectory
@@ -65,12 +118,18 @@ ClientHold HoldClient(ClientLock& lock, const std::string& clientDirectory, Clie
     }
     return {true, false};
   }
-  if (RecoverChangeJournal(clientDirectory) == RecoveryResult::Failed) {
+  // An interrupted change is finished before the command's own work, and
+  // the user told what became of it.
+  std::vector<std::string> files;
+  const RecoveryResult recovered = RecoverChangeJournal(clientDirectory, &files);
+  if (recovered == RecoveryResult::Failed) {
     CommandMessage(err, command) << "the last change to the files of client " << clientDirectory
                                  << " was interrupted and could not be undone. Check that the files can be "
                                     "written and try again; nothing else was changed.\n";
     lock.Release();
     return {};
   }
+  if (const std::string report = RecoveryReport(recovered, clientDirectory, std::move(files)); !report.empty())
+    CommandMessage(err, command) << Lowered(report) << '\n';
   return {true, false};
 }

@@ -2,8 +2,10 @@
 #include <iosfwd>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "modules/client/client_creation.h"
+#include "records/change_recovery.h"
 #include "session/client_lock.h"
 
 // A subcommand's hold on one client directory, named as on journal-posting's
@@ -21,6 +23,9 @@ enum class ClientUse {
   Read,
   // The command finishes an interrupted change itself: the lock alone.
   Recover,
+  // As Read, but an undo file's name taken by something else (a directory,
+  // a link) is the command's to report, not a refusal.
+  Check,
 };
 
 // Whether the hold was taken; when not, whether a change waiting to be
@@ -48,3 +53,15 @@ bool StandardErrorOutsideClient(const std::string& clientDirectory, std::ostream
 // silenced instead, so that no message lands in the books.
 ClientHold HoldClient(ClientLock& lock, const std::string& clientDirectory, ClientUse use, std::string_view command,
                 std::ostream& err);
+
+// What recovery did with an interrupted change, as journal-books recover
+// and the commands that change a client say it: one sentence or two,
+// starting with a capital, with the files the change touched; "" when there
+// was no interrupted change (no undo file, or the blank one a finished
+// change leaves) or recovery failed.
+std::string RecoveryReport(RecoveryResult result, const std::string& clientDirectory,
+                           std::vector<std::string> files);
+// Why nothing is done while the undo file's name holds something else
+// (what, as UndoNameHeldBy names it), to follow "journal-books COMMAND: ":
+// it is left alone, and the user told what to do.
+std::string UndoNameRefusal(const std::string& clientDirectory, const std::string& what);

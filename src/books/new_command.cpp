@@ -22,7 +22,8 @@ constexpr const char* kUsage =
     "the client's settings, its empty files and a starter chart of accounts.\n"
     "A directory that exists already must be empty. The client is built in a\n"
     "directory beside DIR and renamed into place whole: an interrupted run\n"
-    "leaves no client, and the next run clears what it left.\n"
+    "leaves no client, and the next run clears what it left. DIR may not be\n"
+    "inside a client directory or a closed period's archive.\n"
     "\n"
     "  --name TEXT              the client's name, up to 35 characters\n"
     "  --period-end MMDDYY      the last day of the current period, e.g. 013127\n"
@@ -59,7 +60,9 @@ int RunNewCommand(const std::vector<std::string>& args, std::ostream& out, std::
   if (line.positionals.empty()) return UsageError(err, kCommand, "the client directory DIR is missing");
   if (line.positionals.size() > 1)
     return UsageError(err, kCommand, "one client directory only; '" + line.positionals[1] + "' is one too many");
-  const std::string directory = line.positionals[0];
+  // "ACME/" names ACME.
+  std::string directory = line.positionals[0];
+  while (directory.size() > 1 && directory.back() == '/') directory.pop_back();
   if (directory.empty() || ResolveClientDirectory(directory) == ".")
     return UsageError(err, kCommand, "the client directory must be named");
   for (const char* required : {"--name", "--period-end", "--fiscal-year-end"})

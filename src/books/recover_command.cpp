@@ -1,6 +1,5 @@
 #include "books/recover_command.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <ostream>
 
@@ -22,20 +21,18 @@ constexpr const char* kUsage =
     "journal-posting does when it opens the client: a change saved in full is\n"
     "kept as finished, any other is rolled back, so that the files are as\n"
     "they were before it. The commands that only read (check, report, export\n"
-    "and the CSV exports) refuse a client with such a change waiting.\n"
+    "and the CSV exports) refuse a client with such a change waiting; the\n"
+    "commands that change a client finish it first and say, on standard\n"
+    "error, which was done. The blank undo file a finished change leaves is\n"
+    "no interrupted change: it is removed, and there is nothing to do. A\n"
+    "directory, link or other thing that is not a regular file under the undo\n"
+    "file's name POSTING.JNL is left alone, and no command changes or reads\n"
+    "the client while it is there (check reports it).\n"
     "\n"
     "Exit status: 0 the change was rolled back or kept, or there was nothing\n"
     "to do; 1 it could not be finished (the undo file stays for another try),\n"
-    "or the client is missing or open in a posting session; 2 a wrong command\n"
-    "line.\n";
-
-// The files the change touched, in the order of their names.
-std::string FileList(std::vector<std::string> files) {
-  std::sort(files.begin(), files.end());
-  std::string list;
-  for (const std::string& file : files) list += (list.empty() ? "" : ", ") + file;
-  return list;
-}
+    "the undo file's name is taken by something else, or the client is\n"
+    "missing or open in a posting session; 2 a wrong command line.\n";
 
 }  // namespace
 
@@ -52,26 +49,29 @@ int RunRecoverCommand(const std::vector<std::string>& args, std::ostream& out, s
   const std::string& directory = line.positionals[0];
   ClientLock lock;
   if (!HoldClient(lock, directory, ClientUse::Recover, kCommand, err)) return kBooksFailed;
+  if (const std::string what = UndoNameHeldBy(directory); !what.empty()) {
+    CommandMessage(err, kCommand) << UndoNameRefusal(directory, what) << "; nothing was changed.\n";
+    return kBooksFailed;
+  }
   std::vector<std::string> files;
   errno = 0;
   const RecoveryResult result = RecoverChangeJournal(directory, &files);
   const int error = errno;
-  const std::string touched = files.empty() ? "" : " Files it touched: " + FileList(files) + ".";
   switch (result) {
     case RecoveryResult::NothingToDo:
       out << "Nothing to do: no interrupted change waits in " << directory << ".\n";
+      break;
+    case RecoveryResult::Complete:
+      out << "Nothing to do: the last change to " << directory
+          << " was complete; the blank undo file it left was removed.\n";
       break;
     case RecoveryResult::Discarded:
       out << "Nothing to do: the interrupted change in " << directory
           << " had not yet changed any file; its undo file was removed.\n";
       break;
     case RecoveryResult::RolledBack:
-      out << "The interrupted change in " << directory
-          << " was rolled back: the files are as they were before it." << touched << '\n';
-      break;
     case RecoveryResult::Finished:
-      out << "The interrupted change in " << directory
-          << " had been saved in full and is kept as finished." << touched << '\n';
+      out << RecoveryReport(result, directory, files) << '\n';
       break;
     case RecoveryResult::Failed:
       CommandMessage(err, kCommand) << "the interrupted change in " << directory << " could not be finished ("

@@ -228,6 +228,17 @@ bool HasPendingUndo(const std::string& clientDirectory) {
   return UndoStateOf(JoinPath(ResolveClientDirectory(clientDirectory), kChangeJournalName)) == UndoState::Pending;
 }
 
+std::string UndoNameHeldBy(const std::string& clientDirectory) {
+  const std::string path = JoinPath(ResolveClientDirectory(clientDirectory), kChangeJournalName);
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return "";
+  if (S_ISDIR(st.st_mode)) return "a directory";
+  if (S_ISLNK(st.st_mode)) return "a symbolic link";
+  if (S_ISFIFO(st.st_mode)) return "a named pipe";
+  if (S_ISSOCK(st.st_mode)) return "a socket";
+  return "a device";
+}
+
 void RemoveIdleUndoFile(const std::string& clientDirectory) {
   std::string directory = ResolveClientDirectory(clientDirectory);
   std::string path = JoinPath(directory, kChangeJournalName);
@@ -255,17 +266,13 @@ RecoveryResult RecoverChangeJournal(const std::string& clientDirectory, std::vec
   std::string path = JoinPath(directory, kChangeJournalName);
   int fd = OpenClientFile(fs, path, O_RDONLY, 0);
   if (fd < 0 && (errno == ELOOP || errno == kNotRegularFile)) {
-    // A link, pipe or device under the undo file's name holds no undo of
-    // ours: removing the name (never what a link points at) is all there
-    // is to do. A directory there cannot be removed and stops the start.
-    const int refusal = errno;
-    if (fs.Unlink(path) != 0) {
-      if (errno == EISDIR) NoteFileNotice(path, EISDIR);
-      return RecoveryResult::Failed;
-    }
-    if (fs.SyncDirectory(directory) != 0) return RecoveryResult::Failed;
+    // A link, directory, pipe or device under the undo file's name holds no
+    // undo of ours, and what the last change left cannot be told: it is
+    // left alone, and the client is not changed while it is there.
+    const int refusal = UndoNameHeldBy(clientDirectory) == "a directory" ? EISDIR : errno;
     NoteFileNotice(path, refusal);
-    return RecoveryResult::Discarded;
+    errno = refusal;
+    return RecoveryResult::Failed;
   }
   if (fd < 0) return errno == ENOENT ? RecoveryResult::NothingToDo : RecoveryResult::Failed;
   // Only as much as the check at the front says the body holds is read,
@@ -275,7 +282,11 @@ RecoveryResult RecoverChangeJournal(const std::string& clientDirectory, std::vec
   std::vector<std::uint8_t> bytes;
   bool read = ReadAll(fs, fd, head, sizeof head, 0);
   bool tooLarge = false;
-  if (read && IsPendingUndoMark(head)) {
+  // A finished change blanks the first mark only: the check and the body
+  // after it stay whole. One cut short or never written has no such body.
+  static const std::uint8_t kBlankMark[8] = {};
+  const bool blank = read && std::memcmp(head, kBlankMark, 8) == 0;
+  if (read && (blank || IsPendingUndoMark(head))) {
     const std::uint64_t length = UndoBodyLength(head);
     tooLarge = length > kMaxUndoBody;
     if (!tooLarge) {
@@ -296,12 +307,18 @@ RecoveryResult RecoverChangeJournal(const std::string& clientDirectory, std::vec
 
   std::string absolute = AbsoluteJournalPath(directory);
   UndoPlan plan;
-  if (!DecodeUndoPlan(bytes.data(), bytes.size(), plan)) {
-    // Idle, or cut short before its sync: the files were never touched.
+  // A blank is read under a mark the decoding takes, to tell whether the
+  // body behind it is whole.
+  if (blank && bytes.size() >= 8) std::memcpy(bytes.data(), GivenUpUndoMark(), 8);
+  const bool whole = DecodeUndoPlan(bytes.data(), bytes.size(), plan);
+  if (!whole || blank) {
+    // Blank over a whole undo file: the last change was finished. Cut
+    // short before its sync, or never written: the files were never
+    // touched.
     fs.Unlink(path);
     fs.SyncDirectory(directory);
     GivenUpJournals().erase(absolute);
-    return RecoveryResult::Discarded;
+    return blank && whole ? RecoveryResult::Complete : RecoveryResult::Discarded;
   }
   if (GivenUpJournals().count(absolute)) plan.givenUp = true;
   if (files) {

@@ -11,6 +11,7 @@
 
 enum class RecoveryResult {
   NothingToDo,  // no undo file
+  Complete,     // a blank undo file over a whole one: a finished change's leftover, removed
   RolledBack,   // an interrupted change was undone
   Discarded,    // an undo file from before step 1 completed: nothing had changed
   Finished,     // the interrupted change had wholly reached the files: kept
@@ -28,6 +29,12 @@ RecoveryResult RecoverChangeJournal(const std::string& clientDirectory, std::vec
 // True when the client directory holds an undo file still to be finished
 // (not a blank one).
 bool HasPendingUndo(const std::string& clientDirectory);
+// What stands under the undo file's name when it is no regular file ("a
+// directory", "a symbolic link", "a named pipe", "a device", "a socket"),
+// looked at without following a link; "" for a regular file or none. Such
+// an entry holds no undo of this program and is left alone: recovery fails
+// on it, so no change is made while it is there.
+std::string UndoNameHeldBy(const std::string& clientDirectory);
 // Removes a blank undo file and syncs the directory: its blank was never
 // synced, and a stale copy of the last change's undo file left on disk
 // would, after a crash, be taken for an interrupted change once other

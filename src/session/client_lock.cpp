@@ -61,6 +61,12 @@ std::string ClientInUseMessage(const std::string& clientDirectory) {
 }
 
 std::string ClientRecoveryFailedMessage(const std::string& clientDirectory) {
+  // Something else under the undo file's name: no change of ours is there
+  // to undo, and the notice that follows says what it is.
+  if (!UndoNameHeldBy(clientDirectory).empty())
+    return "The files of client " + clientDirectory +
+           " cannot be used: what the last change to them left cannot be told, so it could not be undone. "
+           "Nothing was changed.";
   return "The last change to the files of client " + clientDirectory +
          " was interrupted and could not be undone.\n\nCheck that the files can be written and start again; "
          "nothing else was changed.";

@@ -53,6 +53,7 @@ std::string ClientInUseMessage(const std::string& clientDirectory);
 inline constexpr const char* kClientInUseTitle = "Client in use";
 
 // The message box shown when an interrupted change to the client's files
-// could not be undone at start-up; the session does not start.
+// could not be undone at start-up, or when the undo file's name is taken by
+// something else; the session does not start.
 std::string ClientRecoveryFailedMessage(const std::string& clientDirectory);
 inline constexpr const char* kClientRecoveryFailedTitle = "Client files";

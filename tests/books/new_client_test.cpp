@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <filesystem>
 #include <cstring>
 
 #include "ledger/account_kind.h"
@@ -22,6 +25,7 @@
 #include "session/posting_session.h"
 #include "store/start_up.h"
 #include "support/journal_files.h"
+#include "support/small_file_system.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -200,7 +204,7 @@ TEST(NewClient, RefusesAClientThatExistsAndAClientInUse) {
 
   // A directory with one file of a client only is a client too.
   ASSERT_EQ(::mkdir("HALF", 0755), 0);
-  WriteFileBytes("HALF/GLTRAN", {});
+  WriteFileBytes("HALF/GLTRAN", std::vector<std::uint8_t>{});
   EXPECT_EQ(Books({"new", "HALF", "--name", "x", "--period-end", "013127", "--fiscal-year-end", "1231"}).code,
             kBooksFailed);
   EXPECT_FALSE(Exists("HALF/CLIENT"));
@@ -213,6 +217,73 @@ TEST(NewClient, RefusesAClientThatExistsAndAClientInUse) {
   EXPECT_EQ(busy.code, kBooksFailed);
   EXPECT_NE(busy.err.find("is open in another session"), std::string::npos) << busy.err;
   EXPECT_FALSE(Exists("BUSY/CLIENT"));
+}
+
+// DIR with a trailing slash names the directory; a DIR at any depth inside
+// a client or inside a closed period's archive (which holds copies of its
+// files) is refused with the directory that holds the client named.
+TEST(NewClient, ATrailingSlashIsTakenAndADirectoryInsideAClientIsRefused) {
+  TempDir dir;
+  BooksRun run = Books({"new", "ACME", "--name", "X", "--period-end", "013127", "--fiscal-year-end", "1231"});
+  ASSERT_EQ(run.code, kBooksOk) << run.err;
+  ASSERT_EQ(::mkdir("ACME/sub", 0755), 0);
+  ASSERT_EQ(::mkdir("ACME/PERIOD-123126", 0755), 0);
+  for (const char* file : {"CLIENT", "GLCOA", "GLTRAN"})
+    WriteFileBytes(std::string("ACME/PERIOD-123126/") + file, FileBytes(std::string("ACME/") + file));
+  const struct {
+    const char* directory;
+    const char* holder;
+  } cases[] = {
+      {"ACME/PERIOD-013127", "ACME"},
+      {"ACME/sub/X", "ACME"},
+      {"ACME/sub/X/", "ACME"},
+      {"ACME/PERIOD-123126/Y", "ACME/PERIOD-123126"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.directory);
+    run = Books({"new", c.directory, "--name", "X", "--period-end", "013127", "--fiscal-year-end", "1231"});
+    EXPECT_EQ(run.code, kBooksFailed);
+    EXPECT_NE(run.err.find("journal-books new: the directory " + std::string(c.holder) +
+                           " holds a client's files, and "),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("a new client is not made inside a client directory or its archives. Nothing was "
+                           "changed."),
+              std::string::npos)
+        << run.err;
+  }
+  EXPECT_FALSE(Exists("ACME/PERIOD-013127"));
+  EXPECT_FALSE(Exists("ACME/sub/X"));
+  EXPECT_FALSE(Exists("ACME/PERIOD-123126/Y"));
+  // Nothing beside them either: no marker, no staging directory.
+  for (const char* where : {"ACME", "ACME/sub", "ACME/PERIOD-123126"}) {
+    SCOPED_TRACE(where);
+    for (const auto& entry : std::filesystem::directory_iterator(where))
+      EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();
+  }
+
+  run = Books({"new", "SLASH//", "--name", "X", "--period-end", "013127", "--fiscal-year-end", "1231"});
+  ASSERT_EQ(run.code, kBooksOk) << run.err;
+  EXPECT_NE(run.out.find("journal-posting 01SLASH\n"), std::string::npos) << run.out;
+  EXPECT_TRUE(CheckClient("SLASH").empty());
+}
+
+// A full disk while the client is built names the undo file where it was,
+// in the directory the client is built in, and leaves nothing.
+TEST(NewClient, AFullDiskNamesTheUndoFileWhereItWas) {
+  TempDir dir;
+  SmallFileSystem small("small");
+  if (!small.Mounted()) GTEST_SKIP() << "a small file system cannot be mounted here";
+  const BooksRun run =
+      Books({"new", "small/ACME", "--name", "X", "--period-end", "013127", "--fiscal-year-end", "1231"});
+  EXPECT_EQ(run.code, kBooksFailed);
+  const std::string pid = std::to_string(::getpid());
+  EXPECT_NE(run.err.find("The undo file small/.ACME.new-" + pid +
+                         "/POSTING.JNL (in the directory beside small/ACME where the new client is built) could not "
+                         "be written (No space left on device). Nothing was changed."),
+            std::string::npos)
+      << run.err;
+  EXPECT_TRUE(std::filesystem::is_empty("small"));
 }
 
 TEST(ClientSettingsFile, ARewriteChangesTheFieldsAndNothingElse) {

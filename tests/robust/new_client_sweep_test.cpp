@@ -269,6 +269,26 @@ TEST(NewClientLeftovers, OnlyTheProgramsOwnLeftoversAreCleared) {
          books::Write(staging + "/notes.txt", {'k', 'e', 'e', 'p'});
          return false;
        }},
+      // The marker text is synced before the directory is made: beside a
+      // marker cut short, a directory is not the program's.
+      {"an empty marker beside the directory",
+       [](const std::string& mark, const std::string&) {
+         books::Write(mark, {});
+         return false;
+       }},
+      {"a marker holding a beginning of its text beside the directory",
+       [](const std::string& mark, const std::string&) {
+         books::Bytes text = books::Read(mark);
+         text.resize(text.size() / 2);
+         books::Write(mark, text);
+         return false;
+       }},
+      {"an empty marker with nothing under the directory's name",
+       [](const std::string& mark, const std::string& staging) {
+         std::filesystem::remove_all(staging);
+         books::Write(mark, {});
+         return true;
+       }},
       {"a marker with other text",
        [](const std::string& mark, const std::string&) {
          books::Write(mark, {'m', 'i', 'n', 'e'});
@@ -303,15 +323,25 @@ TEST(NewClientLeftovers, OnlyTheProgramsOwnLeftoversAreCleared) {
       it = it->first.rfind("OTHER", 0) == 0 ? after.erase(it) : std::next(it);
     if (cleared) {
       EXPECT_TRUE(after.empty()) << "the leftover is the program's own and goes";
-    } else if (std::filesystem::exists(staging + "/notes.txt")) {
-      // The client's files go; the user's file, its directory and the
-      // marker stay.
-      EXPECT_EQ(after, (std::map<std::string, books::Bytes>{
-                           {mark, before[mark]}, {staging, {'/'}}, {staging + "/notes.txt", {'k', 'e', 'e', 'p'}}}));
     } else {
       EXPECT_EQ(after, before) << "what the program cannot tell for its own stays as it was";
     }
   }
+}
+
+// A directory of the user's under a staging name, with an empty marker
+// beside it: none of it is the program's, whatever the names.
+TEST(NewClientLeftovers, AnEmptyMarkerBesideAUsersDirectoryKeepsEverything) {
+  TempDir dir;
+  ASSERT_EQ(::mkdir(".ACME.new-6", 0755), 0);
+  books::Write(".ACME.new-6/CLIENT", {'m', 'i', 'n', 'e'});
+  books::Write(".ACME.new-6.mark", {});
+  const std::map<std::string, books::Bytes> before = Tree(".");
+  const NewRun run = New("ACME");
+  ASSERT_EQ(run.code, kBooksOk) << run.err;
+  std::map<std::string, books::Bytes> after = Tree(".");
+  for (auto it = after.begin(); it != after.end();) it = it->first.rfind("ACME", 0) == 0 ? after.erase(it) : std::next(it);
+  EXPECT_EQ(after, before);
 }
 
 TEST(NewClientLeftovers, AMarkerARunningProgramHoldsIsLeftAlone) {

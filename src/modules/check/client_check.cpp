@@ -2,6 +2,7 @@
 
 #include "modules/check/checker.h"
 #include "payroll/employee_record.h"
+#include "records/change_recovery.h"
 #include "records/fixed_text.h"
 #include "records/format_number.h"
 
@@ -15,6 +16,12 @@ std::string Shown(const std::string& key) {
 }
 
 std::vector<CheckFinding> Checker::Run() {
+  // Something else under the undo file's name: what the last change
+  // left cannot be told, and no change can be made.
+  if (const std::string what = UndoNameHeldBy(dir_); !what.empty())
+    Find(kChangeJournalName, "the undo file's name is taken by " + what +
+                                 ", not an undo file of this program; what the last change left cannot be told, "
+                                 "and the client cannot be changed until it is removed.");
   clientRead_ = ReadClientFields(dir_, settings_);
   if (!clientRead_ && present_.count("client"))
     Find("CLIENT", "the file could not be read; the checks take the payables handling as off.");

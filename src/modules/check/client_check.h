@@ -19,6 +19,7 @@ struct CheckFinding {
 // master indexes and SYNONYM.NDX out of key order or with a key twice;
 // synonyms that lead to no account or to a heading; accounts whose kind
 // contradicts the first income account of CLIENT (a balance-sheet account
-// at or above it, an income or expense account below it). Reads only: a missing
+// at or above it, an income or expense account below it); something other
+// than a regular file under the undo file's name. Reads only: a missing
 // file counts as empty and is not created. Expects the client lock held.
 std::vector<CheckFinding> CheckClient(const std::string& clientDirectory);

@@ -31,6 +31,7 @@ enum class NewClientStatus {
   HoldsClient,   // the directory already holds a client's files
   NotEmpty,      // the directory exists and holds other entries
   NotDirectory,  // the name is a file, a symbolic link or another thing
+  InsideClient,  // the directory to hold it, or one above, holds a client's files
   InUse,         // a session or command holds the existing directory
   Failed,        // a file-system call failed; nothing was made
 };
@@ -47,7 +48,8 @@ struct NewClientResult {
 // directory's handle; every file and the directory are synced, and the
 // directory is then renamed to the target's name in one step (never over
 // anything but an empty directory) and the parent synced. A new or empty
-// directory only is taken. Leftovers of a run that was killed (a marker
+// directory only is taken, never inside a directory that holds a client's
+// files (a client, or a closed period's archive) at any depth. Leftovers of a run that was killed (a marker
 // whose lock no process holds, with its directory) are cleared, only the
 // files this program makes being removed. The fields must be checked.
 NewClientResult MakeNewClient(const std::string& clientDirectory, const ClientFields& fields, StarterChart chart);

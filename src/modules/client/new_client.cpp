@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <set>
@@ -22,8 +23,10 @@
 
 namespace {
 
-// What the marker holds; a marker cut short by a kill holds a beginning of
-// it (or nothing), and is still the program's own.
+// What the marker holds, written and synced before the staging directory
+// is made: only a marker with the whole text can have a staging directory
+// of the program's beside it. One cut short by a kill (empty, or a
+// beginning of the text) never has.
 constexpr std::string_view kMarkText = "A new client is being made in the directory of this name without .mark.\n";
 constexpr std::string_view kStagingPart = ".new-";
 constexpr std::string_view kMarkEnd = ".mark";
@@ -38,6 +41,7 @@ class Descriptor {
   Descriptor(const Descriptor&) = delete;
   Descriptor& operator=(const Descriptor&) = delete;
   int Get() const { return fd_; }
+  void Release() { fd_ = -1; }
   void Reset(int fd = -1) {
     if (fd_ >= 0) CurrentFileSystem().Close(fd_);
     fd_ = fd;
@@ -106,9 +110,9 @@ bool IsMarkName(const std::string& name, std::string& staging) {
   return true;
 }
 
-// Removes a staging directory and its marker: inside it only the files a
-// new client is made of, then the directory itself once empty, then the
-// marker. Anything else found keeps the directory and the marker in place.
+// Removes a staging directory and its marker: the files a new client is
+// made of, then the directory itself, then the marker. Anything else found
+// in it keeps the directory, all its files and the marker in place.
 bool ClearStaging(int parentFd, const std::string& staging, const std::string& mark) {
   FileSystem& fs = CurrentFileSystem();
   Descriptor directory(fs.OpenAt(parentFd, staging, O_RDONLY | O_DIRECTORY | O_NOFOLLOW, 0));
@@ -116,9 +120,9 @@ bool ClearStaging(int parentFd, const std::string& staging, const std::string& m
     std::vector<std::string> names;
     if (!Entries(directory.Get(), names)) return false;
     for (const std::string& name : names)
-      if (OwnFileNames().count(name) && IsRegularAt(directory.Get(), name) &&
-          fs.UnlinkAt(directory.Get(), name, 0) != 0)
-        return false;
+      if (!OwnFileNames().count(name) || !IsRegularAt(directory.Get(), name)) return false;
+    for (const std::string& name : names)
+      if (fs.UnlinkAt(directory.Get(), name, 0) != 0) return false;
     directory.Reset();
     if (fs.UnlinkAt(parentFd, staging, AT_REMOVEDIR) != 0) return false;
   } else if (errno != ENOENT) {
@@ -129,8 +133,11 @@ bool ClearStaging(int parentFd, const std::string& staging, const std::string& m
 }
 
 // Clears what runs killed while making a client left in the parent
-// directory: a marker is the program's own when it holds the marker text
-// (or a beginning of it) and no living run holds its lock.
+// directory: a marker is the program's own when it holds the whole marker
+// text and no living run holds its lock, and its staging directory goes
+// with it. A marker cut short goes alone, and only while nothing at all is
+// under its staging directory's name: whatever is there is not the
+// program's.
 void ClearLeftovers(int parentFd) {
   FileSystem& fs = CurrentFileSystem();
   std::vector<std::string> names;
@@ -145,8 +152,59 @@ void ClearLeftovers(int parentFd) {
     if (got < 0 || static_cast<std::size_t>(got) > kMarkText.size() ||
         kMarkText.compare(0, static_cast<std::size_t>(got), text, static_cast<std::size_t>(got)) != 0)
       continue;
-    ClearStaging(parentFd, staging, name);
+    if (static_cast<std::size_t>(got) == kMarkText.size()) {
+      ClearStaging(parentFd, staging, name);
+      continue;
+    }
+    struct stat st;
+    if (::fstatat(parentFd, staging.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT &&
+        fs.UnlinkAt(parentFd, name, 0) == 0)
+      fs.FSync(parentFd);
   }
+}
+
+// True when the open file is still the one under name in the directory:
+// another run may have taken a fresh marker for a leftover and removed it.
+bool StillNamed(int directoryFd, const std::string& name, int fd) {
+  struct stat named, open;
+  return ::fstatat(directoryFd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && ::fstat(fd, &open) == 0 &&
+         named.st_dev == open.st_dev && named.st_ino == open.st_ino;
+}
+
+// True when the directory holds a client's files: its settings, chart and
+// lines (a closed period's archive holds copies of them).
+bool HoldsClientFiles(int directoryFd) {
+  std::vector<std::string> names;
+  if (!Entries(directoryFd, names)) return false;
+  int found = 0;
+  for (const char* file : {"CLIENT", "GLCOA", "GLTRAN"})
+    for (const std::string& name : names)
+      if (::strcasecmp(name.c_str(), file) == 0 && IsRegularAt(directoryFd, name)) {
+        ++found;
+        break;
+      }
+  return found == 3;
+}
+
+// The nearest directory, from the one open at fd up to the root, that holds
+// a client's files, as a path relative to the first ("." for it, ".." for
+// its parent and so on); "" when none does. A directory that cannot be
+// opened or read ends the search.
+std::string EnclosingClient(int fd) {
+  Descriptor at(::dup(fd));
+  std::string path = ".";
+  for (int depth = 0; at.Get() >= 0 && depth < 256; ++depth) {
+    if (HoldsClientFiles(at.Get())) return path;
+    struct stat here, up;
+    Descriptor parent(::openat(at.Get(), "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (parent.Get() < 0 || ::fstat(at.Get(), &here) != 0 || ::fstat(parent.Get(), &up) != 0 ||
+        (here.st_dev == up.st_dev && here.st_ino == up.st_ino))
+      return "";
+    at.Reset(parent.Get());
+    parent.Release();
+    path = depth == 0 ? ".." : path + "/..";
+  }
+  return "";
 }
 
 // A path through which the record files reach the directory open at fd and
@@ -161,13 +219,43 @@ std::string PathOfHandle(int fd, const std::string& byName) {
   return byName;
 }
 
-// A failure of the record files, named as the user named the client.
-std::string DescribeAs(FileFailure failure, const std::string& records, const std::string& shown) {
+// A failure of the record files, named as the user named the client; the
+// undo file, which the client never keeps, where it was: in the staging
+// directory (stagingShown, as the user would reach it).
+std::string DescribeAs(FileFailure failure, const std::string& records, const std::string& shown,
+                       const std::string& stagingShown) {
+  if (failure.action == FileFailure::Action::Journal && failure.file.rfind(records + "/", 0) == 0)
+    return "The undo file " + stagingShown + failure.file.substr(records.size()) + " (in the directory beside " +
+           shown + " where the new client is built) could not be written" +
+           (failure.error != 0 ? " (" + FileErrorText(failure.error) + ")" : std::string()) + ".";
   if (failure.file == records)
     failure.file = shown;
   else if (failure.file.rfind(records + "/", 0) == 0)
     failure.file = shown + failure.file.substr(records.size());
   return failure.Describe();
+}
+
+// The directory "..", "../.." and so on above path, spelled from path's
+// own parts where it has them ("C2/sub" and ".." give "C2").
+std::string Above(const std::string& path, const std::string& ups) {
+  std::vector<std::string> parts;
+  for (std::size_t from = 0; from <= path.size();) {
+    const std::size_t slash = std::min(path.find('/', from), path.size());
+    if (slash > from) parts.push_back(path.substr(from, slash - from));
+    from = slash + 1;
+  }
+  if (!path.empty() && path[0] == '/' && parts.empty()) return "/";
+  for (std::size_t up = 0; ups != "." && up <= ups.size() / 3; ++up) {
+    if (!parts.empty() && parts.back() != ".." && parts.back() != ".")
+      parts.pop_back();
+    else if (!parts.empty() && parts.back() == ".")
+      parts.back() = "..";
+    else
+      parts.push_back("..");
+  }
+  std::string joined = !path.empty() && path[0] == '/' ? "/" : "";
+  for (const std::string& part : parts) joined += (joined.empty() || joined == "/" ? "" : "/") + part;
+  return joined.empty() ? "." : joined;
 }
 
 NewClientResult Refused(NewClientStatus status, std::string message) { return {status, std::move(message)}; }
@@ -181,7 +269,10 @@ NewClientResult Failed(const std::string& message) {
 NewClientResult MakeNewClient(const std::string& clientDirectory, const ClientFields& fields, StarterChart chart) {
   FileSystem& fs = CurrentFileSystem();
   const std::string shown = clientDirectory;
-  const std::string resolved = ResolveClientDirectory(clientDirectory);
+  // "ACME/" names ACME.
+  std::string named = clientDirectory;
+  while (named.size() > 1 && named.back() == '/') named.pop_back();
+  const std::string resolved = ResolveClientDirectory(named);
   const std::string parent = DirectoryOf(resolved).empty() ? "." : DirectoryOf(resolved);
   const std::string name = resolved.substr(resolved.rfind('/') == std::string::npos ? 0 : resolved.rfind('/') + 1);
   if (!IsSafeFileName(name) || resolved == ".")
@@ -191,6 +282,14 @@ NewClientResult MakeNewClient(const std::string& clientDirectory, const ClientFi
   if (parentFd.Get() < 0)
     return Failed("The directory " + parent + " that is to hold " + shown + " cannot be opened (" + Reason(errno) +
                   ").");
+
+  // A client inside another client, or inside a closed period's archive,
+  // would be taken for part of it, and its files for the other's.
+  if (const std::string above = EnclosingClient(parentFd.Get()); !above.empty())
+    return Refused(NewClientStatus::InsideClient, "The directory " + Above(parent, above) +
+                                                      " holds a client's files, and " + shown +
+                                                      " would be inside it: a new client is not made inside a "
+                                                      "client directory or its archives. Nothing was changed.");
 
   // What is there under the name already.
   bool existing = false;
@@ -246,6 +345,8 @@ NewClientResult MakeNewClient(const std::string& clientDirectory, const ClientFi
     // Another run that took the fresh marker for a leftover holds it now:
     // it finds no text in it and leaves it.
     if (mark.Get() >= 0 && fs.FLock(mark.Get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) mark.Reset();
+    // One that took it and found it empty may have removed it already.
+    if (mark.Get() >= 0 && !StillNamed(parentFd.Get(), markName, mark.Get())) mark.Reset();
   }
   auto giveUp = [&](const std::string& message) {
     const int saved = errno;
@@ -270,7 +371,10 @@ NewClientResult MakeNewClient(const std::string& clientDirectory, const ClientFi
   fs.FLock(stagingFd.Get(), LOCK_EX | LOCK_NB);
 
   const std::string records = PathOfHandle(stagingFd.Get(), parent + "/" + staging);
-  if (FileFailure failure = CreateClient(records, fields, chart)) return giveUp(DescribeAs(failure, records, shown));
+  const std::string above = DirectoryOf(named);
+  const std::string stagingShown = above.empty() ? staging : above + "/" + staging;
+  if (FileFailure failure = CreateClient(records, fields, chart))
+    return giveUp(DescribeAs(failure, records, shown, stagingShown));
   // The change's undo file goes: one whose blank did not reach it is of a
   // change wholly made, which recovery keeps.
   if (HasPendingUndo(records)) {

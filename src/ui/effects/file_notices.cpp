@@ -13,10 +13,13 @@ int g_eventDepth = 0;
 std::string FileNoticeMessage(const FileNotice& notice) {
   const std::string& path = notice.path;
   const std::string name = path.substr(path.rfind('/') + 1);
-  if (name == kChangeJournalName && notice.error == EISDIR)
-    return "The undo file " + path +
-           " is a directory, not an undo file, and cannot be removed by the program. Remove it and start "
-           "again; the client's other files were not touched.";
+  if (name == kChangeJournalName && (notice.error == EISDIR || notice.error == ELOOP || notice.error == kNotRegularFile))
+    return "The undo file " + path + " is " +
+           (notice.error == EISDIR  ? "a directory"
+            : notice.error == ELOOP ? "a symbolic link"
+                                    : "not a regular file (a pipe, device or socket)") +
+           ", not an undo file of this program, and was left alone: what the last change left cannot be told. "
+           "Remove it and start again; the client's other files were not touched.";
   if (name == kChangeJournalName)
     return "The undo file " + path + " was not a valid undo file (" + FileErrorText(notice.error) +
            ") and held no change to undo. It was removed; the client's other files were not touched.";

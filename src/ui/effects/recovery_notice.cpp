@@ -29,6 +29,7 @@ std::string RecoveryNoticeText(const RecoveryNotice& notice) {
              "the computer stopped while it was being finished). It has been completed: the files keep it.";
       break;
     case RecoveryResult::NothingToDo:
+    case RecoveryResult::Complete:
     case RecoveryResult::Discarded:
     case RecoveryResult::Failed:
       return "";
