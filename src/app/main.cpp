@@ -158,5 +158,6 @@ int main(int argc, char** argv) {
   app.exec();
   window.Attach(nullptr);
   EndSessionCore(session);
+  endSignals.IgnoreFromNowOn();
   return 0;
 }

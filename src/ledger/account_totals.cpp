@@ -4,6 +4,7 @@
 #include "ledger/checked_figures.h"
 #include "records/fixed_text.h"
 #include "store/posted_lines.h"
+#include "store/journal_rules.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ void UpdateAccountTotals(PostingSession& session, const std::string& journal,
   int n = FindAccountRecord(session, account);
   if (n == 0) return;
   Total total;
-  if (ToUpperAscii(journal) == "PADJ")
+  if (IsAdjustmentJournal(journal))
     total = Total::Adjustments;
   else if (!reversal)
     total = amount >= 0 ? Total::Debits : Total::Credits;
@@ -68,7 +69,8 @@ void TakeBackAccountTotals(PostingSession& session, const std::string& journal,
   OpenChartFiles(session, false);
   if (IsMemoAccount(account)) return;
   int n = FindAccountRecord(session, TrimmedKey(account), IndexMatch::First);
-  Total total = journal == "PADJ" ? Total::Adjustments
+  // The code exactly as given: the delete hands it over in capitals.
+  Total total = journal == kAdjustmentJournal ? Total::Adjustments
                 : amount >= 0     ? Total::Debits
                                   : Total::Credits;
   ApplyToTotal(session, n, account, total, -amount);
@@ -79,8 +81,8 @@ void AddInsertedAccountTotals(PostingSession& session, const std::string& journa
   OpenChartFiles(session, false);
   if (IsMemoAccount(account)) return;
   int n = FindAccountRecord(session, TrimmedKey(FixedText(account, 6)), IndexMatch::First);
-  Total total = ToUpperAscii(journal) == "PADJ" ? Total::Adjustments
-                : amount >= 0                   ? Total::Debits
-                                                : Total::Credits;
+  Total total = IsAdjustmentJournal(journal) ? Total::Adjustments
+                : amount >= 0                ? Total::Debits
+                                             : Total::Credits;
   ApplyToTotal(session, n, account, total, amount);
 }

@@ -5,6 +5,24 @@
 #include "records/fixed_text.h"
 #include "records/packed_amount.h"
 
+namespace {
+
+// The fields of an account, each named once for both directions: the texts,
+// then the three period totals a rewrite writes (the balance forward after
+// them is read only). Written out rather than looped over, so a chart of
+// many accounts decodes without an indirection per field.
+template <class Record, class Text, class Amount>
+void ForEachField(Record& r, Text text, Amount amount) {
+  text(r.accountNumber, CoaRecord::kAccountNumber);
+  text(r.description, CoaRecord::kDescription);
+  text(r.accountCodes, CoaRecord::kAccountCodes);
+  amount(r.periodDebits, CoaRecord::kPeriodDebits);
+  amount(r.periodCredits, CoaRecord::kPeriodCredits);
+  amount(r.priorPeriodAdjustments, CoaRecord::kPriorPeriodAdjustments);
+}
+
+}  // namespace
+
 CoaRecord CoaRecord::Decode(const std::uint8_t* bytes) {
   CoaRecord r;
   DecodeInto(bytes, r);
@@ -14,27 +32,21 @@ CoaRecord CoaRecord::Decode(const std::uint8_t* bytes) {
 void CoaRecord::DecodeInto(const std::uint8_t* bytes, CoaRecord& r) {
   std::copy(bytes, bytes + kSize, r.raw.begin());
   const char* text = reinterpret_cast<const char*>(bytes);
-  r.accountNumber.assign(text, 6);
-  r.description.assign(text + 6, 30);
-  r.accountCodes.assign(text + 36, 27);
-  r.periodDebits = DecodePackedAmount(bytes + 63);
-  r.periodCredits = DecodePackedAmount(bytes + 68);
-  r.priorPeriodAdjustments = DecodePackedAmount(bytes + 73);
-  r.balanceForward = DecodePackedAmount(bytes + 78);
+  ForEachField(
+      r, [&](std::string& field, FieldPlace place) { field.assign(text + place.offset, place.width); },
+      [&](MoneyCents& field, FieldPlace place) { field = DecodePackedAmount(bytes + place.offset); });
+  r.balanceForward = DecodePackedAmount(bytes + kBalanceForward.offset);
 }
 
 std::array<std::uint8_t, CoaRecord::kSize> CoaRecord::Encode() const {
   std::array<std::uint8_t, kSize> out = raw;
-  PutText(out.data(), 6, accountNumber);
-  PutText(out.data() + 6, 30, description);
-  PutText(out.data() + 36, 27, accountCodes);
-  RewritePackedAmount(out.data() + 63, periodDebits);
-  RewritePackedAmount(out.data() + 68, periodCredits);
-  RewritePackedAmount(out.data() + 73, priorPeriodAdjustments);
+  ForEachField(
+      *this, [&](const std::string& field, FieldPlace place) { PutText(out.data() + place.offset, place.width, field); },
+      [&](MoneyCents field, FieldPlace place) { RewritePackedAmount(out.data() + place.offset, field); });
   // The balance forward belongs to the period-end module: written only when
   // its value was changed, so a rewrite keeps its bytes as read.
-  if (balanceForward != DecodePackedAmount(raw.data() + 78))
-    RewritePackedAmount(out.data() + 78, balanceForward);
+  if (balanceForward != DecodePackedAmount(raw.data() + kBalanceForward.offset))
+    RewritePackedAmount(out.data() + kBalanceForward.offset, balanceForward);
   return out;
 }
 

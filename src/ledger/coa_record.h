@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "records/field_place.h"
 #include "records/money.h"
 
 // One account of GLCOA (213 bytes):
@@ -19,6 +20,13 @@
 // included, so a rewrite changes at most the 15 bytes at offset 63).
 struct CoaRecord {
   static constexpr std::size_t kSize = 213;
+  static constexpr FieldPlace kAccountNumber{0, 6};
+  static constexpr FieldPlace kDescription{6, 30};
+  static constexpr FieldPlace kAccountCodes{36, 27};
+  static constexpr FieldPlace kPeriodDebits{63, 5};
+  static constexpr FieldPlace kPeriodCredits{68, 5};
+  static constexpr FieldPlace kPriorPeriodAdjustments{73, 5};
+  static constexpr FieldPlace kBalanceForward{78, 5};
   std::array<std::uint8_t, kSize> raw{};
   std::string accountNumber;  // 6
   std::string description;    // 30

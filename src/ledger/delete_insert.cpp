@@ -28,10 +28,6 @@ void TakeDefaultsFromLastLine(PostingSession& s) {
   if (s.recordCount > 0) FormatPostedLine(s, s.recordCount, RecordOfLine(s.lines.back()));
 }
 
-bool IsMemoLine(const PostedLine& line) {
-  return line.Account().find('*') != std::string::npos && IsMemoAccount(line.Account());
-}
-
 // The journal total with an amount taken in or out; nothing (and the
 // change refused) when the control record's total is damaged or the sum
 // would leave the money range.

@@ -58,3 +58,14 @@ CustomerLookup FindCustomer(PostingSession& session, const std::string& code) {
   master.Close();
   return found;
 }
+
+std::string CustomerCodeOfLine(const std::string& description) {
+  const std::string afterMark = description.size() > 1 ? description.substr(1) : "";
+  return TrimBlanks(afterMark.substr(0, afterMark.find(' ')));
+}
+
+bool IsInvoicingCode(char code) { return code != '\0' && std::strchr("IPDA", code) != nullptr; }
+
+std::string CompletedCustomerLine(const std::string& description, const std::string& customerName, char invoicingCode) {
+  return FixedText(description, 7) + FixedText(customerName, 16) + " " + invoicingCode;
+}

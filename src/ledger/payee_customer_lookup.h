@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <string_view>
 
 #include "session/posting_session.h"
 
@@ -27,3 +28,14 @@ struct CustomerLookup {
 // Opens ARCUST.IDX and ARCUST.Fil, scans the index for the first key equal to
 // the code (both with blanks trimmed), and closes both again.
 CustomerLookup FindCustomer(PostingSession& session, const std::string& code);
+
+// A customer line is a description "$CODE TEXT" that ends in its invoicing
+// code. Its customer's code: what follows the "$" up to the first blank,
+// blanks trimmed.
+std::string CustomerCodeOfLine(const std::string& description);
+// The invoicing codes of a customer line: I, P, D and A, in capitals.
+bool IsInvoicingCode(char code);
+// The customer line completed, as the entry line and the import store it:
+// its first 7 characters as typed, the customer's name cut or blank-filled
+// to 16, a blank and the invoicing code (25 characters).
+std::string CompletedCustomerLine(const std::string& description, const std::string& customerName, char invoicingCode);

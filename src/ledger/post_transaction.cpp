@@ -28,10 +28,6 @@ std::string TrimmedAccount(std::string_view account) {
 // Memo test and reference comparison of the totals rule, with the common
 // cases decided on the stored bytes: an account without "*" is no memo
 // line, and two identical stored references are the same reference.
-bool IsMemoLine(const PostedLine& line) {
-  return line.Account().find('*') != std::string::npos && IsMemoAccount(line.Account());
-}
-
 bool SameReference(std::string_view a, std::string_view b) {
   return a == b || TrimBlanks(NulsToBlanks(a)) == TrimBlanks(NulsToBlanks(b));
 }

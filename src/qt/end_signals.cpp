@@ -36,6 +36,13 @@ void RestoreHandlers() {
   for (int i = 0; i < 2; ++i) ::sigaction(kSignals[i], &previous[i], nullptr);
 }
 
+void IgnoreSignals() {
+  struct sigaction action = {};
+  action.sa_handler = SIG_IGN;
+  sigemptyset(&action.sa_mask);
+  for (int signalNumber : kSignals) ::sigaction(signalNumber, &action, nullptr);
+}
+
 }  // namespace
 
 EndSignals::EndSignals(QObject* parent) : QObject(parent) {
@@ -49,11 +56,17 @@ EndSignals::~EndSignals() {
   if (!notifier_) return;
   // What the signals did before, from here on: the handler's pipe is about
   // to close. (The program's shutdown has run by the time this object goes.)
-  RestoreHandlers();
+  if (!ignoring_) RestoreHandlers();
   delete notifier_;
   ::close(pipeEnds[0]);
   ::close(pipeEnds[1]);
   pipeEnds[0] = pipeEnds[1] = -1;
+}
+
+void EndSignals::IgnoreFromNowOn() {
+  if (!notifier_) return;
+  IgnoreSignals();
+  ignoring_ = true;
 }
 
 void EndSignals::Drain() {

@@ -22,6 +22,13 @@ class EndSignals : public QObject {
   // then keep their default effect.
   bool Installed() const { return notifier_ != nullptr; }
 
+  // The run has ended and only the process's exit is left: from now on the
+  // two signals are ignored, and stay so when this object goes. A second
+  // logout signal that comes after the shutdown then cannot end the
+  // process by the signal's default, in the moment between the handlers'
+  // restoring and the exit.
+  void IgnoreFromNowOn();
+
  signals:
   void received(int signalNumber);
 
@@ -29,4 +36,5 @@ class EndSignals : public QObject {
   void Drain();
 
   QSocketNotifier* notifier_ = nullptr;
+  bool ignoring_ = false;
 };

@@ -24,5 +24,6 @@ std::string TrimRightBlanks(std::string_view text);
 std::string_view RightBlanksTrimmed(std::string_view text);
 std::string NulsToBlanks(std::string_view text);
 std::string ToUpperAscii(std::string_view text);     // a-z only
+std::string ToLowerAscii(std::string_view text);     // A-Z only
 std::string PadRight(std::string_view text, std::size_t width);  // pad, never cut
 std::string PadLeft(std::string_view text, std::size_t width);   // pad, never cut

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "records/byte_order.h"
+#include "records/gltran_layout.h"
 #include "records/money.h"
 #include "records/record_file.h"
 #include "session/client_settings.h"
@@ -57,7 +58,7 @@ struct EntryFields {
 // more, and an insert or delete moves small, plain lines.
 class PostedLine {
  public:
-  static constexpr std::size_t kSize = 54;
+  static constexpr std::size_t kSize = gltran::kLineSize;
 
   // Blank texts and a zero amount.
   PostedLine() {
@@ -70,11 +71,11 @@ class PostedLine {
     cents_ = StoredCents(Amount());
   }
 
-  std::string_view Journal() const { return Text(0, 4); }
-  std::string_view Date() const { return Text(4, 6); }
-  std::string_view Reference() const { return Text(10, 5); }
-  std::string_view Description() const { return Text(15, 25); }
-  std::string_view Account() const { return Text(40, 6); }
+  std::string_view Journal() const { return Text(gltran::kJournal); }
+  std::string_view Date() const { return Text(gltran::kDate); }
+  std::string_view Reference() const { return Text(gltran::kReference); }
+  std::string_view Description() const { return Text(gltran::kDescription); }
+  std::string_view Account() const { return Text(gltran::kAccount); }
   double Amount() const { return GetDouble(bytes_.data() + kAmountOffset); }
   // kDamagedCents when the stored amount is damaged (NaN, infinite, beyond
   // the money range): no sum takes it.
@@ -84,9 +85,9 @@ class PostedLine {
   const std::array<std::uint8_t, kSize>& Bytes() const { return bytes_; }
 
  private:
-  static constexpr std::size_t kAmountOffset = 46;
-  std::string_view Text(std::size_t offset, std::size_t width) const {
-    return {reinterpret_cast<const char*>(bytes_.data()) + offset, width};
+  static constexpr std::size_t kAmountOffset = gltran::kAmount.offset;
+  std::string_view Text(FieldPlace place) const {
+    return {reinterpret_cast<const char*>(bytes_.data()) + place.offset, place.width};
   }
 
   std::array<std::uint8_t, kSize> bytes_;

@@ -4,26 +4,35 @@
 
 #include "records/byte_order.h"
 #include "records/fixed_text.h"
+#include "records/gltran_layout.h"
+
+namespace {
+
+// The text fields of a line, each named once for both directions.
+template <class Record, class Text>
+void ForEachText(Record& r, Text text) {
+  text(r.journal, gltran::kJournal);
+  text(r.date, gltran::kDate);
+  text(r.reference, gltran::kReference);
+  text(r.description, gltran::kDescription);
+  text(r.account, gltran::kAccount);
+}
+
+}  // namespace
 
 GlTranRecord GlTranRecord::Decode(const std::uint8_t* b) {
   GlTranRecord r;
-  r.journal = GetText(b + 0, 4);
-  r.date = GetText(b + 4, 6);
-  r.reference = GetText(b + 10, 5);
-  r.description = GetText(b + 15, 25);
-  r.account = GetText(b + 40, 6);
-  r.amount = GetDouble(b + 46);
+  ForEachText(r, [&](std::string& field, FieldPlace place) { field = GetText(b + place.offset, place.width); });
+  r.amount = GetDouble(b + gltran::kAmount.offset);
   return r;
 }
 
 std::array<std::uint8_t, GlTranRecord::kSize> GlTranRecord::Encode() const {
   std::array<std::uint8_t, kSize> b{};
-  PutText(b.data() + 0, 4, journal);
-  PutText(b.data() + 4, 6, date);
-  PutText(b.data() + 10, 5, reference);
-  PutText(b.data() + 15, 25, description);
-  PutText(b.data() + 40, 6, account);
-  PutDouble(b.data() + 46, amount);
+  ForEachText(*this, [&](const std::string& field, FieldPlace place) {
+    PutText(b.data() + place.offset, place.width, field);
+  });
+  PutDouble(b.data() + gltran::kAmount.offset, amount);
   return b;
 }
 

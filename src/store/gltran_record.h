@@ -3,11 +3,11 @@
 #include <cstdint>
 #include <string>
 
-// One journal line of GLTRAN: 54 bytes, little-endian, no gaps.
-//   0  4 journal code   4  6 date "mmddyy"   10  5 reference
-//  15 25 description   40  6 account ("*" = memo line)   46 8 amount (double)
+#include "records/gltran_layout.h"
+
+// One journal line of GLTRAN, its fields where gltran_layout.h places them.
 struct GlTranRecord {
-  static constexpr std::size_t kSize = 54;
+  static constexpr std::size_t kSize = gltran::kLineSize;
   std::string journal;      // 4 characters as stored
   std::string date;         // 6
   std::string reference;    // 5

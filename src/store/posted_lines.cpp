@@ -154,17 +154,6 @@ MoneyCents ReferenceTotalOf(const std::vector<PostedLine>& lines, std::size_t co
 
 }  // namespace
 
-bool IsMemoAccount(std::string_view account) {
-  if (account.find('*') == std::string_view::npos) return false;  // nearly every line
-  // NULs from both ends first, then blanks, as TrimNulsAndBlanks does.
-  auto strip = [](std::string_view s, char c) {
-    while (!s.empty() && s.front() == c) s.remove_prefix(1);
-    while (!s.empty() && s.back() == c) s.remove_suffix(1);
-    return s;
-  };
-  return strip(strip(account, '\0'), ' ') == "*";
-}
-
 void ReferenceTotaller::Add(std::string_view reference, std::string_view account, MoneyCents cents) {
   // NULs count as blanks; blanks are trimmed from both ends.
   auto isBlank = [](char c) { return c == ' ' || c == '\0'; };

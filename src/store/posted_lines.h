@@ -6,10 +6,10 @@
 #include "records/money.h"
 #include "session/posting_session.h"
 #include "store/gltran_record.h"
+#include "store/journal_rules.h"
 
-// True when an account field names a memo line: "*" once NULs and blanks
-// are trimmed from both ends. Memo lines never count in the journal total.
-bool IsMemoAccount(std::string_view account);
+// A memo line: its account is the memo mark (IsMemoAccount).
+inline bool IsMemoLine(const PostedLine& line) { return IsMemoAccount(line.Account()); }
 
 // The reference total. A group is a run of consecutive lines that share a
 // reference (NULs as blanks, blanks trimmed; the first line is compared

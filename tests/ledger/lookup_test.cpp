@@ -94,6 +94,40 @@ TEST_F(LookupTest, MissingFilesAreCreatedEmpty) {
 // settings and posted lines written through the same codecs the program reads.
 namespace {
 
+TEST(CustomerLine, CodeIsWhatFollowsTheMarkUpToTheFirstBlank) {
+  struct Case {
+    std::string description, code;
+  } cases[] = {
+      {"$ACME Invoice 12       I", "ACME"}, {"$ACME", "ACME"}, {"$AC", "AC"},
+      {"$ ACME", ""},  // a blank first: no code
+      {"$", ""},       {"$LONGCODE x", "LONGCODE"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(CustomerCodeOfLine(c.description), c.code) << c.description;
+}
+
+TEST(CustomerLine, InvoicingCodesAreIPDAInCapitals) {
+  for (char c : std::string("IPDA")) EXPECT_TRUE(IsInvoicingCode(c)) << c;
+  for (char c : std::string("ipdaXZ 7")) EXPECT_FALSE(IsInvoicingCode(c)) << c;
+  EXPECT_FALSE(IsInvoicingCode('\0'));
+}
+
+TEST(CustomerLine, CompletedWithSevenTypedCharactersTheNameAndTheCode) {
+  struct Case {
+    std::string typed, name;
+    char code;
+    std::string completed;
+  } cases[] = {
+      {"$ACME Invoice 12", "Acme Supplies Limited of Leeds", 'I', "$ACME I" "Acme Supplies Li" " I"},
+      {"$AB", "Ab", 'P', "$AB    " "Ab              " " P"},
+      {"$ACMEXYZ more", std::string("Name\0\0", 6), 'D', std::string("$ACMEXY" "Name\0\0          " " D", 25)},
+  };
+  for (const Case& c : cases) {
+    const std::string completed = CompletedCustomerLine(c.typed, c.name, c.code);
+    EXPECT_EQ(completed, c.completed) << c.typed;
+    EXPECT_EQ(completed.size(), 25u) << c.typed;
+  }
+}
+
 TEST(DemoClient, IsConsistentAndComplete) {
   TempDir temp;
   ASSERT_TRUE(WriteDemoClient("DEMO"));

@@ -54,6 +54,22 @@ TEST(TrimNulsAndBlanks, NulsFirstThenBlanks) {
   }
 }
 
+TEST(AsciiCase, OnlyTheLettersAToZChange) {
+  struct Case {
+    std::string in, upper, lower;
+  } cases[] = {
+      {"PaDj", "PADJ", "padj"},
+      {"ARCUST.Fil", "ARCUST.FIL", "arcust.fil"},
+      {"a1-Z9 @[`{", "A1-Z9 @[`{", "a1-z9 @[`{"},
+      {"\xC9t\xE9", "\xC9T\xE9", "\xC9t\xE9"},  // single-byte letters outside a-z stay
+      {std::string("a\0B", 3), std::string("A\0B", 3), std::string("a\0b", 3)},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ToUpperAscii(c.in), c.upper) << c.in;
+    EXPECT_EQ(ToLowerAscii(c.in), c.lower) << c.in;
+  }
+}
+
 TEST(NumericValue, ReadsTheLeadingNumber) {
   struct Case {
     const char* text;

@@ -27,6 +27,7 @@
 #include "records/record_file.h"
 #include "session/client_file.h"
 #include "store/gltran_record.h"
+#include "store/journal_rules.h"
 
 namespace {
 
@@ -363,13 +364,6 @@ int DateOrder(std::string_view mmddyy) {
   return year * 10000 + month * 100 + day;
 }
 
-bool IsAdjustmentJournal(std::string_view journal) {
-  std::string upper;
-  for (char c : journal)
-    if (c != ' ' && c != '\0') upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return upper == "PADJ";
-}
-
 // Whatever is already under the archive's name (in any case), as the
 // sentence that stops the close; "" when the name is free.
 std::string ArchiveNameTaken(const std::string& client, const std::string& periodEnd) {
@@ -412,18 +406,18 @@ std::vector<std::string> DatedOutside(const ClientBooks& books, const std::strin
   std::vector<std::string> found;
   const int last = DateOrder(periodEnd);
   if (last < 0) return found;
-  const int first = last / 100 * 100 + 1;
   for (std::size_t i = 0; i < books.lines.size(); ++i) {
     const PostedLine& line = books.lines[i];
     const int date = DateOrder(line.Date());
-    const bool after = date > last, before = date >= 0 && date < first && !IsAdjustmentJournal(line.Journal());
-    if (!after && !before) continue;
+    if (date < 0 || InPeriod(line.Date(), periodEnd)) continue;  // no date at all, or a day of the period
+    const bool after = date > last;
+    if (!after && IsAdjustmentJournal(line.Journal())) continue;  // adjustments may be dated before it
     std::string reference = TrimRightBlanks(std::string(line.Reference()));
     found.push_back("record " + std::to_string(i + 1) + (reference.empty() ? "" : " (reference " + reference + ")") +
                     " is dated " + ShownDate(std::string(line.Date())) +
                     (after ? ", after the period end " + ShownDate(periodEnd)
                            : ", before the period's first day " +
-                                 ShownDate(periodEnd.substr(0, 2) + "01" + periodEnd.substr(4, 2))));
+                                 ShownDate(PeriodFirstDay(periodEnd))));
   }
   return found;
 }

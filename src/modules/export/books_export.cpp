@@ -7,6 +7,7 @@
 #include "modules/csv/csv.h"
 #include "modules/reports/reports.h"
 #include "records/single_byte_text.h"
+#include "store/journal_rules.h"
 
 namespace {
 
@@ -127,11 +128,6 @@ std::string AmountText(MoneyCents cents) {
   return text;
 }
 
-bool IsMemoLine(const PostedLine& line) {
-  std::string_view account = line.Account();
-  return !account.empty() && account.front() == '*';
-}
-
 bool SameTransaction(const PostedLine& a, const PostedLine& b) {
   return a.Journal() == b.Journal() && a.Date() == b.Date() && a.Reference() == b.Reference();
 }
@@ -250,7 +246,7 @@ std::string LedgerJournalText(const ClientBooks& books) {
     MoneyCents running = 0;
     while (end < lines.size() && SameTransaction(lines[first], lines[end])) {
       const PostedLine& line = lines[end++];
-      if (IsMemoLine(line)) continue;
+      if (StartsWithMemoMark(line.Account())) continue;
       realLines = true;
       running += line.Cents();
       if (running == 0) break;
@@ -296,7 +292,7 @@ std::string LedgerJournalText(const ClientBooks& books) {
     MoneyCents sum = 0;
     for (std::size_t i = first; i < end; ++i) {
       const PostedLine& line = lines[i];
-      if (IsMemoLine(line)) {
+      if (StartsWithMemoMark(line.Account())) {
         body += "    ; ";
         std::size_t before = body.size();
         AppendEscaped(body, line.Description(), kEscapedInComment);

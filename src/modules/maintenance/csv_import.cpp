@@ -5,16 +5,6 @@
 #include "records/fixed_text.h"
 #include "records/single_byte_text.h"
 
-namespace {
-
-std::string Lower(std::string text) {
-  for (char& c : text)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return text;
-}
-
-}  // namespace
-
 std::string CsvHeaderText(const std::vector<std::string>& columns) {
   std::string text;
   for (std::size_t i = 0; i < columns.size(); ++i) text += (i ? "," : "") + columns[i];
@@ -30,7 +20,7 @@ CsvViews CsvRowsAfterHeader(std::string_view csv, std::string_view header, std::
   }
   const CsvRow first = text[0];
   std::string got;
-  for (std::size_t i = 0; i < first.fields.size(); ++i) got += (i ? "," : "") + Lower(TrimBlanks(first.fields[i]));
+  for (std::size_t i = 0; i < first.fields.size(); ++i) got += (i ? "," : "") + ToLowerAscii(TrimBlanks(first.fields[i]));
   if (got != header) problems.insert(problems.begin(), {first.line, "The header must be " + std::string(header) + "."});
   text.DropFirst();
   return text;

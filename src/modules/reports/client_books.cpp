@@ -115,12 +115,12 @@ void LoadChartFigures(PostingSession& session, ClientBooks& books) {
     if (books.chartAccounts.empty()) books.chartAccounts.reserve(ChartSizeHint(session));
     ChartAccount& account = books.chartAccounts.emplace_back();
     std::memcpy(account.number, e.key, sizeof account.number);
-    std::memcpy(account.description, bytes + 6, sizeof account.description);
-    std::memcpy(account.codes, bytes + 36, sizeof account.codes);
-    account.periodDebits = DecodePackedAmount(bytes + 63);
-    account.periodCredits = DecodePackedAmount(bytes + 68);
-    account.priorPeriodAdjustments = DecodePackedAmount(bytes + 73);
-    account.balanceForward = DecodePackedAmount(bytes + 78);
+    std::memcpy(account.description, bytes + CoaRecord::kDescription.offset, sizeof account.description);
+    std::memcpy(account.codes, bytes + CoaRecord::kAccountCodes.offset, sizeof account.codes);
+    account.periodDebits = DecodePackedAmount(bytes + CoaRecord::kPeriodDebits.offset);
+    account.periodCredits = DecodePackedAmount(bytes + CoaRecord::kPeriodCredits.offset);
+    account.priorPeriodAdjustments = DecodePackedAmount(bytes + CoaRecord::kPriorPeriodAdjustments.offset);
+    account.balanceForward = DecodePackedAmount(bytes + CoaRecord::kBalanceForward.offset);
   });
 }
 

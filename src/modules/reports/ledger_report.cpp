@@ -6,6 +6,7 @@
 #include "modules/reports/reports.h"
 #include "records/fixed_text.h"
 #include "modules/reports/report_render.h"
+#include "store/journal_rules.h"
 #include "store/posted_lines.h"
 
 namespace {
@@ -29,7 +30,7 @@ std::uint64_t AccountKeyWord(std::string_view key, bool nulsAsBlanks) {
 }
 
 void AddTotals(PeriodTotals& t, const PostedLine& line) {
-  if (IsPriorPeriodAdjustment(line)) t.adjustments += line.Cents();
+  if (IsAdjustmentJournal(line.Journal())) t.adjustments += line.Cents();
   else if (line.Cents() >= 0) t.debits += line.Cents();
   else t.credits += line.Cents();
 }

@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "records/fixed_text.h"
+
 namespace {
 
 Report Blank(const ClientBooks& books, std::string_view title) {
@@ -60,21 +62,7 @@ Report ReportShell(const ClientBooks& books, ReportKind kind) {
   return Blank(books, "");
 }
 
-std::string LineAccountKey(const PostedLine& line) {
-  std::string key(line.Account());
-  for (char& c : key)
-    if (c == '\0') c = ' ';
-  return key;
-}
-
-bool IsPriorPeriodAdjustment(const PostedLine& line) {
-  const std::string_view code = line.Journal();
-  constexpr std::string_view kPadj = "PADJ";
-  if (code.size() != kPadj.size()) return false;
-  for (std::size_t i = 0; i < code.size(); ++i)
-    if (std::toupper(static_cast<unsigned char>(code[i])) != kPadj[i]) return false;
-  return true;
-}
+std::string LineAccountKey(const PostedLine& line) { return NulsToBlanks(line.Account()); }
 
 std::string PrintedText(std::string_view stored) {
   std::string text(stored);

@@ -44,5 +44,3 @@ std::string PrintedText(std::string_view stored);
 
 // The account key of a posted line: its 6 stored bytes, NULs as blanks.
 std::string LineAccountKey(const PostedLine& line);
-// The journal code in capitals is "PADJ".
-bool IsPriorPeriodAdjustment(const PostedLine& line);

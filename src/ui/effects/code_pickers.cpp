@@ -148,9 +148,9 @@ void CompleteCustomerLine(UiContext& ui, const std::string& code) {
     s.entry[5].clear();
     s.resumeField = kDescriptionField;
   } else if (const std::optional<std::string> answer = ui.dialogs.AskText(InvoicingCodeRequestFor(s))) {
-    std::string letter = ToUpperAscii(FirstCharacter(*answer));
-    if (letter != "I" && letter != "P" && letter != "D" && letter != "A") letter = "I";
-    s.entry[5] = Fit(s.entry[5], 7) + Fit(customer.name, 16) + " " + letter;
+    const std::string letter = ToUpperAscii(FirstCharacter(*answer));
+    s.entry[5] = CompletedCustomerLine(s.entry[5], customer.name,
+                                       letter.size() == 1 && IsInvoicingCode(letter[0]) ? letter[0] : 'I');
     s.resumeField = kAccountField;
   } else {
     // Left with Esc: no code is made up; the description stays as typed.

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "ledger/payee_customer_lookup.h"
 #include "records/fixed_text.h"
 #include "records/format_number.h"
 #include "records/numeric_text.h"
@@ -13,6 +14,7 @@
 #include "ui/entry/entry_handler.h"
 #include "ui/effects/posting_effects.h"
 #include "ui/dialogs/selection_lists.h"
+#include "store/journal_rules.h"
 
 namespace {
 
@@ -63,9 +65,8 @@ void EnterSteps::LeaveRecordNumber() {
 void EnterSteps::LeaveJournal() {
   PostingSession& s = ui_.session;
   const std::string journal = s.entry[2];
-  const std::string upper = ToUpperAscii(journal);
-  if (IsAdjustmentJournal(upper) && journal != upper) {
-    ui_.entryFields.Set(kJournalField, upper);
+  if (const std::string stored = StoredJournalCode(journal); stored != journal) {
+    ui_.entryFields.Set(kJournalField, stored);
     s.resumeField = kDateField;
     return;
   }
@@ -196,7 +197,7 @@ void EnterSteps::LeaveDescription() {
       ui_.entryFields.Set(kDescriptionField, "$" + ChosenListCode(chosen) + std::string(17, ' '));
     }
     const std::string& now = s.entry[5];
-    CompleteCustomerLine(ui_, TrimBlanks(CutAtBlank(now.size() > 1 ? now.substr(1) : "")));
+    CompleteCustomerLine(ui_, CustomerCodeOfLine(now));
   }
   // After the payroll dialog the entry line goes on in the field the dialog
   // chose, so the marker goes there rather than under the account; a code

@@ -12,10 +12,6 @@ std::string Trimmed(std::string_view view) {
   return TrimNulsAndBlanks(text);
 }
 
-bool IsAdjustmentJournal(const std::string& upper) {
-  return upper == "PADJ" || upper == "REVJ" || upper == "RECJ";
-}
-
 namespace {
 
 // The text a reference has to be written as to be incremented in the prompt.

@@ -39,9 +39,6 @@ class EntryDefaults {
 // A text with NULs and blanks removed at both ends.
 std::string Trimmed(std::string_view text);
 
-// The journal codes that are always kept in capitals (`upper` in capitals).
-bool IsAdjustmentJournal(const std::string& upper);
-
 // The number as the reference default writes it: no blanks, no exponent,
 // no trailing zeros after a point ("100", "12.5", "-3").
 std::string PlainNumberText(double value);

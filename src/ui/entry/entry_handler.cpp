@@ -13,6 +13,7 @@
 #include "ui/effects/code_pickers.h"
 #include "ui/entry/complete_date.h"
 #include "ui/dialogs/selection_lists.h"
+#include "store/journal_rules.h"
 
 namespace {
 
@@ -282,9 +283,8 @@ bool EntryHandler::TabIntoJournal() {
 bool EntryHandler::TabIntoDate() {
   ui_.entryFields.HideAllMarkers();
   const std::string journal = ui_.session.entry[2];
-  const std::string upper = ToUpperAscii(journal);
-  if (IsAdjustmentJournal(upper) && journal != upper) {
-    ui_.entryFields.Set(kJournalField, upper);
+  if (const std::string stored = StoredJournalCode(journal); stored != journal) {
+    ui_.entryFields.Set(kJournalField, stored);
     ui_.window.SetFocus(kDateField);
     return true;
   }

@@ -1,0 +1,265 @@
+#include "modules/import/row_checks.h"
+
+#include <optional>
+
+#include "ledger/chart.h"
+#include "ledger/payee_customer_lookup.h"
+#include "modules/maintenance/field_checks.h"
+#include "records/fixed_text.h"
+#include "records/format_number.h"
+#include "records/single_byte_text.h"
+#include "store/journal_rules.h"
+#include "ledger/post_transaction.h"
+#include "store/posted_lines.h"
+
+namespace import_steps {
+
+namespace {
+
+// Control characters are stored as blanks, as posting stores them.
+std::string Cleaned(std::string text) {
+  for (char& c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 32 || u == 127) c = ' ';
+  }
+  return TrimBlanks(text);
+}
+
+
+std::string ShownDate(const std::string& mmddyy) {
+  return mmddyy.size() == 6 ? mmddyy.substr(0, 2) + "/" + mmddyy.substr(2, 2) + "/" + mmddyy.substr(4, 2) : "(none)";
+}
+
+}  // namespace
+
+// Checks one row; false with the reasons added to problems.
+bool RowChecker::Check(const CsvRecord& record, PlannedRow& row, std::vector<ImportProblem>& problems) {
+  row = PlannedRow{};
+  row.line = record.line;
+  const std::size_t before = problems.size();
+  auto refuse = [&](std::string reason) { problems.push_back({record.line, std::move(reason)}); };
+  auto field = [&](int index, const ImportColumn& column, std::string& out) {
+    if (index < 0) return true;
+    if (static_cast<std::size_t>(index) >= record.fields.size()) {
+      refuse("the row has no " + column.Shown() + " (it has " +
+             CountText(static_cast<long long>(record.fields.size()), "column") + ").");
+      return false;
+    }
+    std::string refused;
+    if (!StoredOfUtf8(record.fields[static_cast<std::size_t>(index)], out, &refused)) {
+      refuse("the " + column.Shown() + (refused.empty() ? " is not UTF-8 text."
+                                                        : " holds the character " + refused +
+                                                              ", which the client's files cannot hold."));
+      return false;
+    }
+    out = TrimBlanks(out);
+    return true;
+  };
+
+  std::string date, reference, description, amount, debit, credit, account;
+  field(columns_.date, map_.date, date);
+  field(columns_.reference, map_.reference, reference);
+  field(columns_.description, map_.description, description);
+  const bool amountRead = field(columns_.amount, map_.amount, amount) && field(columns_.debit, map_.debit, debit) &&
+                          field(columns_.credit, map_.credit, credit);
+  field(columns_.account, map_.account, account);
+  if (problems.size() != before) return false;
+
+  CheckDate(date, row, refuse);
+  if (reference.size() > kReferenceWidth)
+    refuse("the reference " + Quoted(reference) + " is longer than 5 characters.");
+  row.reference = reference;
+
+  MoneyCents cents = 0;
+  if (amountRead) ReadAmount(amount, debit, credit, cents, refuse);
+
+  description = TypedDescription(Cleaned(description));
+  if (description.empty())
+    refuse("the description is empty.");
+  else if (description.size() > kMaxDescription)
+    refuse("the description is longer than the 254 characters the entry line takes.");
+  else
+    CheckCodedDescription(description, refuse);
+
+  const std::string offset = map_.BankMode() ? RuleAccount(description) : account;
+  if (offset.empty()) {
+    refuse(map_.BankMode() ? "no rule matches the description " + Quoted(description) + " and the map has no default."
+                           : "the account is empty.");
+  } else {
+    const AccountOutcome& checked = CheckAccount(offset);
+    if (!checked.accepted) refuse(checked.reason);
+    if (problems.size() == before) {
+      // A bank row's amount is the bank account's: its offsetting line
+      // takes the other side.
+      const MoneyCents own = map_.BankMode() ? -cents : cents;
+      row.lines.push_back({checked.account, own, description});
+      std::string rest = description;
+      row.journalLines = static_cast<int>(SplitOffMemoPieces(rest).size()) + 1;
+      if (map_.BankMode() && map_.balance) {
+        // The balancing line carries the text the offsetting line kept
+        // after its memo lines, so a long description is told once.
+        const AccountOutcome& bank = CheckAccount(map_.bankAccount);
+        row.lines.push_back({bank.account, cents, rest});
+        ++row.journalLines;
+      }
+    }
+  }
+  return problems.size() == before;
+}
+
+// A bank map's accounts are checked once, before any row: the bank
+// account, every rule's and the default. Problems name the map's lines.
+std::vector<std::string> RowChecker::MapAccountProblems() {
+  std::vector<std::string> problems;
+  if (!map_.BankMode()) return problems;
+  auto check = [&](const std::string& what, const std::string& account) {
+    const AccountOutcome& checked = CheckAccount(account);
+    if (!checked.accepted) problems.push_back(what + ": " + checked.reason);
+  };
+  check("the map's bank account", map_.bankAccount);
+  for (const ImportRule& rule : map_.rules) check("the map's rule on line " + std::to_string(rule.line), rule.account);
+  if (!map_.defaultAccount.empty()) check("the map's default", map_.defaultAccount);
+  return problems;
+}
+
+template <class Refuse>
+void RowChecker::CheckDate(const std::string& text, PlannedRow& row, Refuse& refuse) {
+  ImportDate date;
+  if (!ReadImportDate(text, map_.dateFormat, date)) {
+    refuse("the date " + Quoted(text) + " is not a date written " + map_.dateFormat + ".");
+    return;
+  }
+  const std::string& end = s_.client.periodEnd;
+  if (!InPeriod(date.year, date.month, date.day, end)) {
+    refuse("the date " + Quoted(text) + " is outside the period " + ShownDate(PeriodFirstDay(end)) + " to " +
+           ShownDate(end) + ".");
+    return;
+  }
+  row.date = date.mmddyy;
+}
+
+template <class Refuse>
+void RowChecker::ReadAmount(const std::string& amount, const std::string& debit, const std::string& credit, MoneyCents& cents,
+                Refuse& refuse) {
+  std::string reason;
+  if (columns_.amount >= 0) {
+    if (amount.empty()) {
+      refuse("the amount is empty.");
+      return;
+    }
+    if (!ReadImportAmount(amount, map_.decimalMark, cents, reason)) {
+      refuse(reason);
+      return;
+    }
+  } else {
+    MoneyCents d = 0, c = 0;
+    if (!debit.empty() && !ReadImportAmount(debit, map_.decimalMark, d, reason)) {
+      refuse(reason);
+      return;
+    }
+    if (!credit.empty() && !ReadImportAmount(credit, map_.decimalMark, c, reason)) {
+      refuse(reason);
+      return;
+    }
+    if (debit.empty() && credit.empty()) {
+      refuse("both the debit and the credit are empty.");
+      return;
+    }
+    const std::optional<MoneyCents> net = CheckedSum(d, -c);
+    if (!net) {
+      refuse("the debit less the credit is beyond the largest amount the books hold, " + MoneyLimitText() + ".");
+      return;
+    }
+    cents = *net;
+  }
+  if (map_.negate) cents = -cents;
+}
+
+// Descriptions that open a question when typed: the entry line asks for
+// the payee's code, the employee's pay code or the customer's invoicing
+// code. A customer line is taken complete, with its invoicing code as the
+// last character, and completed with the customer's name as the entry
+// line completes it; the other two need the window.
+template <class Refuse>
+void RowChecker::CheckCodedDescription(std::string& description, Refuse& refuse) {
+  if (description.size() > kDescriptionWidth) return;  // plain text, as typed
+  const char first = description[0];
+  if (first == '.' || first == '/') {
+    refuse(std::string(first == '.' ? "a payee line" : "a payroll line") + " (a description starting with \"" +
+           first + "\") asks for its code in the entry line; post it there.");
+    return;
+  }
+  if (first != '$') return;
+  if (map_.BankMode()) {
+    refuse("a customer line (a description starting with \"$\") is posted from a spreadsheet with its own "
+           "account column, not from a bank map.");
+    return;
+  }
+  const std::string code = CustomerCodeOfLine(description);
+  const char letter = ToUpperAscii(description.substr(description.size() - 1))[0];
+  if (code.empty() || !IsInvoicingCode(letter) || description.size() < 3) {
+    refuse("a customer line is written $CODE TEXT and ends in its invoicing code I, P, D or A.");
+    return;
+  }
+  const CustomerLookup customer = FindCustomer(s_, code);
+  if (!customer.found) {
+    refuse("the customer " + Utf8OfStored(code) + " is not in the customer file (Invalid Customer).");
+    return;
+  }
+  description = CompletedCustomerLine(description, customer.name, letter);
+}
+
+std::string RowChecker::RuleAccount(const std::string& description) const {
+  const std::string upper = UpperOfStored(description);
+  for (std::size_t i = 0; i < map_.rules.size(); ++i)
+    if (upper.find(ruleTexts_[i]) != std::string::npos) return map_.rules[i].account;
+  return map_.defaultAccount;
+}
+
+const AccountOutcome& RowChecker::CheckAccount(const std::string& text) {
+  auto [it, added] = accounts_.try_emplace(text);
+  if (!added) return it->second;
+  AccountOutcome& out = it->second;
+  if (text.size() > kAccountWidth) {
+    out.reason = "the account " + Quoted(text) + " is longer than 6 characters.";
+    return out;
+  }
+  if (ToUpperAscii(text) == "ADD") {
+    out.reason = "the account ADD opens the chart maintenance in the entry line; it is no account.";
+    return out;
+  }
+  const AccountCheck check = ValidateAccount(s_, text);
+  if (check.status == 0) {
+    out.accepted = true;
+    out.account = check.resolutions.empty() ? text : check.resolvedAccount;
+  } else if (check.nonPosting) {
+    out.reason = "the account " + Utf8OfStored(TrimBlanks(check.resolutions.empty() ? text : check.resolvedAccount)) +
+                 " is a heading that takes no postings (NON-POSTING ACCOUNT).";
+  } else {
+    out.reason = "the account " + Quoted(text) + " is not in the chart of accounts and is no synonym.";
+  }
+  return out;
+}
+
+// Every row from first on checked; the rows that pass, planned.
+std::vector<PlannedRow> CheckRows(RowChecker& checker, const CsvText& csv, std::size_t first,
+                                  std::vector<ImportProblem>& problems) {
+  std::vector<PlannedRow> rows;
+  rows.reserve(csv.records.size() - first);
+  for (std::size_t i = first; i < csv.records.size(); ++i) {
+    PlannedRow row;
+    if (checker.Check(csv.records[i], row, problems)) rows.push_back(std::move(row));
+  }
+  if (!csv.error.empty()) problems.push_back({csv.errorLine, "the file cannot be read from here: " + csv.error});
+  return rows;
+}
+
+}  // namespace import_steps
+
+std::string CheckImportJournal(std::string& journal) {
+  if (journal.empty() || journal.size() > 4) return "the journal code is 1 to 4 characters.";
+  for (char c : journal)
+    if (c <= ' ' || c > '~') return "the journal code is plain text without blanks.";
+  journal = StoredJournalCode(journal);
+  return "";
+}
