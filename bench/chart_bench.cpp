@@ -10,7 +10,7 @@
 #include "modules/chart/chart_transfer.h"
 #include "modules/csv/csv.h"
 #include "raw_files.h"
-#include "robust/book_files.h"
+#include "support/book_files.h"
 #include "support/temp_dir.h"
 
 namespace {

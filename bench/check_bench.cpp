@@ -19,6 +19,7 @@
 #include "books/books_command.h"
 #include "demo/client_builder.h"
 #include "records/fixed_text.h"
+#include "support/scratch_directory.h"
 
 namespace {
 
@@ -38,9 +39,6 @@ std::string Customer(int k) {
 class BigClient {
  public:
   BigClient() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "jp-check-bench-XXXXXX").string();
-    root_ = ::mkdtemp(pattern.data()) ? pattern : std::string();
-    client_ = root_ + "/BIG";
     ClientBuilder c(client_);
     ClientSetup setup;
     setup.periodEnd = "013126";
@@ -88,14 +86,11 @@ class BigClient {
     c.AddTransactions(lines);
   }
 
-  ~BigClient() {
-    std::error_code ec;
-    std::filesystem::remove_all(root_, ec);
-  }
   const std::string& Client() const { return client_; }
 
  private:
-  std::string root_, client_;
+  ScratchDirectory root_{"jp-check-bench"};
+  std::string client_ = root_.path() + "/BIG";
 };
 
 BigClient& Big() {

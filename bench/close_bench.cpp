@@ -14,6 +14,7 @@
 #include "demo/client_builder.h"
 #include "modules/close/employee_update.h"
 #include "modules/close/period_close.h"
+#include "support/scratch_directory.h"
 
 namespace {
 
@@ -27,9 +28,6 @@ constexpr int kEmployees = 500;
 class ClosingClient {
  public:
   ClosingClient() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "jp-close-bench-XXXXXX").string();
-    root_ = ::mkdtemp(pattern.data()) ? pattern : std::string();
-    client_ = root_ + "/BIG";
     ClientBuilder c(client_);
     ClientSetup setup;
     setup.periodEnd = "113026";
@@ -62,15 +60,12 @@ class ClosingClient {
       c.AddEmployee(s);
     }
   }
-  ~ClosingClient() {
-    std::error_code ec;
-    std::filesystem::remove_all(root_, ec);
-  }
   const std::string& Client() const { return client_; }
-  const std::string& Root() const { return root_; }
+  const std::string& Root() const { return root_.path(); }
 
  private:
-  std::string root_, client_;
+  ScratchDirectory root_{"jp-close-bench"};
+  std::string client_ = root_.path() + "/BIG";
 };
 
 ClosingClient& Closing() {

@@ -20,10 +20,10 @@
 #include "ui/lines/list_view.h"
 #include "ui/commands/posting_controller.h"
 #include "ui/startup.h"
+#include "support/test_session.h"
 
 namespace {
 
-std::tm BenchClock() { return std::tm{}; }
 
 // Descriptions that share their first letters the way a real journal does:
 // a few recurring words with numbers after them.
@@ -53,7 +53,7 @@ struct EntryClient {
       setups.push_back({"GEN", "061524", std::to_string(k % 30000), BenchDescription(k), k % 2 ? "5000" : "1000",
                        k % 2 ? 1234 : -1234});
     client.AddTransactions(setups);
-    StartSessionCore(session, "01" + dir, 1024, 768, 24, BenchClock);
+    StartTestSession(session, dir, ZeroTime);
     controller = std::make_unique<PostingController>(ui);
     window.Attach(controller.get());
     ShowStartUpContents(ui);

@@ -13,6 +13,7 @@
 
 #include "demo/client_builder.h"
 #include "modules/export/books_export.h"
+#include "support/scratch_directory.h"
 
 namespace {
 
@@ -22,9 +23,6 @@ constexpr int kAccounts = 500;
 class ExportClient {
  public:
   ExportClient() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "jp-export-bench-XXXXXX").string();
-    root_ = ::mkdtemp(pattern.data()) ? pattern : std::string();
-    client_ = root_ + "/BIG";
     ClientBuilder c(client_);
     ClientSetup setup;
     setup.periodEnd = "013126";
@@ -43,15 +41,12 @@ class ExportClient {
                        std::to_string(1000 + n * 7919 % kAccounts), (n % 2 ? 1 : -1) * (n / 2 % 5000 + 1)});
     c.AddTransactions(lines);
   }
-  ~ExportClient() {
-    std::error_code ec;
-    std::filesystem::remove_all(root_, ec);
-  }
   const std::string& Client() const { return client_; }
-  std::string Output() const { return root_ + "/export.ledger"; }
+  std::string Output() const { return root_.path() + "/export.ledger"; }
 
  private:
-  std::string root_, client_;
+  ScratchDirectory root_{"jp-export-bench"};
+  std::string client_ = root_.path() + "/BIG";
 };
 
 ExportClient& Client() {

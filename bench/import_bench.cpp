@@ -24,6 +24,7 @@
 #include "store/journal_store.h"
 #include "store/posted_lines.h"
 #include "store/start_up.h"
+#include "support/scratch_directory.h"
 
 namespace {
 
@@ -41,9 +42,6 @@ struct Row {
 class ImportClient {
  public:
   ImportClient() {
-    std::string pattern = (fs::temp_directory_path() / "jp-import-bench-XXXXXX").string();
-    root_ = ::mkdtemp(pattern.data()) ? pattern : std::string();
-    client_ = root_ + "/BANK";
     ClientBuilder c(client_);
     ClientSetup setup;
     setup.periodEnd = "013126";
@@ -87,10 +85,6 @@ class ImportClient {
       pristine_[entry.path().string()] = bytes.str();
     }
   }
-  ~ImportClient() {
-    std::error_code ec;
-    fs::remove_all(root_, ec);
-  }
 
   // Every file as it was built; files made since are removed.
   void Restore() {
@@ -108,7 +102,8 @@ class ImportClient {
   const std::vector<Row>& Rows() const { return rows_; }
 
  private:
-  std::string root_, client_, csv_;
+  ScratchDirectory root_{"jp-import-bench"};
+  std::string client_ = root_.path() + "/BANK", csv_;
   ImportMap map_;
   std::vector<Row> rows_;
   std::map<std::string, std::string> pristine_;

@@ -16,7 +16,7 @@
 #include "modules/csv/csv.h"
 #include "modules/parties/party_transfer.h"
 #include "raw_files.h"
-#include "robust/book_files.h"
+#include "support/book_files.h"
 #include "support/temp_dir.h"
 
 namespace {

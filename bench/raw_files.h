@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "robust/book_files.h"
+#include "support/book_files.h"
 
 namespace bench {
 

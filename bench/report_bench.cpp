@@ -18,6 +18,7 @@
 #include "demo/client_builder.h"
 #include "modules/reports/report_render.h"
 #include "modules/reports/reports.h"
+#include "support/scratch_directory.h"
 
 #ifdef JP_BENCH_QT
 #include <QApplication>
@@ -33,9 +34,6 @@ constexpr int kAccounts = 5000;
 class BigClient {
  public:
   BigClient() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "jp-report-bench-XXXXXX").string();
-    root_ = ::mkdtemp(pattern.data()) ? pattern : std::string();
-    client_ = root_ + "/BIG";
     ClientBuilder c(client_);
     ClientSetup setup;
     setup.periodEnd = "013126";
@@ -53,15 +51,12 @@ class BigClient {
                        std::to_string(100000 + n * 7919 % kAccounts), (n % 2 ? 1 : -1) * (n % 5000 + 1)});
     c.AddTransactions(lines);
   }
-  ~BigClient() {
-    std::error_code ec;
-    std::filesystem::remove_all(root_, ec);
-  }
   const std::string& Client() const { return client_; }
-  const std::string& Root() const { return root_; }
+  const std::string& Root() const { return root_.path(); }
 
  private:
-  std::string root_, client_;
+  ScratchDirectory root_{"jp-report-bench"};
+  std::string client_ = root_.path() + "/BIG";
 };
 
 BigClient& Big() {

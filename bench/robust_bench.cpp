@@ -17,10 +17,10 @@
 #include "store/start_up.h"
 #include "support/faulty_file_system.h"
 #include "support/temp_dir.h"
+#include "support/test_session.h"
 
 namespace {
 
-std::tm FixedClock() { return std::tm{}; }
 
 // The store holds at most 32,767 lines; every run starts from the demo
 // client again well before that.
@@ -47,11 +47,11 @@ void Posting(benchmark::State& state, bool sync) {
   for (auto _ : state) {
     if (posted == kPostingsPerClient) {
       state.PauseTiming();
-      EndSessionCore(session, FixedClock);
+      EndSessionCore(session, ZeroTime);
       std::string client = "C" + std::to_string(postings);
       WriteDemoClient(client);
       session = PostingSession{};
-      StartSessionCore(session, "01" + client, 1024, 768, 24, FixedClock);
+      StartTestSession(session, client, ZeroTime);
       // The new client's files are put on disk here, not by the first
       // posting's sync.
       CurrentFileSystem().SyncFileSystem(client);
@@ -68,7 +68,7 @@ void Posting(benchmark::State& state, bool sync) {
     ++postings;
     ++posted;
   }
-  EndSessionCore(session, FixedClock);
+  EndSessionCore(session, ZeroTime);
   if (!sync) InstallFileSystem(previous);
   state.counters["syncs_per_posting"] = postings ? static_cast<double>(syncs) / postings : 0;
 }

@@ -11,6 +11,7 @@
 #include "store/journal_store.h"
 #include "store/posted_lines.h"
 #include "support/journal_files.h"
+#include "support/scratch_directory.h"
 
 namespace {
 
@@ -19,9 +20,6 @@ namespace {
 class BenchJournal {
  public:
   explicit BenchJournal(int lines) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "jp-bench-XXXXXX").string();
-    root_ = ::mkdtemp(pattern.data()) ? pattern : std::string();
-    client_ = root_ + "/DEMO";
     std::vector<GlTranRecord> records;
     records.reserve(static_cast<std::size_t>(lines));
     const char* accounts[] = {"1000", "2000", "5000", "6100", "*"};
@@ -30,14 +28,11 @@ class BenchJournal {
                              accounts[n % 5], static_cast<double>((n * 7919) % 2000001 - 1000000) / 100));
     WriteJournalFiles(client_, records);
   }
-  ~BenchJournal() {
-    std::error_code ec;
-    std::filesystem::remove_all(root_, ec);
-  }
   const std::string& Client() const { return client_; }
 
  private:
-  std::string root_, client_;
+  ScratchDirectory root_{"jp-bench"};
+  std::string client_ = root_.path() + "/DEMO";
 };
 
 BenchJournal& Journal(int lines) {

@@ -5,7 +5,7 @@
 
 #include <fstream>
 
-#include "robust/book_files.h"
+#include "support/book_files.h"
 #include "run_books.h"
 #include "session/client_lock.h"
 #include "support/client_fixture.h"

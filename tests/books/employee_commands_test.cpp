@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "payroll/employee_record.h"
-#include "robust/book_files.h"
+#include "support/book_files.h"
 #include "run_books.h"
 #include "support/client_fixture.h"
 #include "support/temp_dir.h"

@@ -18,16 +18,10 @@
 #include "modules/csv/csv.h"
 #include "modules/export/books_export.h"
 #include "run_books.h"
+#include "support/file_contents.h"
 #include "support/temp_dir.h"
 
 namespace {
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 bool Installed(const std::string& tool) { return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0; }
 
@@ -39,8 +33,8 @@ struct ToolRun {
 ToolRun RunTool(const std::string& command) {
   ToolRun run;
   run.code = std::system((command + " >tool.out 2>tool.err").c_str());
-  run.out = ReadAll("tool.out");
-  run.err = ReadAll("tool.err");
+  run.out = FileContents("tool.out");
+  run.err = FileContents("tool.err");
   return run;
 }
 
@@ -137,7 +131,7 @@ std::string CheckAgainstTools(const std::string& client) {
     }
   }
   if (!any) std::printf("neither ledger nor hledger is installed: only the text is checked\n");
-  return ReadAll("export.ledger");
+  return FileContents("export.ledger");
 }
 
 // The text with each fullwidth form (U+FF01 to U+FF5E) taken back to the
@@ -400,7 +394,7 @@ TEST(BooksExport, APeriodIsADateOfAnArchiveInsideTheClient) {
   ASSERT_EQ(Books({"close", "DEMO"}).code, kBooksOk);
   std::filesystem::create_symlink("../OTHER", "DEMO/PERIOD-093026");
   { std::ofstream("DEMO/PERIOD-083126") << "not an archive\n"; }
-  const std::string otherChart = ReadAll("OTHER/GLCOA"), otherControl = ReadAll("OTHER/GLTRAN.CTL");
+  const std::string otherChart = FileContents("OTHER/GLCOA"), otherControl = FileContents("OTHER/GLTRAN.CTL");
   for (const char* period : {"113026/../../OTHER", "113026/..", "113026/", "../OTHER", "1130", "11302", "1130260",
                              "ABCDEF", "133026", "113226", "000026", ""}) {
     SCOPED_TRACE(period);
@@ -421,8 +415,8 @@ TEST(BooksExport, APeriodIsADateOfAnArchiveInsideTheClient) {
     EXPECT_EQ(run.code, kBooksFailed);
     EXPECT_NE(run.err.find(t.says), std::string::npos) << run.err;
   }
-  EXPECT_EQ(ReadAll("OTHER/GLCOA"), otherChart);
-  EXPECT_EQ(ReadAll("OTHER/GLTRAN.CTL"), otherControl);
+  EXPECT_EQ(FileContents("OTHER/GLCOA"), otherChart);
+  EXPECT_EQ(FileContents("OTHER/GLTRAN.CTL"), otherControl);
   // The archive itself, in any case of its name, is read.
   std::filesystem::rename("DEMO/PERIOD-113026", "DEMO/period-113026");
   BooksRun archived = Books({"export", "DEMO", "--format", "csv", "--period", "113026"});

@@ -13,7 +13,7 @@
 #include "records/single_byte_text.h"
 #include "run_books.h"
 #include "store/gltran_record.h"
-#include "ui/entry_test_harness.h"
+#include "support/entry_harness.h"
 
 namespace {
 

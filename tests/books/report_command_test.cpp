@@ -10,16 +10,10 @@
 #include "modules/reports/reports.h"
 #include "run_books.h"
 #include "session/client_lock.h"
+#include "support/file_contents.h"
 #include "support/temp_dir.h"
 
 namespace {
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 TEST(BooksReport, CsvAndTextCarryTheReportsFigures) {
   TempDir dir;
@@ -35,7 +29,7 @@ TEST(BooksReport, CsvAndTextCarryTheReportsFigures) {
 
     BooksRun file = Books({"report", name, "DEMO", "--csv", "out.csv"});
     ASSERT_EQ(file.code, kBooksOk) << name;
-    EXPECT_EQ(ReadAll("out.csv"), csv.out);
+    EXPECT_EQ(FileContents("out.csv"), csv.out);
 
     BooksRun text = Books({"report", name, "DEMO"});
     ASSERT_EQ(text.code, kBooksOk) << name;

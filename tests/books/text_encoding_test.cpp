@@ -11,7 +11,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "robust/book_files.h"
+#include "support/book_files.h"
 #include "run_books.h"
 #include "support/client_fixture.h"
 #include "support/temp_dir.h"

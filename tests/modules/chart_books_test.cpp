@@ -9,7 +9,7 @@
 #include "ledger/chart.h"
 #include "records/byte_order.h"
 #include "records/fixed_text.h"
-#include "robust/book_files.h"
+#include "support/book_files.h"
 #include "support/client_fixture.h"
 #include "support/temp_dir.h"
 

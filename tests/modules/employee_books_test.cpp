@@ -15,7 +15,7 @@
 #include "records/client_path.h"
 #include "records/fixed_text.h"
 #include "records/packed_amount.h"
-#include "robust/book_files.h"
+#include "support/book_files.h"
 #include "support/client_fixture.h"
 #include "support/master_index_run.h"
 #include "support/temp_dir.h"

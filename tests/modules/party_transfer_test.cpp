@@ -9,7 +9,7 @@
 #include "modules/maintenance/field_checks.h"
 #include "records/fixed_text.h"
 #include "records/packed_amount.h"
-#include "robust/book_files.h"
+#include "support/book_files.h"
 #include "support/client_fixture.h"
 #include "support/temp_dir.h"
 

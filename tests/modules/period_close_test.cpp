@@ -20,6 +20,7 @@
 #include "support/client_fixture.h"
 #include "support/faulty_file_system.h"
 #include "support/temp_dir.h"
+#include "support/test_session.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ struct Line {
 // Posts lines through the program's own posting, as typed.
 void Post(const std::vector<Line>& lines) {
   PostingSession s;
-  StartSessionCore(s, std::string("01") + kClient, 1024, 768, 24);
+  StartTestSession(s, kClient);
   for (const Line& l : lines) {
     s.entry[1] = std::to_string(s.recordCount + 1);
     s.entry[2] = l.journal;
@@ -65,7 +66,7 @@ std::map<std::string, MoneyCents> Balances(const std::string& client = kClient) 
 
 MoneyCents YearToDateGross() {
   PostingSession s;
-  StartSessionCore(s, std::string("01") + kClient, 1024, 768, 24);
+  StartTestSession(s, kClient);
   OpenEmployeeFiles(s);
   LoadEmployee(s, "E1");
   MoneyCents gross = s.employee.yearToDateGross;

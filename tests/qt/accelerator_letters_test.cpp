@@ -36,6 +36,7 @@
 #include "support/temp_dir.h"
 #include "ui/effects/code_pickers.h"
 #include "ui/commands/posting_controller.h"
+#include "support/test_session.h"
 #include "ui/startup.h"
 #include "ui/ui_context.h"
 
@@ -162,7 +163,7 @@ TEST(AcceleratorLetters, EveryMenuAndEveryDialogOfTheWindow) {
   TempDir dir;
   ASSERT_TRUE(WriteDemoClient("DEMO"));
   PostingSession session;
-  StartSessionCore(session, "01DEMO", 1024, 768, 24);
+  StartTestSession(session, "DEMO");
   QtMainWindow window(session);
   QtDialogs dialogs;
   QtSuiteModules suite;

@@ -38,6 +38,8 @@
 #include "ui/commands/posting_controller.h"
 #include "ui/startup.h"
 #include "ui/ui_context.h"
+#include "support/real_window.h"
+#include "support/test_session.h"
 
 namespace {
 
@@ -137,14 +139,9 @@ TEST(ClientSettingsDialog, WrongValuesKeepItOpenWithTheReasons) {
 }
 
 // A client started as the program starts it, with its window.
-struct RunningClient : ::testing::Test {
+struct RunningClient : RealWindowTest {
   TempDir dir;
   PostingSession session;
-  std::unique_ptr<QtMainWindow> window;
-  QtDialogs dialogs;
-  QtSuiteModules suite;
-  std::unique_ptr<UiContext> ui;
-  std::unique_ptr<PostingController> controller;
 
   void SetUp() override {
     ClientFixture client("SET");
@@ -157,19 +154,11 @@ struct RunningClient : ::testing::Test {
                         {"3000", "EQUITY", false, "", 0, 0, 0, 0, AccountKind::Equity},
                         {"3900", "RETAINED EARNINGS", true, "", 0, 0, 0, 0, AccountKind::Equity},
                         {"4010", "SALES", true, "", 0, 0, 0, 0, AccountKind::Income}});
-    StartSessionCore(session, "01SET", 1024, 768, 24);
-    window = std::make_unique<QtMainWindow>(session);
-    ui = std::unique_ptr<UiContext>(new UiContext{session, *window, dialogs, suite, nullptr});
-    controller = std::make_unique<PostingController>(*ui);
-    window->Attach(controller.get());
-    ShowStartUpContents(*ui);
-    SetInitialEntryState(*ui);
-    window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    StartTestSession(session, "SET");
+    OpenWindow(session, false);
   }
   void TearDown() override {
-    window->Attach(nullptr);
-    window->close();
+    CloseWindow();
     EndSessionCore(session);
   }
   QAction* MenuAction(int id) {
@@ -320,7 +309,7 @@ TEST(NewClientAtStartUp, AskedSetUpAndWrittenWithTheStandardChart) {
 
   // The session then opens on it as on any client.
   PostingSession session;
-  StartStatus status = StartSessionCore(session, "01NEWCO", 1024, 768, 24);
+  StartStatus status = StartTestSession(session, "NEWCO");
   EXPECT_TRUE(status.journalWritable);
   EXPECT_EQ(session.client.periodEnd, "033127");
   EndSessionCore(session);

@@ -42,6 +42,7 @@
 #include "ui/commands/posting_controller.h"
 #include "ui/dialogs/selection_lists.h"
 #include "ui/startup.h"
+#include "support/test_session.h"
 
 namespace {
 
@@ -729,7 +730,7 @@ TEST(ProgramDialogsTest, HelpKeyInTheAccountFieldPicksFromTheChart) {
   client.AddAccount(sales);
 
   PostingSession session;
-  ASSERT_TRUE(StartSessionCore(session, "01DEMO", 1024, 768, 24).journalWritable);
+  ASSERT_TRUE(StartTestSession(session, "DEMO").journalWritable);
   {
     QtMainWindow window(session);
     QtDialogs dialogs;

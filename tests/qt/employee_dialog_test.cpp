@@ -16,7 +16,7 @@
 
 #include "qt/modules/employee_dialog.h"
 #include "records/fixed_text.h"
-#include "robust/book_files.h"
+#include "support/book_files.h"
 #include "support/client_fixture.h"
 #include "support/temp_dir.h"
 

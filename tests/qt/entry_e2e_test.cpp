@@ -48,6 +48,8 @@
 #include "qt/posted_list_view.h"
 #include "records/fixed_text.h"
 #include "records/format_number.h"
+#include "support/real_window.h"
+#include "support/test_session.h"
 
 namespace {
 
@@ -70,32 +72,15 @@ struct E2EClient {
     client.WriteClient(setup);
     client.AddAccounts({{"1000", "CASH IN BANK"}, {"2100", "FICA PAYABLE"}, {"2110", "FEDERAL WH PAYABLE"},
                         {"2120", "STATE WH PAYABLE"}, {"5000", "RENT EXPENSE"}, {"5100", "WAGES"}});
-    EmployeeSetup e;
-    e.code = "SMITH";
-    e.name = "JOHN SMITH";
-    e.grossPayAccount = "5100";
-    e.ficaAccount = "2100";
-    e.federalAccount = "2110";
-    e.stateAccount = "2120";
-    e.payFrequency = 'M';
-    client.AddEmployee(e);
+    client.AddEmployee(fixture::Smith());
     ClientFixture::WriteFicaRates("6.2", "100000", "1.45");
-    std::vector<TransactionSetup> setups;
-    for (int k = 1; k <= lines; ++k)
-      setups.push_back({"GEN", "061524", std::to_string(k), "Line " + std::to_string(k), "5000", k * 100});
-    client.AddTransactions(setups);
-    StartSessionCore(session, "01E2E", 1024, 768, 24);
+    client.AddTransactions(fixture::NumberedLines(lines, "061524"));
+    StartTestSession(session, "E2E");
   }
   ~E2EClient() { EndSessionCore(session); }
 
-  GlTranRecord Stored(int n) {
-    std::vector<std::uint8_t> bytes = RecordBytes("E2E\\GLTRAN.", GlTranRecord::kSize, n);
-    return GlTranRecord::Decode(bytes.data());
-  }
-  int StoredCount() {
-    std::vector<std::uint8_t> bytes = RecordBytes("E2E\\GLTRAN.CTL", GlTranControl::kSize, 1);
-    return GlTranControl::Decode(bytes.data()).count;
-  }
+  GlTranRecord Stored(int n) { return StoredLine("E2E", n); }
+  int StoredCount() { return ::StoredCount("E2E"); }
 };
 
 // Runs `act` on the next modal dialog of type T as soon as it is up; with
@@ -117,51 +102,20 @@ QTimer* WhenModal(std::function<void(T*)> act, bool every = false) {
   return timer;
 }
 
-class EntryEndToEnd : public ::testing::Test {
+class EntryEndToEnd : public RealWindowTest {
  protected:
   std::unique_ptr<E2EClient> client;
-  std::unique_ptr<QtMainWindow> window;
-  QtDialogs dialogs;
-  QtSuiteModules suite;
-  std::unique_ptr<QtPayrollDialog> payrollDialog;
-  std::unique_ptr<UiContext> ui;
-  std::unique_ptr<PostingController> controller;
 
   void StartWith(int lines, const std::function<void(ClientFixture&, ClientSetup&)>& adjust = {}) {
     client = std::make_unique<E2EClient>(lines, adjust);
-    OpenWindow();
+    OpenWindow(client->session);
   }
   // Ends the run and starts the program again on the same client.
   void Restart() {
     CloseWindow();
     EndSessionCore(client->session);
-    StartSessionCore(client->session, "01E2E", 1024, 768, 24);
-    OpenWindow();
-  }
-  void CloseWindow() {
-    window->Attach(nullptr);
-    window->close();
-    controller.reset();
-    ui.reset();
-    payrollDialog.reset();
-    window.reset();
-  }
-  void OpenWindow() {
-    window = std::make_unique<QtMainWindow>(client->session);
-    payrollDialog = std::make_unique<QtPayrollDialog>(window.get());
-    ui = std::unique_ptr<UiContext>(new UiContext{client->session, *window, dialogs, suite, payrollDialog.get()});
-    controller = std::make_unique<PostingController>(*ui);
-    window->Attach(controller.get());
-    ShowStartUpContents(*ui);
-    SetInitialEntryState(*ui);
-    window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-  }
-  void TearDown() override {
-    if (window) {
-      window->Attach(nullptr);
-      window->close();
-    }
+    StartTestSession(client->session, "E2E");
+    OpenWindow(client->session);
   }
 
   QWidget* Field(int id) { return window->Control(id); }

@@ -36,6 +36,7 @@
 #include "ui/commands/help_texts.h"
 #include "ui/lines/list_view.h"
 #include "ui/startup.h"
+#include "support/test_session.h"
 
 namespace {
 
@@ -1053,7 +1054,7 @@ struct DemoProgram {
 
   DemoProgram() {
     EXPECT_TRUE(WriteDemoClient("DEMO"));
-    EXPECT_TRUE(StartSessionCore(session, "01DEMO", 1024, 768, 24).journalWritable);
+    EXPECT_TRUE(StartTestSession(session, "DEMO").journalWritable);
     window = std::make_unique<QtMainWindow>(session);
     ui = std::unique_ptr<UiContext>(new UiContext{session, *window, dialogs, suite});
     controller = std::make_unique<PostingController>(*ui);

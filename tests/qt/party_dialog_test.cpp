@@ -15,7 +15,7 @@
 #include "qt/modules/party_dialog.h"
 #include "records/fixed_text.h"
 #include "records/packed_amount.h"
-#include "robust/book_files.h"
+#include "support/book_files.h"
 #include "support/client_fixture.h"
 #include "support/temp_dir.h"
 

@@ -20,20 +20,17 @@
 #include "records/format_number.h"
 #include "store/journal_store.h"
 #include "store/start_up.h"
+#include "support/fake_screen.h"
 #include "support/client_fixture.h"
 #include "support/fake_window.h"
 #include "support/temp_dir.h"
 #include "ui/dialogs/payroll_dialog.h"
 #include "ui/commands/posting_controller.h"
+#include "support/test_session.h"
 
 namespace {
 
-std::tm FixedClock() {
-  std::tm t{};
-  t.tm_year = 126;
-  t.tm_mday = 1;
-  return t;
-}
+const LocalClock kClock = FixedClock(2026, 1, 1);
 
 // Runs act on the payroll dialog once it is up and has the focus; a dialog
 // still open after ten seconds is closed so that a failure cannot hang. The
@@ -66,34 +63,19 @@ class WhenShown {
   QTimer safety_;
 };
 
-class QtPayrollDialogTest : public ::testing::Test {
+class QtPayrollDialogTest : public FakeScreenTest {
  protected:
-  TempDir temp;
-  ClientFixture client{"DEMO"};
-  PostingSession session;
-  FakeWindow window;
-  FakeDialogs dialogs;
-  SuiteModules suite;
+  QtPayrollDialogTest() : FakeScreenTest(&payroll) {}
+
   QtPayrollDialog payroll;
-  UiContext ui{session, window, dialogs, suite, &payroll};
   PostingController controller{ui};
 
   void SetUp() override {
-    ClientSetup setup;
-    setup.advancedPayrollFlag = 'Y';
-    client.WriteClient(setup);
-    ClientFixture::WriteFicaRates("6.2", "168600", "1.45");
-    client.AddAccounts({{.number = "2100", .description = "FICA PAYABLE"},
-                        {.number = "2110", .description = "FEDERAL WITHHOLDING"},
-                        {.number = "2120", .description = "STATE WITHHOLDING"},
-                        {.number = "5000", .description = "WAGES"}});
-    client.AddEmployee({.code = "AB",
-                        .name = "ALICE BAKER",
-                        .grossPayAccount = "5000",
-                        .ficaAccount = "2100",
-                        .federalAccount = "2110",
-                        .stateAccount = "2120"});
-    StartSessionCore(session, "01DEMO", 1024, 768, 24, FixedClock);
+    WriteAdvancedPayrollClient(client, {{.number = "2100", .description = "FICA PAYABLE"},
+                                        {.number = "2110", .description = "FEDERAL WITHHOLDING"},
+                                        {.number = "2120", .description = "STATE WITHHOLDING"},
+                                        {.number = "5000", .description = "WAGES"}});
+    StartTestSession(session, "DEMO", kClock);
     window.Attach(&controller);
     window.SetText(kRecordNumberField, FormatNumber("####", 1));
     window.SetText(kJournalField, "PR");

@@ -24,6 +24,8 @@
 #include "qt/info_box.h"
 #include "qt/main_window.h"
 #include "qt/payroll_dialog.h"
+#include "support/real_window.h"
+#include "support/test_session.h"
 
 namespace {
 
@@ -38,42 +40,19 @@ struct QaClient {
     setup.timeLogFlag = 'N';
     client.WriteClient(setup);
     client.AddAccounts({{"1000", "CASH IN BANK"}, {"5000", "RENT EXPENSE"}});
-    std::vector<TransactionSetup> setups;
-    for (int k = 1; k <= lines; ++k)
-      setups.push_back({"GEN", "061524", std::to_string(k), "Line " + std::to_string(k), "5000", k * 100});
-    client.AddTransactions(setups);
-    StartSessionCore(session, "01QA", 1024, 768, 24);
+    client.AddTransactions(fixture::NumberedLines(lines, "061524"));
+    StartTestSession(session, "QA");
   }
   ~QaClient() { EndSessionCore(session); }
 };
 
-class QaWindow : public ::testing::Test {
+class QaWindow : public RealWindowTest {
  protected:
   std::unique_ptr<QaClient> client;
-  std::unique_ptr<QtMainWindow> window;
-  QtDialogs dialogs;
-  QtSuiteModules suite;
-  std::unique_ptr<QtPayrollDialog> payrollDialog;
-  std::unique_ptr<UiContext> ui;
-  std::unique_ptr<PostingController> controller;
 
   void StartWith(int lines) {
     client = std::make_unique<QaClient>(lines);
-    window = std::make_unique<QtMainWindow>(client->session);
-    payrollDialog = std::make_unique<QtPayrollDialog>(window.get());
-    ui = std::unique_ptr<UiContext>(new UiContext{client->session, *window, dialogs, suite, payrollDialog.get()});
-    controller = std::make_unique<PostingController>(*ui);
-    window->Attach(controller.get());
-    ShowStartUpContents(*ui);
-    SetInitialEntryState(*ui);
-    window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-  }
-  void TearDown() override {
-    if (window) {
-      window->Attach(nullptr);
-      window->close();
-    }
+    OpenWindow(client->session);
   }
 };
 

@@ -20,10 +20,10 @@
 #include "support/client_fixture.h"
 #include "support/interrupted_change.h"
 #include "support/temp_dir.h"
+#include "support/test_session.h"
 
 namespace {
 
-std::tm NoClock() { return std::tm{}; }
 
 TEST(RecoveryNoticeWindow, AMessageBoxOverTheWindowSaysWhatWasUndone) {
   TempDir temp;
@@ -38,7 +38,7 @@ TEST(RecoveryNoticeWindow, AMessageBoxOverTheWindowSaysWhatWasUndone) {
 
   const RecoveryNotice notice = RecoverInterruptedChange("DEMO");
   PostingSession session;
-  StartSessionCore(session, "01DEMO", 1024, 768, 24, NoClock);
+  StartTestSession(session, "DEMO", ZeroTime);
   QtMainWindow window(session);
   window.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
@@ -79,7 +79,7 @@ TEST(RecoveryNoticeWindow, AMessageBoxOverTheWindowSaysWhatWasUndone) {
   EXPECT_NE(text.find("It has been undone"), std::string::npos) << text;
   EXPECT_NE(text.find("Files it touched: GLCOA, GLTRAN, GLTRAN.CTL."), std::string::npos) << text;
   EXPECT_EQ(session.recordCount, 1);
-  EndSessionCore(session, NoClock);
+  EndSessionCore(session, ZeroTime);
 }
 
 }  // namespace

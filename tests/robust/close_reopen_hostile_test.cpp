@@ -30,6 +30,7 @@
 #include "support/client_fixture.h"
 #include "support/faulty_file_system.h"
 #include "support/temp_dir.h"
+#include "support/test_session.h"
 
 namespace {
 
@@ -355,7 +356,7 @@ TEST_F(CloseReopenHostile, ASessionOfTheNewPeriodThatPostsNothingLeavesTheReopen
   ASSERT_TRUE(Close().change.Made());
   {
     PostingSession s;
-    StartSessionCore(s, std::string("01") + kClient, 1024, 768, 24);
+    StartTestSession(s, kClient);
     EndSessionCore(s);
   }
   ChangeResult r = Reopen();

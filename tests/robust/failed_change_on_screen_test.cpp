@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "book_files.h"
+#include "support/book_files.h"
 #include "records/undo_file.h"
 #include "support/faulty_file_system.h"
-#include "ui/entry_test_harness.h"
+#include "support/entry_harness.h"
 
 using namespace entry_test;
 
@@ -24,12 +24,6 @@ class FailedChangeOnScreen : public EntryTest {
     WriteClient();
     AddNumberedLines(3);
     Start();
-  }
-  books::Snapshot Books() {
-    books::Snapshot snapshot = books::Take("DEMO");
-    snapshot.erase("TIMESLIP");
-    snapshot.erase(kChangeJournalName);  // blank between changes
-    return snapshot;
   }
   std::vector<std::string> EntryTexts() {
     std::vector<std::string> texts;
@@ -55,7 +49,7 @@ class FailedChangeOnScreen : public EntryTest {
 };
 
 TEST_F(FailedChangeOnScreen, APostingThatCannotBeSavedKeepsTheTypedLine) {
-  const books::Snapshot before = Books();
+  const books::Snapshot before = books::TakeBooks("DEMO");
   const std::vector<std::string> list = window.List();
   TypeAllButTheLastEnter("123.45");
   FaultyFileSystem fs;
@@ -69,7 +63,7 @@ TEST_F(FailedChangeOnScreen, APostingThatCannotBeSavedKeepsTheTypedLine) {
   EXPECT_EQ(EntryTexts(), typed);
   EXPECT_EQ(window.List(), list);
   EXPECT_EQ(session.recordCount, 3);
-  EXPECT_EQ(Books(), before);
+  EXPECT_EQ(books::TakeBooks("DEMO"), before);
 
   // The disk is back: the same Enter posts the line.
   fs.Reset();
@@ -81,7 +75,7 @@ TEST_F(FailedChangeOnScreen, APostingThatCannotBeSavedKeepsTheTypedLine) {
 }
 
 TEST_F(FailedChangeOnScreen, AnInsertThatCannotBeSavedStaysInInsertMode) {
-  const books::Snapshot before = Books();
+  const books::Snapshot before = books::TakeBooks("DEMO");
   dialogs.askAnswers.push_back("2");
   window.MenuCommand(409);
   ASSERT_TRUE(session.insertMode);
@@ -95,7 +89,7 @@ TEST_F(FailedChangeOnScreen, AnInsertThatCannotBeSavedStaysInInsertMode) {
   EXPECT_TRUE(session.insertMode);
   EXPECT_EQ(window.Text(kEntryCaption), "Insert Record 2");
   EXPECT_EQ(EntryTexts(), typed);
-  EXPECT_EQ(Books(), before);
+  EXPECT_EQ(books::TakeBooks("DEMO"), before);
 
   fs.Reset();
   window.Enter();

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "book_files.h"
+#include "support/book_files.h"
 #include "records/change_recovery.h"
 #include "records/file_system.h"
 #include "records/file_transaction.h"

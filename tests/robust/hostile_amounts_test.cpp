@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "book_files.h"
+#include "support/book_files.h"
 #include "records/byte_order.h"
 #include "records/undo_file.h"
-#include "ui/entry_test_harness.h"
+#include "support/entry_harness.h"
 
 using namespace entry_test;
 
@@ -151,12 +151,6 @@ class HostileAmounts : public EntryTest, public ::testing::WithParamInterface<st
     Start();
   }
 
-  books::Snapshot Books() {
-    books::Snapshot snapshot = books::Take("DEMO");
-    snapshot.erase("TIMESLIP");
-    snapshot.erase(kChangeJournalName);  // blank between changes
-    return snapshot;
-  }
 
   void TypeTheLine() {
     std::string description = "Rent", account = "5000";
@@ -236,7 +230,7 @@ class HostileAmounts : public EntryTest, public ::testing::WithParamInterface<st
   // Every figure a change may have written reads as an amount of the range,
   // or as the damaged bytes it held before.
   void ExpectNoWrappedFigure(const books::Snapshot& before) {
-    const books::Snapshot after = Books();
+    const books::Snapshot after = books::TakeBooks("DEMO");
     auto at = [](const books::Snapshot& s, const char* file, std::size_t offset, std::size_t width) {
       const books::Bytes& b = s.at(file);
       return books::Bytes(b.begin() + static_cast<std::ptrdiff_t>(offset),
@@ -264,7 +258,7 @@ class HostileAmounts : public EntryTest, public ::testing::WithParamInterface<st
 
 TEST_P(HostileAmounts, NothingWrapsAndARefusalChangesNothing) {
   ExpectShown();
-  const books::Snapshot before = Books();
+  const books::Snapshot before = books::TakeBooks("DEMO");
   // The delete's question is a message box of its own.
   const std::size_t messages = Messages().size() + (TheOp() == Op::Delete ? 1 : 0);
   const int count = session.recordCount;
@@ -282,7 +276,7 @@ TEST_P(HostileAmounts, NothingWrapsAndARefusalChangesNothing) {
       EXPECT_NE(m.text.find(C().file), std::string::npos) << m.text;
       EXPECT_NE(m.text.find("Nothing was changed in the client's files."), std::string::npos) << m.text;
     }
-    EXPECT_EQ(Books(), before);
+    EXPECT_EQ(books::TakeBooks("DEMO"), before);
     EXPECT_EQ(session.recordCount, count);
   } else {
     EXPECT_EQ(Messages().size(), messages) << Messages().back().text;

@@ -31,7 +31,8 @@
 #include <string>
 #include <vector>
 
-#include "book_files.h"
+#include "support/demo_books.h"
+#include "support/book_files.h"
 #include "demo/demo_client.h"
 #include "ledger/all_or_nothing.h"
 #include "ledger/chart.h"
@@ -46,36 +47,17 @@
 #include "ui/effects/file_notices.h"
 #include "ui/dialogs/journal_notes.h"
 #include "ui/ui_context.h"
+#include "support/test_session.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::tm FixedClock() {
-  std::tm t{};
-  t.tm_year = 126;
-  t.tm_mon = 10;
-  t.tm_mday = 30;
-  return t;
-}
+const LocalClock kClock = FixedClock(2026, 11, 30);
 
 std::string Lower(std::string text) {
   for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return text;
-}
-
-// The demo client and the working directory's files, taken once.
-struct DemoFiles {
-  books::Snapshot client, working;
-};
-
-const DemoFiles& Demo() {
-  static const DemoFiles files = [] {
-    TempDir dir;
-    EXPECT_TRUE(WriteDemoClient("DEMO"));
-    return DemoFiles{books::Take("DEMO"), books::Take(".")};
-  }();
-  return files;
 }
 
 // A file outside the client that a link may point at, and a place outside
@@ -86,14 +68,9 @@ const char* const kNowhere = "OUTSIDE/created-through-a-link";
 const books::Bytes kVictimBytes = {'k', 'e', 'e', 'p', '\n'};
 
 void WriteDemo() {
-  books::Restore(".", Demo().working);
-  books::Restore("DEMO", Demo().client);
+  RestoreDemoClient();
   fs::create_directory(kOutside);
   books::Write(kVictim, kVictimBytes);
-}
-
-void Entry(PostingSession& s, std::vector<std::string> texts) {
-  for (int i = 1; i <= 7; ++i) s.entry[i] = texts[static_cast<std::size_t>(i - 1)];
 }
 
 // One session as the program runs it, with everything the user would be
@@ -109,9 +86,9 @@ std::vector<std::string> RunSession() {
     return told;
   }
   PostingSession session;
-  const StartStatus status = StartSessionCore(session, "01DEMO", 1024, 768, 24, FixedClock);
+  const StartStatus status = StartTestSession(session, "DEMO", kClock);
   if (!status.journalWritable) {
-    EndSessionCore(session, FixedClock);
+    EndSessionCore(session, kClock);
     return {UnwritableClientMessage(session.clientDirectory, status)};
   }
   FakeWindow window;
@@ -132,23 +109,23 @@ std::vector<std::string> RunSession() {
     damaged();
   };
   change("posting", [&](FileFailure& f) {
-    Entry(session, {std::to_string(session.recordCount + 1), "GJ", "113026", "R900", "Rent for November", "6010",
+    SetEntryLine(session, {std::to_string(session.recordCount + 1), "GJ", "113026", "R900", "Rent for November", "6010",
                     "1100.00"});
     PostTransactionAllOrNothing(session, f);
   });
   change("receivables posting", [&](FileFailure& f) {
-    Entry(session, {std::to_string(session.recordCount + 1), "SJ", "113026", "2050", "$BAKER Bakery order I",
+    SetEntryLine(session, {std::to_string(session.recordCount + 1), "SJ", "113026", "2050", "$BAKER Bakery order I",
                     "1200", "-300.00"});
     PostTransactionAllOrNothing(session, f);
   });
   change("payables posting", [&](FileFailure& f) {
-    Entry(session, {std::to_string(session.recordCount + 1), "PJ", "113026", "3050", ".OFFICE Paper and toner I",
+    SetEntryLine(session, {std::to_string(session.recordCount + 1), "PJ", "113026", "3050", ".OFFICE Paper and toner I",
                     "6010", "-45.00"});
     PostTransactionAllOrNothing(session, f);
   });
   change("delete", [&](FileFailure& f) { DeletePostedLineAllOrNothing(session, "   5", f); });
   change("insert", [&](FileFailure& f) {
-    Entry(session, {"", "GJ", "110126", "1000", "$CARSON Opening invoice I", "1200", "75.25"});
+    SetEntryLine(session, {"", "GJ", "110126", "1000", "$CARSON Opening invoice I", "1200", "75.25"});
     session.insertMode = true;
     session.insertPosition = "2";
     InsertPostedLineAllOrNothing(session, "2", f);
@@ -156,7 +133,7 @@ std::vector<std::string> RunSession() {
   OpenJournalNotes(ui);
   damaged();
   for (const FakeWindow::Message& m : window.Messages()) told.push_back(m.text);
-  EndSessionCore(session, FixedClock);
+  EndSessionCore(session, kClock);
   return told;
 }
 
@@ -362,21 +339,21 @@ void Judge(const std::string& label, const std::string& fileName, bool mustBeNam
 
 std::vector<Target> Targets() {
   std::vector<Target> targets;
-  for (const auto& [name, bytes] : Demo().client) targets.push_back({"DEMO", name});
+  for (const auto& [name, bytes] : DemoCopy().client) targets.push_back({"DEMO", name});
   // Files the session makes when they are missing: the time log, the undo
   // file, the new customers' invoice indexes and the period's note file.
   for (const char* name : {"TIMESLIP", kChangeJournalName, "BAKER.Rdx", "CARSON.Rdx"})
-    if (!Demo().client.count(name)) targets.push_back({"DEMO", name});
+    if (!DemoCopy().client.count(name)) targets.push_back({"DEMO", name});
   {
     TempDir dir;
-    books::Restore("DEMO", Demo().client);
+    books::Restore("DEMO", DemoCopy().client);
     ClientSettings settings;
     ReadClientSettings(settings, "DEMO");
     targets.push_back({"DEMO", NoteFileName(settings.periodEnd)});
   }
   // The rate file and the tax tables are bare names of the working
   // directory; they go through the same file layer.
-  for (const auto& [name, bytes] : Demo().working) targets.push_back({".", name});
+  for (const auto& [name, bytes] : DemoCopy().working) targets.push_back({".", name});
   return targets;
 }
 

@@ -10,25 +10,25 @@
 #include <string>
 #include <vector>
 
-#include "book_files.h"
+#include "support/book_files.h"
 #include "demo/demo_client.h"
 #include "records/change_recovery.h"
 #include "store/start_up.h"
 #include "support/temp_dir.h"
+#include "support/test_session.h"
 
 namespace {
 
-std::tm FixedClock() { return std::tm{}; }
 
 // Starts a session on the demo client as the program does and ends it.
 void StartAndEnd() {
   RecoverChangeJournal("DEMO");
   PostingSession session;
-  StartSessionCore(session, "01DEMO", 1024, 768, 24, FixedClock);
+  StartTestSession(session, "DEMO", ZeroTime);
   EXPECT_GE(session.recordCount, 0);
   EXPECT_LE(session.recordCount, 32767);
   EXPECT_LE(session.lines.size(), 32767u);
-  EndSessionCore(session, FixedClock);
+  EndSessionCore(session, ZeroTime);
   std::filesystem::remove("DEMO/TIMESLIP");
 }
 

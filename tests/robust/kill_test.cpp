@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "book_files.h"
+#include "support/book_files.h"
 #include "demo/demo_client.h"
 #include "ledger/all_or_nothing.h"
 #include "ledger/coa_record.h"
@@ -39,6 +39,7 @@
 #include "store/posted_lines.h"
 #include "store/start_up.h"
 #include "support/temp_dir.h"
+#include "support/test_session.h"
 
 namespace {
 
@@ -46,13 +47,7 @@ constexpr int kOperations = 1000;
 constexpr int kLeastKills = 200;
 constexpr std::uint64_t kSeed = 20261130;
 
-std::tm FixedClock() {
-  std::tm t{};
-  t.tm_year = 126;
-  t.tm_mon = 10;
-  t.tm_mday = 30;
-  return t;
-}
+const LocalClock kClock = FixedClock(2026, 11, 30);
 
 // The shadow runs in the test process, where nothing is killed: its syncs
 // buy nothing and are skipped.
@@ -126,7 +121,7 @@ bool RunOperation(PostingSession& s, int i) {
 bool OpenClient(PostingSession& s, ClientLock& lock, const std::string& directory) {
   if (lock.Acquire(directory) != ClientLockStatus::Acquired) return false;
   if (RecoverChangeJournal(directory) == RecoveryResult::Failed) return false;
-  return StartSessionCore(s, "01" + directory, 1024, 768, 24, FixedClock).journalWritable;
+  return StartTestSession(s, directory, kClock).journalWritable;
 }
 
 [[noreturn]] void RunChild(int first, int report) {
@@ -138,7 +133,7 @@ bool OpenClient(PostingSession& s, ClientLock& lock, const std::string& director
     if (!RunOperation(s, i)) _exit(4);
     if (::write(report, &i, sizeof i) != sizeof i) _exit(5);
   }
-  EndSessionCore(s, FixedClock);
+  EndSessionCore(s, kClock);
   _exit(0);
 }
 
@@ -354,7 +349,7 @@ TEST(KillTest, BooksSurviveSigkillAtRandomPoints) {
     CheckBooks("DEMO", start);
     if (::testing::Test::HasFailure()) break;
   }
-  EndSessionCore(shadow, FixedClock);
+  EndSessionCore(shadow, kClock);
   InstallFileSystem(previous);
   std::printf("kill test: %d operations, %d restarts, %d kills survived, %d finished unreported\n", done,
               restarts, kills, unreported);

@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "book_files.h"
+#include "support/book_files.h"
 #include "books/books_command.h"
 #include "modules/check/client_check.h"
 #include "modules/client/client_creation.h"

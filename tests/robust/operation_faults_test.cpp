@@ -15,7 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "book_files.h"
+#include "support/demo_books.h"
+#include "support/book_files.h"
 #include "demo/demo_client.h"
 #include "ledger/all_or_nothing.h"
 #include "records/change_recovery.h"
@@ -23,55 +24,11 @@
 #include "store/start_up.h"
 #include "support/faulty_file_system.h"
 #include "support/temp_dir.h"
+#include "support/test_session.h"
 
 namespace {
 
-std::tm FixedClock() {
-  std::tm t{};
-  t.tm_year = 126;
-  t.tm_mon = 10;
-  t.tm_mday = 30;
-  return t;
-}
-
-// The demo client's files and the working directory's rate and table
-// files, taken once and written into each fresh directory.
-struct DemoFiles {
-  books::Snapshot client, working;
-};
-
-const DemoFiles& Demo() {
-  static const DemoFiles files = [] {
-    TempDir dir;
-    EXPECT_TRUE(WriteDemoClient("DEMO"));
-    return DemoFiles{books::Take("DEMO"), books::Take(".")};
-  }();
-  return files;
-}
-
-void WriteDemo() {
-  books::Restore(".", Demo().working);
-  books::Restore("DEMO", Demo().client);
-}
-
-// The books as the suite sees them; the time log only ever grows with
-// each start and end of a session.
-books::Snapshot Books() {
-  books::Snapshot snapshot = books::Take("DEMO");
-  snapshot.erase("TIMESLIP");
-  snapshot.erase(kChangeJournalName);  // blank between changes
-  return snapshot;
-}
-
-void Start(PostingSession& session) {
-  ASSERT_NE(RecoverChangeJournal("DEMO"), RecoveryResult::Failed);
-  StartStatus status = StartSessionCore(session, "01DEMO", 1024, 768, 24, FixedClock);
-  ASSERT_TRUE(status.journalWritable);
-}
-
-void Entry(PostingSession& s, std::vector<std::string> texts) {
-  for (int i = 1; i <= 7; ++i) s.entry[i] = texts[static_cast<std::size_t>(i - 1)];
-}
+const LocalClock kClock = FixedClock(2026, 11, 30);
 
 struct Operation {
   const char* name;
@@ -86,21 +43,21 @@ bool Post(PostingSession& s, FileFailure& failure) {
 
 const std::vector<Operation>& Operations() {
   static const std::vector<Operation> operations = {
-      {"posting", [](PostingSession& s) { Entry(s, {"15", "GJ", "113026", "R900", "Rent for November", "6010", "1100.00"}); },
+      {"posting", [](PostingSession& s) { SetEntryLine(s, {"15", "GJ", "113026", "R900", "Rent for November", "6010", "1100.00"}); },
        Post},
       {"posting with a memo split",
        [](PostingSession& s) {
-         Entry(s, {"15", "GJ", "113026", "R901", "Rent for November and December paid ahead", "6010", "2200.00"});
+         SetEntryLine(s, {"15", "GJ", "113026", "R901", "Rent for November and December paid ahead", "6010", "2200.00"});
        },
        Post},
       {"receivables posting to a new invoice",
-       [](PostingSession& s) { Entry(s, {"15", "SJ", "113026", "2050", "$BAKER Bakery order I", "1200", "-300.00"}); },
+       [](PostingSession& s) { SetEntryLine(s, {"15", "SJ", "113026", "2050", "$BAKER Bakery order I", "1200", "-300.00"}); },
        Post},
       {"receivables payment on an invoice",
-       [](PostingSession& s) { Entry(s, {"15", "CR", "113026", "2045", "$ACME Second payment P", "1010", "-200.00"}); },
+       [](PostingSession& s) { SetEntryLine(s, {"15", "CR", "113026", "2045", "$ACME Second payment P", "1010", "-200.00"}); },
        Post},
       {"rewrite of a receivables line",
-       [](PostingSession& s) { Entry(s, {"4", "SJ", "110526", "2045", "$ACME Corrected invoice I", "4020", "-1300.00"}); },
+       [](PostingSession& s) { SetEntryLine(s, {"4", "SJ", "110526", "2045", "$ACME Corrected invoice I", "4020", "-1300.00"}); },
        Post},
       {"delete", [](PostingSession&) {},
        [](PostingSession& s, FileFailure& f) {
@@ -109,7 +66,7 @@ const std::vector<Operation>& Operations() {
        }},
       {"insert",
        [](PostingSession& s) {
-         Entry(s, {"", "GJ", "110126", "1000", "$CARSON Opening invoice I", "1200", "75.25"});
+         SetEntryLine(s, {"", "GJ", "110126", "1000", "$CARSON Opening invoice I", "1200", "75.25"});
          s.insertMode = true;
          s.insertPosition = "2";
        },
@@ -162,17 +119,17 @@ TEST(OperationFaults, EveryFailedCallIsReportedAndTheBooksStayAsBefore) {
     std::optional<SessionView> afterView;
     {
       TempDir dir;
-      WriteDemo();
-      books::Snapshot before = Books();
+      RestoreDemoClient();
+      books::Snapshot before = books::TakeBooks("DEMO");
       PostingSession session;
-      Start(session);
+      StartRecoveredSession(session, "DEMO", kClock);
       operation.prepare(session);
       FaultyFileSystem fs;
       FileFailure failure;
       ASSERT_TRUE(operation.run(session, failure)) << failure.Describe();
       for (int k = 0; k < static_cast<int>(FsCall::kCount); ++k) calls[k] = fs.Count(static_cast<FsCall>(k));
       EXPECT_EQ(fs.Count(FsCall::Sync), 2) << "syncs per operation";
-      after = Books();
+      after = books::TakeBooks("DEMO");
       afterView.emplace(session);
       EXPECT_NE(after, before);
     }
@@ -182,12 +139,12 @@ TEST(OperationFaults, EveryFailedCallIsReportedAndTheBooksStayAsBefore) {
                      (fault.persistent ? " and every later one" : ""));
         const bool blank = fault.kind == FsCall::Write && n == calls[static_cast<int>(FsCall::Write)];
         TempDir dir;
-        WriteDemo();
-        books::Snapshot before = Books();
+        RestoreDemoClient();
+        books::Snapshot before = books::TakeBooks("DEMO");
         bool made;
         {
           PostingSession session;
-          Start(session);
+          StartRecoveredSession(session, "DEMO", kClock);
           operation.prepare(session);
           const SessionView was(session);
           FileFailure failure;
@@ -207,12 +164,12 @@ TEST(OperationFaults, EveryFailedCallIsReportedAndTheBooksStayAsBefore) {
             EXPECT_NE(failure.Describe().find(std::strerror(fault.error)), std::string::npos) << failure.Describe();
             EXPECT_TRUE(SessionView(session) == was) << "the session must be as before";
           }
-          EndSessionCore(session, FixedClock);
+          EndSessionCore(session, kClock);
         }
         PostingSession reopened;
-        Start(reopened);
-        EXPECT_EQ(Books(), blank ? after : before);
-        EndSessionCore(reopened, FixedClock);
+        StartRecoveredSession(reopened, "DEMO", kClock);
+        EXPECT_EQ(books::TakeBooks("DEMO"), blank ? after : before);
+        EndSessionCore(reopened, kClock);
         ++tried;
       }
     }

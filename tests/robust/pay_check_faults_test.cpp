@@ -19,7 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "book_files.h"
+#include "support/demo_books.h"
+#include "support/book_files.h"
 #include "demo/demo_client.h"
 #include "ledger/all_or_nothing.h"
 #include "payroll/employee.h"
@@ -34,46 +35,11 @@
 #include "support/temp_dir.h"
 #include "ui/dialogs/payroll_dialog.h"
 #include "ui/commands/posting_controller.h"
+#include "support/test_session.h"
 
 namespace {
 
-std::tm FixedClock() {
-  std::tm t{};
-  t.tm_year = 126;
-  t.tm_mon = 10;
-  t.tm_mday = 30;
-  return t;
-}
-
-struct DemoFiles {
-  books::Snapshot client, working;
-};
-
-const DemoFiles& Demo() {
-  static const DemoFiles files = [] {
-    TempDir dir;
-    EXPECT_TRUE(WriteDemoClient("DEMO"));
-    return DemoFiles{books::Take("DEMO"), books::Take(".")};
-  }();
-  return files;
-}
-
-void WriteDemo() {
-  books::Restore(".", Demo().working);
-  books::Restore("DEMO", Demo().client);
-}
-
-books::Snapshot Books() {
-  books::Snapshot snapshot = books::Take("DEMO");
-  snapshot.erase("TIMESLIP");
-  snapshot.erase(kChangeJournalName);  // blank between changes
-  return snapshot;
-}
-
-void Start(PostingSession& session) {
-  ASSERT_NE(RecoverChangeJournal("DEMO"), RecoveryResult::Failed);
-  ASSERT_TRUE(StartSessionCore(session, "01DEMO", 1024, 768, 24, FixedClock).journalWritable);
-}
+const LocalClock kClock = FixedClock(2026, 11, 30);
 
 // What the session holds that the check may change.
 struct SessionView {
@@ -115,7 +81,7 @@ struct Screen {
 
   // atDone runs as the user presses Done: the check starts there.
   void Open(std::function<void()> atDone = [] {}) {
-    Start(session);
+    StartRecoveredSession(session, "DEMO", kClock);
     std::vector<std::string> list;
     for (int n = 1; n <= static_cast<int>(session.lines.size()); ++n) list.push_back(session.ListLine(n));
     window.ListSetLines(list);
@@ -146,8 +112,8 @@ class PayCheckFaults : public ::testing::Test {
   // A clean check: the calls of each kind it makes and what it leaves.
   void SetUp() override {
     TempDir dir;
-    WriteDemo();
-    before_ = Books();
+    RestoreDemoClient();
+    before_ = books::TakeBooks("DEMO");
     FaultyFileSystem fs;
     Screen screen;
     screen.Open([&] { fs.Reset(); });
@@ -158,7 +124,7 @@ class PayCheckFaults : public ::testing::Test {
     syncs_ = fs.Count(FsCall::Sync);
     ASSERT_TRUE(screen.window.Messages().empty());
     ASSERT_EQ(screen.session.recordCount, firstLine + 5);
-    after_ = Books();
+    after_ = books::TakeBooks("DEMO");
     fica_ = TrimBlanks(screen.payroll.showings.at(0).textsAtClose.at(kPayFica));
   }
 
@@ -173,9 +139,9 @@ class PayCheckFaults : public ::testing::Test {
 // check must leave, and a commit (two syncs) per line.
 TEST_F(PayCheckFaults, ACheckLeavesTheBytesOfItsLinesPostedOneByOneWithOneCommit) {
   TempDir dir;
-  WriteDemo();
+  RestoreDemoClient();
   PostingSession s;
-  Start(s);
+  StartRecoveredSession(s, "DEMO", kClock);
   ASSERT_TRUE(LoadEmployee(s, "E01"));
   const std::string base = FixedText("/E01 JANE DOE", 22) + " ";
   const std::vector<std::vector<std::string>> lines = {
@@ -195,7 +161,7 @@ TEST_F(PayCheckFaults, ACheckLeavesTheBytesOfItsLinesPostedOneByOneWithOneCommit
     FileFailure failure;
     ASSERT_EQ(PostTransactionAllOrNothing(s, failure).status, PostStatus::Stored) << failure.Describe();
   }
-  EXPECT_EQ(Books(), after_);
+  EXPECT_EQ(books::TakeBooks("DEMO"), after_);
   EXPECT_EQ(fs.Count(FsCall::Sync), 2 * static_cast<int>(lines.size()));
   EXPECT_EQ(syncs_, 2) << "syncs for the whole check";
 }
@@ -214,7 +180,7 @@ TEST_F(PayCheckFaults, EveryFailedCallIsReportedOnceAndTheBooksStayAsBeforeTheCh
       // The unsynced blank of the undo file comes after the check is on disk.
       const bool blank = fault.kind == FsCall::Write && n == calls_[static_cast<int>(FsCall::Write)];
       TempDir dir;
-      WriteDemo();
+      RestoreDemoClient();
       {
         FaultyFileSystem fs;
         Screen screen;
@@ -257,12 +223,12 @@ TEST_F(PayCheckFaults, EveryFailedCallIsReportedOnceAndTheBooksStayAsBeforeTheCh
           EXPECT_EQ(screen.session.currentField, kDateField);
           EXPECT_EQ(screen.window.Text(kAmountField), "");
         }
-        EndSessionCore(screen.session, FixedClock);
+        EndSessionCore(screen.session, kClock);
       }
       PostingSession reopened;
-      Start(reopened);
-      EXPECT_EQ(Books(), blank ? after_ : before_);
-      EndSessionCore(reopened, FixedClock);
+      StartRecoveredSession(reopened, "DEMO", kClock);
+      EXPECT_EQ(books::TakeBooks("DEMO"), blank ? after_ : before_);
+      EndSessionCore(reopened, kClock);
       ++tried;
     }
   }
@@ -278,7 +244,7 @@ TEST_F(PayCheckFaults, ACheckCutOffAtAnyCallIsWholeOrAbsentAfterRecovery) {
   for (int n = 1; n <= total_; ++n) {
     SCOPED_TRACE("cut off at call " + std::to_string(n));
     TempDir dir;
-    WriteDemo();
+    RestoreDemoClient();
     std::fflush(nullptr);
     const pid_t child = fork();
     ASSERT_GE(child, 0);
@@ -294,12 +260,12 @@ TEST_F(PayCheckFaults, ACheckCutOffAtAnyCallIsWholeOrAbsentAfterRecovery) {
     ASSERT_TRUE(WIFEXITED(status));
     ASSERT_EQ(WEXITSTATUS(status), 0) << "the child ran the check to its end";
     PostingSession reopened;
-    Start(reopened);
-    const books::Snapshot books = Books();
+    StartRecoveredSession(reopened, "DEMO", kClock);
+    const books::Snapshot books = books::TakeBooks("DEMO");
     EXPECT_TRUE(books == before_ || books == after_);
     absent += books == before_;
     whole += books == after_;
-    EndSessionCore(reopened, FixedClock);
+    EndSessionCore(reopened, kClock);
   }
   EXPECT_GT(absent, 0);
   EXPECT_GT(whole, 0);

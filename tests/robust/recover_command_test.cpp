@@ -14,14 +14,14 @@
 #include <string>
 #include <vector>
 
-#include "book_files.h"
+#include "support/book_files.h"
 #include "books/run_books.h"
 #include "records/change_recovery.h"
 #include "session/client_lock.h"
 #include "support/faulty_file_system.h"
 #include "support/interrupted_change.h"
 #include "records/record_file.h"
-#include "ui/entry_test_harness.h"
+#include "support/entry_harness.h"
 
 using namespace entry_test;
 

@@ -6,10 +6,10 @@
 
 #include <string>
 
-#include "book_files.h"
+#include "support/book_files.h"
 #include "records/change_recovery.h"
 #include "support/interrupted_change.h"
-#include "ui/entry_test_harness.h"
+#include "support/entry_harness.h"
 #include "ui/effects/recovery_notice.h"
 
 using namespace entry_test;

@@ -15,12 +15,12 @@
 #include "support/client_fixture.h"
 #include "support/faulty_file_system.h"
 #include "support/temp_dir.h"
+#include "support/test_session.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::tm FixedClock() { return std::tm{}; }
 
 // Another process holding GLTRAN for writing: the sharing lock every
 // writer takes, held from a descriptor of its own (an open file
@@ -94,9 +94,9 @@ TEST(StartRefusal, TheMessageNamesTheCause) {
     {
       FaultyFileSystem faults;
       if (c.failOpensWith != 0) faults.FailNth(FsCall::Open, 1, c.failOpensWith, true);
-      status = StartSessionCore(session, c.argumentText, 1024, 768, 24, FixedClock);
+      status = StartSessionCore(session, c.argumentText, 1024, 768, 24, ZeroTime);
     }
-    EndSessionCore(session, FixedClock);
+    EndSessionCore(session, ZeroTime);
     ASSERT_FALSE(status.journalWritable);
     const std::string message = UnwritableClientMessage(session.clientDirectory, status);
     EXPECT_NE(message.find(c.expected), std::string::npos) << message;
@@ -112,8 +112,8 @@ TEST(StartRefusal, AJournalHeldByAnotherWriterIsInUse) {
   ForeignWriter other;
   ASSERT_TRUE(other.Locked());
   PostingSession session;
-  const StartStatus status = StartSessionCore(session, "01DEMO", 1024, 768, 24, FixedClock);
-  EndSessionCore(session, FixedClock);
+  const StartStatus status = StartTestSession(session, "DEMO", ZeroTime);
+  EndSessionCore(session, ZeroTime);
   ASSERT_FALSE(status.journalWritable);
   EXPECT_EQ(status.journalError, kFileInUse);
   const std::string message = UnwritableClientMessage(session.clientDirectory, status);

@@ -19,6 +19,24 @@ namespace fixture {
 AccountSetup Account(std::string number, std::string description, bool postable = true,
                      std::string codes = "");
 EmployeeSetup Employee(std::string code, std::string name);
-PayeeSetup Payee(std::string code, std::string name);
+PayeeSetup Payee(std::string code, std::string name, std::string account = "", char defaultCode = '7');
 CustomerSetup Customer(std::string code, std::string name);
+
+// John Smith, code SMITH, with all four accounts (5100 gross pay, 2100
+// FICA, 2110 federal, 2120 state), paid monthly: no withholding tables
+// needed.
+EmployeeSetup Smith();
+
+// n lines of journal GEN on date: reference k, description "Line k",
+// account 5000, k dollars, for k = 1 to n.
+std::vector<TransactionSetup> NumberedLines(int n, const std::string& date);
 }  // namespace fixture
+
+// A client with advanced payroll on, the FICA rates 6.2% up to 168,600 and
+// 1.45% in the working directory, the accounts given, and the employee AB
+// ALICE BAKER paid into 5000 with her withholding in 2100, 2110 and 2120.
+void WriteAdvancedPayrollClient(ClientFixture& client, const std::vector<AccountSetup>& accounts);
+
+// Line n of a client's GLTRAN and the count of GLTRAN.CTL, as stored.
+GlTranRecord StoredLine(const std::string& clientDirectory, int n);
+int StoredCount(const std::string& clientDirectory);

@@ -15,6 +15,7 @@
 #include "records/file_failure.h"
 #include "store/start_up.h"
 #include "support/faulty_file_system.h"
+#include "support/test_session.h"
 
 namespace {
 
@@ -35,13 +36,12 @@ void Put(const std::filesystem::path& path, const Bytes& bytes) {
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-std::tm NoClock() { return std::tm{}; }
 
 // Posts 1.00 to 5000 as the next line; failAtWrite > 0 makes that write of
 // the change fail. Returns the writes the change made.
 int Post(const std::string& clientDirectory, int failAtWrite) {
   PostingSession session;
-  StartSessionCore(session, "01" + clientDirectory, 1024, 768, 24, NoClock);
+  StartTestSession(session, clientDirectory, ZeroTime);
   session.entry[1] = std::to_string(session.recordCount + 1);
   session.entry[2] = "GEN";
   session.entry[3] = "061024";

@@ -17,12 +17,3 @@ SmallFileSystem::~SmallFileSystem() {
 }
 
 void SmallFileSystem::Fill() const { WriteFileBytes(directory_ + "/filler", std::string(64 * 1024, 'f')); }
-
-std::string FileContents(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteFileBytes(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}

@@ -1,6 +1,8 @@
 #pragma once
 #include <string>
 
+#include "support/file_contents.h"
+
 // A small file system of its own (a 64 KiB tmpfs) mounted on a new directory
 // for the life of the object, so that a test can fill a real disk. Mounting
 // needs the right to do so; where it is missing Mounted() is false and the
@@ -19,8 +21,3 @@ class SmallFileSystem {
   std::string directory_;
   bool mounted_ = false;
 };
-
-// The whole of a file as bytes ("" when it cannot be read), and a file
-// written with exactly these bytes.
-std::string FileContents(const std::string& path);
-void WriteFileBytes(const std::string& path, const std::string& bytes);

@@ -16,6 +16,7 @@
 #include "ui/commands/help_texts.h"
 #include "ui/commands/posting_controller.h"
 #include "ui/commands/switches.h"
+#include "support/test_session.h"
 
 namespace {
 
@@ -84,12 +85,7 @@ class RecordingSuite : public SuiteModules {
   PostingSession& session_;
 };
 
-std::tm FixedClock() {
-  std::tm t{};
-  t.tm_year = 126;
-  t.tm_mday = 1;
-  return t;
-}
+const LocalClock kClock = FixedClock(2026, 1, 1);
 
 class ControllerTest : public ::testing::Test {
  protected:
@@ -110,7 +106,7 @@ class ControllerTest : public ::testing::Test {
     for (int i = 1; i <= records; ++i)
       lines.push_back({"GJ", "120102", std::to_string(i), "LINE " + std::to_string(i), "1000", 100 * i});
     if (!lines.empty()) client.AddTransactions(lines);
-    StartSessionCore(session, "01DEMO", 1024, 768, 24, FixedClock);
+    StartTestSession(session, "DEMO", kClock);
     session.currentField = records > 0 ? 103 : 102;
     std::vector<std::string> listLines;
     for (int n = 1; n <= static_cast<int>(session.lines.size()); ++n) listLines.push_back(session.ListLine(n));
@@ -579,7 +575,7 @@ TEST_F(ListCommandTest, PickedDescriptionCodesAreOfferedNoCompletion) {
   client.AddTransactions({{"GJ", "120102", "1", "/E2    WEEKLY PAY", "1000", 100},
                           {"GJ", "120102", "2", ".P1    OFFICE RENT", "1000", 200},
                           {"GJ", "120102", "3", "$C100 INVOICE 7", "1000", 300}});
-  StartSessionCore(session, "01DEMO", 1024, 768, 24, FixedClock);
+  StartTestSession(session, "DEMO", kClock);
   ASSERT_TRUE(session.autoComplete);
   ASSERT_EQ(session.recordCount, 3);
   for (int command : {402, 403, 405}) {

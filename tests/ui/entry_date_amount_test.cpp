@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "ui/entry_test_harness.h"
+#include "support/entry_harness.h"
 #include "ui/entry/amount_arithmetic.h"
 #include "ui/entry/complete_date.h"
 

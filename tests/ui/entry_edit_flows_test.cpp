@@ -3,7 +3,7 @@
 #include <string>
 
 #include "records/fixed_text.h"
-#include "ui/entry_test_harness.h"
+#include "support/entry_harness.h"
 
 using namespace entry_test;
 

@@ -6,8 +6,9 @@
 
 #include "ledger/chart.h"
 #include "records/fixed_text.h"
-#include "ui/entry_test_harness.h"
+#include "support/entry_harness.h"
 #include "ui/startup.h"
+#include "support/test_session.h"
 
 using namespace entry_test;
 
@@ -77,7 +78,7 @@ TEST_F(EntryFieldsTest, ReferenceAnnouncementFollowsTheIncrementRule) {
   WriteClient();
   for (const ReferenceCase& c : cases) {
     client.AddTransactions({Txn("GEN", "061524", c.last, "Line", "5000", 100)});
-    StartSessionCore(session, "01DEMO", 1024, 768, 24, FixedClock);
+    StartTestSession(session, "DEMO", kEntryClock);
     PostingController controller(ui);
     window.Attach(&controller);
     ShowStartUpContents(ui);

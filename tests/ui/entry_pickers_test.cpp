@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "records/fixed_text.h"
-#include "ui/entry_test_harness.h"
+#include "support/entry_harness.h"
 
 using namespace entry_test;
 

@@ -6,7 +6,7 @@
 
 #include "records/fixed_text.h"
 #include "support/faulty_file_system.h"
-#include "ui/entry_test_harness.h"
+#include "support/entry_harness.h"
 
 using namespace entry_test;
 

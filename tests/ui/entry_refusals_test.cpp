@@ -8,7 +8,7 @@
 
 #include "records/fixed_text.h"
 #include "ui/entry/amount_arithmetic.h"
-#include "ui/entry_test_harness.h"
+#include "support/entry_harness.h"
 
 using namespace entry_test;
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "entry_test_harness.h"
+#include "support/entry_harness.h"
 
 namespace entry_test {
 namespace {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "records/client_path.h"
+#include "support/fake_screen.h"
 #include "support/client_fixture.h"
 #include "support/fake_window.h"
 #include "support/journal_files.h"
@@ -56,15 +57,8 @@ TEST(NoteFileNameTest, StrangePeriodEndsStayInsideTheClientDirectory) {
   }
 }
 
-class JournalNotesTest : public ::testing::Test {
+class JournalNotesTest : public FakeScreenTest {
  protected:
-  TempDir temp;
-  ClientFixture client{"DEMO"};
-  PostingSession session;
-  FakeWindow window;
-  FakeDialogs dialogs;
-  SuiteModules suite;
-  UiContext ui{session, window, dialogs, suite};
 
   void SetUp() override { session.clientDirectory = "DEMO"; }
 };

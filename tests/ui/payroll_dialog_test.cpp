@@ -16,6 +16,7 @@
 #include "records/format_number.h"
 #include "store/journal_store.h"
 #include "store/start_up.h"
+#include "support/fake_screen.h"
 #include "support/client_fixture.h"
 #include "support/fake_payroll_dialog.h"
 #include "support/fake_window.h"
@@ -23,17 +24,13 @@
 #include "support/journal_files.h"
 #include "support/temp_dir.h"
 #include "ui/commands/posting_controller.h"
+#include "support/test_session.h"
 
 namespace {
 
 using Result = PayrollDialogResult;
 
-std::tm FixedClock() {
-  std::tm t{};
-  t.tm_year = 126;
-  t.tm_mday = 1;
-  return t;
-}
+const LocalClock kClock = FixedClock(2026, 1, 1);
 
 // "/AB ALICE BAKER" blank-filled to 22 characters, a blank and the code.
 std::string Description(const std::string& base, const std::string& code) {
@@ -46,24 +43,15 @@ struct ExpectedLine {
   MoneyCents cents;
 };
 
-class PayrollDialogTest : public ::testing::Test {
+class PayrollDialogTest : public FakeScreenTest {
  protected:
-  TempDir temp;
-  ClientFixture client{"DEMO"};
-  PostingSession session;
-  FakeWindow window;
-  FakeDialogs dialogs;
-  SuiteModules suite;
+  PayrollDialogTest() : FakeScreenTest(&payroll) {}
+
   FakePayrollDialog payroll;
-  UiContext ui{session, window, dialogs, suite, &payroll};
   PostingController controller{ui};
 
   void SetUp() override {
-    ClientSetup setup;
-    setup.advancedPayrollFlag = 'Y';
-    client.WriteClient(setup);
-    ClientFixture::WriteFicaRates("6.2", "168600", "1.45");
-    client.AddAccounts({
+    WriteAdvancedPayrollClient(client, {
         {.number = "1000", .description = "CASH"},
         {.number = "2100", .description = "FICA PAYABLE"},
         {.number = "2110", .description = "FEDERAL WITHHOLDING"},
@@ -73,12 +61,6 @@ class PayrollDialogTest : public ::testing::Test {
         {.number = "5000", .description = "WAGES"},
         {.number = "5100", .description = "OFFICE WAGES"},
     });
-    client.AddEmployee({.code = "AB",
-                        .name = "ALICE BAKER",
-                        .grossPayAccount = "5000",
-                        .ficaAccount = "2100",
-                        .federalAccount = "2110",
-                        .stateAccount = "2120"});
     client.AddEmployee({.code = "CD",
                         .name = "CARL DENT",
                         .grossPayAccount = "5100",
@@ -88,7 +70,7 @@ class PayrollDialogTest : public ::testing::Test {
   }
 
   void Start() {
-    StartSessionCore(session, "01DEMO", 1024, 768, 24, FixedClock);
+    StartTestSession(session, "DEMO", kClock);
     std::vector<std::string> listLines;
     for (int n = 1; n <= static_cast<int>(session.lines.size()); ++n) listLines.push_back(session.ListLine(n));
     window.ListSetLines(listLines);

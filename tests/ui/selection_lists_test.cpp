@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "records/client_path.h"
+#include "support/fake_screen.h"
 #include "support/client_fixture.h"
 #include "support/fake_window.h"
 #include "support/temp_dir.h"
@@ -25,15 +26,8 @@ bool FileExists(const std::string& suitePath) {
 
 std::string Name30(const std::string& name) { return name + std::string(30 - name.size(), ' '); }
 
-class SelectionListTest : public ::testing::Test {
+class SelectionListTest : public FakeScreenTest {
  protected:
-  TempDir temp;
-  ClientFixture client{"DEMO"};
-  PostingSession session;
-  FakeWindow window;
-  FakeDialogs dialogs;
-  SuiteModules suite;
-  UiContext ui{session, window, dialogs, suite};
 
   void SetUp() override { session.clientDirectory = "DEMO"; }
 

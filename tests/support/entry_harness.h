@@ -20,25 +20,14 @@
 #include "support/temp_dir.h"
 #include "ui/lines/list_view.h"
 #include "ui/commands/posting_controller.h"
+#include "support/test_session.h"
 #include "ui/startup.h"
 
 namespace entry_test {
 
-inline std::tm FixedClock() {
-  std::tm t{};
-  t.tm_year = 124;
-  t.tm_mon = 5;
-  t.tm_mday = 15;
-  return t;
-}
+inline const LocalClock kEntryClock = FixedClock(2024, 6, 15);
 
-inline AccountSetup Account(std::string number, std::string description, bool postable = true) {
-  AccountSetup a;
-  a.number = std::move(number);
-  a.description = std::move(description);
-  a.postable = postable;
-  return a;
-}
+using fixture::Account;
 
 inline TransactionSetup Txn(std::string journal, std::string date, std::string reference,
                            std::string description, std::string account, MoneyCents amount) {
@@ -46,28 +35,9 @@ inline TransactionSetup Txn(std::string journal, std::string date, std::string r
                          std::move(description), std::move(account), amount};
 }
 
-inline PayeeSetup Payee(std::string code, std::string name, std::string account, char defaultCode) {
-  PayeeSetup p;
-  p.code = std::move(code);
-  p.name = std::move(name);
-  p.account = std::move(account);
-  p.defaultCode = defaultCode;
-  return p;
-}
+using fixture::Payee;
 
-// An employee with all four accounts, paid monthly (no withholding tables
-// needed).
-inline EmployeeSetup Smith() {
-  EmployeeSetup e;
-  e.code = "SMITH";
-  e.name = "JOHN SMITH";
-  e.grossPayAccount = "5100";
-  e.ficaAccount = "2100";
-  e.federalAccount = "2110";
-  e.stateAccount = "2120";
-  e.payFrequency = 'M';
-  return e;
-}
+using fixture::Smith;
 
 // The suite's modules, recording each call and whether the journal store
 // and the chart were open while it ran.
@@ -122,7 +92,7 @@ class EntryTest : public ::testing::Test {
 
   // Starts the run as the program does and shows the first entry state.
   void Start() {
-    StartSessionCore(session, "01DEMO", 1024, 768, 24, FixedClock);
+    StartTestSession(session, "DEMO", kEntryClock);
     controller = std::make_unique<PostingController>(ui);
     window.Attach(controller.get());
     ShowStartUpContents(ui);
@@ -131,10 +101,7 @@ class EntryTest : public ::testing::Test {
 
   // n lines "GEN", 060124, reference n, "Line n", account 5000, n dollars.
   void AddNumberedLines(int n) {
-    std::vector<TransactionSetup> lines;
-    for (int i = 1; i <= n; ++i)
-      lines.push_back(Txn("GEN", "060124", std::to_string(i), "Line " + std::to_string(i), "5000", i * 100));
-    client.AddTransactions(lines);
+    client.AddTransactions(fixture::NumberedLines(n, "060124"));
   }
 
   // Types a whole line: Enter after each field from the date on.
@@ -148,14 +115,8 @@ class EntryTest : public ::testing::Test {
   }
 
   // What the files hold.
-  GlTranRecord Stored(int n) {
-    std::vector<std::uint8_t> bytes = RecordBytes("DEMO\\GLTRAN.", GlTranRecord::kSize, n);
-    return GlTranRecord::Decode(bytes.data());
-  }
-  int StoredCount() {
-    std::vector<std::uint8_t> bytes = RecordBytes("DEMO\\GLTRAN.CTL", GlTranControl::kSize, 1);
-    return GlTranControl::Decode(bytes.data()).count;
-  }
+  GlTranRecord Stored(int n) { return StoredLine("DEMO", n); }
+  int StoredCount() { return ::StoredCount("DEMO"); }
 
   std::string Prompt() const { return window.Text(kPromptLine); }
   const std::vector<FakeWindow::Message>& Messages() const { return window.Messages(); }

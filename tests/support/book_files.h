@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "records/undo_file.h"
+
 // Whole-file helpers for the robustness tests: the books of a client are
 // compared as the exact bytes of every file in its directory.
 namespace books {
@@ -42,6 +44,16 @@ inline Snapshot Take(const std::string& directory) {
 inline void Restore(const std::string& directory, const Snapshot& snapshot) {
   std::filesystem::create_directories(directory);
   for (const auto& [name, bytes] : snapshot) Write(directory + "/" + name, bytes);
+}
+
+// The books of a client as the suite sees them: every file but the time
+// log, which only ever grows with each start and end of a session, and the
+// change journal, which is blank between changes.
+inline Snapshot TakeBooks(const std::string& client) {
+  Snapshot snapshot = Take(client);
+  snapshot.erase("TIMESLIP");
+  snapshot.erase(kChangeJournalName);
+  return snapshot;
 }
 
 }  // namespace books
