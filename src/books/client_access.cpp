@@ -14,14 +14,6 @@
 
 namespace {
 
-// The files the change touched, in the order of their names.
-std::string FileList(std::vector<std::string> files) {
-  std::sort(files.begin(), files.end());
-  std::string list;
-  for (const std::string& file : files) list += (list.empty() ? "" : ", ") + file;
-  return list;
-}
-
 // A sentence to follow "journal-books COMMAND: ".
 std::string Lowered(std::string sentence) {
   if (!sentence.empty() && sentence[0] >= 'A' && sentence[0] <= 'Z') sentence[0] = static_cast<char>(sentence[0] + 32);
@@ -31,7 +23,7 @@ std::string Lowered(std::string sentence) {
 }  // namespace
 
 std::string RecoveryReport(RecoveryResult result, const std::string& clientDirectory, std::vector<std::string> files) {
-  const std::string touched = files.empty() ? "" : " Files it touched: " + FileList(std::move(files)) + ".";
+  const std::string touched = files.empty() ? "" : " Files it touched: " + TouchedFilesText(std::move(files)) + ".";
   switch (result) {
     case RecoveryResult::Discarded:
       return "The interrupted change in " + clientDirectory +

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -349,4 +350,11 @@ RecoveryResult RecoverChangeJournal(const std::string& clientDirectory, std::vec
   if (fs.Unlink(path) != 0 || fs.SyncDirectory(directory) != 0) return RecoveryResult::Failed;
   GivenUpJournals().erase(absolute);
   return RecoveryResult::RolledBack;
+}
+
+std::string TouchedFilesText(std::vector<std::string> files) {
+  std::sort(files.begin(), files.end());
+  std::string list;
+  for (const std::string& file : files) list += (list.empty() ? "" : ", ") + file;
+  return list;
 }

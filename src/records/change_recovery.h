@@ -25,6 +25,9 @@ enum class RecoveryResult {
 // files, when given, gets the names of the files the change touched (as
 // the undo file names them), so that the user can be told.
 RecoveryResult RecoverChangeJournal(const std::string& clientDirectory, std::vector<std::string>* files = nullptr);
+// Those files for the user, in the order of their names so that the same
+// change always reads the same: "CLIENT, GLCOA, GLTRAN".
+std::string TouchedFilesText(std::vector<std::string> files);
 
 // True when the client directory holds an undo file still to be finished
 // (not a blank one).

@@ -4,18 +4,6 @@
 
 #include "ui/ports.h"
 
-namespace {
-
-// In the order of their names, so the same change always reads the same.
-std::string FileList(std::vector<std::string> files) {
-  std::sort(files.begin(), files.end());
-  std::string list;
-  for (const std::string& file : files) list += (list.empty() ? "" : ", ") + file;
-  return list;
-}
-
-}  // namespace
-
 std::string RecoveryNoticeText(const RecoveryNotice& notice) {
   std::string text;
   switch (notice.result) {
@@ -34,7 +22,7 @@ std::string RecoveryNoticeText(const RecoveryNotice& notice) {
     case RecoveryResult::Failed:
       return "";
   }
-  if (!notice.files.empty()) text += "\n\nFiles it touched: " + FileList(notice.files) + ".";
+  if (!notice.files.empty()) text += "\n\nFiles it touched: " + TouchedFilesText(notice.files) + ".";
   return text;
 }
 
