@@ -41,16 +41,9 @@ constexpr const char* kUsage =
 }  // namespace
 
 int RunCheckCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  CommandLine line = ParseCommandLine(args, {});
-  if (line.help && line.error.empty()) {
-    out << kUsage;
-    return kBooksOk;
-  }
-  if (!line.error.empty()) return UsageError(err, kCommand, line.error);
-  if (line.positionals.size() != 1)
-    return UsageError(err, kCommand, line.positionals.empty() ? "the client directory DIR is missing"
-                                                              : "one client directory only");
-  const std::string& directory = line.positionals[0];
+  std::string directory;
+  if (int exitCode = kBooksOk; !OneClientDirectory(args, kUsage, kCommand, out, err, directory, exitCode))
+    return exitCode;
   ClientLock lock;
   if (ClientHold hold = HoldClient(lock, directory, ClientUse::Check, kCommand, err); !hold)
     return hold.interrupted ? kBooksInterrupted : hold.outputRefused ? kBooksFailed : kCheckNotDone;

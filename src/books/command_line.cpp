@@ -121,3 +121,24 @@ bool WriteCommandOutput(std::string_view command, const std::string& file, std::
   CommandMessage(err, command) << output.Reason() << ".\n";
   return false;
 }
+
+bool OneClientDirectory(const std::vector<std::string>& args, std::string_view usage, std::string_view command,
+                        std::ostream& out, std::ostream& err, std::string& directory, int& exitCode) {
+  const CommandLine line = ParseCommandLine(args, {});
+  if (line.help && line.error.empty()) {
+    out << usage;
+    exitCode = kBooksOk;
+    return false;
+  }
+  if (!line.error.empty()) {
+    exitCode = UsageError(err, command, line.error);
+    return false;
+  }
+  if (line.positionals.size() != 1) {
+    exitCode = UsageError(err, command, line.positionals.empty() ? "the client directory DIR is missing"
+                                                                 : "one client directory only");
+    return false;
+  }
+  directory = line.positionals[0];
+  return true;
+}

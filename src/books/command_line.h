@@ -27,6 +27,13 @@ struct CommandLine {
 
 CommandLine ParseCommandLine(const std::vector<std::string>& args, const std::vector<OptionSpec>& options);
 
+// The arguments of a command that takes one client directory and nothing
+// else (check, recover). Answers --help with usage on out and a wrong
+// command line on err itself: then returns false with the exit code in
+// exitCode.
+bool OneClientDirectory(const std::vector<std::string>& args, std::string_view usage, std::string_view command,
+                        std::ostream& out, std::ostream& err, std::string& directory, int& exitCode);
+
 // Says what is wrong with the command line and where the help is; returns
 // the usage exit code.
 int UsageError(std::ostream& err, std::string_view command, std::string_view message);
