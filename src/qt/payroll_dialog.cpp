@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <tuple>
 
+#include "render/stored_text.h"
 #include "qt/dialog_units.h"
 #include "qt/resources.h"
 #include "qt/window_title.h"
@@ -33,13 +34,10 @@ QPixmap B2Picture(const QSize& size) {
   return pixmap;
 }
 
-QString Latin1(const std::string& text) {
-  return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
-}
+QString Displayed(const std::string& text) { return StoredQString(text); }
 
 std::string Bytes(const QString& text) {
-  QByteArray bytes = text.toLatin1();
-  return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+  return StoredOfQString(text, '?');
 }
 
 bool IsWhiteCaption(int id) {
@@ -80,7 +78,7 @@ QLabel* PayrollDialogWindow::AddLabel(int id, const char* text, int x, int y, in
 QLineEdit* PayrollDialogWindow::AddBox(int id, const std::string& text, int x, int y, int w,
                                        int h) {
   DialogUnits du(font());
-  auto* box = new QLineEdit(Latin1(text), this);
+  auto* box = new QLineEdit(Displayed(text), this);
   box->setObjectName(QStringLiteral("box%1").arg(id));
   box->setGeometry(du.Rect(x, y, w, h));
   box->installEventFilter(this);
@@ -115,9 +113,9 @@ void PayrollDialogWindow::Build(const PayrollDialogStart& start) {
 
   // Created in the order of the layout, which is also the tab order.
   AddLabel(101, "Employee Code", 3, 2, 120, 12);
-  AddLabel(kPayEmployeeCode, "", 120, 2, 40, 10)->setText(Latin1(start.employeeCode));
+  AddLabel(kPayEmployeeCode, "", 120, 2, 40, 10)->setText(Displayed(start.employeeCode));
   AddLabel(102, "Employee Name", 3, 14, 120, 12);
-  AddLabel(kPayEmployeeName, "", 120, 14, 100, 12)->setText(Latin1(start.employeeName));
+  AddLabel(kPayEmployeeName, "", 120, 14, 100, 12)->setText(Displayed(start.employeeName));
   AddLabel(103, "Check Number ", 3, 26, 120, 12);
   AddBox(kPayCheckNumber, start.checkNumber, 120, 26, 60, 12);
 
@@ -259,8 +257,8 @@ PayrollDialogResult QtPayrollDialog::Show(const PayrollDialogStart& start,
 
 void QtPayrollDialog::SetText(int id, const std::string& text) {
   if (!window_) return;
-  if (QLineEdit* box = window_->Box(id)) box->setText(Latin1(text));
-  else if (QLabel* label = window_->Label(id)) label->setText(Latin1(text));
+  if (QLineEdit* box = window_->Box(id)) box->setText(Displayed(text));
+  else if (QLabel* label = window_->Label(id)) label->setText(Displayed(text));
 }
 
 std::string QtPayrollDialog::Text(int id) const {

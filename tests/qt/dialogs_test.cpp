@@ -32,6 +32,7 @@
 #include "qt/dialogs/notes_editor.h"
 #include "qt/dialogs/qt_dialogs.h"
 #include "qt/dialogs/selection_list_dialog.h"
+#include "qt/window_title.h"
 #include "qt/main_window.h"
 #include "store/start_up.h"
 #include "support/client_fixture.h"
@@ -294,6 +295,28 @@ TEST(SelectionListDialogTest, ViewOnlySynonymListHasOnlyCancel) {
   d.show();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
   Screenshot(&d, "selection_list_synonyms_view");
+}
+
+// The files' bytes 80-9F are the euro sign, dashes and quotes: a list line,
+// a window title and an ask-text dialog's title and choices show them as
+// such.
+TEST(SelectionListDialogTest, StoredBytesShowAsTheirCharacters) {
+  SelectionListRequest r = BuildSelectionListRequest(
+      kCustomerList, {SelectionListLine("CAFE", std::string("CAF\xC9 \x80 \x93QUOTE\x94 \x97"))}, true);
+  SelectionListDialog d(r);
+  ASSERT_EQ(d.List()->count(), 1);
+  EXPECT_TRUE(d.List()->item(0)->text().endsWith(QString::fromUtf8("CAFÉ € “QUOTE” —")))
+      << d.List()->item(0)->text().toStdString();
+  EXPECT_EQ(WindowTitleText(std::string("Sales \x80 [*]")), QString::fromUtf8("Sales € [*][*]"));
+
+  AskTextRequest ask;
+  ask.title = "Code \x80";
+  ask.prompt1 = "Pick";
+  ask.choices = {"\x80" "1", "B"};
+  AskTextDialog a(ask);
+  EXPECT_EQ(a.windowTitle(), QString::fromUtf8("Code €"));
+  ASSERT_NE(a.Choices(), nullptr);
+  EXPECT_EQ(a.Choices()->itemText(0), QString::fromUtf8("€1"));
 }
 
 // A name longer than the employee list is cut at the list's edge: the view

@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <algorithm>
 
+#include "render/stored_text.h"
 #include "qt/dialog_units.h"
 #include "records/fixed_text.h"
 #include "records/money.h"
@@ -31,10 +32,10 @@ AskTextDialog::AskTextDialog(const AskTextRequest& request, QWidget* parent)
   setFont(WindowFont());
   DialogUnits du(font());
   const int w = request.width;
-  setWindowTitle(QString::fromLatin1(request.title.c_str()));
+  setWindowTitle(StoredQString(request.title));
   setFixedSize(du.X(w), du.Y(60));
 
-  prompt_ = new QLabel(QString::fromLatin1((request.prompt1 + " " + request.prompt2).c_str()), this);
+  prompt_ = new QLabel(StoredQString(request.prompt1 + " " + request.prompt2), this);
   prompt_->setObjectName(QStringLiteral("703"));
   prompt_->setWordWrap(true);
   prompt_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -54,7 +55,7 @@ AskTextDialog::AskTextDialog(const AskTextRequest& request, QWidget* parent)
     combo_->setEditable(true);
     combo_->setInsertPolicy(QComboBox::NoInsert);  // typed text stays out of the list
     combo_->setCompleter(nullptr);                  // and is not completed from it
-    for (const std::string& choice : request.choices) combo_->addItem(QString::fromLatin1(choice.c_str()));
+    for (const std::string& choice : request.choices) combo_->addItem(StoredQString(choice));
     combo_->setMaxVisibleItems(std::max(SlotCount(request), 1));
     QRect r = du.Rect(Half(w - l), 40, l, 12);
     r.setHeight(std::max(r.height(), combo_->sizeHint().height()));
@@ -73,7 +74,7 @@ AskTextDialog::AskTextDialog(const AskTextRequest& request, QWidget* parent)
 }
 
 void AskTextDialog::Copy(const QString& text) {
-  answer_ = ToUpperAscii(text.toLatin1().toStdString());
+  answer_ = ToUpperAscii(StoredOfQString(text, '?'));
 }
 
 void AskTextDialog::keyPressEvent(QKeyEvent* event) {

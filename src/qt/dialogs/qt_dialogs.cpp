@@ -6,6 +6,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 
+#include "render/stored_text.h"
 #include "modules/close/employee_update.h"
 #include "modules/close/period_close.h"
 #include "modules/reports/report_render.h"
@@ -67,7 +68,7 @@ void QtSuiteModules::PRINTREPORT(std::string& clientDirectory, std::string&, std
 
 namespace {
 
-QString Latin1(const std::string& text) { return QString::fromLatin1(text.c_str()); }
+QString Displayed(const std::string& text) { return StoredQString(text); }
 
 }  // namespace
 
@@ -77,7 +78,7 @@ void QtSuiteModules::PUPPROC(std::string& clientDirectory, std::string) {
   EmployeeUpdateResult result = UpdateEmployees(ClientAccess::LockHeldByCaller(clientDirectory));
   QApplication::restoreOverrideCursor();
   if (!result.change.Made()) {
-    QMessageBox::warning(parent, QStringLiteral("Update Employees"), Latin1(result.change.Message()));
+    QMessageBox::warning(parent, QStringLiteral("Update Employees"), Displayed(result.change.Message()));
     return;
   }
   ClientFields fields;
@@ -93,12 +94,12 @@ void QtSuiteModules::CLOSEPERIOD(std::string& clientDirectory) {
   QWidget* parent = QApplication::activeWindow();
   ClientFields fields;
   ReadClientFields(clientDirectory, fields);
-  const QString period = Latin1(ShownDate(fields.periodEnd));
+  const QString period = Displayed(ShownDate(fields.periodEnd));
   // Lines dated outside the period are asked about on their own, below.
   std::vector<std::string> refusals = CloseRefusals(clientDirectory, /*acceptDates=*/true);
   if (!refusals.empty()) {
     QString text = QStringLiteral("The period ending %1 cannot be closed yet:\n").arg(period);
-    for (const std::string& r : refusals) text += QStringLiteral("\n- ") + Latin1(r);
+    for (const std::string& r : refusals) text += QStringLiteral("\n- ") + Displayed(r);
     QMessageBox::warning(parent, QStringLiteral("Close the Period"), text);
     return;
   }
@@ -110,7 +111,7 @@ void QtSuiteModules::CLOSEPERIOD(std::string& clientDirectory) {
                                                 : QStringLiteral("%1 lines are").arg(outside.size()),
                             period, outside.size() == 1 ? QStringLiteral("it is") : QStringLiteral("they are"));
     for (std::size_t i = 0; i < outside.size() && i < kDatedLinesShown; ++i)
-      text += QStringLiteral("\n- ") + Latin1(outside[i]);
+      text += QStringLiteral("\n- ") + Displayed(outside[i]);
     if (outside.size() > kDatedLinesShown)
       text += QStringLiteral("\n- and %1 more").arg(outside.size() - kDatedLinesShown);
     QMessageBox ask(QMessageBox::Warning, QStringLiteral("Close the Period"), text, QMessageBox::NoButton, parent);
@@ -125,7 +126,7 @@ void QtSuiteModules::CLOSEPERIOD(std::string& clientDirectory) {
     QMessageBox ask(QMessageBox::Question, QStringLiteral("Close the Period"),
                     QStringLiteral("Close the period ending %1?\n\nEvery balance is carried forward, the period's "
                                    "journal is kept in the archive %2 and a new period ending %3 starts.")
-                        .arg(period, Latin1(ArchiveName(fields.periodEnd)), Latin1(ShownDate(NextPeriodEnd(fields.periodEnd)))),
+                        .arg(period, Displayed(ArchiveName(fields.periodEnd)), Displayed(ShownDate(NextPeriodEnd(fields.periodEnd)))),
                     QMessageBox::NoButton, parent);
     QPushButton* print = ask.addButton(QStringLiteral("&Print Journal and Ledger First"), QMessageBox::ActionRole);
     QPushButton* close = ask.addButton(QStringLiteral("&Close the Period"), QMessageBox::AcceptRole);
@@ -148,20 +149,20 @@ void QtSuiteModules::CLOSEPERIOD(std::string& clientDirectory) {
                                    [&](int step, int steps, const std::string& doing) {
                                      progress.setMaximum(steps);
                                      progress.setValue(step);
-                                     progress.setLabelText(Latin1(doing));
+                                     progress.setLabelText(Displayed(doing));
                                      QApplication::processEvents();
                                    },
                                    acceptDates);
   progress.close();
   if (!result.change.Made()) {
-    QMessageBox::warning(parent, QStringLiteral("Close the Period"), Latin1(result.change.Message()));
+    QMessageBox::warning(parent, QStringLiteral("Close the Period"), Displayed(result.change.Message()));
     return;
   }
   QString done = QStringLiteral("The period ending %1 is closed and kept in %2.\nThe new period ends %3.")
-                     .arg(period, Latin1(ArchiveName(result.closedPeriodEnd)), Latin1(ShownDate(result.newPeriodEnd)));
+                     .arg(period, Displayed(ArchiveName(result.closedPeriodEnd)), Displayed(ShownDate(result.newPeriodEnd)));
   if (result.yearEnd)
     done += QStringLiteral("\n\nThe fiscal year's net income, %1, went to the retained earnings account.")
-                .arg(Latin1(ShownMoney(-result.netIncomeCents)));
+                .arg(Displayed(ShownMoney(-result.netIncomeCents)));
   QMessageBox::information(parent, QStringLiteral("Close the Period"), done);
 }
 

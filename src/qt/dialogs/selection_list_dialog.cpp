@@ -11,6 +11,7 @@
 #include <QScrollBar>
 #include <QTextOption>
 
+#include "render/stored_text.h"
 #include "qt/dialog_units.h"
 
 TabbedLabel::TabbedLabel(const QString& text, QWidget* parent) : QWidget(parent), text_(text) {}
@@ -28,10 +29,10 @@ SelectionListDialog::SelectionListDialog(const SelectionListRequest& request, QW
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
   setFont(WindowFont());
   DialogUnits du(font());
-  setWindowTitle(QString::fromLatin1(request.title.c_str()));
+  setWindowTitle(StoredQString(request.title));
   setFixedSize(du.X(request.width), du.Y(request.height));
 
-  heading_ = new TabbedLabel(QString::fromLatin1(request.heading.c_str()), this);
+  heading_ = new TabbedLabel(StoredQString(request.heading), this);
   heading_->setObjectName(QStringLiteral("599"));
   heading_->setGeometry(du.Rect(5, 3, request.width, 10));
 
@@ -51,7 +52,7 @@ SelectionListDialog::SelectionListDialog(const SelectionListRequest& request, QW
   list_->setHorizontalScrollBarPolicy(request.horizontalExtent > 0 ? Qt::ScrollBarAsNeeded
                                                                     : Qt::ScrollBarAlwaysOff);
   list_->setGeometry(du.Rect(5, 12, request.listWidth, request.listHeight));
-  for (const std::string& line : request.lines) list_->addItem(QString::fromLatin1(line.c_str()));
+  for (const std::string& line : request.lines) list_->addItem(StoredQString(line));
   list_->setCurrentRow(-1);
   list_->clearSelection();
   list_->installEventFilter(this);
@@ -63,7 +64,7 @@ SelectionListDialog::SelectionListDialog(const SelectionListRequest& request, QW
   });
 
   for (const SelectionListButton& b : request.buttons) {
-    auto* button = new QPushButton(QString::fromLatin1(b.caption.c_str()), this);
+    auto* button = new QPushButton(StoredQString(b.caption), this);
     button->setObjectName(QString::number(b.id));
     button->setGeometry(du.Rect(b.x, request.buttonTop, 40, 14));
     button->setAutoDefault(false);
