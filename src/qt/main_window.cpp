@@ -41,24 +41,6 @@ bool IsEntryField(int id) { return id >= kRecordNumberField && id <= kAmountFiel
 QString Q(const std::string& text) { return StoredQString(text); }
 std::string S(const QString& text) { return StoredOfQString(text, '?'); }
 
-struct MarkerPlace {
-  int id, x, width;
-};
-constexpr MarkerPlace kMarkers[] = {
-    {602, 40, 26}, {603, 70, 31}, {604, 105, 30}, {605, 140, 148}, {606, 292, 40}, {607, 336, 70},
-};
-
-int TypingLimitOf(int id) {
-  switch (id) {
-    case kJournalField: return 4;
-    case kDateField: return 7;
-    case kReferenceField: return 5;
-    case kDescriptionField: return 254;
-    case kAccountField: return 6;
-    default: return 0;  // record number and amount: no limit
-  }
-}
-
 Key KeyOf(const QKeyEvent* event) {
   switch (event->key()) {
     case Qt::Key_Tab: return Key::Tab;
@@ -75,34 +57,6 @@ Key KeyOf(const QKeyEvent* event) {
       return (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) ? Key::Other : Key::X;
     default: return Key::Other;
   }
-}
-
-// The list font with its cell narrowed, where need be, so that a whole
-// list line -- to the last digit of its amount -- fits the list without
-// scrolling sideways. The line is longer on a screen of 800 pixels or less
-// (two blanks before the account and one after it), and the cell the column
-// titles ask for is then too wide for it.
-QFont FittingListFont(const QListView* list, int lineLength) {
-  QFont font = ListFont();
-  QStyle* style = list->style();
-  const int textMargins = 2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
-  const int room = list->width() - 2 * list->frameWidth() -
-                   style->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list) - textMargins;
-  const QString sample(lineLength, QLatin1Char('0'));
-  auto fits = [&](const QFont& f) { return QFontMetrics(f).horizontalAdvance(sample) <= room; };
-  if (lineLength <= 0 || room <= 0 || fits(font)) return font;
-  QFont plain = font;
-  plain.setLetterSpacing(QFont::AbsoluteSpacing, 0);
-  while (!fits(plain) && plain.pixelSize() > 6) plain.setPixelSize(plain.pixelSize() - 1);
-  // As much of the wider cell as still fits, in tenths of a pixel.
-  const double glyph = QFontMetricsF(plain).horizontalAdvance(QLatin1Char('0'));
-  for (double extra = std::floor((static_cast<double>(room) / lineLength - glyph) * 10) / 10; extra > 0;
-       extra -= 0.1) {
-    QFont spaced = plain;
-    spaced.setLetterSpacing(QFont::AbsoluteSpacing, extra);
-    if (fits(spaced)) return spaced;
-  }
-  return plain;
 }
 
 }  // namespace
@@ -136,26 +90,6 @@ void QtMainWindow::Remember(int id, QWidget* widget) {
   controls_.emplace(id, widget);  // keeps the first of a repeated id
 }
 
-QLabel* QtMainWindow::AddLabel(const ControlPlace& place) {
-  auto* label = new QLabel(QString::fromLatin1(place.text), client_);
-  label->setTextFormat(Qt::PlainText);
-  label->setWordWrap(true);
-  const Qt::Alignment align = place.flags & kAlignRight    ? Qt::AlignRight
-                              : place.flags & kAlignCentre ? Qt::AlignHCenter
-                                                           : Qt::AlignLeft;
-  label->setAlignment(align | Qt::AlignTop);
-  label->setGeometry(units_.Rect(place.x, place.y, place.w, place.h));
-  if (place.flags & kBlackText) {
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, ShapeColour(kInBlack));
-    label->setPalette(pal);
-    label->setAutoFillBackground(false);
-  }
-  if (place.flags & kPromptFont) label->setFont(PromptFont());
-  Remember(place.id, label);
-  return label;
-}
-
 void QtMainWindow::AddList(const ControlPlace& place) {
   model_ = new PostedListModel(this);
   list_ = new PostedListView(model_, client_);
@@ -174,20 +108,6 @@ void QtMainWindow::AddList(const ControlPlace& place) {
   connect(list_, &PostedListView::windowKeyPressed, this, [this](int key) { WindowKey(key); });
 }
 
-void QtMainWindow::AddField(const ControlPlace& place, const QFont& lineDraw) {
-  auto* field = new EntryField(place.id, TypingLimitOf(place.id), this, client_);
-  field->setGeometry(units_.Rect(place.x, place.y, place.w, place.h));
-  if (place.flags & kRecordColours) {
-    QPalette pal = field->palette();
-    pal.setColor(QPalette::Text, QColor(255, 0, 0));
-    pal.setColor(QPalette::Base, QColor(255, 255, 0));
-    field->setPalette(pal);
-  } else {
-    field->setFont(lineDraw);
-  }
-  controls_.emplace(place.id, field);
-}
-
 void QtMainWindow::AddStatusBar(const ControlPlace& place) {
   statusBar_ = new QStatusBar(client_);
   statusBar_->setObjectName(QStringLiteral("id%1").arg(place.id));
@@ -204,20 +124,15 @@ void QtMainWindow::BuildControls(bool pictureStrips) {
   const QFont lineDraw = LineDrawFont();
   for (const ControlPlace& place : MainWindowControls()) {
     if ((place.flags & kWithPictureStrips) && !pictureStrips) continue;
-    Shape::Kind shape = Shape::Frame;
     switch (place.kind) {
-      case ControlKind::Label: AddLabel(place); continue;
-      case ControlKind::List: AddList(place); continue;
-      case ControlKind::Field: AddField(place, lineDraw); continue;
-      case ControlKind::StatusBar: AddStatusBar(place); continue;
-      case ControlKind::Fill: shape = Shape::Fill; break;
-      case ControlKind::Frame: shape = Shape::Frame; break;
-      case ControlKind::Etched: shape = Shape::Etched; break;
-      case ControlKind::Picture: shape = Shape::Picture; break;
+      case ControlKind::Label: Remember(place.id, MakeLabel(place, units_, client_)); break;
+      case ControlKind::List: AddList(place); break;
+      case ControlKind::Field:
+        controls_.emplace(place.id, MakeField(place, units_, lineDraw, this, client_));
+        break;
+      case ControlKind::StatusBar: AddStatusBar(place); break;
+      default: controls_.emplace(place.id, MakeShape(place, units_, client_)); break;
     }
-    auto* s = new Shape(place.id, shape, ShapeColour(place.flags), client_);
-    s->setGeometry(units_.Rect(place.x, place.y, place.w, place.h));
-    controls_.emplace(place.id, s);
   }
 }
 
@@ -526,12 +441,9 @@ void QtMainWindow::SetCursorToEnd(int id) {
 void QtMainWindow::ShowMarker(int markerId) {
   auto it = markers_.find(markerId);
   if (it == markers_.end()) {
-    const MarkerPlace* place = nullptr;
-    for (const MarkerPlace& m : kMarkers)
-      if (m.id == markerId) place = &m;
+    const ControlPlace* place = MarkerPlaceOf(markerId);
     if (!place) return;
-    auto* marker = new Shape(markerId, Shape::Frame, ShapeColour(kInBlack), client_);
-    marker->setGeometry(units_.Rect(place->x, 212, place->width, 2));
+    QWidget* marker = MakeShape(*place, units_, client_);
     it = markers_.emplace(markerId, marker).first;
   }
   it->second->show();

@@ -94,9 +94,7 @@ class QtMainWindow : public QWidget, public MainWindowPort, private EntryFieldHo
   void BuildControls(bool pictureStrips);
   void BuildMenus();
   QMenu* AddMenu(const MenuLayout& layout);
-  QLabel* AddLabel(const ControlPlace& place);
   void AddList(const ControlPlace& place);
-  void AddField(const ControlPlace& place, const QFont& lineDraw);
   void AddStatusBar(const ControlPlace& place);
   void Remember(int id, QWidget* widget);
 

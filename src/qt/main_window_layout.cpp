@@ -1,10 +1,36 @@
 #include "qt/main_window_layout.h"
 
-#include <QPainter>
+#include <cmath>
 
+#include <QImage>
+#include <QLabel>
+#include <QListView>
+#include <QPainter>
+#include <QStyle>
+
+#include "qt/dialog_units.h"
+#include "qt/entry_field.h"
 #include "qt/resources.h"
+#include "session/posting_session.h"
 
 namespace {
+
+// The shapes the window is drawn with besides its labels and fields: frame
+// lines (rectangle outlines), filled rectangles, etched outlines and the
+// stretched picture strips.
+class Shape : public QWidget {
+ public:
+  enum Kind { Frame, Fill, Etched, Picture };
+  Shape(int id, Kind kind, QColor colour, QWidget* parent);
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+
+ private:
+  Kind kind_;
+  QColor colour_;
+  QImage image_;
+};
 
 using K = ControlKind;
 constexpr unsigned kLeftBlack = kAlignLeft | kBlackText;
@@ -69,14 +95,108 @@ constexpr ControlPlace kControls[] = {
     {200, K::StatusBar, "", 0, 0, 0, 0, 0},
 };
 
-}  // namespace
-
-std::span<const ControlPlace> MainWindowControls() { return kControls; }
+// The markers under the entry fields' columns, made when first shown.
+constexpr ControlPlace kMarkers[] = {
+    {602, K::Frame, "", 40, 212, 26, 2, kInBlack},   {603, K::Frame, "", 70, 212, 31, 2, kInBlack},
+    {604, K::Frame, "", 105, 212, 30, 2, kInBlack},  {605, K::Frame, "", 140, 212, 148, 2, kInBlack},
+    {606, K::Frame, "", 292, 212, 40, 2, kInBlack},  {607, K::Frame, "", 336, 212, 70, 2, kInBlack},
+};
 
 QColor ShapeColour(unsigned flags) {
   if (flags & kInWhite) return QColor(255, 255, 255);
   if (flags & kInDesktopGrey) return QColor(128, 128, 128);
   return QColor(0, 0, 0);
+}
+
+int TypingLimitOf(int id) {
+  switch (id) {
+    case kJournalField: return 4;
+    case kDateField: return 7;
+    case kReferenceField: return 5;
+    case kDescriptionField: return 254;
+    case kAccountField: return 6;
+    default: return 0;  // record number and amount: no limit
+  }
+}
+
+}  // namespace
+
+std::span<const ControlPlace> MainWindowControls() { return kControls; }
+
+const ControlPlace* MarkerPlaceOf(int markerId) {
+  for (const ControlPlace& m : kMarkers)
+    if (m.id == markerId) return &m;
+  return nullptr;
+}
+
+QLabel* MakeLabel(const ControlPlace& place, const DialogUnits& units, QWidget* parent) {
+  auto* label = new QLabel(QString::fromLatin1(place.text), parent);
+  label->setTextFormat(Qt::PlainText);
+  label->setWordWrap(true);
+  const Qt::Alignment align = place.flags & kAlignRight    ? Qt::AlignRight
+                              : place.flags & kAlignCentre ? Qt::AlignHCenter
+                                                           : Qt::AlignLeft;
+  label->setAlignment(align | Qt::AlignTop);
+  label->setGeometry(units.Rect(place.x, place.y, place.w, place.h));
+  if (place.flags & kBlackText) {
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::WindowText, ShapeColour(kInBlack));
+    label->setPalette(pal);
+    label->setAutoFillBackground(false);
+  }
+  if (place.flags & kPromptFont) label->setFont(PromptFont());
+  return label;
+}
+
+EntryField* MakeField(const ControlPlace& place, const DialogUnits& units, const QFont& lineDraw,
+                      EntryFieldHost* host, QWidget* parent) {
+  auto* field = new EntryField(place.id, TypingLimitOf(place.id), host, parent);
+  field->setGeometry(units.Rect(place.x, place.y, place.w, place.h));
+  if (place.flags & kRecordColours) {
+    QPalette pal = field->palette();
+    pal.setColor(QPalette::Text, QColor(255, 0, 0));
+    pal.setColor(QPalette::Base, QColor(255, 255, 0));
+    field->setPalette(pal);
+  } else {
+    field->setFont(lineDraw);
+  }
+  return field;
+}
+
+QWidget* MakeShape(const ControlPlace& place, const DialogUnits& units, QWidget* parent) {
+  Shape::Kind kind = Shape::Frame;
+  switch (place.kind) {
+    case ControlKind::Fill: kind = Shape::Fill; break;
+    case ControlKind::Etched: kind = Shape::Etched; break;
+    case ControlKind::Picture: kind = Shape::Picture; break;
+    default: break;
+  }
+  auto* shape = new Shape(place.id, kind, ShapeColour(place.flags), parent);
+  shape->setGeometry(units.Rect(place.x, place.y, place.w, place.h));
+  return shape;
+}
+
+QFont FittingListFont(const QListView* list, int lineLength) {
+  QFont font = ListFont();
+  QStyle* style = list->style();
+  const int textMargins = 2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
+  const int room = list->width() - 2 * list->frameWidth() -
+                   style->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list) - textMargins;
+  const QString sample(lineLength, QLatin1Char('0'));
+  auto fits = [&](const QFont& f) { return QFontMetrics(f).horizontalAdvance(sample) <= room; };
+  if (lineLength <= 0 || room <= 0 || fits(font)) return font;
+  QFont plain = font;
+  plain.setLetterSpacing(QFont::AbsoluteSpacing, 0);
+  while (!fits(plain) && plain.pixelSize() > 6) plain.setPixelSize(plain.pixelSize() - 1);
+  // As much of the wider cell as still fits, in tenths of a pixel.
+  const double glyph = QFontMetricsF(plain).horizontalAdvance(QLatin1Char('0'));
+  for (double extra = std::floor((static_cast<double>(room) / lineLength - glyph) * 10) / 10; extra > 0;
+       extra -= 0.1) {
+    QFont spaced = plain;
+    spaced.setLetterSpacing(QFont::AbsoluteSpacing, extra);
+    if (fits(spaced)) return spaced;
+  }
+  return plain;
 }
 
 Shape::Shape(int id, Kind kind, QColor colour, QWidget* parent) : QWidget(parent), kind_(kind), colour_(colour) {

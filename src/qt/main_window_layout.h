@@ -3,8 +3,13 @@
 #include <span>
 
 #include <QColor>
-#include <QImage>
 #include <QWidget>
+
+class DialogUnits;
+class EntryField;
+class EntryFieldHost;
+class QLabel;
+class QListView;
 
 // The main window's controls, in the order they are made (which is also
 // their stacking order), each with its id and its rectangle in dialog units.
@@ -36,22 +41,20 @@ struct ControlPlace {
 
 std::span<const ControlPlace> MainWindowControls();
 
-// The colour a shape's flags name (black when they name none).
-QColor ShapeColour(unsigned flags);
+// The place of the marker under an entry field's column, or null for an id
+// that is no marker.
+const ControlPlace* MarkerPlaceOf(int markerId);
 
-// The shapes the window is drawn with besides its labels and fields: frame
-// lines (rectangle outlines), filled rectangles, etched outlines and the
-// stretched picture strips.
-class Shape : public QWidget {
- public:
-  enum Kind { Frame, Fill, Etched, Picture };
-  Shape(int id, Kind kind, QColor colour, QWidget* parent);
+// A label, an entry field or a shape made at its place in the window.
+QLabel* MakeLabel(const ControlPlace& place, const DialogUnits& units, QWidget* parent);
+EntryField* MakeField(const ControlPlace& place, const DialogUnits& units, const QFont& lineDraw,
+                      EntryFieldHost* host, QWidget* parent);
+QWidget* MakeShape(const ControlPlace& place, const DialogUnits& units, QWidget* parent);
 
- protected:
-  void paintEvent(QPaintEvent*) override;
 
- private:
-  Kind kind_;
-  QColor colour_;
-  QImage image_;
-};
+// The list font with its cell narrowed, where need be, so that a whole
+// list line -- to the last digit of its amount -- fits the list without
+// scrolling sideways. The line is longer on a screen of 800 pixels or less
+// (two blanks before the account and one after it), and the cell the column
+// titles ask for is then too wide for it.
+QFont FittingListFont(const QListView* list, int lineLength);
