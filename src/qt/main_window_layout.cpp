@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include <QColor>
 #include <QImage>
 #include <QLabel>
 #include <QListView>
@@ -48,7 +49,7 @@ constexpr ControlPlace kControls[] = {
     {19, K::Frame, "", 10, 14, 396, 1, kInBlack},
     {22, K::Label, "Current Period Postings for period ending: ", 6, 4, 417, 10, kCentreBlack},
     {23, K::Frame, "", 11, 15, 394, 1, kInWhite},
-    {24, K::List, "", 10, 27, 408, 140, 0},
+    {kPostedList, K::List, "", 10, 27, 408, 140, 0},
     {25, K::Label, "Record", 12, 17, 24, 10, kLeftBlack},
     {26, K::Label, "Journal", 44, 17, 23, 10, kLeftBlack},
     {27, K::Label, "Date", 78, 17, 20, 10, kLeftBlack},
@@ -92,7 +93,7 @@ constexpr ControlPlace kControls[] = {
      "AutoComplete descriptions enabled - Sign of Amount will not be Reversed - Reference will be Incremented", 10,
      248, 410, 10, kAlignCentre},
     {218, K::Label, "", 10, 165, 400, 10, kAlignCentre | kPromptFont},
-    {200, K::StatusBar, "", 0, 0, 0, 0, 0},
+    {kStatusBar, K::StatusBar, "", 0, 0, 0, 0, 0},
 };
 
 // The markers under the entry fields' columns, made when first shown.

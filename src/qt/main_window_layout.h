@@ -2,8 +2,9 @@
 
 #include <span>
 
-#include <QColor>
 #include <QWidget>
+
+class QFont;
 
 class DialogUnits;
 class EntryField;
@@ -22,12 +23,12 @@ enum ControlFlag : unsigned {
   kInBlack = 1u << 0,            // shape drawn in black
   kInWhite = 1u << 1,            // shape drawn in white
   kInDesktopGrey = 1u << 2,      // shape drawn in the desktop's grey
-  kAlignLeft = 1u << 3,        // label text at the left
-  kAlignCentre = 1u << 4,      // label text centred
-  kAlignRight = 1u << 5,       // label text at the right
-  kBlackText = 1u << 6,        // label in black on a transparent ground
-  kPromptFont = 1u << 7,       // label in the prompt font
-  kRecordColours = 1u << 8,    // field in red on yellow
+  kAlignLeft = 1u << 3,          // label text at the left
+  kAlignCentre = 1u << 4,        // label text centred
+  kAlignRight = 1u << 5,         // label text at the right
+  kBlackText = 1u << 6,          // label in black on a transparent ground
+  kPromptFont = 1u << 7,         // label in the prompt font
+  kRecordColours = 1u << 8,      // field in red on yellow
   kWithPictureStrips = 1u << 9,  // made only when the window has its picture strips
 };
 
@@ -50,7 +51,6 @@ QLabel* MakeLabel(const ControlPlace& place, const DialogUnits& units, QWidget* 
 EntryField* MakeField(const ControlPlace& place, const DialogUnits& units, const QFont& lineDraw,
                       EntryFieldHost* host, QWidget* parent);
 QWidget* MakeShape(const ControlPlace& place, const DialogUnits& units, QWidget* parent);
-
 
 // The list font with its cell narrowed, where need be, so that a whole
 // list line -- to the last digit of its amount -- fits the list without

@@ -316,7 +316,9 @@ TEST(MainWindowLayout, MarkersSitUnderTheirColumns) {
   struct Place {
     int id, x, width;
   };
-  const Place places[] = {{602, 40, 26}, {603, 70, 31}, {604, 105, 30}, {605, 140, 148}, {606, 292, 40}, {607, 336, 70}};
+  const Place places[] = {
+      {602, 40, 26}, {603, 70, 31}, {604, 105, 30}, {605, 140, 148}, {606, 292, 40}, {607, 336, 70},
+  };
   for (const Place& place : places) {
     EXPECT_FALSE(w.MarkerShown(place.id)) << "marker " << place.id;
     w.ShowMarker(place.id);
