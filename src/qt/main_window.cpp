@@ -20,6 +20,7 @@
 #include <QTimer>
 
 #include "qt/info_box.h"
+#include "qt/main_window_layout.h"
 #include "qt/posted_list_model.h"
 #include "qt/posted_list_view.h"
 #include "qt/resources.h"
@@ -40,73 +41,6 @@ bool IsEntryField(int id) { return id >= kRecordNumberField && id <= kAmountFiel
 QString Q(const std::string& text) { return StoredQString(text); }
 std::string S(const QString& text) { return StoredOfQString(text, '?'); }
 
-// The shapes the window is drawn with besides its labels and fields: frame
-// lines (rectangle outlines), filled rectangles, etched outlines and the
-// stretched picture strips.
-class Shape : public QWidget {
- public:
-  enum Kind { Frame, Fill, Etched, Picture };
-  Shape(int id, Kind kind, QColor colour, QWidget* parent) : QWidget(parent), kind_(kind), colour_(colour) {
-    setObjectName(QStringLiteral("id%1").arg(id));
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-    if (kind_ == Picture) image_ = B3Bitmap();
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    const QRect r = rect();
-    switch (kind_) {
-      case Fill:
-        p.fillRect(r, colour_);
-        break;
-      case Frame:
-        p.setPen(colour_);
-        p.drawRect(r.adjusted(0, 0, -1, -1));
-        break;
-      case Etched:
-        // A sunken outline: a shadow line and a light line beside it.
-        p.setPen(palette().color(QPalette::Dark));
-        p.drawRect(r.adjusted(0, 0, -2, -2));
-        p.setPen(palette().color(QPalette::Light));
-        p.drawRect(r.adjusted(1, 1, -1, -1));
-        break;
-      case Picture:
-        // Stretched without smoothing, so the two rows stay two bands.
-        p.setRenderHint(QPainter::SmoothPixmapTransform, false);
-        p.drawImage(r, image_);
-        break;
-    }
-  }
-
- private:
-  Kind kind_;
-  QColor colour_;
-  QImage image_;
-};
-
-const QColor kBlack(0, 0, 0);
-const QColor kWhite(255, 255, 255);
-const QColor kDesktopGrey(128, 128, 128);
-
-struct MarkerPlace {
-  int id, x, width;
-};
-constexpr MarkerPlace kMarkers[] = {
-    {602, 40, 26}, {603, 70, 31}, {604, 105, 30}, {605, 140, 148}, {606, 292, 40}, {607, 336, 70},
-};
-
-int TypingLimitOf(int id) {
-  switch (id) {
-    case kJournalField: return 4;
-    case kDateField: return 7;
-    case kReferenceField: return 5;
-    case kDescriptionField: return 254;
-    case kAccountField: return 6;
-    default: return 0;  // record number and amount: no limit
-  }
-}
-
 Key KeyOf(const QKeyEvent* event) {
   switch (event->key()) {
     case Qt::Key_Tab: return Key::Tab;
@@ -123,34 +57,6 @@ Key KeyOf(const QKeyEvent* event) {
       return (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) ? Key::Other : Key::X;
     default: return Key::Other;
   }
-}
-
-// The list font with its cell narrowed, where need be, so that a whole
-// list line -- to the last digit of its amount -- fits the list without
-// scrolling sideways. The line is longer on a screen of 800 pixels or less
-// (two blanks before the account and one after it), and the cell the column
-// titles ask for is then too wide for it.
-QFont FittingListFont(const QListView* list, int lineLength) {
-  QFont font = ListFont();
-  QStyle* style = list->style();
-  const int textMargins = 2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
-  const int room = list->width() - 2 * list->frameWidth() -
-                   style->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list) - textMargins;
-  const QString sample(lineLength, QLatin1Char('0'));
-  auto fits = [&](const QFont& f) { return QFontMetrics(f).horizontalAdvance(sample) <= room; };
-  if (lineLength <= 0 || room <= 0 || fits(font)) return font;
-  QFont plain = font;
-  plain.setLetterSpacing(QFont::AbsoluteSpacing, 0);
-  while (!fits(plain) && plain.pixelSize() > 6) plain.setPixelSize(plain.pixelSize() - 1);
-  // As much of the wider cell as still fits, in tenths of a pixel.
-  const double glyph = QFontMetricsF(plain).horizontalAdvance(QLatin1Char('0'));
-  for (double extra = std::floor((static_cast<double>(room) / lineLength - glyph) * 10) / 10; extra > 0;
-       extra -= 0.1) {
-    QFont spaced = plain;
-    spaced.setLetterSpacing(QFont::AbsoluteSpacing, extra);
-    if (fits(spaced)) return spaced;
-  }
-  return plain;
 }
 
 }  // namespace
@@ -184,54 +90,15 @@ void QtMainWindow::Remember(int id, QWidget* widget) {
   controls_.emplace(id, widget);  // keeps the first of a repeated id
 }
 
-QLabel* QtMainWindow::AddLabel(int id, int x, int y, int w, int h, const char* text, Qt::Alignment align) {
-  auto* label = new QLabel(QString::fromLatin1(text), client_);
-  label->setTextFormat(Qt::PlainText);
-  label->setWordWrap(true);
-  label->setAlignment(align | Qt::AlignTop);
-  label->setGeometry(units_.Rect(x, y, w, h));
-  const bool blackOnTransparent = id == 22 || id == 23 || (id >= 25 && id <= 31) || (id >= 201 && id <= 212);
-  if (blackOnTransparent) {
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, kBlack);
-    label->setPalette(pal);
-    label->setAutoFillBackground(false);
-  }
-  Remember(id, label);
-  return label;
-}
-
-void QtMainWindow::BuildControls(bool pictureStrips) {
-  auto shape = [this](int id, Shape::Kind kind, QColor colour, int x, int y, int w, int h) {
-    auto* s = new Shape(id, kind, colour, client_);
-    s->setGeometry(units_.Rect(x, y, w, h));
-    controls_.emplace(id, s);
-    return s;
-  };
-  const Qt::Alignment left = Qt::AlignLeft, centre = Qt::AlignHCenter, right = Qt::AlignRight;
-
-  if (pictureStrips) {
-    shape(21, Shape::Picture, {}, 11, 15, 395, 12);
-    shape(21, Shape::Picture, {}, 11, 188, 394, 12);
-  }
-  shape(15, Shape::Fill, kDesktopGrey, 2, 0, 420, 1);
-  shape(16, Shape::Fill, kDesktopGrey, 2, 0, 1, 259);
-  shape(17, Shape::Fill, kWhite, 3, 258, 420, 1);
-  shape(18, Shape::Fill, kWhite, 423, 1, 1, 258);
-  shape(19, Shape::Frame, kBlack, 10, 14, 1, 17);
-  shape(19, Shape::Frame, kBlack, 407, 14, 1, 17);
-  shape(19, Shape::Frame, kBlack, 10, 14, 396, 1);
-  AddLabel(22, 6, 4, 417, 10, "Current Period Postings for period ending: ", centre);
-  shape(23, Shape::Frame, kWhite, 11, 15, 394, 1);
-
+void QtMainWindow::AddList(const ControlPlace& place) {
   model_ = new PostedListModel(this);
   list_ = new PostedListView(model_, client_);
-  list_->setGeometry(units_.Rect(10, 27, 408, 140));
+  list_->setGeometry(units_.Rect(place.x, place.y, place.w, place.h));
   const int lineLength = static_cast<int>(PostedListLine(1, GlTranRecord{}, session_.screenWidth).size());
   list_->setFont(FittingListFont(list_, lineLength));
   // The list scrolls sideways over 808 pixels.
   model_->SetRowSize(QSize(808, QFontMetrics(list_->font()).height()));
-  controls_.emplace(kPostedList, list_);
+  controls_.emplace(place.id, list_);
   connect(list_, &PostedListView::focusGained, this,
           [this](Qt::FocusReason reason) { FocusGainedBySystem(kPostedList, reason); });
   connect(list_, &PostedListView::lineDoubleClicked, this,
@@ -239,76 +106,34 @@ void QtMainWindow::BuildControls(bool pictureStrips) {
   connect(list_, &PostedListView::rightButtonReleased, this,
           [this] { Deliver([this] { events_->ListContextMenu(); }); });
   connect(list_, &PostedListView::windowKeyPressed, this, [this](int key) { WindowKey(key); });
+}
 
-  AddLabel(25, 12, 17, 24, 10, "Record", left);
-  AddLabel(26, 44, 17, 23, 10, "Journal", left);
-  AddLabel(27, 78, 17, 20, 10, "Date", left);
-  AddLabel(28, 109, 17, 33, 10, "Reference", left);
-  AddLabel(29, 145, 17, 140, 10, "Description", centre);
-  AddLabel(30, 294, 17, 30, 10, "Account", left);
-  AddLabel(31, 361, 17, 40, 10, "Amount", left);
-  shape(32, Shape::Frame, kBlack, 40, 14, 1, 14);
-  shape(33, Shape::Frame, kBlack, 70, 14, 1, 14);
-  shape(34, Shape::Frame, kBlack, 107, 14, 1, 14);
-  shape(35, Shape::Frame, kBlack, 144, 14, 1, 14);
-  shape(36, Shape::Frame, kBlack, 288, 14, 1, 14);
-  shape(37, Shape::Frame, kBlack, 327, 14, 1, 14);
-  shape(40, Shape::Frame, kBlack, 10, 187, 396, 1);
-  shape(41, Shape::Etched, {}, 10, 188, 1, 12);
-  shape(41, Shape::Etched, {}, 405, 188, 1, 12);
-
-  struct FieldPlace {
-    int id, x, w;
-  };
-  constexpr FieldPlace fields[] = {{101, 10, 26}, {102, 40, 26},  {103, 67, 37}, {104, 105, 34},
-                                   {105, 140, 148}, {106, 292, 40}, {107, 336, 70}};
-  const QFont lineDraw = LineDrawFont();
-  for (const FieldPlace& f : fields) {
-    auto* field = new EntryField(f.id, TypingLimitOf(f.id), this, client_);
-    field->setGeometry(units_.Rect(f.x, 200, f.w, 12));
-    if (f.id == kRecordNumberField) {
-      QPalette pal = field->palette();
-      pal.setColor(QPalette::Text, QColor(255, 0, 0));
-      pal.setColor(QPalette::Base, QColor(255, 255, 0));
-      field->setPalette(pal);
-    } else {
-      field->setFont(lineDraw);
-    }
-    controls_.emplace(f.id, field);
-  }
-
-  AddLabel(201, 10, 190, 26, 10, "Record", centre);
-  AddLabel(202, 40, 190, 26, 10, "Journal", centre);
-  AddLabel(203, 70, 190, 31, 10, "Date", centre);
-  AddLabel(204, 106, 190, 32, 10, "Reference", centre);
-  AddLabel(205, 140, 190, 148, 10, "Description", centre);
-  AddLabel(206, 293, 190, 40, 10, "Account", centre);
-  AddLabel(207, 338, 190, 68, 10, "Amount", centre);
-  AddLabel(38, 15, 177, 80, 10, "Add / Edit Postings", centre);
-  AddLabel(210, 10, 220, 60, 10, "Number of Entries", left);
-  AddLabel(211, 10, 230, 50, 10, "Journal Total", left);
-  AddLabel(212, 10, 240, 50, 10, "Reference Total", left);
-  AddLabel(213, 92, 220, 40, 10, "", right);
-  AddLabel(214, 62, 230, 70, 10, "", right);
-  AddLabel(215, 62, 240, 70, 10, "", right);
-  AddLabel(216, 140, 225, 275, 10, "", centre);
-  AddLabel(217, 140, 235, 275, 10, "", centre);
-  AddLabel(219, 10, 248, 410, 10,
-           "AutoComplete descriptions enabled - Sign of Amount will not be Reversed - Reference will be "
-           "Incremented",
-           centre);
-  QLabel* prompt = AddLabel(218, 10, 165, 400, 10, "", centre);
-  prompt->setFont(PromptFont());
-
+void QtMainWindow::AddStatusBar(const ControlPlace& place) {
   statusBar_ = new QStatusBar(client_);
-  statusBar_->setObjectName(QStringLiteral("id200"));
+  statusBar_->setObjectName(QStringLiteral("id%1").arg(place.id));
   statusBar_->setSizeGripEnabled(false);
   statusText_ = new QLabel(statusBar_);
   statusText_->setTextFormat(Qt::PlainText);
   statusBar_->addWidget(statusText_, 1);
   const int barHeight = statusBar_->sizeHint().height();
   statusBar_->setGeometry(0, client_->height() - barHeight, client_->width(), barHeight);
-  controls_.emplace(kStatusBar, statusBar_);
+  controls_.emplace(place.id, statusBar_);
+}
+
+void QtMainWindow::BuildControls(bool pictureStrips) {
+  const QFont lineDraw = LineDrawFont();
+  for (const ControlPlace& place : MainWindowControls()) {
+    if ((place.flags & kWithPictureStrips) && !pictureStrips) continue;
+    switch (place.kind) {
+      case ControlKind::Label: Remember(place.id, MakeLabel(place, units_, client_)); break;
+      case ControlKind::List: AddList(place); break;
+      case ControlKind::Field:
+        controls_.emplace(place.id, MakeField(place, units_, lineDraw, this, client_));
+        break;
+      case ControlKind::StatusBar: AddStatusBar(place); break;
+      default: controls_.emplace(place.id, MakeShape(place, units_, client_)); break;
+    }
+  }
 }
 
 QMenu* QtMainWindow::AddMenu(const MenuLayout& layout) {
@@ -616,12 +441,9 @@ void QtMainWindow::SetCursorToEnd(int id) {
 void QtMainWindow::ShowMarker(int markerId) {
   auto it = markers_.find(markerId);
   if (it == markers_.end()) {
-    const MarkerPlace* place = nullptr;
-    for (const MarkerPlace& m : kMarkers)
-      if (m.id == markerId) place = &m;
+    const ControlPlace* place = MarkerPlaceOf(markerId);
     if (!place) return;
-    auto* marker = new Shape(markerId, Shape::Frame, kBlack, client_);
-    marker->setGeometry(units_.Rect(place->x, 212, place->width, 2));
+    QWidget* marker = MakeShape(*place, units_, client_);
     it = markers_.emplace(markerId, marker).first;
   }
   it->second->show();

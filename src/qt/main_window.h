@@ -17,6 +17,8 @@ class QStatusBar;
 class PostedListModel;
 class PostedListView;
 struct PostingSession;
+struct ControlPlace;
+class QFont;
 
 // The main window: the posted-records list, the entry line, the totals, the
 // prompt, information and switches lines, the menu bar and the status bar,
@@ -92,7 +94,8 @@ class QtMainWindow : public QWidget, public MainWindowPort, private EntryFieldHo
   void BuildControls(bool pictureStrips);
   void BuildMenus();
   QMenu* AddMenu(const MenuLayout& layout);
-  QLabel* AddLabel(int id, int x, int y, int w, int h, const char* text, Qt::Alignment align);
+  void AddList(const ControlPlace& place);
+  void AddStatusBar(const ControlPlace& place);
   void Remember(int id, QWidget* widget);
 
   // Runs one event: AnyEvent first, then the event; closes the window when

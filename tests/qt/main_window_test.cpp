@@ -308,6 +308,33 @@ TEST(MainWindowLayout, ControlsSitAtTheirDialogUnits) {
   EXPECT_EQ(w.ClientArea()->findChildren<QWidget*>("id41").size(), 2);
 }
 
+// The markers under the entry fields' columns are made when first shown,
+// two units high just below the fields; an id that is no marker makes none.
+TEST(MainWindowLayout, MarkersSitUnderTheirColumns) {
+  Client client("MARK", 3);
+  QtMainWindow w(client.session);
+  struct Place {
+    int id, x, width;
+  };
+  const Place places[] = {
+      {602, 40, 26}, {603, 70, 31}, {604, 105, 30}, {605, 140, 148}, {606, 292, 40}, {607, 336, 70},
+  };
+  for (const Place& place : places) {
+    EXPECT_FALSE(w.MarkerShown(place.id)) << "marker " << place.id;
+    w.ShowMarker(place.id);
+    QWidget* marker = w.Control(place.id);
+    ASSERT_NE(marker, nullptr) << "marker " << place.id;
+    EXPECT_TRUE(w.MarkerShown(place.id)) << "marker " << place.id;
+    EXPECT_EQ(marker->geometry(), Du(w, place.x, 212, place.width, 2)) << "marker " << place.id;
+    EXPECT_EQ(marker->objectName().toStdString(), "id" + std::to_string(place.id));
+    w.HideMarker(place.id);
+    EXPECT_FALSE(w.MarkerShown(place.id)) << "marker " << place.id;
+  }
+  w.ShowMarker(608);
+  EXPECT_EQ(w.Control(608), nullptr);
+  EXPECT_FALSE(w.MarkerShown(608));
+}
+
 // Every list line shows whole, to the last digit of its amount, without
 // scrolling sideways: on an 800-pixel screen the line is two characters
 // longer than on a wider one, and both must fit the list's viewport.
