@@ -52,14 +52,14 @@ std::array<std::uint8_t, CoaRecord::kSize> CoaRecord::Encode() const {
 
 SynonymRecord SynonymRecord::Decode(const std::uint8_t* bytes) {
   SynonymRecord r;
-  r.code = GetText(bytes, 6);
-  r.account = GetText(bytes + 6, 6);
+  r.code = GetText(bytes + kCode.offset, kCode.width);
+  r.account = GetText(bytes + kAccount.offset, kAccount.width);
   return r;
 }
 
 std::array<std::uint8_t, SynonymRecord::kSize> SynonymRecord::Encode() const {
   std::array<std::uint8_t, kSize> out{};
-  PutText(out.data(), 6, code);
-  PutText(out.data() + 6, 6, account);
+  PutText(out.data() + kCode.offset, kCode.width, code);
+  PutText(out.data() + kAccount.offset, kAccount.width, account);
   return out;
 }

@@ -47,6 +47,8 @@ struct CoaRecord {
 //   6 6 account number it stands for, blank-padded
 struct SynonymRecord {
   static constexpr std::size_t kSize = 12;
+  static constexpr FieldPlace kCode{0, 6};
+  static constexpr FieldPlace kAccount{6, 6};
   std::string code;     // 6
   std::string account;  // 6
 

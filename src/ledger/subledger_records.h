@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "records/field_place.h"
 #include "records/money.h"
 
 // Records of the receivables and payables files. Each keeps its raw block;
@@ -18,6 +19,8 @@ struct InvoiceIndexEntry {
   // 32-bit record number would allow more, but a scan of that many on every
   // posting would stop the program. A longer index is taken as damaged.
   static constexpr std::int64_t kMaxEntries = std::int64_t{1} << 20;
+  static constexpr FieldPlace kReference{0, 10};
+  static constexpr FieldPlace kRecordNumber{10, 4};
   std::string reference;  // 10
   std::int32_t recordNumber = 0;
 
@@ -42,6 +45,15 @@ struct InvoiceRecord {
   // The most invoices read into memory at once (a report over all of them);
   // a larger file is taken as damaged rather than read whole.
   static constexpr std::int64_t kMaxRecordsRead = std::int64_t{1} << 20;
+  static constexpr FieldPlace kKey{0, 18};
+  static constexpr FieldPlace kDescription{18, 30};
+  static constexpr FieldPlace kDate{48, 6};
+  static constexpr FieldPlace kField74{74, 3};
+  static constexpr FieldPlace kField77{77, 3};
+  static constexpr FieldPlace kInvoiced{80, 5};
+  static constexpr FieldPlace kPaid{99, 5};
+  static constexpr FieldPlace kDiscount{104, 5};
+  static constexpr FieldPlace kFurther{118, 5};
   std::array<std::uint8_t, kSize> raw{};
   std::string key;          // 18
   std::string description;  // 30
@@ -62,6 +74,11 @@ struct InvoiceRecord {
 // 204 5 balance (PackedAmount)
 struct CustomerRecord {
   static constexpr std::size_t kSize = 275;
+  static constexpr FieldPlace kCode{0, 6};
+  static constexpr FieldPlace kName{6, 30};
+  static constexpr FieldPlace kLastInvoiceDate{192, 6};
+  static constexpr FieldPlace kLastPaymentDate{198, 6};
+  static constexpr FieldPlace kBalance{204, 5};
   std::array<std::uint8_t, kSize> raw{};
   std::string code;             // 6
   std::string name;             // 30
@@ -79,6 +96,17 @@ struct CustomerRecord {
 // 190 50 ten 1099 box amounts   240 50 ten more 1099 box amounts
 struct PayeeRecord {
   static constexpr std::size_t kSize = 290;
+  static constexpr FieldPlace kCode{0, 6};
+  static constexpr FieldPlace kName{6, 30};
+  static constexpr FieldPlace kAccount{148, 6};
+  static constexpr FieldPlace kDefaultCode{154, 1};
+  static constexpr FieldPlace kBalance{155, 5};
+  static constexpr FieldPlace kInvoicedTotal{180, 5};
+  // Ten amounts of 5 bytes each, one after the other.
+  static constexpr FieldPlace kBoxes{190, 50};
+  static constexpr FieldPlace kMoreBoxes{240, 50};
+  static constexpr std::size_t kBoxWidth = 5;
+  static_assert(kBoxes.width == 10 * kBoxWidth && kMoreBoxes.width == 10 * kBoxWidth);
   std::array<std::uint8_t, kSize> raw{};
   std::string code;     // 6
   std::string name;     // 30

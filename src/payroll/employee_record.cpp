@@ -23,47 +23,47 @@ void EncodeShortIfChanged(std::uint8_t* p, MoneyCents value) {
   if (DecodeShortAmount(p) != value) EncodeShortAmount(p, value);
 }
 
+// The text fields, each named once for both directions.
+template <class Record, class Text>
+void ForEachText(Record& r, Text text) {
+  text(r.code, EmployeeRecord::kCode);
+  text(r.name, EmployeeRecord::kName);
+  text(r.grossPayAccount, EmployeeRecord::kGrossPayAccount);
+  text(r.ficaAccount, EmployeeRecord::kFicaAccount);
+  text(r.federalAccount, EmployeeRecord::kFederalAccount);
+  text(r.stateAccount, EmployeeRecord::kStateAccount);
+  text(r.filingStatus, EmployeeRecord::kFilingStatus);
+  text(r.payFrequency, EmployeeRecord::kPayFrequency);
+  text(r.stateCode, EmployeeRecord::kStateCode);
+}
+
 }  // namespace
 
 EmployeeRecord EmployeeRecord::Decode(const std::uint8_t* bytes) {
   EmployeeRecord r;
   std::copy(bytes, bytes + kSize, r.raw.begin());
-  r.code = GetText(bytes, 6);
-  r.name = GetText(bytes + 6, 30);
-  r.grossPayAccount = GetText(bytes + 130, 6);
-  r.ficaAccount = GetText(bytes + 136, 6);
-  r.federalAccount = GetText(bytes + 142, 6);
-  r.stateAccount = GetText(bytes + 148, 6);
-  r.filingStatus = GetText(bytes + 175, 1);
-  r.allowancesByte = bytes[176];
-  r.standardGrossPay = DecodeShortAmount(bytes + 178);
-  r.fixedFederal = DecodeShortAmount(bytes + 181);
-  r.fixedState = DecodeShortAmount(bytes + 184);
-  DecodeTotals(bytes + 187, r.periodToDate);
-  DecodeTotals(bytes + 232, r.otherTotals);
-  DecodeTotals(bytes + 277, r.yearToDate);
-  r.payFrequency = GetText(bytes + 327, 1);
-  r.stateCode = GetText(bytes + 328, 2);
+  ForEachText(r, [&](std::string& field, FieldPlace place) { field = GetText(bytes + place.offset, place.width); });
+  r.allowancesByte = bytes[kAllowances.offset];
+  r.standardGrossPay = DecodeShortAmount(bytes + kStandardGrossPay.offset);
+  r.fixedFederal = DecodeShortAmount(bytes + kFixedFederal.offset);
+  r.fixedState = DecodeShortAmount(bytes + kFixedState.offset);
+  DecodeTotals(bytes + kPeriodToDate.offset, r.periodToDate);
+  DecodeTotals(bytes + kOtherTotals.offset, r.otherTotals);
+  DecodeTotals(bytes + kYearToDate.offset, r.yearToDate);
   return r;
 }
 
 std::array<std::uint8_t, EmployeeRecord::kSize> EmployeeRecord::Encode() const {
   std::array<std::uint8_t, kSize> out = raw;
-  PutText(out.data(), 6, code);
-  PutText(out.data() + 6, 30, name);
-  PutText(out.data() + 130, 6, grossPayAccount);
-  PutText(out.data() + 136, 6, ficaAccount);
-  PutText(out.data() + 142, 6, federalAccount);
-  PutText(out.data() + 148, 6, stateAccount);
-  PutText(out.data() + 175, 1, filingStatus);
-  out[176] = allowancesByte;
-  EncodeShortIfChanged(out.data() + 178, standardGrossPay);
-  EncodeShortIfChanged(out.data() + 181, fixedFederal);
-  EncodeShortIfChanged(out.data() + 184, fixedState);
-  EncodeTotals(out.data() + 187, periodToDate);
-  EncodeTotals(out.data() + 232, otherTotals);
-  EncodeTotals(out.data() + 277, yearToDate);
-  PutText(out.data() + 327, 1, payFrequency);
-  PutText(out.data() + 328, 2, stateCode);
+  ForEachText(*this, [&](const std::string& field, FieldPlace place) {
+    PutText(out.data() + place.offset, place.width, field);
+  });
+  out[kAllowances.offset] = allowancesByte;
+  EncodeShortIfChanged(out.data() + kStandardGrossPay.offset, standardGrossPay);
+  EncodeShortIfChanged(out.data() + kFixedFederal.offset, fixedFederal);
+  EncodeShortIfChanged(out.data() + kFixedState.offset, fixedState);
+  EncodeTotals(out.data() + kPeriodToDate.offset, periodToDate);
+  EncodeTotals(out.data() + kOtherTotals.offset, otherTotals);
+  EncodeTotals(out.data() + kYearToDate.offset, yearToDate);
   return out;
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "records/field_place.h"
 #include "records/money.h"
 
 // One employee of EMPLOYEE.FIL (332 bytes):
@@ -22,6 +23,22 @@
 // form other than the normal one survive.
 struct EmployeeRecord {
   static constexpr std::size_t kSize = 332;
+  static constexpr FieldPlace kCode{0, 6};
+  static constexpr FieldPlace kName{6, 30};
+  static constexpr FieldPlace kGrossPayAccount{130, 6};
+  static constexpr FieldPlace kFicaAccount{136, 6};
+  static constexpr FieldPlace kFederalAccount{142, 6};
+  static constexpr FieldPlace kStateAccount{148, 6};
+  static constexpr FieldPlace kFilingStatus{175, 1};
+  static constexpr FieldPlace kAllowances{176, 1};
+  static constexpr FieldPlace kStandardGrossPay{178, 3};
+  static constexpr FieldPlace kFixedFederal{181, 3};
+  static constexpr FieldPlace kFixedState{184, 3};
+  static constexpr FieldPlace kPeriodToDate{187, 45};  // nine of 5 bytes
+  static constexpr FieldPlace kOtherTotals{232, 45};
+  static constexpr FieldPlace kYearToDate{277, 45};
+  static constexpr FieldPlace kPayFrequency{327, 1};
+  static constexpr FieldPlace kStateCode{328, 2};
   std::array<std::uint8_t, kSize> raw{};
   std::string code;             // 6
   std::string name;             // 30

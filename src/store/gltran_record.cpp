@@ -38,19 +38,19 @@ std::array<std::uint8_t, GlTranRecord::kSize> GlTranRecord::Encode() const {
 
 GlTranControl GlTranControl::Decode(const std::uint8_t* b) {
   GlTranControl c;
-  c.count = GetInt16(b + 0);
-  c.total = GetDouble(b + 2);
-  std::copy(b + 10, b + 35, c.controlText.begin());
-  std::copy(b + 35, b + 39, c.reserved.begin());
+  c.count = GetInt16(b + kCount.offset);
+  c.total = GetDouble(b + kTotal.offset);
+  std::copy(b + kControlText.offset, b + kControlText.End(), c.controlText.begin());
+  std::copy(b + kReserved.offset, b + kReserved.End(), c.reserved.begin());
   return c;
 }
 
 std::array<std::uint8_t, GlTranControl::kSize> GlTranControl::Encode() const {
   std::array<std::uint8_t, kSize> b{};
-  PutInt16(b.data() + 0, count);
-  PutDouble(b.data() + 2, total);
-  std::copy(controlText.begin(), controlText.end(), b.begin() + 10);
-  std::copy(reserved.begin(), reserved.end(), b.begin() + 35);
+  PutInt16(b.data() + kCount.offset, count);
+  PutDouble(b.data() + kTotal.offset, total);
+  std::copy(controlText.begin(), controlText.end(), b.begin() + kControlText.offset);
+  std::copy(reserved.begin(), reserved.end(), b.begin() + kReserved.offset);
   return b;
 }
 

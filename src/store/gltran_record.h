@@ -25,13 +25,18 @@ struct GlTranRecord {
 //  10 25 control text (kept for other modules)   35 4 reserved figure (float)
 struct GlTranControl {
   static constexpr std::size_t kSize = 39;
+  static constexpr FieldPlace kCount{0, 2};
+  static constexpr FieldPlace kTotal{2, 8};
+  static constexpr FieldPlace kControlText{10, 25};
+  static constexpr FieldPlace kReserved{35, 4};
   std::int16_t count = 0;
   double total = 0.0;
-  std::array<std::uint8_t, 25> controlText{};  // kept byte for byte
-  std::array<std::uint8_t, 4> reserved{};      // the single-precision figure, as read
+  std::array<std::uint8_t, kControlText.width> controlText{};  // kept byte for byte
+  std::array<std::uint8_t, kReserved.width> reserved{};        // the single-precision figure, as read
 
   static GlTranControl Decode(const std::uint8_t* bytes);
   std::array<std::uint8_t, kSize> Encode() const;
   // A posting clears characters 1-9 and 20 of the control text.
   void ClearPostingMarks();
 };
+static_assert(GlTranControl::kReserved.End() == GlTranControl::kSize, "the fields fill the control record");

@@ -91,3 +91,52 @@ TEST(CoaRecord, EachFieldIsWrittenAtItsPlaceOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+using SynonymBytes = std::array<std::uint8_t, SynonymRecord::kSize>;
+
+TEST(SynonymRecord, AnyBytesSurviveDecodeAndEncode) {
+  std::mt19937 random(17);
+  for (int round = 0; round < 200; ++round) {
+    SynonymBytes bytes;
+    for (auto& b : bytes) b = static_cast<std::uint8_t>(random());
+    const SynonymRecord r = SynonymRecord::Decode(bytes.data());
+    EXPECT_EQ(r.code, std::string(reinterpret_cast<const char*>(bytes.data()), 6));
+    EXPECT_EQ(r.account, std::string(reinterpret_cast<const char*>(bytes.data()) + 6, 6));
+    EXPECT_EQ(r.Encode(), bytes);
+  }
+}
+
+// Each field written goes to its place alone; the other field stays as read.
+TEST(SynonymRecord, EachFieldIsWrittenAtItsPlaceOnly) {
+  struct Case {
+    const char* field;
+    std::size_t offset, width;
+    void (*change)(SynonymRecord&);
+  } cases[] = {
+      {"code", 0, 6, [](SynonymRecord& r) { r.code = "CASH"; }},
+      {"account", 6, 6, [](SynonymRecord& r) { r.account = "1010"; }},
+  };
+  std::mt19937 random(19);
+  for (const Case& c : cases) {
+    SynonymBytes before;
+    for (auto& b : before) b = static_cast<std::uint8_t>('A' + random() % 26);
+    SynonymRecord r = SynonymRecord::Decode(before.data());
+    c.change(r);
+    const SynonymBytes after = r.Encode();
+    bool changed = false;
+    for (std::size_t i = 0; i < SynonymRecord::kSize; ++i) {
+      if (i < c.offset || i >= c.offset + c.width) {
+        EXPECT_EQ(after[i], before[i]) << c.field << " byte " << i;
+      }
+      changed = changed || after[i] != before[i];
+    }
+    EXPECT_TRUE(changed) << c.field;
+    const SynonymRecord back = SynonymRecord::Decode(after.data());
+    EXPECT_EQ(back.code, FixedText(r.code, 6)) << c.field;
+    EXPECT_EQ(back.account, FixedText(r.account, 6)) << c.field;
+  }
+}
+
+}  // namespace

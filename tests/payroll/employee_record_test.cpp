@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <string>
+
+#include "records/fixed_text.h"
 #include "records/packed_amount.h"
 
 namespace {
@@ -64,6 +68,60 @@ TEST(EmployeeRecordCodec, RewriteKeepsEveryByte) {
     if (i < 184 || i >= 187) {
       EXPECT_EQ(changed[i], b[i]) << "byte " << i;
     }
+}
+
+TEST(EmployeeRecordCodec, AnyBytesSurviveDecodeAndEncode) {
+  std::mt19937 random(43);
+  for (int round = 0; round < 200; ++round) {
+    Bytes bytes;
+    for (auto& b : bytes) b = static_cast<std::uint8_t>(random());
+    EXPECT_EQ(EmployeeRecord::Decode(bytes.data()).Encode(), bytes);
+  }
+}
+
+// Each field written goes to its place alone; every other byte stays as read.
+TEST(EmployeeRecordCodec, EachFieldIsWrittenAtItsPlaceOnly) {
+  struct Case {
+    const char* field;
+    std::size_t offset, width;
+    const char* text;  // the text a text field is given; nullptr otherwise
+    void (*change)(EmployeeRecord&, const std::string&);
+  } cases[] = {
+      {"code", 0, 6, "ZZ", [](EmployeeRecord& r, const std::string& t) { r.code = t; }},
+      {"name", 6, 30, "JO", [](EmployeeRecord& r, const std::string& t) { r.name = t; }},
+      {"gross pay account", 130, 6, "6000", [](EmployeeRecord& r, const std::string& t) { r.grossPayAccount = t; }},
+      {"FICA account", 136, 6, "6001", [](EmployeeRecord& r, const std::string& t) { r.ficaAccount = t; }},
+      {"federal account", 142, 6, "6002", [](EmployeeRecord& r, const std::string& t) { r.federalAccount = t; }},
+      {"state account", 148, 6, "6003", [](EmployeeRecord& r, const std::string& t) { r.stateAccount = t; }},
+      {"filing status", 175, 1, "S", [](EmployeeRecord& r, const std::string& t) { r.filingStatus = t; }},
+      {"allowances", 176, 1, nullptr, [](EmployeeRecord& r, const std::string&) { r.allowancesByte = '7'; }},
+      {"standard gross pay", 178, 3, nullptr, [](EmployeeRecord& r, const std::string&) { r.standardGrossPay = 99; }},
+      {"fixed federal", 181, 3, nullptr, [](EmployeeRecord& r, const std::string&) { r.fixedFederal = 98; }},
+      {"fixed state", 184, 3, nullptr, [](EmployeeRecord& r, const std::string&) { r.fixedState = 97; }},
+      {"period-to-date 9", 227, 5, nullptr, [](EmployeeRecord& r, const std::string&) { r.periodToDate[8] = 96; }},
+      {"other total 1", 232, 5, nullptr, [](EmployeeRecord& r, const std::string&) { r.otherTotals[0] = 95; }},
+      {"year-to-date 9", 317, 5, nullptr, [](EmployeeRecord& r, const std::string&) { r.yearToDate[8] = 94; }},
+      {"pay frequency", 327, 1, "W", [](EmployeeRecord& r, const std::string& t) { r.payFrequency = t; }},
+      {"state code", 328, 2, "NE", [](EmployeeRecord& r, const std::string& t) { r.stateCode = t; }},
+  };
+  for (const Case& c : cases) {
+    const Bytes before = SampleRecord();
+    EmployeeRecord r = EmployeeRecord::Decode(before.data());
+    c.change(r, c.text ? c.text : "");
+    const Bytes after = r.Encode();
+    bool changed = false;
+    for (std::size_t i = 0; i < EmployeeRecord::kSize; ++i) {
+      if (i < c.offset || i >= c.offset + c.width) {
+        EXPECT_EQ(after[i], before[i]) << c.field << " byte " << i;
+      }
+      changed = changed || after[i] != before[i];
+    }
+    EXPECT_TRUE(changed) << c.field;
+    if (c.text) {
+      EXPECT_EQ(std::string(reinterpret_cast<const char*>(after.data()) + c.offset, c.width), FixedText(c.text, c.width))
+          << c.field;
+    }
+  }
 }
 
 }  // namespace

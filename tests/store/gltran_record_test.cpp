@@ -55,6 +55,42 @@ TEST(GlTranControl, AnyBytesSurviveDecodeAndEncode) {
   EXPECT_EQ(c.total, 1234.56);
 }
 
+// Each field written goes to its place alone; every other byte stays as read.
+TEST(GlTranControl, EachFieldIsWrittenAtItsPlaceOnly) {
+  struct Case {
+    const char* field;
+    std::size_t offset, width;
+    void (*change)(GlTranControl&);
+  } cases[] = {
+      {"count", 0, 2, [](GlTranControl& c) { c.count = static_cast<std::int16_t>(c.count ^ 0x1234); }},
+      {"total", 2, 8, [](GlTranControl& c) { c.total = c.total == 98765.43 ? -1.5 : 98765.43; }},
+      {"control text", 10, 25, [](GlTranControl& c) { c.controlText[24] ^= 0xFF; c.controlText[0] ^= 0x01; }},
+      {"reserved", 35, 4, [](GlTranControl& c) { c.reserved[0] ^= 0x80; c.reserved[3] ^= 0x01; }},
+  };
+  std::mt19937 random(13);
+  for (const Case& c : cases) {
+    std::array<std::uint8_t, GlTranControl::kSize> before;
+    for (auto& b : before) b = static_cast<std::uint8_t>(random());
+    PutDouble(&before[2], 12.5);  // a total that a change of value cannot leave equal
+    GlTranControl control = GlTranControl::Decode(before.data());
+    c.change(control);
+    const auto after = control.Encode();
+    bool changed = false;
+    for (std::size_t i = 0; i < GlTranControl::kSize; ++i) {
+      if (i < c.offset || i >= c.offset + c.width) {
+        EXPECT_EQ(after[i], before[i]) << c.field << " byte " << i;
+      }
+      changed = changed || after[i] != before[i];
+    }
+    EXPECT_TRUE(changed) << c.field;
+    const GlTranControl back = GlTranControl::Decode(after.data());
+    EXPECT_EQ(back.count, control.count) << c.field;
+    EXPECT_EQ(back.total, control.total) << c.field;
+    EXPECT_EQ(back.controlText, control.controlText) << c.field;
+    EXPECT_EQ(back.reserved, control.reserved) << c.field;
+  }
+}
+
 TEST(GlTranControl, PostingClearsCharacters1To9And20Only) {
   struct Case {
     std::string before, after;
