@@ -114,7 +114,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (bytes && ReadFile(path) != *bytes) std::abort();
     }
   }
-  if (!accepted && result != RecoveryResult::Discarded) std::abort();
+  // An undo file that is not taken is dropped: one that never held a whole
+  // plan, or the blanked one a finished change leaves.
+  if (!accepted && result != RecoveryResult::Discarded && result != RecoveryResult::Complete) std::abort();
   // Nothing outside the client directory changes or appears.
   if (ReadFile("OUTSIDE") != outside) std::abort();
   fuzz_client::CheckNothingOutsideChanged();
