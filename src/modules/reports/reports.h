@@ -6,8 +6,8 @@
 #include "modules/reports/client_books.h"
 #include "modules/reports/report.h"
 
-// The five reports over the current period of one client.
-enum class ReportKind { Journal, DetailLedger, TrialBalance, OpenInvoices, PayrollRegister };
+// The reports over one period of a client.
+enum class ReportKind { Journal, DetailLedger, TrialBalance, OpenInvoices, PayrollRegister, BalanceSheet, IncomeStatement };
 
 struct ReportInfo {
   ReportKind kind;
@@ -32,6 +32,14 @@ Report TrialBalanceReport(const ClientBooks& books);
 Report OpenInvoicesReport(const ClientBooks& books);
 // The period's payroll lines by employee and check.
 Report PayrollRegisterReport(const ClientBooks& books);
+
+// The balance sheet and the income statement over these books alone: the
+// period and year-to-date columns (financial_statements.h builds them with
+// any columns, over the archives too).
+Report BalanceSheetOfPeriod(const ClientBooks& books);
+Report IncomeStatementOfPeriod(const ClientBooks& books);
+// Whether the kind is one of the two statements.
+bool IsStatementKind(ReportKind kind);
 
 Report BuildReport(ReportKind kind, const ClientBooks& books);
 // The parts of the books (BookPart) a report reads.
