@@ -8,6 +8,7 @@
 #include "books/command_line.h"
 #include "modules/reports/report_render.h"
 #include "modules/reports/reports.h"
+#include "modules/reports/statement_books.h"
 
 namespace {
 
@@ -26,6 +27,8 @@ std::string KindList() {
 
 void PrintUsage(std::ostream& out) {
   out << "Usage: journal-books report " << KindList() << " DIR [--pdf FILE | --csv FILE | --text]\n"
+      << "       journal-books report balance-sheet|income-statement DIR [--period MMDDYY]\n"
+         "                            [--columns LIST] [--pdf FILE | --csv FILE | --text]\n"
       << "\n"
          "Prints one report over the current period of client DIR:\n"
          "  journal         every line in record order, totals per journal code\n"
@@ -33,7 +36,16 @@ void PrintUsage(std::ostream& out) {
          "  trial-balance   every account with a balance, debit and credit\n"
          "  open-invoices   open receivables and payables, aged from the period end\n"
          "  payroll         the period's payroll lines by employee\n"
+         "  balance-sheet   assets, liabilities and equity at the period end\n"
+         "  income-statement  income and expenses, net income\n"
          "\n"
+         "  --period MMDDYY  a statement of the period ending MMDDYY (a closed\n"
+         "                   period's archive); the current period when not given\n"
+         "  --columns LIST   a statement's columns, separated by commas (default\n"
+         "                   period,ytd): period, ytd, last-year (the same period\n"
+         "                   a year earlier), last-ytd, difference and change (of\n"
+         "                   each comparison with last year, in money and per cent),\n"
+         "                   percent (income statement: of total income)\n"
          "  --text       plain text on standard output (the default)\n"
          "  --csv FILE   CSV, one header line and one row per report line (- for standard output)\n"
          "  --pdf FILE   PDF, as the print preview prints it\n"
@@ -60,7 +72,8 @@ std::string PrintedToday() {
 }
 
 int RunReportCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  CommandLine line = ParseCommandLine(args, {{"--pdf"}, {"--csv"}, {"--text", false}});
+  CommandLine line =
+      ParseCommandLine(args, {{"--pdf"}, {"--csv"}, {"--text", false}, {"--period"}, {"--columns"}});
   if (line.help) {
     PrintUsage(out);
     return kBooksOk;
@@ -71,6 +84,14 @@ int RunReportCommand(const std::vector<std::string>& args, std::ostream& out, st
   if (!info) return UsageError(err, kCommand, "unknown report '" + line.positionals[0] + "'; choose one of " + KindList() + ".");
   int formats = line.Has("--pdf") + line.Has("--csv") + line.Has("--text");
   if (formats > 1) return UsageError(err, kCommand, "give only one of --pdf, --csv and --text.");
+  const bool statement = IsStatementKind(info->kind);
+  StatementColumns columns;
+  if (line.Has("--columns") || line.Has("--period")) {
+    if (!statement) return UsageError(err, kCommand, "--period and --columns are taken by balance-sheet and income-statement.");
+    std::string why;
+    if (line.Has("--columns") && !ParseStatementColumns(line.Value("--columns"), columns, why))
+      return UsageError(err, kCommand, why + ".");
+  }
   if (line.Has("--pdf") && !PdfWriter()) {
     CommandMessage(err, kCommand) << "this build cannot write PDF.\n";
     return kBooksFailed;
@@ -82,14 +103,25 @@ int RunReportCommand(const std::vector<std::string>& args, std::ostream& out, st
   if (ClientHold hold = HoldClient(lock, client, ClientUse::Read, kCommand, err); !hold)
     return hold.interrupted ? kBooksInterrupted : kBooksFailed;
   if (!OutputOutsideClient(kCommand, output, client, err)) return kBooksFailed;
-  ClientBooks books;
+  Report report;
   std::string error;
-  if (!LoadClientBooks(client, books, error, PartsOfReport(info->kind))) {
-    CommandMessage(err, kCommand) << error << ".\n";
-    return kBooksFailed;
+  if (statement) {
+    const StatementKind kind =
+        info->kind == ReportKind::BalanceSheet ? StatementKind::BalanceSheet : StatementKind::IncomeStatement;
+    if (!BuildStatement(client, kind, line.Value("--period"), columns, report, error)) {
+      CommandMessage(err, kCommand) << error << ".\n";
+      return kBooksFailed;
+    }
+    lock.Release();
+  } else {
+    ClientBooks books;
+    if (!LoadClientBooks(client, books, error, PartsOfReport(info->kind))) {
+      CommandMessage(err, kCommand) << error << ".\n";
+      return kBooksFailed;
+    }
+    lock.Release();
+    report = BuildReport(info->kind, books);
   }
-  lock.Release();
-  Report report = BuildReport(info->kind, books);
 
   std::string bytes;
   if (line.Has("--pdf")) {

@@ -213,7 +213,8 @@ class StatementBuilder {
     report_ = ReportShell(*books.period, kind == StatementKind::BalanceSheet ? ReportKind::BalanceSheet
                                                                              : ReportKind::IncomeStatement);
     figures_ = FigureColumns(kind, columns, books.lastYear != nullptr);
-    report_.columns = {{"Account", "account", 7}, {"Description", "description", 30}};
+    // Room for "Total " and a heading's 30 characters.
+    report_.columns = {{"Account", "account", 7}, {"Description", "description", 36}};
     for (const FigureColumn& f : figures_) report_.columns.push_back(HeadingOf(kind, f, books));
     accounts_ = Accounts(books);
   }
@@ -239,8 +240,16 @@ class StatementBuilder {
     const AccountFigures* printed = nullptr;  // the heading printed, whose subtotal is open
     RowFigures headingTotal;
     bool any = false;
+    // A heading's subtotal that is the section's total as well (the one
+    // heading over all its accounts) is left out again at the end.
+    int headings = 0;
+    bool outsideHeading = false;
+    std::size_t lastSubtotal = 0;
     auto closeHeading = [&] {
-      if (printed) AddFigures(RowStyle::Subtotal, "", "Total " + printed->description, headingTotal);
+      if (printed) {
+        lastSubtotal = report_.rows.size();
+        AddFigures(RowStyle::Subtotal, "", "Total " + printed->description, headingTotal);
+      }
       printed = nullptr;
       headingTotal = RowFigures{};
     };
@@ -261,19 +270,27 @@ class StatementBuilder {
       }
       const RowFigures f = ShownFigures(a);
       if (f == RowFigures{}) continue;
+      // A section that does not open with a heading of the chart opens
+      // with its own title.
+      if (!any && !heading) report_.AddRow(RowStyle::Group).cells[1] = ReportCell::Text(title);
       if (heading) {
         ReportRow& row = report_.AddRow(RowStyle::Group);
         row.cells[1] = ReportCell::Text(heading->description);
         printed = heading;
         heading = nullptr;
+        ++headings;
       }
+      outsideHeading = outsideHeading || !printed;
       AddFigures(RowStyle::Detail, PrintedText(a.number), a.description, f);
       headingTotal.Add(f);
       total.Add(f);
       any = true;
     }
     closeHeading();
+    if (headings == 1 && !outsideHeading && !extra && lastSubtotal + 1 == report_.rows.size())
+      report_.rows.pop_back();
     if (extra) {
+      if (!any) report_.AddRow(RowStyle::Group).cells[1] = ReportCell::Text(title);
       AddFigures(RowStyle::Detail, "", extraText, *extra);
       total.Add(*extra);
       any = true;
