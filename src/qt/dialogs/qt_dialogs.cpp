@@ -20,6 +20,7 @@
 #include "qt/modules/employee_dialog.h"
 #include "qt/modules/party_dialog.h"
 #include "qt/modules/report_preview.h"
+#include "qt/modules/statement_dialog.h"
 #include "session/client_file.h"
 
 std::optional<std::string> QtDialogs::AskText(const AskTextRequest& request) {
@@ -62,6 +63,7 @@ void QtSuiteModules::PRINTLEDGER(std::string& clientDirectory, std::string&, std
 void QtSuiteModules::PRINTREPORT(std::string& clientDirectory, std::string&, std::int16_t& report) {
   static constexpr ReportKind kByNumber[] = {ReportKind::Journal, ReportKind::DetailLedger, ReportKind::TrialBalance,
                                              ReportKind::OpenInvoices, ReportKind::PayrollRegister};
+  if (report == 6) return RunFinancialStatements(clientDirectory, QApplication::activeWindow());
   if (report < 1 || report > 5) return;
   ShowReportPreview(clientDirectory, kByNumber[report - 1], QApplication::activeWindow());
 }

@@ -137,10 +137,12 @@ void PostingController::PrintBooksReport(int report) {
   });
 }
 
-// The suite's reports 3, 4 and 5.
+// The suite's reports 3, 4, 5 and 6.
 void PostingController::PrintTrialBalance() { PrintBooksReport(3); }
 void PostingController::PrintOpenInvoices() { PrintBooksReport(4); }
 void PostingController::PrintPayrollRegister() { PrintBooksReport(5); }
+// The report module's statements: a dialog of its own, then the preview.
+void PostingController::PrintFinancialStatements() { PrintBooksReport(6); }
 
 void PostingController::ShowCalculator() { ShowSelectionList(ui_, kCalculatorKind, ui_.session.currentField); }
 

@@ -44,6 +44,7 @@ class PostingController : public WindowEvents {
   void PrintLedger();
   void UpdateEmployees();
   void PrintTrialBalance();
+  void PrintFinancialStatements();
   void PrintOpenInvoices();
   void PrintPayrollRegister();
   void InsertRecord();
