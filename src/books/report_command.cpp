@@ -6,6 +6,7 @@
 #include "books/books_command.h"
 #include "books/client_access.h"
 #include "books/command_line.h"
+#include "modules/reports/period_history.h"
 #include "modules/reports/report_render.h"
 #include "modules/reports/reports.h"
 
@@ -25,15 +26,22 @@ std::string KindList() {
 }
 
 void PrintUsage(std::ostream& out) {
-  out << "Usage: journal-books report " << KindList() << " DIR [--pdf FILE | --csv FILE | --text]\n"
-      << "\n"
-         "Prints one report over the current period of client DIR:\n"
+  out << "Usage: journal-books report " << KindList() << " DIR [--period MMDDYY]\n"
+      << "       [--pdf FILE | --csv FILE | --text]\n"
+         "\n"
+         "Prints one report over a period of client DIR:\n"
          "  journal         every line in record order, totals per journal code\n"
          "  ledger          each account's lines with a running balance\n"
          "  trial-balance   every account with a balance, debit and credit\n"
          "  open-invoices   open receivables and payables, aged from the period end\n"
          "  payroll         the period's payroll lines by employee\n"
+         "  ytd-ledger      each account over the fiscal year so far: its opening\n"
+         "                  balance, every period's lines with a running balance\n"
+         "                  across the months, and each period's ending balance\n"
          "\n"
+         "  --period MMDDYY  the closed period ending MMDDYY (its archive\n"
+         "               PERIOD-MMDDYY in DIR, never a link) instead of the current\n"
+         "               one; the report's heading names that period end\n"
          "  --text       plain text on standard output (the default)\n"
          "  --csv FILE   CSV, one header line and one row per report line (- for standard output)\n"
          "  --pdf FILE   PDF, as the print preview prints it\n"
@@ -60,7 +68,7 @@ std::string PrintedToday() {
 }
 
 int RunReportCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  CommandLine line = ParseCommandLine(args, {{"--pdf"}, {"--csv"}, {"--text", false}});
+  CommandLine line = ParseCommandLine(args, {{"--pdf"}, {"--csv"}, {"--text", false}, {"--period"}});
   if (line.help) {
     PrintUsage(out);
     return kBooksOk;
@@ -82,14 +90,14 @@ int RunReportCommand(const std::vector<std::string>& args, std::ostream& out, st
   if (ClientHold hold = HoldClient(lock, client, ClientUse::Read, kCommand, err); !hold)
     return hold.interrupted ? kBooksInterrupted : kBooksFailed;
   if (!OutputOutsideClient(kCommand, output, client, err)) return kBooksFailed;
-  ClientBooks books;
+  // An archive is a directory of the client, read under the client's lock.
+  Report report;
   std::string error;
-  if (!LoadClientBooks(client, books, error, PartsOfReport(info->kind))) {
+  if (!BuildPeriodReport(client, info->kind, line.Value("--period"), report, error)) {
     CommandMessage(err, kCommand) << error << ".\n";
     return kBooksFailed;
   }
   lock.Release();
-  Report report = BuildReport(info->kind, books);
 
   std::string bytes;
   if (line.Has("--pdf")) {

@@ -23,6 +23,7 @@ const std::vector<ReportInfo>& ReportKinds() {
       {ReportKind::TrialBalance, "trial-balance", "Trial Balance"},
       {ReportKind::OpenInvoices, "open-invoices", "Open Invoices"},
       {ReportKind::PayrollRegister, "payroll", "Payroll Register"},
+      {ReportKind::YearToDateLedger, "ytd-ledger", "Year-to-Date Detail Ledger"},
   };
   return kinds;
 }
@@ -41,6 +42,7 @@ Report BuildReport(ReportKind kind, const ClientBooks& books) {
     case ReportKind::TrialBalance: r = TrialBalanceReport(books); break;
     case ReportKind::OpenInvoices: r = OpenInvoicesReport(books); break;
     case ReportKind::PayrollRegister: r = PayrollRegisterReport(books); break;
+    case ReportKind::YearToDateLedger: r = YearToDateLedgerReport({books}); break;
   }
   return r;
 }
@@ -48,7 +50,8 @@ Report BuildReport(ReportKind kind, const ClientBooks& books) {
 unsigned PartsOfReport(ReportKind kind) {
   switch (kind) {
     case ReportKind::Journal:
-    case ReportKind::DetailLedger: return kBookLines | kBookChart;
+    case ReportKind::DetailLedger:
+    case ReportKind::YearToDateLedger: return kBookLines | kBookChart;
     case ReportKind::TrialBalance: return kBookChartFigures;
     case ReportKind::OpenInvoices: return kBookParties;
     case ReportKind::PayrollRegister: return kBookLines | kBookEmployees;
