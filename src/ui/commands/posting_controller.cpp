@@ -141,6 +141,8 @@ void PostingController::PrintBooksReport(int report) {
 void PostingController::PrintTrialBalance() { PrintBooksReport(3); }
 void PostingController::PrintOpenInvoices() { PrintBooksReport(4); }
 void PostingController::PrintPayrollRegister() { PrintBooksReport(5); }
+// And the year-to-date ledger, report 6.
+void PostingController::PrintYearToDateLedger() { PrintBooksReport(6); }
 
 void PostingController::ShowCalculator() { ShowSelectionList(ui_, kCalculatorKind, ui_.session.currentField); }
 

@@ -46,6 +46,7 @@ class PostingController : public WindowEvents {
   void PrintTrialBalance();
   void PrintOpenInvoices();
   void PrintPayrollRegister();
+  void PrintYearToDateLedger();
   void InsertRecord();
   void FlipReferenceIncrement();
   void FlipSignReversal();
