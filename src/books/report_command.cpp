@@ -6,6 +6,7 @@
 #include "books/books_command.h"
 #include "books/client_access.h"
 #include "books/command_line.h"
+#include "modules/reports/period_history.h"
 #include "modules/reports/report_render.h"
 #include "modules/reports/reports.h"
 #include "modules/reports/statement_books.h"
@@ -26,26 +27,29 @@ std::string KindList() {
 }
 
 void PrintUsage(std::ostream& out) {
-  out << "Usage: journal-books report " << KindList() << " DIR [--pdf FILE | --csv FILE | --text]\n"
-      << "       journal-books report balance-sheet|income-statement DIR [--period MMDDYY]\n"
-         "                            [--columns LIST] [--pdf FILE | --csv FILE | --text]\n"
-      << "\n"
-         "Prints one report over the current period of client DIR:\n"
+  out << "Usage: journal-books report " << KindList() << " DIR [--period MMDDYY]\n"
+      << "       [--columns LIST] [--pdf FILE | --csv FILE | --text]\n"
+         "\n"
+         "Prints one report over a period of client DIR:\n"
          "  journal         every line in record order, totals per journal code\n"
          "  ledger          each account's lines with a running balance\n"
          "  trial-balance   every account with a balance, debit and credit\n"
          "  open-invoices   open receivables and payables, aged from the period end\n"
          "  payroll         the period's payroll lines by employee\n"
+         "  ytd-ledger      each account over the fiscal year so far: its opening\n"
+         "                  balance, every period's lines with a running balance\n"
+         "                  across the months, and each period's ending balance\n"
          "  balance-sheet   assets, liabilities and equity at the period end\n"
          "  income-statement  income and expenses, net income\n"
          "\n"
-         "  --period MMDDYY  a statement of the period ending MMDDYY (a closed\n"
-         "                   period's archive); the current period when not given\n"
+         "  --period MMDDYY  the closed period ending MMDDYY (its archive\n"
+         "               PERIOD-MMDDYY in DIR, never a link) instead of the current\n"
+         "               one; the report's heading names that period end\n"
          "  --columns LIST   a statement's columns, separated by commas (default\n"
-         "                   period,ytd): period, ytd, last-year (the same period\n"
-         "                   a year earlier), last-ytd, difference and change (of\n"
-         "                   each comparison with last year, in money and per cent),\n"
-         "                   percent (income statement: of total income)\n"
+         "               period,ytd): period, ytd, last-year (the same period a\n"
+         "               year earlier), last-ytd, difference and change (of each\n"
+         "               comparison with last year, in money and per cent), percent\n"
+         "               (income statement: of total income)\n"
          "  --text       plain text on standard output (the default)\n"
          "  --csv FILE   CSV, one header line and one row per report line (- for standard output)\n"
          "  --pdf FILE   PDF, as the print preview prints it\n"
@@ -86,11 +90,10 @@ int RunReportCommand(const std::vector<std::string>& args, std::ostream& out, st
   if (formats > 1) return UsageError(err, kCommand, "give only one of --pdf, --csv and --text.");
   const bool statement = IsStatementKind(info->kind);
   StatementColumns columns;
-  if (line.Has("--columns") || line.Has("--period")) {
-    if (!statement) return UsageError(err, kCommand, "--period and --columns are taken by balance-sheet and income-statement.");
+  if (line.Has("--columns")) {
+    if (!statement) return UsageError(err, kCommand, "--columns is taken by balance-sheet and income-statement.");
     std::string why;
-    if (line.Has("--columns") && !ParseStatementColumns(line.Value("--columns"), columns, why))
-      return UsageError(err, kCommand, why + ".");
+    if (!ParseStatementColumns(line.Value("--columns"), columns, why)) return UsageError(err, kCommand, why + ".");
   }
   if (line.Has("--pdf") && !PdfWriter()) {
     CommandMessage(err, kCommand) << "this build cannot write PDF.\n";
@@ -103,25 +106,20 @@ int RunReportCommand(const std::vector<std::string>& args, std::ostream& out, st
   if (ClientHold hold = HoldClient(lock, client, ClientUse::Read, kCommand, err); !hold)
     return hold.interrupted ? kBooksInterrupted : kBooksFailed;
   if (!OutputOutsideClient(kCommand, output, client, err)) return kBooksFailed;
+  // An archive is a directory of the client, read under the client's lock.
   Report report;
   std::string error;
-  if (statement) {
-    const StatementKind kind =
-        info->kind == ReportKind::BalanceSheet ? StatementKind::BalanceSheet : StatementKind::IncomeStatement;
-    if (!BuildStatement(client, kind, line.Value("--period"), columns, report, error)) {
-      CommandMessage(err, kCommand) << error << ".\n";
-      return kBooksFailed;
-    }
-    lock.Release();
-  } else {
-    ClientBooks books;
-    if (!LoadClientBooks(client, books, error, PartsOfReport(info->kind))) {
-      CommandMessage(err, kCommand) << error << ".\n";
-      return kBooksFailed;
-    }
-    lock.Release();
-    report = BuildReport(info->kind, books);
+  const bool built =
+      statement ? BuildStatement(client,
+                                 info->kind == ReportKind::BalanceSheet ? StatementKind::BalanceSheet
+                                                                        : StatementKind::IncomeStatement,
+                                 line.Value("--period"), columns, report, error)
+                : BuildPeriodReport(client, info->kind, line.Value("--period"), report, error);
+  if (!built) {
+    CommandMessage(err, kCommand) << error << ".\n";
+    return kBooksFailed;
   }
+  lock.Release();
 
   std::string bytes;
   if (line.Has("--pdf")) {

@@ -271,7 +271,7 @@ TEST_F(StatementHistory, CommandLineRefusals) {
       {{"report", "income-statement", kClient, "--columns", "period,weekly"}, "unknown column 'weekly'"},
       {{"report", "income-statement", kClient, "--columns", "difference"}, "choose at least one"},
       {{"report", "balance-sheet", kClient, "--period", "033126"}, "no period ending 033126"},
-      {{"report", "trial-balance", kClient, "--columns", "period"}, "taken by balance-sheet and income-statement"},
+      {{"report", "trial-balance", kClient, "--columns", "period"}, "--columns is taken by balance-sheet and income-statement"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.said);

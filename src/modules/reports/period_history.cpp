@@ -199,3 +199,25 @@ bool LoadPeriodBooks(const BookPeriod& period, ClientBooks& books, std::string& 
   }
   return LoadClientBooks(period.directory, books, error, parts);
 }
+
+bool BuildPeriodReport(const std::string& clientDirectory, ReportKind kind, const std::string& periodEnd,
+                       Report& report, std::string& error) {
+  std::vector<BookPeriod> periods;
+  if (!ListBookPeriods(clientDirectory, periods, error)) return false;
+  const BookPeriod* chosen = ChoosePeriod(periods, periodEnd, clientDirectory, error);
+  if (!chosen) return false;
+  std::vector<ClientBooks> books(1);
+  if (!LoadPeriodBooks(*chosen, books.back(), error, PartsOfReport(kind))) return false;
+  if (kind != ReportKind::YearToDateLedger) {
+    report = BuildReport(kind, books.back());
+    return true;
+  }
+  const std::vector<BookPeriod> year =
+      FiscalYearTo(periods, chosen->periodEnd, FiscalYearEndMonth(books.back().settings.fiscalYearEnd));
+  std::vector<ClientBooks> earlier(year.empty() ? 0 : year.size() - 1);
+  for (std::size_t i = 0; i < earlier.size(); ++i)
+    if (!LoadPeriodBooks(year[i], earlier[i], error, PartsOfReport(kind))) return false;
+  earlier.push_back(std::move(books.back()));
+  report = YearToDateLedgerReport(earlier);
+  return true;
+}

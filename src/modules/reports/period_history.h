@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "modules/reports/client_books.h"
+#include "modules/reports/reports.h"
 
 // The periods of a client's books: each closed period's archive
 // (PERIOD-mmddyy, a directory of the client) and the open period. A
@@ -57,3 +58,11 @@ std::string PeriodEndsText(const std::vector<BookPeriod>& periods);
 // reading command's shared lock, or the session's own).
 bool LoadPeriodBooks(const BookPeriod& period, ClientBooks& books, std::string& error,
                      unsigned parts = kAllBookParts);
+
+// The report of the kind over the period ending periodEnd ("" for the
+// current one) of the client: the period's books as LoadPeriodBooks reads
+// them, the year-to-date ledger over the fiscal year's periods up to it.
+// False with a message when there is no such period or its books cannot be
+// read. For a caller that holds the client's lock.
+bool BuildPeriodReport(const std::string& clientDirectory, ReportKind kind, const std::string& periodEnd,
+                       Report& report, std::string& error);

@@ -24,6 +24,7 @@ const std::vector<ReportInfo>& ReportKinds() {
       {ReportKind::TrialBalance, "trial-balance", "Trial Balance"},
       {ReportKind::OpenInvoices, "open-invoices", "Open Invoices"},
       {ReportKind::PayrollRegister, "payroll", "Payroll Register"},
+      {ReportKind::YearToDateLedger, "ytd-ledger", "Year-to-Date Detail Ledger"},
       {ReportKind::BalanceSheet, "balance-sheet", "Balance Sheet"},
       {ReportKind::IncomeStatement, "income-statement", "Income Statement"},
   };
@@ -44,6 +45,7 @@ Report BuildReport(ReportKind kind, const ClientBooks& books) {
     case ReportKind::TrialBalance: r = TrialBalanceReport(books); break;
     case ReportKind::OpenInvoices: r = OpenInvoicesReport(books); break;
     case ReportKind::PayrollRegister: r = PayrollRegisterReport(books); break;
+    case ReportKind::YearToDateLedger: r = YearToDateLedgerReport({books}); break;
     case ReportKind::BalanceSheet: r = BalanceSheetOfPeriod(books); break;
     case ReportKind::IncomeStatement: r = IncomeStatementOfPeriod(books); break;
   }
@@ -53,7 +55,8 @@ Report BuildReport(ReportKind kind, const ClientBooks& books) {
 unsigned PartsOfReport(ReportKind kind) {
   switch (kind) {
     case ReportKind::Journal:
-    case ReportKind::DetailLedger: return kBookLines | kBookChart;
+    case ReportKind::DetailLedger:
+    case ReportKind::YearToDateLedger: return kBookLines | kBookChart;
     case ReportKind::TrialBalance:
     case ReportKind::BalanceSheet:
     case ReportKind::IncomeStatement: return kBookChartFigures;

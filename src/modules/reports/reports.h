@@ -6,8 +6,18 @@
 #include "modules/reports/client_books.h"
 #include "modules/reports/report.h"
 
-// The reports over one period of a client.
-enum class ReportKind { Journal, DetailLedger, TrialBalance, OpenInvoices, PayrollRegister, BalanceSheet, IncomeStatement };
+// The reports over one period of one client (the year-to-date ledger over
+// the fiscal year up to it).
+enum class ReportKind {
+  Journal,
+  DetailLedger,
+  TrialBalance,
+  OpenInvoices,
+  PayrollRegister,
+  YearToDateLedger,
+  BalanceSheet,
+  IncomeStatement,
+};
 
 struct ReportInfo {
   ReportKind kind;
@@ -41,6 +51,16 @@ Report IncomeStatementOfPeriod(const ClientBooks& books);
 // Whether the kind is one of the two statements.
 bool IsStatementKind(ReportKind kind);
 
+// Per account over the periods of a fiscal year so far, in date order (the
+// last the report's own): the opening balance at the start of the first,
+// each period's lines with a running balance across the months, a
+// subtotal at each period end, and a balance forward row where a period's
+// balance forward is not where the one before it ended (a month not kept,
+// or books that do not chain).
+Report YearToDateLedgerReport(const std::vector<ClientBooks>& periods);
+
+// A report over one period's books (the year-to-date ledger over that
+// period alone).
 Report BuildReport(ReportKind kind, const ClientBooks& books);
 // The parts of the books (BookPart) a report reads.
 unsigned PartsOfReport(ReportKind kind);

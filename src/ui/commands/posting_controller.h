@@ -47,6 +47,7 @@ class PostingController : public WindowEvents {
   void PrintFinancialStatements();
   void PrintOpenInvoices();
   void PrintPayrollRegister();
+  void PrintYearToDateLedger();
   void InsertRecord();
   void FlipReferenceIncrement();
   void FlipSignReversal();
