@@ -114,14 +114,15 @@ StatementColumns FourColumns() {
   return c;
 }
 
-// The statement of the current period as text, as journal-books report prints it.
-bool Statement(StatementKind kind) {
+// The statement of the period ("" the current one) as text, as
+// journal-books report prints it; its number of rows, 0 when it failed.
+std::size_t Statement(StatementKind kind, const std::string& period) {
   Report report;
   std::string error;
-  if (!BuildStatement(History().Client(), kind, "", FourColumns(), report, error)) return false;
+  if (!BuildStatement(History().Client(), kind, period, FourColumns(), report, error)) return 0;
   std::string text = RenderReportText(report, "01/31/2027");
   benchmark::DoNotOptimize(text.data());
-  return !text.empty();
+  return report.rows.size();
 }
 
 bool Hledger(const char* command) {
@@ -135,13 +136,14 @@ using Clock = std::chrono::steady_clock;
 
 // hledger and the statement in turn in each iteration; their times and the
 // ratio of ours to hledger's.
-void Paired(benchmark::State& state, const char* hledgerCommand, StatementKind kind) {
+void Paired(benchmark::State& state, const char* hledgerCommand, StatementKind kind, const std::string& period) {
   if (!HaveHledger()) {
     state.SkipWithError("hledger is not on PATH");
     return;
   }
   History();  // made before the timing starts
   Clock::duration theirs{}, ours{};
+  std::size_t rows = 0;
   for (auto _ : state) {
     const Clock::time_point t0 = Clock::now();
     if (!Hledger(hledgerCommand)) {
@@ -149,7 +151,7 @@ void Paired(benchmark::State& state, const char* hledgerCommand, StatementKind k
       return;
     }
     const Clock::time_point t1 = Clock::now();
-    if (!Statement(kind)) {
+    if ((rows = Statement(kind, period)) == 0) {
       state.SkipWithError("the statement could not be made");
       return;
     }
@@ -162,17 +164,25 @@ void Paired(benchmark::State& state, const char* hledgerCommand, StatementKind k
   state.counters["hledger_ms"] = benchmark::Counter(theirMs, benchmark::Counter::kAvgIterations);
   state.counters["statement_ms"] = benchmark::Counter(ourMs, benchmark::Counter::kAvgIterations);
   state.counters["ratio"] = theirMs > 0 ? ourMs / theirMs : 0;
+  state.counters["rows"] = static_cast<double>(rows);
 }
 
+// The current period (January, compared with last January's archive).
 void BM_BalanceSheetFourColumnsAgainstHledgerBs(benchmark::State& state) {
-  Paired(state, "bs", StatementKind::BalanceSheet);
+  Paired(state, "bs", StatementKind::BalanceSheet, "");
 }
 
 void BM_IncomeStatementFourColumnsAgainstHledgerIs(benchmark::State& state) {
-  Paired(state, "is", StatementKind::IncomeStatement);
+  Paired(state, "is", StatementKind::IncomeStatement, "");
+}
+
+// December, a closed period: its chart reads all twelve archives.
+void BM_IncomeStatementOfDecemberAgainstHledgerIs(benchmark::State& state) {
+  Paired(state, "is", StatementKind::IncomeStatement, "123126");
 }
 
 BENCHMARK(BM_BalanceSheetFourColumnsAgainstHledgerBs)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_IncomeStatementFourColumnsAgainstHledgerIs)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_IncomeStatementOfDecemberAgainstHledgerIs)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
