@@ -354,12 +354,14 @@ class StatementBuilder {
     RowFigures assetSide, otherSide;
     if (kinds) {
       assetSide.Add(AddSection(Section::Assets, "Assets", true));
+      report_.rows.back().style = RowStyle::Total;  // one side of the balance, as the other
       otherSide.Add(AddSection(Section::Liabilities, "Liabilities", true));
       otherSide.Add(AddSection(Section::Equity, "Equity", true, &earnings, "Current year earnings"));
       AddFigures(RowStyle::Total, "", "Total Liabilities and Equity", otherSide);
       if (HasSection(Section::OtherBalance)) assetSide.Add(AddSection(Section::OtherBalance, "Other Accounts", false));
     } else {
       assetSide.Add(AddSection(Section::OtherBalance, "Balance Sheet Accounts", true));
+      report_.rows.back().style = RowStyle::Total;
       otherSide.Add(AddSection(Section::Equity, "Equity", true, &earnings, "Current year earnings"));
       AddFigures(RowStyle::Total, "", "Total Liabilities and Equity", otherSide);
     }
