@@ -65,9 +65,10 @@ StatementChoices ReadStatementChoices(const std::string& clientDirectory) {
 ChangeResult SaveStatementChoices(const ClientAccess& access, const StatementChoices& choices) {
   const std::string bytes = EncodeStatementChoices(choices);
   if (std::string stored; ReadStored(access.Directory(), stored) && stored == bytes) return {};
-  return MakeChange(access, [&](FileTransaction&) {
+  return MakeChange(access, [&](FileTransaction& change) {
     RecordFile file;
-    if (!file.Open(SuitePath(access.Directory(), kStatementChoicesFile), kStatementChoicesSize, ShareMode::Exclusive))
+    if (!file.Open(change, SuitePath(access.Directory(), kStatementChoicesFile), kStatementChoicesSize,
+                   ShareMode::Exclusive))
       return ChangeResult::NotMade();
     if (!file.Write(1, reinterpret_cast<const std::uint8_t*>(bytes.data())) || !file.CutToRecords(1))
       return ChangeResult::NotMade();
