@@ -223,7 +223,7 @@ TEST_F(AllPeriods, TheYearToDateLedgerRunsAcrossTheMonths) {
         {"1010", "10/01/26", "Opening balance", "", "1000.00"},
         {"1010", "10/10/26", "Cash sale", "200.00", "1200.00"},
         {"", "", "Period ending 10/31/26", "200.00", "1200.00"},
-        {"1010", "12/01/26", "Balance forward", "-250.00", "950.00"},
+        {"1010", "12/01/26", "Balance forward over periods not kept", "-250.00", "950.00"},
         {"1010", "12/10/26", "Cash sale", "300.00", "1250.00"},
         {"", "", "Period ending 12/31/26", "300.00", "1250.00"},
         {"", "", "Year-to-date ending balance", "", "1250.00"}}},
