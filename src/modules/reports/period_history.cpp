@@ -127,10 +127,12 @@ bool ListBookPeriods(const std::string& clientDirectory, std::vector<BookPeriod>
   if (!DatedPeriod(settings.periodEnd, current)) current.periodEnd = settings.periodEnd;
   current.directory = clientDirectory;
   current.current = true;
-  // An archive of the open period's own end (left by hand) is not a closed
-  // period: the open books are that period.
+  // An archive of the open period's own end or of a later one (left by
+  // hand, or copied from other books) is no closed period of these books.
   periods.erase(std::remove_if(periods.begin(), periods.end(),
-                               [&](const BookPeriod& p) { return p.periodEnd == current.periodEnd; }),
+                               [&](const BookPeriod& p) {
+                                 return p.periodEnd == current.periodEnd || (current.year != 0 && Earlier(current, p));
+                               }),
                 periods.end());
   periods.push_back(std::move(current));
   return true;
