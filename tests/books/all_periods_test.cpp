@@ -223,7 +223,7 @@ TEST_F(AllPeriods, TheYearToDateLedgerRunsAcrossTheMonths) {
         {"1010", "10/01/26", "Opening balance", "", "1000.00"},
         {"1010", "10/10/26", "Cash sale", "200.00", "1200.00"},
         {"", "", "Period ending 10/31/26", "200.00", "1200.00"},
-        {"1010", "12/01/26", "Balance forward", "-250.00", "950.00"},
+        {"1010", "12/01/26", "Balance forward over periods not kept", "-250.00", "950.00"},
         {"1010", "12/10/26", "Cash sale", "300.00", "1250.00"},
         {"", "", "Period ending 12/31/26", "300.00", "1250.00"},
         {"", "", "Year-to-date ending balance", "", "1250.00"}}},
@@ -314,6 +314,67 @@ TEST_F(AllPeriods, TheCsvOfAllPeriodsSumsToEachPeriodsTrialBalance) {
   }
   BooksRun both = Books({"export", kClient, "--format", "csv", "--all-periods", "--period", "103126"});
   EXPECT_EQ(both.code, kBooksUsage);
+}
+
+// Books that do not chain, written by hand: October's archive whose
+// stored totals of 1000 say 50.00 of debits where its lines hold 30.00,
+// and an account 2000 that November's chart no longer has; November's
+// balance forward of 1000 (140.00) is not October's ending balance
+// (150.00). Each period end still reads as that period's trial balance:
+// the steps make up every difference, and as the books do not balance,
+// the opening balances account takes what is left over.
+TEST(AllPeriodsOfBooksThatDoNotChain, EachPeriodEndIsThatPeriodsTrialBalance) {
+  TempDir dir;
+  {
+    ClientFixture current("ODD");
+    ClientSetup setup;
+    setup.periodEnd = "113026";
+    current.WriteClient(setup);
+    current.AddAccounts({AccountSetup{"1000", "Cash", true, "", 1000, 0, 0, 14000, AccountKind::Asset},
+                         AccountSetup{"3000", "Capital", true, "", 0, -1000, 0, -15000, AccountKind::Equity}});
+    current.AddTransactions({{"GJ", "111026", "2", "Deposit", "1000", 1000}, {"GJ", "111026", "2", "Deposit", "3000", -1000}});
+    ClientFixture october("ODD/PERIOD-103126");
+    setup.periodEnd = "103126";
+    october.WriteClient(setup);
+    october.AddAccounts({AccountSetup{"1000", "Cash", true, "", 5000, 0, 0, 10000, AccountKind::Asset},
+                         AccountSetup{"2000", "Gone", true, "", 0, 0, 0, 2000, AccountKind::Asset},
+                         AccountSetup{"3000", "Capital", true, "", 0, -3000, 0, -12000, AccountKind::Equity}});
+    october.AddTransactions({{"GJ", "101026", "1", "Deposit", "1000", 3000}, {"GJ", "101026", "1", "Deposit", "3000", -3000}});
+  }
+  const std::map<std::string, Balances> expected = {
+      {"103126", {{"1000", 15000}, {"2000", 2000}, {"3000", -15000}}},
+      {"113026", {{"1000", 15000}, {"3000", -16000}}},
+  };
+  const std::map<std::string, std::string> names = {
+      {"1000", "Assets:1000 Cash"}, {"2000", "Assets:2000 Gone"}, {"3000", "Equity:3000 Capital"}};
+  BooksRun run = Books({"export", "ODD", "--format", "ledger", "--all-periods", "--output", "odd.ledger"});
+  ASSERT_EQ(run.code, kBooksOk) << run.err;
+  const std::string journal = FileContents("odd.ledger");
+  EXPECT_EQ(StrictProblems("odd.ledger"), "");
+  EXPECT_NE(journal.find("2026-10-31 Period totals not in the lines\n"), std::string::npos) << journal;
+  EXPECT_NE(journal.find("2026-11-01 Balance forward\n"), std::string::npos) << journal;
+  int tools = 0;
+  for (const char* tool : {"ledger", "hledger"}) {
+    if (!Installed(tool)) continue;
+    ++tools;
+    for (const auto& [end, balances] : expected) {
+      std::string problem;
+      const std::string limits = "-e " + DayAfter(IsoEnd(end));
+      Balances read = std::string(tool) == "ledger" ? LedgerBalances("odd.ledger", limits, problem)
+                                                    : HledgerBalances("odd.ledger", limits, problem);
+      EXPECT_EQ(problem, "");
+      Balances byNumber;
+      for (const auto& [number, name] : names)
+        if (read.count(name) && read[name] != 0) byNumber[number] = read[name];
+      EXPECT_EQ(byNumber, balances) << tool << " at " << end << "\n" << journal;
+      // What the books do not balance by, and nothing else, is left in the
+      // opening balances account.
+      MoneyCents total = 0;
+      for (const auto& [number, cents] : balances) total += cents;
+      EXPECT_EQ(read["Equity:Opening Balances"], -total) << tool << " at " << end;
+    }
+  }
+  EXPECT_EQ(tools, 2) << "ledger and hledger are both needed to read the export back";
 }
 
 }  // namespace

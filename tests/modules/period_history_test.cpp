@@ -25,7 +25,8 @@ class PeriodHistoryTest : public ::testing::Test {
     setup.periodEnd = "033127";
     setup.fiscalYearEnd = 1231;
     c.WriteClient(setup);
-    for (const char* name : {"PERIOD-113026", "period-013127", "PERIOD-103026", "PERIOD-022927", "PERIOD-1130"})
+    for (const char* name : {"PERIOD-113026", "period-013127", "PERIOD-103026", "PERIOD-022927", "PERIOD-1130",
+                             "PERIOD-033127", "PERIOD-043027"})
       ASSERT_EQ(::mkdir((std::string(kClient) + "/" + name).c_str(), 0755), 0) << name;
     ASSERT_EQ(::mkdir("elsewhere", 0755), 0);
     ASSERT_EQ(::symlink("../elsewhere", (std::string(kClient) + "/PERIOD-123126").c_str()), 0);
@@ -50,7 +51,8 @@ class PeriodHistoryTest : public ::testing::Test {
 
 TEST_F(PeriodHistoryTest, ArchivesInDateOrderThenTheCurrentPeriod) {
   const std::vector<BookPeriod> periods = List();
-  // Not 022927 (no such day), not the link, not the file, not PERIOD-1130.
+  // Not 022927 (no such day), not the link, not the file, not PERIOD-1130,
+  // not an archive of the open period (033127) or of a later one.
   EXPECT_EQ(Ends(periods), (std::vector<std::string>{"103026", "113026", "013127", "033127"}));
   ASSERT_EQ(periods.size(), 4u);
   EXPECT_EQ(periods[2].directory, std::string(kClient) + "/period-013127");  // spelled as on disk

@@ -667,27 +667,30 @@ void WriteClientWithHistory() {
 
 }  // namespace
 
-// Books > Trial Balance... on a client that keeps closed periods: the
-// chooser lists the current period first, then the archives newest first,
-// with the focus on the list; the keys alone choose, and the preview and
-// its PDF are of the chosen period.
+// Books > Trial Balance... (and Year-to-Date Ledger...) on a client that
+// keeps closed periods: the chooser lists the current period first, then
+// the archives newest first, with the focus on the list; the keys alone
+// choose, and the preview and its PDF are of the chosen period.
 TEST(PeriodChooser, TheReportIsOfThePeriodChosenByKeys) {
   struct Case {
+    int menu;
     std::vector<int> keys;
     const char* heading;  // "" when no report opens
-    const char* rent;     // the rent account's debit in it
+    const char* holds;    // a figure or text of that period
   } cases[] = {
-      {{Qt::Key_Return}, "Trial Balance for the period ending 12/31/26", "350.00"},
-      {{Qt::Key_Down, Qt::Key_Return}, "Trial Balance for the period ending 11/30/26", "350.00"},
-      {{Qt::Key_Down, Qt::Key_Down, Qt::Key_Return}, "Trial Balance for the period ending 10/31/26", "100.00"},
-      {{Qt::Key_Down, Qt::Key_Escape}, "", ""},
+      {611, {Qt::Key_Return}, "Trial Balance for the period ending 12/31/26", "350.00"},
+      {611, {Qt::Key_Down, Qt::Key_Return}, "Trial Balance for the period ending 11/30/26", "350.00"},
+      {611, {Qt::Key_Down, Qt::Key_Down, Qt::Key_Return}, "Trial Balance for the period ending 10/31/26", "100.00"},
+      {611, {Qt::Key_Down, Qt::Key_Escape}, "", ""},
+      {614, {Qt::Key_Down, Qt::Key_Return}, "Year-to-Date Detail Ledger for the period ending 11/30/26",
+       "Period ending 10/31/26"},
   };
   for (const Case& c : cases) {
     TempDir dir;
     WriteClientWithHistory();
     RunningWindow running("01PAST");
     ASSERT_TRUE(QTest::qWaitForWindowActive(running.window.get()));
-    const QString pdf = QString::fromStdString(dir.path() + "/trial.pdf");
+    const QString pdf = QString::fromStdString(dir.path() + "/report.pdf");
     ReportPreviewDialog::SetPdfPathAsker([&](QWidget*, const QString&) { return pdf; });
     std::vector<std::string> rows;
     bool listHadFocus = false, previewSeen = false;
@@ -710,9 +713,9 @@ TEST(PeriodChooser, TheReportIsOfThePeriodChosenByKeys) {
       }
     });
     timer.start();
-    QAction* trial = MenuAction(*running.window, 611);
-    ASSERT_NE(trial, nullptr);
-    trial->trigger();
+    QAction* action = MenuAction(*running.window, c.menu);
+    ASSERT_NE(action, nullptr) << c.menu;
+    action->trigger();
     timer.stop();
     EXPECT_EQ(rows, (std::vector<std::string>{"12/31/26  (current period)", "11/30/26", "10/31/26"}));
     EXPECT_TRUE(listHadFocus);
@@ -721,7 +724,7 @@ TEST(PeriodChooser, TheReportIsOfThePeriodChosenByKeys) {
     std::vector<std::string> pages = PdfPages(pdf.toStdString());
     ASSERT_EQ(pages.size(), 1u) << c.heading;
     EXPECT_NE(pages[0].find(c.heading), std::string::npos) << pages[0];
-    EXPECT_NE(pages[0].find(c.rent), std::string::npos) << pages[0];
+    EXPECT_NE(pages[0].find(c.holds), std::string::npos) << pages[0];
     // The window has its files again.
     EXPECT_TRUE(running.session.journal.transactions.IsOpen());
   }

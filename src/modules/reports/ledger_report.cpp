@@ -140,6 +140,16 @@ class AccountRuns {
   std::vector<Run> runs_;
 };
 
+// Months since year 0 of a period end "mmddyy" (two-digit years as 20yy);
+// -1 when it is not a date.
+int MonthIndexOf(const std::string& periodEnd) {
+  if (periodEnd.size() != 6) return -1;
+  for (char c : periodEnd)
+    if (c < '0' || c > '9') return -1;
+  const int month = (periodEnd[0] - '0') * 10 + (periodEnd[1] - '0');
+  return (2000 + (periodEnd[4] - '0') * 10 + (periodEnd[5] - '0')) * 12 + month - 1;
+}
+
 std::vector<ReportColumn> LedgerColumns() {
   return {{"Account", "account", 7},   {"Date", "date", 8},
           {"Jrnl", "journal", 4},      {"Ref", "reference", 5},
@@ -245,7 +255,9 @@ Report YearToDateLedgerReport(const std::vector<ClientBooks>& periods) {
         ReportRow& step = r.AddRow(RowStyle::Detail);
         step.cells[kAccount] = ReportCell::Text(shownNumber);
         step.cells[kDate] = ReportCell::Text(firstDay);
-        step.cells[kDescription] = ReportCell::Text("Balance forward");
+        const int before = MonthIndexOf(periods[p - 1].settings.periodEnd), now = MonthIndexOf(books.settings.periodEnd);
+        step.cells[kDescription] =
+            ReportCell::Text(before >= 0 && now == before + 1 ? "Balance forward" : "Balance forward over periods not kept");
         step.cells[kAmount] = ReportCell::Money(forward - running);
         step.cells[kBalance] = ReportCell::Money(forward);
       }

@@ -94,7 +94,8 @@ bool IsDirectoryAt(int dirfd, const std::string& name) {
 bool Earlier(const BookPeriod& a, const BookPeriod& b) {
   if (a.year != b.year) return a.year < b.year;
   if (a.month != b.month) return a.month < b.month;
-  return a.day < b.day;
+  if (a.day != b.day) return a.day < b.day;
+  return a.directory < b.directory;
 }
 
 }  // namespace
@@ -115,7 +116,7 @@ bool ListBookPeriods(const std::string& clientDirectory, std::vector<BookPeriod>
   }
   std::sort(periods.begin(), periods.end(), Earlier);
   // Two names of one period (PERIOD-033126 and period-033126) cannot both
-  // be its archive: the first in date and name order is kept.
+  // be its archive: the first in name order is kept.
   periods.erase(std::unique(periods.begin(), periods.end(),
                             [](const BookPeriod& a, const BookPeriod& b) { return a.periodEnd == b.periodEnd; }),
                 periods.end());
@@ -126,10 +127,12 @@ bool ListBookPeriods(const std::string& clientDirectory, std::vector<BookPeriod>
   if (!DatedPeriod(settings.periodEnd, current)) current.periodEnd = settings.periodEnd;
   current.directory = clientDirectory;
   current.current = true;
-  // An archive of the open period's own end (left by hand) is not a closed
-  // period: the open books are that period.
+  // An archive of the open period's own end or of a later one (left by
+  // hand, or copied from other books) is no closed period of these books.
   periods.erase(std::remove_if(periods.begin(), periods.end(),
-                               [&](const BookPeriod& p) { return p.periodEnd == current.periodEnd; }),
+                               [&](const BookPeriod& p) {
+                                 return p.periodEnd == current.periodEnd || (current.year != 0 && Earlier(current, p));
+                               }),
                 periods.end());
   periods.push_back(std::move(current));
   return true;

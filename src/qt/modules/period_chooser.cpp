@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "render/stored_text.h"
 
@@ -26,6 +27,9 @@ PeriodChooserDialog::PeriodChooserDialog(const std::vector<BookPeriod>& periods,
   }
   list_->setCurrentRow(0);
   list_->setMinimumWidth(list_->sizeHintForColumn(0) + 60);
+  // Room for a year of periods and the current one; more scroll.
+  const int rows = std::min(list_->count(), 13);
+  list_->setFixedHeight(rows * list_->sizeHintForRow(0) + 2 * list_->frameWidth() + 4);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
   buttons->button(QDialogButtonBox::Ok)->setDefault(true);
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
