@@ -201,7 +201,7 @@ void QtMainWindow::Deliver(F handle) {
 // the rebuild. That event comes at once, not with the user's next click,
 // which would otherwise land on a line that then scrolls away.
 void QtMainWindow::PostListEvent() {
-  if (closed_ || !events_ || session_.listScrolled || listEventPosted_) return;
+  if (closed_ || !events_ || events_->ListScrolled() || listEventPosted_) return;
   listEventPosted_ = true;
   QTimer::singleShot(0, this, [this] {
     Deliver([] {});

@@ -165,11 +165,8 @@ StartStatus StartSessionCore(PostingSession& session, const std::string& argumen
   session.recordCount = 0;
   session.journalTotal = 0;
   session.referenceTotal = 0;
-  session.entry = EntryFields{};
-  session.lineDefaults = EntryFields{};
-  session.autoComplete = true;
-  session.signReversal = false;
-  session.referenceIncrement = true;
+  session.lineTaken = false;
+  ++session.linesTaken;
   session.started = false;
 
   LoadFicaRates(session);

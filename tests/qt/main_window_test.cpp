@@ -76,6 +76,8 @@ class RecordingEvents : public WindowEvents {
     ++closedCount;
     log.push_back("Closed");
   }
+  bool ListScrolled() const override { return listScrolled; }
+  bool listScrolled = false;
 
   std::string Take() {
     std::ostringstream out;
@@ -175,16 +177,16 @@ TEST(MainWindowStartUp, ShowsTheClientWithRecords) {
   EXPECT_EQ(w.windowTitle().toStdString(), "Journal Posting (ACME)");
   EXPECT_EQ(w.Text(22), "Current Period Postings for period ending: 12/31/02");
   EXPECT_EQ(w.Text(101), "  12");
-  EXPECT_EQ(w.Text(102), client.session.carriedJournal);
+  EXPECT_EQ(w.Text(102), p.ui.state.defaults.CarriedJournal(client.session));
   EXPECT_EQ(w.Text(213), "  11");
   EXPECT_EQ(w.Text(214), FormatNumber("##,###,###.##", DoubleFromCents(client.session.journalTotal)));
   ASSERT_EQ(w.ListCount(), 11);
   for (int n = 1; n <= 11; ++n) EXPECT_EQ(w.ListLine(n - 1), client.session.ListLine(n));
 
-  EXPECT_EQ(client.session.recordNumber, 12);
-  EXPECT_EQ(client.session.entry[1], "12");
-  EXPECT_EQ(client.session.entry[2], client.session.Line(11).Journal());
-  EXPECT_EQ(client.session.currentField, 103);
+  EXPECT_EQ(p.ui.state.recordNumber, 12);
+  EXPECT_EQ(p.ui.state.entry[1], "12");
+  EXPECT_EQ(p.ui.state.entry[2], client.session.Line(11).Journal());
+  EXPECT_EQ(p.ui.state.currentField, 103);
   EXPECT_EQ(w.FocusedControl(), 103);
   EXPECT_TRUE(w.MarkerShown(603));
   EXPECT_FALSE(w.MarkerShown(602));
@@ -206,9 +208,9 @@ TEST(MainWindowStartUp, EmptyClientWithoutSettings) {
   EXPECT_EQ(w.Text(213), "   0");
   EXPECT_EQ(w.Text(214), "         0.00");
   EXPECT_EQ(w.ListCount(), 0);
-  EXPECT_EQ(client.session.recordNumber, 0);
-  EXPECT_EQ(client.session.entry[1], "1");
-  EXPECT_EQ(client.session.currentField, 102);
+  EXPECT_EQ(p.ui.state.recordNumber, 0);
+  EXPECT_EQ(p.ui.state.entry[1], "1");
+  EXPECT_EQ(p.ui.state.currentField, 102);
   EXPECT_EQ(w.FocusedControl(), 102);
   EXPECT_TRUE(w.MarkerShown(602));
   EXPECT_FALSE(w.MarkerShown(603));
@@ -249,7 +251,7 @@ TEST(MainWindowStartUp, ListOpensScrolledToTheEndOnTheFirstEvent) {
   auto* view = static_cast<PostedListView*>(p.window.Control(24));
   EXPECT_EQ(p.window.ListTopIndex(), std::min(40 - 13, view->verticalScrollBar()->maximum()));
   EXPECT_GT(p.window.ListTopIndex(), 0);
-  EXPECT_TRUE(client.session.listScrolled);
+  EXPECT_TRUE(p.ui.state.listScrolled);
   p.window.Close();
 }
 

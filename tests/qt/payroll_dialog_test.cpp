@@ -284,7 +284,7 @@ TEST_F(QtPayrollDialogTest, EscapeAndCloseButtonCancel) {
     EXPECT_EQ(RunPayrollDialog(ui), "0");
     EXPECT_EQ(payroll.Window()->Result(), PayrollDialogResult::Closed);
     EXPECT_EQ(session.recordCount, 0);
-    EXPECT_EQ(session.currentField, kDateField);
+    EXPECT_EQ(ui.state.currentField, kDateField);
   }
 }
 

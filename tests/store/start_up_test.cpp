@@ -12,6 +12,7 @@
 #include "store/journal_store.h"
 #include "store/posted_lines.h"
 #include "store/start_up.h"
+#include "ui/entry/entry_state.h"
 #include "support/journal_files.h"
 #include "support/temp_dir.h"
 
@@ -269,11 +270,9 @@ TEST_F(SessionTest, StartUpFillsTheSession) {
   MakeClient("ACME ", 'Y', {Line("GJ", "013126", "A", "One", "1000", 10), Line("CD", "013126", "A", "Two", "*", 2.5),
                             Line("CR", "020126", "A", "Three", "2000", -4)});
   WriteFileBytes("FICA.RAT", FicaRecord("6.2", "", "168600", "1.45", "", "0"));
-  session.autoComplete = false;
-  session.referenceIncrement = false;
-  session.signReversal = true;
   session.lines.resize(7);
-  session.lineDefaults[5] = "stale";
+  LineDefaults defaults;
+  defaults.Fields(session)[5] = "stale";
   StartStatus status = StartSessionCore(session, "07ACME ", 1280, 1024, 32, clock);
   EXPECT_TRUE(status.journalWritable);
   EXPECT_TRUE(status.clientDirectoryFound);
@@ -287,14 +286,16 @@ TEST_F(SessionTest, StartUpFillsTheSession) {
   EXPECT_EQ(session.referenceTotal, 600);
   ASSERT_EQ(session.lines.size(), 3u);
   EXPECT_EQ(session.ListLine(1), PostedListLine(1, ReadTransaction(session, 1), 1280));
-  EXPECT_EQ(session.lineDefaults[5], "Three" + std::string(20, ' '));
-  EXPECT_EQ(session.carriedJournal, "CR  ");
+  EXPECT_EQ(defaults.Fields(session)[5], "Three" + std::string(20, ' '));
+  EXPECT_EQ(defaults.CarriedJournal(session), "CR  ");
   EXPECT_EQ(session.screenWidth, 1280);
   EXPECT_EQ(session.screenHeight, 1024);
   EXPECT_EQ(session.screenDepth, 32);
-  EXPECT_TRUE(session.autoComplete);
-  EXPECT_FALSE(session.signReversal);
-  EXPECT_TRUE(session.referenceIncrement);
+  // The entry switches start as the window's entry state starts.
+  const EntryState window;
+  EXPECT_TRUE(window.autoComplete);
+  EXPECT_FALSE(window.signReversal);
+  EXPECT_TRUE(window.referenceIncrement);
   EXPECT_TRUE(session.journal.transactions.IsOpen());
   EndSessionCore(session, clock);
   EXPECT_FALSE(session.journal.transactions.IsOpen());

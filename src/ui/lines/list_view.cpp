@@ -89,7 +89,7 @@ void ListAppendLine(UiContext& ui, int n) {
 
 void ListRebuild(UiContext& ui) {
   ListFill(ui);
-  ui.session.listScrolled = false;
+  ui.state.listScrolled = false;
 }
 
 // Within 9999 lines only the entries from line n on are touched, so the
@@ -107,5 +107,5 @@ void ListRefreshFrom(UiContext& ui, int n, int oldCount) {
     ui.window.ListRemoveAt(position);
   for (int line = n; line <= count; ++line) ui.window.ListAdd(s.ListLine(line));
   ui.window.ListSetRedraw(true);
-  s.listScrolled = false;
+  ui.state.listScrolled = false;
 }
