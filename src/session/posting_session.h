@@ -80,6 +80,10 @@ struct EmployeeFiles {
   RecordFile index;   // EMPLOYEE.IDX, 8 bytes
 };
 
+// The screen width (pixels) the list lines are laid out for when no window
+// says otherwise: the commands of the books without a window use it.
+inline constexpr int kWideScreenWidth = 1024;
+
 // The state of one run for one client.
 struct PostingSession {
   // Start-up.
@@ -109,11 +113,6 @@ struct PostingSession {
   bool lineTaken = false;
   std::uint64_t linesTaken = 0;
 
-  // Display.
-  int screenWidth = 1024;
-  int screenHeight = 768;
-  int screenDepth = 24;
-
   // Payroll state that lives for the whole run.
   CurrentEmployee employee;
   MoneyCents checkGross = 0;           // gross of the check being entered
@@ -131,8 +130,8 @@ struct PostingSession {
 
   // Line n (1-based); n must be within 1..lines.size().
   const PostedLine& Line(int n) const { return lines[static_cast<std::size_t>(n - 1)]; }
-  // The list line of line n on this screen; n as for Line.
-  std::string ListLine(int n) const;
+  // The list line of line n on a screen of the given width; n as for Line.
+  std::string ListLine(int n, int screenWidth = kWideScreenWidth) const;
 
   // Closes every file the session holds open.
   void CloseAllFiles();

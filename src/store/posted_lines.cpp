@@ -184,7 +184,7 @@ std::string PostedLine::AmountText() const {
   return length ? std::string(text, length) : ColumnAmountText(Amount());
 }
 
-std::string PostingSession::ListLine(int n) const { return PostedListLine(n, Line(n), screenWidth); }
+std::string PostingSession::ListLine(int n, int screenWidth) const { return PostedListLine(n, Line(n), screenWidth); }
 
 PostedLine PostedLineOf(const GlTranRecord& record) { return PostedLine(record.Encode().data()); }
 

@@ -82,7 +82,6 @@ class PostingFixture : public ::testing::Test {
   void ExpectMemoryMatchesFiles(bool defaultsFromLastLine = false) {
     PostingSession fresh;
     fresh.clientDirectory = session.clientDirectory;
-    fresh.screenWidth = session.screenWidth;
     OpenJournalStore(fresh);
     LoadPostedLines(fresh);
     ASSERT_EQ(session.recordCount, fresh.recordCount);

@@ -55,7 +55,7 @@ TEST(FormatPostedLine, ColumnsDefaultsAndCarriedJournal) {
   EXPECT_EQ(p.Account(), "*     ");
   EXPECT_EQ(p.AmountText(), "    -1234.50");
   EXPECT_EQ(p.Cents(), -123450);
-  EXPECT_EQ(s.ListLine(3), PostedListLine(3, r, s.screenWidth));
+  EXPECT_EQ(s.ListLine(3), PostedListLine(3, r, kWideScreenWidth));
   EXPECT_EQ(defaults.Fields(s)[2], "PADJ");
   EXPECT_EQ(defaults.Fields(s)[3], "013126");
   EXPECT_EQ(defaults.Fields(s)[4], "77   ");
@@ -274,7 +274,7 @@ TEST_F(PostedLinesTest, CountBeyondTheFileListsZeroLines) {
   LoadPostedLines(session);
   ASSERT_EQ(session.lines.size(), 40u);
   EXPECT_EQ(session.ListLine(40), PostedListLine(40, GlTranRecord::Decode(std::array<std::uint8_t, 54>{}.data()),
-                                                      session.screenWidth));
+                                                      kWideScreenWidth));
   EXPECT_EQ(session.Line(40).Cents(), 0);
   EXPECT_EQ(session.referenceTotal, 0);  // the zero lines started a new group
   EXPECT_EQ(defaults.Fields(session)[2], std::string(4, '\0'));

@@ -315,7 +315,7 @@ std::string RunPayrollDialog(UiContext& ui) {
   start.title = "Advanced Payroll Dialog (" + TrimBlanks(s.clientDirectory) + ")";
   start.employeeCode = TrimBlanks(s.employee.code);
   start.employeeName = TrimRightBlanks(s.employee.name);
-  start.colours = s.screenDepth > 8;
+  start.colours = ui.state.display.depth > 8;
   const std::string& reference = ui.state.entry[4];
   start.checkNumber = NumericValue(reference) != 0 ? reference : s.lastCheckNumber;
 

@@ -42,8 +42,18 @@ class LineDefaults {
   mutable std::uint64_t seen_ = 0;
 };
 
-// The window's state: the focus, the entry switches and the entry line.
+// The screen the window is shown on.
+struct DisplayMode {
+  int width = kWideScreenWidth;  // pixels
+  int height = 768;
+  int depth = 24;  // bits per pixel
+};
+
+// The window's state: the display, the focus, the entry switches and the
+// entry line.
 struct EntryState {
+  DisplayMode display;
+
   // Entry switches, not stored anywhere.
   bool autoComplete = true;
   bool signReversal = false;

@@ -64,7 +64,7 @@ void EditFlows::DeleteRequest() {
       const int listed = std::clamp(s.recordCount, 0, static_cast<int>(s.lines.size()));
       ui_.window.ListRemoveAt(ListPositionOfLine(listed, n));
       ui_.window.Pause(1);
-      ui_.window.ListAdd(s.ListLine(n));
+      ui_.window.ListAdd(s.ListLine(n, ui_.state.display.width));
       ui_.window.ListSetTopIndex(top);
     }
   }
