@@ -25,10 +25,10 @@ LineChange DeletePostedLineAllOrNothing(PostingSession& session, const std::stri
 LineChange InsertPostedLineAllOrNothing(PostingSession& session, const LineToPost& line, FileFailure& failure);
 
 // Several postings made as one all-or-nothing change: the lines of a pay
-// check, numbered on from firstLine (0 when they only append). While the group is open each
-// posting's own change joins it (PostTransactionAllOrNothing then only
-// reports, and a failed posting puts back only itself), so the postings'
-// writes reach the disk together at Commit, with one undo file and one
+// check, numbered on from firstLine (0 when they only append). While the
+// group is open each posting's own change joins it
+// (PostTransactionAllOrNothing then only reports, and a failed posting puts
+// back only itself), so the postings' writes reach the disk together at Commit, with one undo file and one
 // pair of syncs, or not at all. Commit or GiveUp ends the group; ending it
 // any other way (a group destroyed while open) gives it up. On failure or
 // giving up the client's files are untouched and the session is as it was
