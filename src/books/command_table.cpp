@@ -9,6 +9,7 @@
 #include "books/export_command.h"
 #include "books/import_command.h"
 #include "books/new_command.h"
+#include "books/reconcile_command.h"
 #include "books/recover_command.h"
 #include "books/party_commands.h"
 #include "books/report_command.h"
@@ -30,6 +31,7 @@ const std::vector<BooksCommand>& BooksCommands() {
       {"reopen", "undo the last close while nothing is posted in the new period", RunReopenCommand},
       {"export", "write the period's lines for plain-text accounting or as CSV", RunExportCommand},
       {"import", "post the rows of a bank statement or spreadsheet (CSV) as journal lines", RunImportCommand},
+      {"reconcile", "mark the lines a bank statement shows as cleared and finish the statement", RunReconcileCommand},
       {"report", "print a report of the current period (journal, ledger, trial balance, ...)", RunReportCommand},
   };
   return commands;

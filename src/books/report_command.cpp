@@ -6,6 +6,7 @@
 #include "books/books_command.h"
 #include "books/client_access.h"
 #include "books/command_line.h"
+#include "books/reconcile_command.h"
 #include "modules/reports/report_render.h"
 #include "modules/reports/reports.h"
 
@@ -18,10 +19,12 @@ ReportPdfWriter& PdfWriter() {
   return writer;
 }
 
+constexpr const char* kReconciliationKind = "reconciliation";
+
 std::string KindList() {
   std::string list;
   for (const ReportInfo& info : ReportKinds()) list += (list.empty() ? "" : "|") + std::string(info.commandName);
-  return list;
+  return list + "|" + kReconciliationKind;
 }
 
 void PrintUsage(std::ostream& out) {
@@ -33,6 +36,8 @@ void PrintUsage(std::ostream& out) {
          "  trial-balance   every account with a balance, debit and credit\n"
          "  open-invoices   open receivables and payables, aged from the period end\n"
          "  payroll         the period's payroll lines by employee\n"
+         "  reconciliation  a bank account against its statement (DIR ACCOUNT [--period MMDDYY]\n"
+         "                  [--cleared]; journal-books report reconciliation --help)\n"
          "\n"
          "  --text       plain text on standard output (the default)\n"
          "  --csv FILE   CSV, one header line and one row per report line (- for standard output)\n"
@@ -50,6 +55,14 @@ void PrintUsage(std::ostream& out) {
 
 void SetReportPdfWriter(ReportPdfWriter writer) { PdfWriter() = std::move(writer); }
 
+bool WriteReportPdf(const Report& report, std::string& bytes, std::string& error) {
+  if (!PdfWriter()) {
+    error = "this build cannot write PDF.";
+    return false;
+  }
+  return PdfWriter()(report, PrintedToday(), bytes, error);
+}
+
 std::string PrintedToday() {
   std::time_t now = std::time(nullptr);
   std::tm local{};
@@ -60,6 +73,8 @@ std::string PrintedToday() {
 }
 
 int RunReportCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  // The reconciliation takes an account besides the client.
+  if (!args.empty() && args[0] == kReconciliationKind) return RunReconciliationReport(args, out, err);
   CommandLine line = ParseCommandLine(args, {{"--pdf"}, {"--csv"}, {"--text", false}});
   if (line.help) {
     PrintUsage(out);

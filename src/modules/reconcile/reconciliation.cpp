@@ -1,0 +1,409 @@
+#include "modules/reconcile/reconciliation.h"
+
+#include <algorithm>
+#include <map>
+
+#include "ledger/account_kind.h"
+#include "ledger/chart.h"
+#include "modules/reports/report_render.h"
+#include "modules/reports/reports.h"
+#include "records/fixed_text.h"
+#include "store/journal_rules.h"
+#include "store/posted_lines.h"
+
+using bankrec::AccountState;
+using bankrec::BankState;
+
+namespace {
+
+bool IsBankAccount(const BookAccount& a) {
+  return IsPostable(a.record) && KindOfCodes(a.record.accountCodes) == AccountKind::Asset;
+}
+
+// Up to the statement date: a line with no date is shown too, so that it
+// can be found and mended.
+bool UpTo(std::string_view date, int statementOrder) {
+  const int order = bankrec::DateOrder(date);
+  return order < 0 || order <= statementOrder;
+}
+
+const BookAccount* FindBankAccount(const ClientBooks& books, const std::string& account, std::string& refusal) {
+  const std::string key = FixedText(TrimBlanks(account), 6);
+  const BookAccount* a = books.FindAccount(key);
+  if (!a) {
+    refusal = "The account " + TrimBlanks(account) + " is not in the chart.";
+    return nullptr;
+  }
+  if (!IsBankAccount(*a)) {
+    refusal = "The account " + TrimBlanks(account) + " is not a postable asset account; only those are reconciled.";
+    return nullptr;
+  }
+  return a;
+}
+
+// The lines open at statement `date` of the account: those not cleared by
+// a finished statement before it. Lines cleared on `date` itself (a
+// finished statement being reported) and lines marked (the statement in
+// progress) come marked. False when the state no longer names the lines
+// it cleared.
+bool CollectLines(const ClientBooks& books, const AccountState* a, const std::string& date, bool finished,
+                  Reconciliation& r, std::vector<ReconLine>* clearedBefore, std::string& refusal) {
+  const int order = bankrec::DateOrder(date);
+  std::map<int, const bankrec::ClearedLine*> byRecord;
+  if (a)
+    for (const bankrec::ClearedLine& c : a->lines) byRecord[c.record] = &c;
+  auto state = [&](const std::string& statement, bool marked, bool& open, bool& mark) {
+    if (finished) {
+      const int at = bankrec::DateOrder(statement);
+      open = statement.empty() || at >= order;
+      mark = !statement.empty() && at == order;
+    } else {
+      open = statement.empty();
+      mark = open && marked;
+    }
+  };
+  r.bookBalance = books.CountedBalanceForward(*books.FindAccount(r.account));
+  for (std::size_t i = 0; i < books.lines.size(); ++i) {
+    const PostedLine& line = books.lines[i];
+    const int n = static_cast<int>(i) + 1;
+    auto found = byRecord.find(n);
+    const bool ours = LineAccountKey(line) == r.account && !IsMemoLine(line);
+    if (found != byRecord.end()) {
+      if (!ours || found->second->check != bankrec::LineCheck(line.Bytes().data())) {
+        refusal = "The reconciliation of account " + TrimBlanks(r.account) + " names line " + std::to_string(n) +
+                  ", which is no longer the line it cleared (journal-books check lists every such line).";
+        return false;
+      }
+    }
+    if (!ours) continue;
+    if (UpTo(line.Date(), order)) r.bookBalance += line.Cents();
+    bool open = true, mark = false;
+    if (found != byRecord.end()) state(found->second->statement, found->second->statement.empty(), open, mark);
+    ReconLine l{n, 0, PrintedText(line.Date()), TrimBlanks(PrintedText(line.Reference())),
+                PrintedText(line.Description()), line.Cents(), mark};
+    if (!open) {
+      if (clearedBefore) clearedBefore->push_back(l);
+      continue;
+    }
+    if (UpTo(line.Date(), order) || mark) r.lines.push_back(l);
+  }
+  if (a)
+    for (std::size_t k = 0; k < a->carried.size(); ++k) {
+      const bankrec::CarriedLine& c = a->carried[k];
+      bool open = true, mark = false;
+      state(c.statement, c.marked, open, mark);
+      ReconLine l{0, static_cast<int>(k) + 1, c.date, TrimBlanks(PrintedText(c.reference)),
+                  PrintedText(c.description), c.cents, mark};
+      if (!open) {
+        if (clearedBefore) clearedBefore->push_back(l);
+        continue;
+      }
+      r.lines.push_back(l);
+    }
+  return true;
+}
+
+// The balance the statement of `date` starts from, and that statement's date.
+void StartOf(const ClientBooks& books, const AccountState* a, const std::string& date, Reconciliation& r) {
+  r.startBalance = books.CountedBalanceForward(*books.FindAccount(r.account));
+  r.startStatement.clear();
+  if (!a) return;
+  const int order = bankrec::DateOrder(date);
+  for (const bankrec::Statement& s : a->statements)
+    if (bankrec::DateOrder(s.date) < order) {
+      r.startBalance = s.balance;
+      r.startStatement = s.date;
+    }
+}
+
+}  // namespace
+
+std::string ReconLine::Name() const { return record > 0 ? std::to_string(record) : "C" + std::to_string(carried); }
+
+MoneyCents Reconciliation::ClearedBalance() const {
+  MoneyCents cleared = startBalance;
+  for (const ReconLine& l : lines)
+    if (l.marked) cleared += l.cents;
+  return cleared;
+}
+
+ReconLine* Reconciliation::Find(const std::string& name) {
+  for (ReconLine& l : lines)
+    if (l.Name() == name) return &l;
+  return nullptr;
+}
+
+std::vector<BankAccountChoice> BankAccountChoices(const ClientBooks& books) {
+  std::vector<BankAccountChoice> out;
+  for (const BookAccount& a : books.accounts)
+    if (IsBankAccount(a)) out.push_back({TrimBlanks(a.number), TrimRightBlanks(a.record.description)});
+  return out;
+}
+
+std::optional<MoneyCents> ParseAmount(const std::string& input) {
+  std::string text = TrimBlanks(input);
+  bool negative = false;
+  if (!text.empty() && (text[0] == '-' || text[0] == '+')) {
+    negative = text[0] == '-';
+    text.erase(0, 1);
+  }
+  MoneyCents whole = 0, cents = 0;
+  int decimals = -1, digits = 0;
+  for (char c : text) {
+    if (c == ',' && decimals < 0) continue;
+    if (c == '.' && decimals < 0) {
+      decimals = 0;
+      continue;
+    }
+    if (c < '0' || c > '9' || decimals >= 2 || ++digits > 12) return std::nullopt;
+    if (decimals < 0) {
+      whole = whole * 10 + (c - '0');
+    } else {
+      cents = cents * 10 + (c - '0');
+      ++decimals;
+    }
+  }
+  if (digits == 0) return std::nullopt;
+  if (decimals == 1) cents *= 10;
+  const MoneyCents value = whole * 100 + cents;
+  if (!InMoneyRange(value)) return std::nullopt;
+  return negative ? -value : value;
+}
+
+bool OpenReconciliation(const ClientBooks& books, const BankState& state, const ReconciliationStart& start,
+                        Reconciliation& r, std::string& refusal) {
+  r = Reconciliation{};
+  const BookAccount* account = FindBankAccount(books, start.account, refusal);
+  if (!account) return false;
+  r.account = account->number;
+  r.accountName = TrimRightBlanks(account->record.description);
+  const AccountState* a = state.Find(r.account);
+  const bankrec::Statement* progress = a && a->inProgress ? &*a->inProgress : nullptr;
+  r.statementDate = start.statementDate.empty() && progress ? progress->date : start.statementDate;
+  if (bankrec::DateOrder(r.statementDate) < 0) {
+    refusal = start.statementDate.empty() ? "Give the statement date (mmddyy)."
+                                          : "The statement date " + start.statementDate + " is not a date mmddyy.";
+    return false;
+  }
+  if (a && !a->statements.empty() &&
+      bankrec::DateOrder(a->statements.back().date) >= bankrec::DateOrder(r.statementDate)) {
+    refusal = "The statement of " + bankrec::SlashedDate(a->statements.back().date) + " of account " +
+              TrimBlanks(r.account) + " is finished; the next statement is dated after it.";
+    return false;
+  }
+  if (start.balance) {
+    r.statementBalance = *start.balance;
+  } else if (progress) {
+    r.statementBalance = progress->balance;
+  } else {
+    refusal = "Give the statement's ending balance.";
+    return false;
+  }
+  StartOf(books, a, r.statementDate, r);
+  return CollectLines(books, a, r.statementDate, false, r, nullptr, refusal);
+}
+
+bool OpenReconciliation(const std::string& client, const ReconciliationStart& start, Reconciliation& r,
+                        std::string& refusal) {
+  ClientBooks books;
+  std::string error;
+  if (!LoadClientBooks(client, books, error, kBookLines | kBookChart)) {
+    refusal = "The journal cannot be read: " + error + ".";
+    return false;
+  }
+  BankState state;
+  if (bankrec::ReadBankState(client, state, error) > bankrec::StateRead::Missing) {
+    refusal = "The reconciliation state BANKREC cannot be read: " + error + ".";
+    return false;
+  }
+  return OpenReconciliation(books, state, start, r, refusal);
+}
+
+bool OpenReportedStatement(const ClientBooks& books, const BankState& state, const std::string& account,
+                           const std::string& statementDate, Reconciliation& r, std::vector<ReconLine>& cleared,
+                           std::string& refusal) {
+  r = Reconciliation{};
+  cleared.clear();
+  const BookAccount* found = FindBankAccount(books, account, refusal);
+  if (!found) return false;
+  const AccountState* a = state.Find(found->number);
+  const bankrec::Statement* finished = nullptr;
+  if (a)
+    for (const bankrec::Statement& s : a->statements)
+      if (s.date == statementDate || (statementDate.empty() && !a->inProgress)) finished = &s;
+  if (!finished) {
+    ReconciliationStart start{account, statementDate.empty() ? "" : statementDate, std::nullopt};
+    if (!a || !a->inProgress || (!statementDate.empty() && a->inProgress->date != statementDate)) {
+      refusal = statementDate.empty()
+                    ? "Account " + TrimBlanks(account) + " has no statement reconciled or begun."
+                    : "Account " + TrimBlanks(account) + " has no statement of " + bankrec::SlashedDate(statementDate) + ".";
+      return false;
+    }
+    start.statementDate = a->inProgress->date;
+    if (!OpenReconciliation(books, state, start, r, refusal)) return false;
+    for (const ReconLine& l : r.lines)
+      if (l.marked) cleared.push_back(l);
+    return true;
+  }
+  r.account = found->number;
+  r.accountName = TrimRightBlanks(found->record.description);
+  r.statementDate = finished->date;
+  r.statementBalance = finished->balance;
+  StartOf(books, a, r.statementDate, r);
+  std::vector<ReconLine> before;
+  if (!CollectLines(books, a, r.statementDate, true, r, &before, refusal)) return false;
+  for (const ReconLine& l : r.lines)
+    if (l.marked) cleared.push_back(l);
+  return true;
+}
+
+ChangeResult SaveReconciliation(const ClientAccess& access, const Reconciliation& r, bool finish) {
+  if (finish && !r.CanFinish())
+    return ChangeResult::Refuse("The statement of " + bankrec::SlashedDate(r.statementDate) +
+                                " is not finished: the difference is " + ShownMoney(r.Difference()) +
+                                ", and a statement finishes at 0.00.");
+  if (!access.Ready()) return ChangeResult::Refuse(access.Refusal());
+  const std::string& client = access.Directory();
+  return MakeChange(access, [&](FileTransaction&) {
+    // Read afresh: what was shown must still be what the files hold.
+    Reconciliation now;
+    std::string refusal;
+    ReconciliationStart start{r.account, r.statementDate, r.statementBalance};
+    if (!OpenReconciliation(client, start, now, refusal)) return ChangeResult::Refuse(refusal + " Nothing was changed.");
+    if (now.lines.size() != r.lines.size())
+      return ChangeResult::Refuse("The lines of account " + TrimBlanks(r.account) +
+                                  " have changed since the reconciliation was opened. Nothing was changed.");
+    BankState state;
+    std::string error;
+    if (bankrec::ReadBankState(client, state, error) > bankrec::StateRead::Missing) return ChangeResult::NotMade();
+    AccountState& a = state.Get(r.account);
+    a.inProgress = bankrec::Statement{r.statementDate, r.statementBalance};
+    // The period's marks anew: finished statements' records stay.
+    std::vector<bankrec::ClearedLine> lines;
+    for (const bankrec::ClearedLine& c : a.lines)
+      if (!c.statement.empty()) lines.push_back(c);
+    ClientBooks books;
+    if (!LoadClientBooks(client, books, error, kBookLines)) return ChangeResult::NotMade();
+    for (std::size_t i = 0; i < r.lines.size(); ++i) {
+      const ReconLine& l = r.lines[i];
+      if (l.Name() != now.lines[i].Name() || l.cents != now.lines[i].cents)
+        return ChangeResult::Refuse("The lines of account " + TrimBlanks(r.account) +
+                                    " have changed since the reconciliation was opened. Nothing was changed.");
+      const std::string statement = finish ? r.statementDate : "";
+      if (l.record > 0) {
+        if (l.marked)
+          lines.push_back({l.record, bankrec::LineCheck(books.lines[static_cast<std::size_t>(l.record - 1)].Bytes().data()),
+                           statement});
+      } else {
+        bankrec::CarriedLine& c = a.carried[static_cast<std::size_t>(l.carried - 1)];
+        c.marked = l.marked && !finish;
+        if (l.marked && finish) c.statement = statement;
+      }
+    }
+    std::sort(lines.begin(), lines.end(), [](const auto& x, const auto& y) { return x.record < y.record; });
+    a.lines = std::move(lines);
+    if (finish) {
+      a.statements.push_back(*a.inProgress);
+      a.inProgress.reset();
+    }
+    if (!bankrec::WriteBankState(client, state)) return ChangeResult::NotMade();
+    return ChangeResult{};
+  });
+}
+
+Report ReconciliationReport(const ClientBooks& books, const Reconciliation& r, bool cleared) {
+  Report rep;
+  rep.title = "Bank Reconciliation";
+  rep.clientName = books.clientName;
+  rep.periodEnd = ShownDate(books.settings.periodEnd);
+  enum Column { kLine, kDate, kReference, kDescription, kAmount };
+  rep.columns = {{"Line", "line", 6},
+                 {"Date", "date", 8},
+                 {"Ref", "reference", 5},
+                 {"Description", "description", 40},
+                 {"Amount", "amount", 16, true}};
+  auto heading = [&](const std::string& text) {
+    rep.AddRow(RowStyle::Group).cells[kDescription] = ReportCell::Text(text);
+  };
+  auto figure = [&](RowStyle style, const std::string& text, MoneyCents cents) {
+    ReportRow& row = rep.AddRow(style);
+    row.cells[kDescription] = ReportCell::Text(text);
+    row.cells[kAmount] = ReportCell::Money(cents);
+  };
+  auto line = [&](const ReconLine& l) {
+    ReportRow& row = rep.AddRow(RowStyle::Detail);
+    row.cells[kLine] = ReportCell::Text(l.Name());
+    row.cells[kDate] = ReportCell::Text(ShownDate(l.date));
+    row.cells[kReference] = ReportCell::Text(l.reference);
+    row.cells[kDescription] = ReportCell::Text(l.description);
+    row.cells[kAmount] = ReportCell::Money(l.cents);
+  };
+  heading("Account " + TrimBlanks(r.account) + " " + r.accountName + ", statement of " + ShownDate(r.statementDate));
+  MoneyCents deposits = 0, payments = 0;
+  std::vector<const ReconLine*> inTransit, outstanding;
+  for (const ReconLine& l : r.lines) {
+    if (l.marked) continue;
+    if (l.Deposit()) {
+      deposits += l.cents;
+      inTransit.push_back(&l);
+    } else {
+      payments += l.cents;
+      outstanding.push_back(&l);
+    }
+  }
+  const MoneyCents adjusted = r.statementBalance + deposits + payments;
+  figure(RowStyle::Detail, "Statement balance", r.statementBalance);
+  figure(RowStyle::Detail, "Plus deposits in transit", deposits);
+  figure(RowStyle::Detail, "Less outstanding payments", -payments);
+  figure(RowStyle::Subtotal, "Adjusted balance", adjusted);
+  figure(RowStyle::Detail, "Book balance", r.bookBalance);
+  figure(RowStyle::Total, "Difference", adjusted - r.bookBalance);
+  heading("Deposits in transit");
+  for (const ReconLine* l : inTransit) line(*l);
+  figure(RowStyle::Subtotal, "Total deposits in transit", deposits);
+  heading("Outstanding payments");
+  for (const ReconLine* l : outstanding) line(*l);
+  figure(RowStyle::Subtotal, "Total outstanding payments", payments);
+  if (cleared) {
+    heading("Cleared on this statement");
+    MoneyCents total = 0;
+    for (const ReconLine& l : r.lines)
+      if (l.marked) {
+        line(l);
+        total += l.cents;
+      }
+    figure(RowStyle::Subtotal, "Total cleared", total);
+  }
+  return rep;
+}
+
+bool CarryReconciliationForward(const std::string& client, const std::string& periodEnd) {
+  BankState state;
+  std::string error;
+  switch (bankrec::ReadBankState(client, state, error)) {
+    case bankrec::StateRead::Missing: return true;
+    case bankrec::StateRead::Read: break;
+    default: return false;
+  }
+  ClientBooks books;
+  if (!LoadClientBooks(client, books, error, kBookLines)) return false;
+  BankState next;
+  for (const AccountState& a : state.accounts) {
+    AccountState& n = next.Get(a.account);
+    if (!a.statements.empty()) n.statements = {a.statements.back()};
+    n.inProgress = a.inProgress;
+    for (const bankrec::CarriedLine& c : a.carried)
+      if (c.Outstanding()) n.carried.push_back(c);
+    std::map<int, const bankrec::ClearedLine*> byRecord;
+    for (const bankrec::ClearedLine& c : a.lines) byRecord[c.record] = &c;
+    for (std::size_t i = 0; i < books.lines.size(); ++i) {
+      const PostedLine& line = books.lines[i];
+      if (LineAccountKey(line) != a.account || IsMemoLine(line)) continue;
+      auto found = byRecord.find(static_cast<int>(i) + 1);
+      if (found != byRecord.end() && !found->second->statement.empty()) continue;
+      n.carried.push_back({std::string(line.Date()), std::string(line.Reference()), std::string(line.Description()),
+                           line.Cents(), periodEnd, "", found != byRecord.end()});
+    }
+  }
+  return bankrec::WriteBankState(client, next);
+}
