@@ -97,7 +97,8 @@ StatementMatch MatchStatement(Reconciliation& r, std::string_view mapText, std::
       if (l.marked || l.cents != row.cents) continue;
       const std::string reference = Upper(Utf8OfStored(l.reference));
       if (!row.reference.empty() && !reference.empty() && reference != row.reference) continue;
-      const int distance = std::abs(DayNumber(l.date) - DayNumber(row.date));
+      // A line carried from an earlier period is cashed whenever it is.
+      const int distance = l.record == 0 ? kMatchDays : std::abs(DayNumber(l.date) - DayNumber(row.date));
       if (distance < bestDistance) {
         best = &l;
         bestDistance = distance;

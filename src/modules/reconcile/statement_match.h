@@ -9,7 +9,8 @@
 // an import map (date, reference, amount; the amount as the import reads
 // it), each row marking one line not marked yet of the same amount, dated
 // within kMatchDays of the row and of the same reference where both have
-// one (the nearest date first).
+// one (the nearest date first). A line carried from an earlier period
+// matches at any date: a check is cashed whenever its payee cashes it.
 inline constexpr int kMatchDays = 4;
 
 struct StatementMatch {
