@@ -348,13 +348,17 @@ void LineInserted(BankState& state, int n) {
       if (c.record >= n) ++c.record;
 }
 
+bool RewriteKeepsClearing(const std::uint8_t* before, const std::uint8_t* after) {
+  const GlTranRecord was = GlTranRecord::Decode(before), now = GlTranRecord::Decode(after);
+  return AccountKey(was.account) == AccountKey(now.account) && was.date == now.date &&
+         CentsFromDouble(was.amount) == CentsFromDouble(now.amount);
+}
+
 void LineRewritten(BankState& state, int n, const std::uint8_t* before, const std::uint8_t* after,
                    std::vector<TakenOff>& off) {
-  const GlTranRecord was = GlTranRecord::Decode(before), now = GlTranRecord::Decode(after);
   // What the bank saw stays the same: the line keeps its mark with the new
   // bytes' check. Anything else takes it off.
-  const bool same = AccountKey(was.account) == AccountKey(now.account) && was.date == now.date &&
-                    CentsFromDouble(was.amount) == CentsFromDouble(now.amount);
+  const bool same = RewriteKeepsClearing(before, after);
   for (AccountState& a : state.accounts) {
     auto it = std::find_if(a.lines.begin(), a.lines.end(), [&](const ClearedLine& c) { return c.record == n; });
     if (it == a.lines.end()) continue;

@@ -95,6 +95,9 @@ std::string ClearedLineQuestion(const std::string& statement, bool deleting);
 // memory: line n removed (the lines below move up); a line inserted before
 // line n (the lines from n on move down); line n rewritten from before to
 // after (54 bytes each). A line taken off a finished statement is added to off.
+// True when a rewrite from before to after (54 bytes each) leaves what the
+// bank saw as it was: the same account, date and amount.
+bool RewriteKeepsClearing(const std::uint8_t* before, const std::uint8_t* after);
 void LineDeleted(BankState& state, int n, std::vector<TakenOff>& off);
 void LineInserted(BankState& state, int n);
 void LineRewritten(BankState& state, int n, const std::uint8_t* before, const std::uint8_t* after,

@@ -4,6 +4,7 @@
 #include "ledger/delete_insert.h"
 #include "ledger/post_transaction.h"
 #include "records/format_number.h"
+#include "records/numeric_text.h"
 #include "ui/entry/account_validation.h"
 #include "ui/lines/list_view.h"
 
@@ -53,6 +54,23 @@ void RestoreEntryCaption(UiContext& ui) {
   ui.window.SetText(kEntryCaption, "Add / Edit Postings");
 }
 
+// A line a finished bank statement cleared changes only when the user says
+// so (No is the default). A rewrite that keeps its account, date and amount
+// keeps it cleared and asks nothing.
+bool ClearedLineChangeAllowed(UiContext& ui, int n, bool deleting) {
+  const PostingSession& s = ui.session;
+  if (n < 1 || n > s.recordCount || n > static_cast<int>(s.lines.size())) return true;
+  const std::string statement = bankrec::StatementClearing(s.clientDirectory, n);
+  if (statement.empty()) return true;
+  if (!deleting) {
+    const EntryFields& e = s.entry;
+    const GlTranRecord typed = StoredLine(e[2], e[3], e[4], e[5], e[6], CentsFromDouble(NumericValue(e[7])));
+    if (bankrec::RewriteKeepsClearing(s.Line(n).Bytes().data(), typed.Encode().data())) return true;
+  }
+  return ui.window.MessageBox(bankrec::ClearedLineQuestion(statement, deleting), "Cleared Line",
+                              kMbYesNo | kMbIconQuestion | kMbDefButton2) == kIdYes;
+}
+
 }  // namespace
 
 bool PostEntryLine(UiContext& ui) {
@@ -63,6 +81,7 @@ bool PostEntryLine(UiContext& ui) {
 }
 
 bool PostEntryLine(UiContext& ui, FileFailure& failure) {
+  if (!ClearedLineChangeAllowed(ui, LineNumberFromText(ui.session.entry[1]), false)) return true;
   const PostResult r = PostTransactionAllOrNothing(ui.session, failure);
   if (failure) return false;
   if (r.status == PostStatus::BadLineNumber) {
@@ -87,6 +106,7 @@ bool PostEntryLine(UiContext& ui, FileFailure& failure) {
 }
 
 bool DeleteLineOnScreen(UiContext& ui, const std::string& lineNumberText) {
+  if (!ClearedLineChangeAllowed(ui, LineNumberFromText(lineNumberText), true)) return true;
   FileFailure failure;
   const LineChange c = DeletePostedLineAllOrNothing(ui.session, lineNumberText, failure);
   if (failure) {
