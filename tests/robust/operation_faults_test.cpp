@@ -1,4 +1,5 @@
-// Every file-system call a posting, a rewrite, a delete or an insert makes
+// Every file-system call a posting, a rewrite, a delete, an insert or a
+// finished bank statement makes
 // on the demo client is failed in turn: the failure is reported, the
 // session is as before, and once the client is opened again the books are
 // exactly as before the operation. The exception is the operation's last
@@ -16,9 +17,11 @@
 #include <vector>
 
 #include "support/demo_books.h"
+#include "support/bank_books.h"
 #include "support/book_files.h"
 #include "demo/demo_client.h"
 #include "ledger/all_or_nothing.h"
+#include "modules/reconcile/reconciliation.h"
 #include "records/change_recovery.h"
 #include "records/file_failure.h"
 #include "store/start_up.h"
@@ -34,7 +37,29 @@ struct Operation {
   const char* name;
   std::function<void(PostingSession&)> prepare;            // the entry line as typed
   std::function<bool(PostingSession&, FileFailure&)> run;  // true when made
+  bool reconciled = false;  // the client's cash account has a reconciliation state
 };
+
+// The cash account's lines 1 and 5: 1 cleared, 5 marked.
+void WriteReconciliation() { ASSERT_EQ(WriteClearedState("DEMO", {"1010"}, "112526"), 2); }
+
+// The statement in progress of the cash account, as the window opened it,
+// finished with its mark.
+Reconciliation& OpenStatement() {
+  static Reconciliation r;
+  return r;
+}
+void PrepareStatement(PostingSession&) {
+  std::string refusal;
+  ASSERT_TRUE(OpenReconciliation("DEMO", {"1010", "", std::nullopt}, OpenStatement(), refusal)) << refusal;
+  OpenStatement().statementBalance = OpenStatement().ClearedBalance();
+}
+bool FinishStatement(PostingSession&, FileFailure& failure) {
+  const ChangeResult c = SaveReconciliation(ClientAccess::LockHeldByCaller("DEMO"), OpenStatement(), true);
+  failure = c.failure;
+  if (c.status == ChangeResult::Status::Refused) ADD_FAILURE() << "refused: " << c.reason;
+  return c.Made();
+}
 
 bool Post(PostingSession& s, FileFailure& failure) {
   PostResult r = PostTransactionAllOrNothing(s, failure);
@@ -74,6 +99,13 @@ const std::vector<Operation>& Operations() {
          LineChange c = InsertPostedLineAllOrNothing(s, "2", f);
          return !f && c.status == PostStatus::Stored;
        }},
+      {"delete of a cleared cash line, the marked one below moving up", [](PostingSession&) {},
+       [](PostingSession& s, FileFailure& f) {
+         LineChange c = DeletePostedLineAllOrNothing(s, "   1", f);
+         return !f && c.status == PostStatus::Stored && c.takenOff.size() == 1;
+       },
+       true},
+      {"a bank statement finished", PrepareStatement, FinishStatement, true},
   };
   return operations;
 }
@@ -120,6 +152,7 @@ TEST(OperationFaults, EveryFailedCallIsReportedAndTheBooksStayAsBefore) {
     {
       TempDir dir;
       RestoreDemoClient();
+      if (operation.reconciled) WriteReconciliation();
       books::Snapshot before = books::TakeBooks("DEMO");
       PostingSession session;
       StartRecoveredSession(session, "DEMO", kClock);
@@ -140,6 +173,7 @@ TEST(OperationFaults, EveryFailedCallIsReportedAndTheBooksStayAsBefore) {
         const bool blank = fault.kind == FsCall::Write && n == calls[static_cast<int>(FsCall::Write)];
         TempDir dir;
         RestoreDemoClient();
+        if (operation.reconciled) WriteReconciliation();
         books::Snapshot before = books::TakeBooks("DEMO");
         bool made;
         {
@@ -169,6 +203,7 @@ TEST(OperationFaults, EveryFailedCallIsReportedAndTheBooksStayAsBefore) {
         PostingSession reopened;
         StartRecoveredSession(reopened, "DEMO", kClock);
         EXPECT_EQ(books::TakeBooks("DEMO"), blank ? after : before);
+        EXPECT_EQ(StateDisagreement("DEMO"), "");
         EndSessionCore(reopened, kClock);
         ++tried;
       }

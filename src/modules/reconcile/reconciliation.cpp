@@ -7,6 +7,7 @@
 #include "ledger/chart.h"
 #include "modules/reports/report_render.h"
 #include "modules/reports/reports.h"
+#include "records/file_transaction.h"
 #include "records/fixed_text.h"
 #include "store/journal_rules.h"
 #include "store/posted_lines.h"
@@ -264,26 +265,27 @@ ChangeResult SaveReconciliation(const ClientAccess& access, const Reconciliation
                                 ", and a statement finishes at 0.00.");
   if (!access.Ready()) return ChangeResult::Refuse(access.Refusal());
   const std::string& client = access.Directory();
-  return MakeChange(access, [&](FileTransaction&) {
+  auto change = [&]() {
     // Read afresh: what was shown must still be what the files hold.
+    ClientBooks books;
+    BankState state;
+    std::string error;
+    if (!LoadClientBooks(client, books, error, kBookLines | kBookChart)) return ChangeResult::NotMade();
+    if (bankrec::ReadBankState(client, state, error) > bankrec::StateRead::Missing) return ChangeResult::NotMade();
     Reconciliation now;
     std::string refusal;
     ReconciliationStart start{r.account, r.statementDate, r.statementBalance};
-    if (!OpenReconciliation(client, start, now, refusal)) return ChangeResult::Refuse(refusal + " Nothing was changed.");
+    if (!OpenReconciliation(books, state, start, now, refusal))
+      return ChangeResult::Refuse(refusal + " Nothing was changed.");
     if (now.lines.size() != r.lines.size())
       return ChangeResult::Refuse("The lines of account " + TrimBlanks(r.account) +
                                   " have changed since the reconciliation was opened. Nothing was changed.");
-    BankState state;
-    std::string error;
-    if (bankrec::ReadBankState(client, state, error) > bankrec::StateRead::Missing) return ChangeResult::NotMade();
     AccountState& a = state.Get(r.account);
     a.inProgress = bankrec::Statement{r.statementDate, r.statementBalance};
     // The period's marks anew: finished statements' records stay.
     std::vector<bankrec::ClearedLine> lines;
     for (const bankrec::ClearedLine& c : a.lines)
       if (!c.statement.empty()) lines.push_back(c);
-    ClientBooks books;
-    if (!LoadClientBooks(client, books, error, kBookLines)) return ChangeResult::NotMade();
     for (std::size_t i = 0; i < r.lines.size(); ++i) {
       const ReconLine& l = r.lines[i];
       if (l.Name() != now.lines[i].Name() || l.cents != now.lines[i].cents)
@@ -308,6 +310,12 @@ ChangeResult SaveReconciliation(const ClientAccess& access, const Reconciliation
     }
     if (!bankrec::WriteBankState(client, state)) return ChangeResult::NotMade();
     return ChangeResult{};
+  };
+  return MakeChange(access, [&](FileTransaction& transaction) {
+    ChangeResult result = change();
+    // A read that failed made what was read look changed: the change's
+    // failure, not a refusal.
+    return !result.Made() && transaction.Failed() ? ChangeResult::NotMade() : result;
   });
 }
 
