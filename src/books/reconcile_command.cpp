@@ -45,8 +45,8 @@ void PrintLines(std::ostream& out, const Reconciliation& r, bool deposits) {
   for (const ReconLine& l : r.lines) {
     if (l.Deposit() != deposits) continue;
     any = true;
-    out << "  [" << (l.marked ? 'x' : ' ') << "] " << FixedText(l.Name(), 6) << FixedText(ShownDate(l.date), 10)
-        << Utf8OfStored(FixedText(l.reference, 7)) << Utf8OfStored(FixedText(l.description, 26))
+    out << "  [" << (l.marked ? 'x' : ' ') << "] " << FixedText(l.Name(), 6) << FixedText(ShownDate(l.Date()), 10)
+        << Utf8OfStored(FixedText(l.Reference(), 7)) << Utf8OfStored(FixedText(l.Description(), 26))
         << PadLeft(ShownMoney(l.cents), 16) << '\n';
   }
   if (!any) out << "  (none)\n";

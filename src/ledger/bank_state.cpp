@@ -43,14 +43,16 @@ void PutRight(Record& r, std::size_t at, std::size_t width, const std::string& t
   Put(r, at, width, std::string(width - std::min(width, text.size()), ' ') + text);
 }
 std::string Get(const Record& r, std::size_t at, std::size_t width) { return std::string(r.data() + at, width); }
+std::string_view View(const Record& r, std::size_t at, std::size_t width) { return {r.data() + at, width}; }
 std::string Trimmed(std::string text) {
   while (!text.empty() && text.back() == ' ') text.pop_back();
   while (!text.empty() && text.front() == ' ') text.erase(0, 1);
   return text;
 }
 
-bool ReadNumber(const std::string& field, long long& value, bool allowSign) {
-  std::string t = Trimmed(field);
+bool ReadNumber(std::string_view t, long long& value, bool allowSign) {
+  while (!t.empty() && t.front() == ' ') t.remove_prefix(1);
+  while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
   if (t.empty()) return false;
   std::size_t i = 0;
   bool negative = false;
@@ -77,7 +79,7 @@ std::string Hex16(std::uint64_t v) {
   return text;
 }
 
-bool ReadHex16(const std::string& field, std::uint64_t& v) {
+bool ReadHex16(std::string_view field, std::uint64_t& v) {
   v = 0;
   for (char c : field) {
     int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
@@ -170,6 +172,7 @@ bool Decode(const std::vector<std::uint8_t>& bytes, BankState& state, std::strin
   }
   const std::size_t count = bytes.size() / kRecordSize;
   std::string lastAccount;
+  AccountState* current = nullptr;
   for (std::size_t i = 0; i < count; ++i) {
     Record r;
     std::memcpy(r.data(), bytes.data() + i * kRecordSize, kRecordSize);
@@ -183,17 +186,20 @@ bool Decode(const std::vector<std::uint8_t>& bytes, BankState& state, std::strin
       if (r[kKind] != 'H' || Get(r, kHeadAt, std::strlen(kHead)) != kHead) return bad("is not the head of a state");
       continue;
     }
-    const std::string account = Get(r, kAccount, kAccountWidth);
-    if (account < lastAccount) return bad("is out of the order of accounts");
-    lastAccount = account;
-    AccountState& a = state.Get(account);
+    const std::string_view account = View(r, kAccount, kAccountWidth);
+    if (!current || account != lastAccount) {
+      if (account < std::string_view(lastAccount)) return bad("is out of the order of accounts");
+      lastAccount = std::string(account);
+      current = &state.Get(account);
+    }
+    AccountState& a = *current;
     const std::string statement = Get(r, kStatement, 6);
     long long number = 0;
     switch (r[kKind]) {
       case 'S':
       case 'W': {
         if (DateOrder(statement) < 0) return bad("holds no statement date");
-        if (!ReadNumber(Get(r, kBalance, kMoneyWidth), number, true) || !InMoneyRange(number))
+        if (!ReadNumber(View(r, kBalance, kMoneyWidth), number, true) || !InMoneyRange(number))
           return bad("holds no statement balance");
         Statement s{statement, number};
         if (r[kKind] == 'S') {
@@ -210,28 +216,28 @@ bool Decode(const std::vector<std::uint8_t>& bytes, BankState& state, std::strin
         ClearedLine c;
         if (!IsDateOrBlank(statement)) return bad("holds no statement date");
         c.statement = DateField(statement);
-        if (!ReadNumber(Get(r, kRecord, kRecordWidth), number, false) || number < 1 || number > kMaxRecordsInFile)
+        if (!ReadNumber(View(r, kRecord, kRecordWidth), number, false) || number < 1 || number > kMaxRecordsInFile)
           return bad("holds no record number");
         c.record = static_cast<int>(number);
-        if (!ReadHex16(Get(r, kCheck, kCheckWidth), c.check)) return bad("holds no check of its line");
+        if (!ReadHex16(View(r, kCheck, kCheckWidth), c.check)) return bad("holds no check of its line");
         if (!a.lines.empty() && a.lines.back().record >= c.record) return bad("is out of the order of records");
         a.lines.push_back(c);
         break;
       }
       case 'O': {
-        CarriedLine c;
         if (!IsDateOrBlank(statement)) return bad("holds no statement date");
-        c.statement = DateField(statement);
-        c.date = Get(r, kDate, 6);
-        c.reference = Get(r, kReference, 5);
-        c.description = Get(r, kDescription, 25);
-        if (!ReadNumber(Get(r, kCents, kMoneyWidth), number, true) || !InMoneyRange(number))
+        if (!ReadNumber(View(r, kCents, kMoneyWidth), number, true) || !InMoneyRange(number))
           return bad("holds no amount");
-        c.cents = number;
-        c.period = Get(r, kPeriod, 6);
         if (r[kMark] != ' ' && r[kMark] != 'M') return bad("holds an unknown mark");
+        if (a.carried.empty()) a.carried.reserve(count - i);
+        CarriedLine& c = a.carried.emplace_back();
+        c.statement = DateField(statement);
+        c.date = View(r, kDate, 6);
+        c.reference = View(r, kReference, 5);
+        c.description = View(r, kDescription, 25);
+        c.cents = number;
+        c.period.assign(r.data() + kPeriod, 6);
         c.marked = r[kMark] == 'M';
-        a.carried.push_back(c);
         break;
       }
       default:
@@ -241,8 +247,9 @@ bool Decode(const std::vector<std::uint8_t>& bytes, BankState& state, std::strin
   return true;
 }
 
-StateRead ReadBankState(const std::string& client, BankState& state, std::string& error) {
-  state = BankState{};
+namespace {
+
+StateRead ReadStateBytes(const std::string& client, std::vector<std::uint8_t>& bytes, std::string& error) {
   const std::string path = SuitePath(client, kFileName);
   struct stat st;
   if (::lstat(ResolveSuitePath(path).c_str(), &st) != 0) {
@@ -261,21 +268,32 @@ StateRead ReadBankState(const std::string& client, BankState& state, std::string
     error = "it is larger than any state";
     return StateRead::Damaged;
   }
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+  bytes.resize(static_cast<std::size_t>(size));
   if (!file.ReadRange(1, size, bytes.data()) || file.LastFailed()) {
     error = "it cannot be read";
     return StateRead::Failed;
   }
-  return Decode(bytes, state, error) ? StateRead::Read : StateRead::Damaged;
+  return StateRead::Read;
 }
 
-bool WriteBankState(const std::string& client, const BankState& state) {
-  const std::vector<std::uint8_t> bytes = Encode(state);
+bool WriteStateBytes(const std::string& client, const std::vector<std::uint8_t>& bytes) {
   RecordFile file;
   if (!file.Open(SuitePath(client, kFileName), 1, ShareMode::AllowRead)) return false;
   const bool written = file.WriteRange(1, static_cast<std::int64_t>(bytes.size()), bytes.data());
   return file.CutToRecords(static_cast<std::int64_t>(bytes.size())) && written;
 }
+
+}  // namespace
+
+StateRead ReadBankState(const std::string& client, BankState& state, std::string& error) {
+  state = BankState{};
+  std::vector<std::uint8_t> bytes;
+  const StateRead read = ReadStateBytes(client, bytes, error);
+  if (read != StateRead::Read) return read;
+  return Decode(bytes, state, error) ? StateRead::Read : StateRead::Damaged;
+}
+
+bool WriteBankState(const std::string& client, const BankState& state) { return WriteStateBytes(client, Encode(state)); }
 
 std::string SlashedDate(std::string_view d) {
   if (d.size() != 6) return std::string(d);
@@ -326,28 +344,6 @@ std::string ClearedLineQuestion(const std::string& statement, bool deleting) {
          (deleting ? "Delete" : "Change") + " it all the same?";
 }
 
-void LineDeleted(BankState& state, int n, std::vector<TakenOff>& off) {
-  for (AccountState& a : state.accounts) {
-    std::vector<ClearedLine> kept;
-    kept.reserve(a.lines.size());
-    for (ClearedLine& c : a.lines) {
-      if (c.record == n) {
-        if (ClearedByFinished(c.statement)) off.push_back({n, a.account, c.statement});
-        continue;
-      }
-      if (c.record > n) --c.record;
-      kept.push_back(c);
-    }
-    a.lines = std::move(kept);
-  }
-}
-
-void LineInserted(BankState& state, int n) {
-  for (AccountState& a : state.accounts)
-    for (ClearedLine& c : a.lines)
-      if (c.record >= n) ++c.record;
-}
-
 bool RewriteKeepsClearing(const std::uint8_t* before, const std::uint8_t* after) {
   const GlTranRecord was = GlTranRecord::Decode(before), now = GlTranRecord::Decode(after);
   return AccountKey(was.account) == AccountKey(now.account) && was.date == now.date &&
@@ -392,18 +388,69 @@ bool Follow(const std::string& client, Change change) {
   return state == before || WriteBankState(client, state);
 }
 
+// A delete (by -1) or an insert (by +1) moves the record numbers of the
+// lines below n and nothing else, so it is made in the file's bytes: each
+// C record's number is read and, where it moves, written anew in place;
+// the record of a deleted line goes. Every record's place and end and each
+// number are checked on the way; false when they are not a state's.
+bool ShiftInPlace(std::vector<std::uint8_t>& bytes, int n, int by, std::vector<TakenOff>& off, bool& changed) {
+  changed = false;
+  if (bytes.size() % kRecordSize != 0 || bytes.empty() || bytes[kKind] != 'H') return false;
+  std::size_t to = 0;
+  for (std::size_t from = 0; from < bytes.size(); from += kRecordSize) {
+    std::uint8_t* r = bytes.data() + from;
+    if (r[kRecordSize - 1] != '\n') return false;
+    if (r[kKind] == 'C') {
+      long long number = 0;
+      if (!ReadNumber({reinterpret_cast<const char*>(r) + kRecord, kRecordWidth}, number, false)) return false;
+      const std::string_view statement(reinterpret_cast<const char*>(r) + kStatement, 6);
+      if (by < 0 && number == n) {
+        if (statement != "      ")
+          off.push_back({n, std::string(reinterpret_cast<const char*>(r) + kAccount, kAccountWidth), std::string(statement)});
+        changed = true;
+        continue;  // the line's record goes
+      }
+      if ((by < 0 && number > n) || (by > 0 && number >= n)) {
+        const std::string text = std::to_string(number + by);
+        char field[kRecordWidth];
+        std::memset(field, ' ', kRecordWidth);
+        std::memcpy(field + kRecordWidth - text.size(), text.data(), text.size());
+        std::memcpy(r + kRecord, field, kRecordWidth);
+        changed = true;
+      }
+    }
+    if (to != from) std::memmove(bytes.data() + to, r, kRecordSize);
+    to += kRecordSize;
+  }
+  bytes.resize(to);
+  return true;
+}
+
+bool FollowShift(const std::string& client, int n, int by, std::vector<TakenOff>* off) {
+  std::vector<std::uint8_t> bytes;
+  std::string error;
+  switch (ReadStateBytes(client, bytes, error)) {
+    case StateRead::Missing:
+      return true;
+    case StateRead::Read:
+      break;
+    default:
+      return false;
+  }
+  std::vector<TakenOff> taken;
+  bool changed = false;
+  if (!ShiftInPlace(bytes, n, by, taken, changed)) return false;
+  if (off) off->insert(off->end(), taken.begin(), taken.end());
+  return !changed || WriteStateBytes(client, bytes);
+}
+
 }  // namespace
 
 bool FollowLineDeleted(const std::string& client, int n, std::vector<TakenOff>* off) {
-  std::vector<TakenOff> taken;
-  const bool ok = Follow(client, [&](BankState& s) { LineDeleted(s, n, taken); });
-  if (off) off->insert(off->end(), taken.begin(), taken.end());
-  return ok;
+  return FollowShift(client, n, -1, off);
 }
 
-bool FollowLineInserted(const std::string& client, int n) {
-  return Follow(client, [&](BankState& s) { LineInserted(s, n); });
-}
+bool FollowLineInserted(const std::string& client, int n) { return FollowShift(client, n, +1, nullptr); }
 
 bool FollowLineRewritten(const std::string& client, int n, const std::uint8_t* before, const std::uint8_t* after,
                          std::vector<TakenOff>* off) {

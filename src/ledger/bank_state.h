@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -33,10 +34,29 @@ struct ClearedLine {
   bool operator==(const ClearedLine&) const = default;
 };
 
+// A text of a journal line kept at its stored width, blank-filled: read
+// from a state of thousands of lines without a text of its own each.
+template <std::size_t N>
+struct StoredField {
+  std::array<char, N> bytes;
+  StoredField() { bytes.fill(' '); }
+  StoredField(std::string_view text) {
+    for (std::size_t i = 0; i < N; ++i) bytes[i] = i < text.size() ? text[i] : ' ';
+  }
+  StoredField(const char* text) : StoredField(std::string_view(text)) {}
+  std::string_view View() const { return {bytes.data(), N}; }
+  operator std::string_view() const { return View(); }
+  bool operator==(const StoredField&) const = default;
+  friend bool operator==(const StoredField& a, std::string_view b) { return a.View() == b; }
+  friend bool operator==(const StoredField& a, const char* b) { return a.View() == std::string_view(b); }
+};
+
 // A line of an earlier period not cleared when it closed, as the archive
 // held it.
 struct CarriedLine {
-  std::string date, reference, description;  // as stored: 6, 5 and 25 bytes
+  StoredField<6> date;
+  StoredField<5> reference;
+  StoredField<25> description;
   MoneyCents cents = 0;
   std::string period;     // the period end it was posted in
   std::string statement;  // the finished statement that cleared it; "" not yet
@@ -91,21 +111,21 @@ std::string StatementClearing(const std::string& client, int n);
 // "This line was cleared on the statement of mm/dd/yy ..." for the question.
 std::string ClearedLineQuestion(const std::string& statement, bool deleting);
 
-// What the state does when the lines change, each applied to a state in
-// memory: line n removed (the lines below move up); a line inserted before
-// line n (the lines from n on move down); line n rewritten from before to
-// after (54 bytes each). A line taken off a finished statement is added to off.
+// What the state does when line n is rewritten in place from before to
+// after (54 bytes each), applied to a state in memory. A line taken off a
+// finished statement is added to off.
 // True when a rewrite from before to after (54 bytes each) leaves what the
 // bank saw as it was: the same account, date and amount.
 bool RewriteKeepsClearing(const std::uint8_t* before, const std::uint8_t* after);
-void LineDeleted(BankState& state, int n, std::vector<TakenOff>& off);
-void LineInserted(BankState& state, int n);
 void LineRewritten(BankState& state, int n, const std::uint8_t* before, const std::uint8_t* after,
                    std::vector<TakenOff>& off);
 
-// The same applied to the client's file, inside the change that moves the
-// lines: nothing is read or written when the client has no state. False
-// when the state cannot be read or written (the change then fails).
+// The state follows a change of the lines in the client's file, inside the
+// change that moves them: line n deleted (the lines below move up), a line
+// inserted before line n (the lines from n on move down), line n
+// rewritten. Nothing is read or written when the client has no state.
+// False when the state cannot be read or written, or is damaged (the
+// change then fails).
 bool FollowLineDeleted(const std::string& client, int n, std::vector<TakenOff>* off = nullptr);
 bool FollowLineInserted(const std::string& client, int n);
 bool FollowLineRewritten(const std::string& client, int n, const std::uint8_t* before, const std::uint8_t* after,

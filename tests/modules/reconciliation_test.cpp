@@ -90,7 +90,7 @@ class ReconciliationTest : public ::testing::Test {
   }
   static std::vector<std::string> Names(const Reconciliation& r) {
     std::vector<std::string> names;
-    for (const ReconLine& l : r.lines) names.push_back(l.Name() + " " + l.reference + " " + std::to_string(l.cents));
+    for (const ReconLine& l : r.lines) names.push_back(l.Name() + " " + l.Reference() + " " + std::to_string(l.cents));
     return names;
   }
   CloseResult Close() { return ClosePeriod(ClientAccess::LockHeldByCaller(kClient)); }
@@ -280,10 +280,10 @@ TEST_F(ReconciliationTest, AnArchiveMadeBeforeTheStateWasKeptStillReopens) {
 
 TEST(StatementMatchTest, MarksByAmountDateAndReferenceAndListsTheRest) {
   Reconciliation r;
-  r.lines = {{1, 0, "011027", "", "Deposit", 50000, false},
-             {3, 0, "011227", "101", "Rent", -80000, false},
-             {5, 0, "011527", "102", "Rent again", -80000, false},
-             {0, 1, "122826", "99", "Old check", -1500, false}};
+  r.lines = {ReconLine(1, 0, "011027", "", "Deposit", 50000, false),
+             ReconLine(3, 0, "011227", "101", "Rent", -80000, false),
+             ReconLine(5, 0, "011527", "102", "Rent again", -80000, false),
+             ReconLine(0, 1, "122826", "99", "Old check", -1500, false)};
   const std::string map = "date = Date\ndate-format = MM/DD/YYYY\nreference = Check\namount = Amount\n"
                           "description = Text\nbank-account = 1010\ndefault = 5010\n";
   const std::string csv = "Date,Check,Text,Amount\n"

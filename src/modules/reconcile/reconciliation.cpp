@@ -1,6 +1,7 @@
 #include "modules/reconcile/reconciliation.h"
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 
 #include "ledger/account_kind.h"
@@ -17,16 +18,22 @@ using bankrec::BankState;
 
 namespace {
 
+// A posted line's account against the chart's key, NULs read as blanks,
+// without making a text of either.
+bool SameAccount(std::string_view stored, const std::string& key) {
+  if (stored.size() != key.size()) return false;
+  for (std::size_t i = 0; i < key.size(); ++i)
+    if ((stored[i] == '\0' ? ' ' : stored[i]) != key[i]) return false;
+  return true;
+}
+
 bool IsBankAccount(const BookAccount& a) {
   return IsPostable(a.record) && KindOfCodes(a.record.accountCodes) == AccountKind::Asset;
 }
 
 // Up to the statement date: a line with no date is shown too, so that it
 // can be found and mended.
-bool UpTo(std::string_view date, int statementOrder) {
-  const int order = bankrec::DateOrder(date);
-  return order < 0 || order <= statementOrder;
-}
+bool UpTo(int order, int statementOrder) { return order < 0 || order <= statementOrder; }
 
 const BookAccount* FindBankAccount(const ClientBooks& books, const std::string& account, std::string& refusal) {
   const std::string key = FixedText(TrimBlanks(account), 6);
@@ -50,9 +57,9 @@ const BookAccount* FindBankAccount(const ClientBooks& books, const std::string& 
 bool CollectLines(const ClientBooks& books, const AccountState* a, const std::string& date, bool finished,
                   Reconciliation& r, std::vector<ReconLine>* clearedBefore, std::string& refusal) {
   const int order = bankrec::DateOrder(date);
-  std::map<int, const bankrec::ClearedLine*> byRecord;
-  if (a)
-    for (const bankrec::ClearedLine& c : a->lines) byRecord[c.record] = &c;
+  // The state's records of the period's lines come by record number.
+  const bankrec::ClearedLine* next = a && !a->lines.empty() ? a->lines.data() : nullptr;
+  const bankrec::ClearedLine* const end = next ? next + a->lines.size() : nullptr;
   auto state = [&](const std::string& statement, bool marked, bool& open, bool& mark) {
     if (finished) {
       const int at = bankrec::DateOrder(statement);
@@ -64,42 +71,37 @@ bool CollectLines(const ClientBooks& books, const AccountState* a, const std::st
     }
   };
   r.bookBalance = books.CountedBalanceForward(*books.FindAccount(r.account));
+  r.lines.reserve(books.lines.size() / 2 + (a ? a->carried.size() : 0));
   for (std::size_t i = 0; i < books.lines.size(); ++i) {
     const PostedLine& line = books.lines[i];
     const int n = static_cast<int>(i) + 1;
-    auto found = byRecord.find(n);
-    const bool ours = LineAccountKey(line) == r.account && !IsMemoLine(line);
-    if (found != byRecord.end()) {
-      if (!ours || found->second->check != bankrec::LineCheck(line.Bytes().data())) {
+    const bankrec::ClearedLine* found = next && next != end && next->record == n ? next++ : nullptr;
+    const bool ours = SameAccount(line.Account(), r.account);  // a memo line's account is "*"
+    if (found) {
+      if (!ours || found->check != bankrec::LineCheck(line.Bytes().data())) {
         refusal = "The reconciliation of account " + TrimBlanks(r.account) + " names line " + std::to_string(n) +
                   ", which is no longer the line it cleared (journal-books check lists every such line).";
         return false;
       }
     }
     if (!ours) continue;
-    if (UpTo(line.Date(), order)) r.bookBalance += line.Cents();
+    const bool upTo = UpTo(bankrec::DateOrder(line.Date()), order);
+    if (upTo) r.bookBalance += line.Cents();
     bool open = true, mark = false;
-    if (found != byRecord.end()) state(found->second->statement, found->second->statement.empty(), open, mark);
-    ReconLine l{n, 0, PrintedText(line.Date()), TrimBlanks(PrintedText(line.Reference())),
-                PrintedText(line.Description()), line.Cents(), mark};
+    if (found) state(found->statement, found->statement.empty(), open, mark);
     if (!open) {
-      if (clearedBefore) clearedBefore->push_back(l);
+      if (clearedBefore) clearedBefore->emplace_back(n, 0, line.Date(), line.Reference(), line.Description(), line.Cents(), mark);
       continue;
     }
-    if (UpTo(line.Date(), order) || mark) r.lines.push_back(l);
+    if (upTo || mark) r.lines.emplace_back(n, 0, line.Date(), line.Reference(), line.Description(), line.Cents(), mark);
   }
   if (a)
     for (std::size_t k = 0; k < a->carried.size(); ++k) {
       const bankrec::CarriedLine& c = a->carried[k];
       bool open = true, mark = false;
       state(c.statement, c.marked, open, mark);
-      ReconLine l{0, static_cast<int>(k) + 1, c.date, TrimBlanks(PrintedText(c.reference)),
-                  PrintedText(c.description), c.cents, mark};
-      if (!open) {
-        if (clearedBefore) clearedBefore->push_back(l);
-        continue;
-      }
-      r.lines.push_back(l);
+      if (!open && !clearedBefore) continue;
+      (open ? r.lines : *clearedBefore).emplace_back(0, static_cast<int>(k) + 1, c.date, c.reference, c.description, c.cents, mark);
     }
   return true;
 }
@@ -118,6 +120,35 @@ void StartOf(const ClientBooks& books, const AccountState* a, const std::string&
 }
 
 }  // namespace
+
+namespace {
+
+template <std::size_t N>
+void Keep(std::array<char, N>& into, std::string_view text) {
+  if (text.size() == N) {
+    std::memcpy(into.data(), text.data(), N);
+    return;
+  }
+  for (std::size_t i = 0; i < N; ++i) into[i] = i < text.size() ? text[i] : ' ';
+}
+template <std::size_t N>
+std::string Printed(const std::array<char, N>& text) {
+  return PrintedText(std::string_view(text.data(), N));
+}
+
+}  // namespace
+
+ReconLine::ReconLine(int record, int carried, std::string_view date, std::string_view reference,
+                     std::string_view description, MoneyCents cents, bool marked)
+    : record(record), carried(carried), cents(cents), marked(marked) {
+  Keep(date_, date);
+  Keep(reference_, reference);
+  Keep(description_, description);
+}
+
+std::string ReconLine::Date() const { return TrimBlanks(Printed(date_)); }
+std::string ReconLine::Reference() const { return TrimBlanks(Printed(reference_)); }
+std::string ReconLine::Description() const { return Printed(description_); }
 
 std::string ReconLine::Name() const { return record > 0 ? std::to_string(record) : "C" + std::to_string(carried); }
 
@@ -341,9 +372,9 @@ Report ReconciliationReport(const ClientBooks& books, const Reconciliation& r, b
   auto line = [&](const ReconLine& l) {
     ReportRow& row = rep.AddRow(RowStyle::Detail);
     row.cells[kLine] = ReportCell::Text(l.Name());
-    row.cells[kDate] = ReportCell::Text(ShownDate(l.date));
-    row.cells[kReference] = ReportCell::Text(l.reference);
-    row.cells[kDescription] = ReportCell::Text(l.description);
+    row.cells[kDate] = ReportCell::Text(ShownDate(l.Date()));
+    row.cells[kReference] = ReportCell::Text(l.Reference());
+    row.cells[kDescription] = ReportCell::Text(l.Description());
     row.cells[kAmount] = ReportCell::Money(l.cents);
   };
   heading("Account " + TrimBlanks(r.account) + " " + r.accountName + ", statement of " + ShownDate(r.statementDate));
@@ -409,7 +440,7 @@ bool CarryReconciliationForward(const std::string& client, const std::string& pe
       if (LineAccountKey(line) != a.account || IsMemoLine(line)) continue;
       auto found = byRecord.find(static_cast<int>(i) + 1);
       if (found != byRecord.end() && !found->second->statement.empty()) continue;
-      n.carried.push_back({std::string(line.Date()), std::string(line.Reference()), std::string(line.Description()),
+      n.carried.push_back({line.Date(), line.Reference(), line.Description(),
                            line.Cents(), periodEnd, "", found != byRecord.end()});
     }
   }

@@ -1,5 +1,7 @@
 #pragma once
+#include <array>
 #include <optional>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -15,14 +17,30 @@
 // A line the statement may show: one of the current period (by record
 // number) or one carried in from an earlier period.
 struct ReconLine {
+  ReconLine() = default;
+  // The texts as stored (cut or blank-filled to 6, 5 and 25 characters).
+  ReconLine(int record, int carried, std::string_view date, std::string_view reference,
+            std::string_view description, MoneyCents cents, bool marked);
+
   int record = 0;   // the line's record number; 0 for a carried line
   int carried = 0;  // 1-based place among the account's carried lines; 0 for a line of the period
-  std::string date, reference, description;  // as printed (blanks trimmed)
   MoneyCents cents = 0;
   bool marked = false;
   bool Deposit() const { return cents >= 0; }
   // "17" for a line of the period, "C3" for the third carried line.
   std::string Name() const;
+  // As printed: NULs as blanks, the date and reference without blanks at
+  // either end, the description without those at its end.
+  std::string Date() const;
+  std::string Reference() const;
+  std::string Description() const;
+
+ private:
+  // Kept as stored, so that opening a statement of thousands of lines
+  // makes no text of its own per line.
+  std::array<char, 6> date_{};
+  std::array<char, 5> reference_{};
+  std::array<char, 25> description_{};
 };
 
 struct Reconciliation {

@@ -95,10 +95,10 @@ StatementMatch MatchStatement(Reconciliation& r, std::string_view mapText, std::
     int bestDistance = kMatchDays + 1;
     for (ReconLine& l : r.lines) {
       if (l.marked || l.cents != row.cents) continue;
-      const std::string reference = Upper(Utf8OfStored(l.reference));
+      const std::string reference = Upper(Utf8OfStored(l.Reference()));
       if (!row.reference.empty() && !reference.empty() && reference != row.reference) continue;
       // A line carried from an earlier period is cashed whenever it is.
-      const int distance = l.record == 0 ? kMatchDays : std::abs(DayNumber(l.date) - DayNumber(row.date));
+      const int distance = l.record == 0 ? kMatchDays : std::abs(DayNumber(l.Date()) - DayNumber(row.date));
       if (distance < bestDistance) {
         best = &l;
         bestDistance = distance;

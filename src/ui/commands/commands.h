@@ -43,6 +43,7 @@ enum class CommandId : int {
   TrialBalance = 611,
   OpenInvoices = 612,
   PayrollRegister = 613,
+  ReconcileBank = 614,
   ClosePeriod = 621,
 };
 

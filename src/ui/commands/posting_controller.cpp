@@ -284,6 +284,8 @@ void PostingController::PlaceFocus(FocusAfter where) {
   }
 }
 
+void PostingController::ReconcileBankAccount() { ui_.dialogs.ReconcileBankAccount(ui_.session.clientDirectory); }
+
 void PostingController::ClosePeriod() {
   // The close rewrites the journal, the chart and the settings, so every
   // file of ours is closed around it; after a close the window starts on
