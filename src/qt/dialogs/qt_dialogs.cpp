@@ -19,6 +19,7 @@
 #include "qt/modules/client_settings_dialog.h"
 #include "qt/modules/employee_dialog.h"
 #include "qt/modules/party_dialog.h"
+#include "qt/modules/reconcile_dialog.h"
 #include "qt/modules/report_preview.h"
 #include "session/client_file.h"
 
@@ -43,6 +44,11 @@ void QtDialogs::ShowHelp(const std::string& topic) {
 
 bool QtDialogs::EditClientSettings(const std::string& clientDirectory) {
   return ::EditClientSettings(clientDirectory, nullptr);
+}
+
+void QtDialogs::ReconcileBankAccount(const std::string& clientDirectory) {
+  ReconcileDialog dialog(clientDirectory, QApplication::activeWindow());
+  dialog.exec();
 }
 
 std::string QtSuiteModules::CALCIT(std::int32_t&) {

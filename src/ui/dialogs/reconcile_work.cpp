@@ -1,5 +1,7 @@
 #include "ui/dialogs/reconcile_work.h"
 
+#include <algorithm>
+
 #include "modules/reports/report_render.h"
 #include "records/fixed_text.h"
 
@@ -47,6 +49,12 @@ void ReconcileWork::Split() {
   deposits_.clear();
   payments_.clear();
   for (std::size_t i = 0; i < r_.lines.size(); ++i) List(r_.lines[i].Deposit()).push_back(static_cast<int>(i));
+  // As a statement lists them: by date, the oldest (the carried ones) first.
+  for (std::vector<int>* list : {&deposits_, &payments_})
+    std::stable_sort(list->begin(), list->end(), [this](int a, int b) {
+      return bankrec::DateOrder(r_.lines[static_cast<std::size_t>(a)].Date()) <
+             bankrec::DateOrder(r_.lines[static_cast<std::size_t>(b)].Date());
+    });
 }
 
 std::vector<ReconcileWork::Row> ReconcileWork::Rows(bool deposits) const {
