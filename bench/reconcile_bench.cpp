@@ -49,7 +49,7 @@ struct BankClient {
     for (int k = 0; k < carried; ++k)
       a.carried.push_back(
           {"102026", std::string_view("C" + std::to_string(k % 10000)), "Check not cashed yet", -500, "103126", "", false});
-    bankrec::WriteBankState(dir, s);
+    bankrec::WriteBankState(nullptr, dir, s);
     state = ReadFileBytes(client.Path("BANKREC"));
   }
   void Restore() {
@@ -75,7 +75,7 @@ Clients& Get() {
     a.statements = {{"103126", 100000}};
     for (int k = 0; k < 1000; ++k)
       a.carried.push_back({"102026", std::string_view("C" + std::to_string(k)), "Check not cashed yet", -500, "103126", "", false});
-    bankrec::WriteBankState("RECON", s);
+    bankrec::WriteBankState(nullptr, "RECON", s);
     c.deleteWith = std::make_unique<BankClient>("WITH", 32767, 5000, 0);
     c.deleteWithout = std::make_unique<BankClient>("WITHOUT", 32767, 0, 0);
   }

@@ -249,7 +249,8 @@ bool Decode(const std::vector<std::uint8_t>& bytes, BankState& state, std::strin
 
 namespace {
 
-StateRead ReadStateBytes(const std::string& client, std::vector<std::uint8_t>& bytes, std::string& error) {
+StateRead ReadStateBytes(FileTransaction* change, const std::string& client, std::vector<std::uint8_t>& bytes,
+                         std::string& error) {
   const std::string path = SuitePath(client, kFileName);
   struct stat st;
   if (::lstat(ResolveSuitePath(path).c_str(), &st) != 0) {
@@ -258,6 +259,7 @@ StateRead ReadStateBytes(const std::string& client, std::vector<std::uint8_t>& b
     return StateRead::Failed;
   }
   RecordFile file;
+  file.Bind(change);
   if (!file.Open(path, 1, ShareMode::AllowRead)) {
     error = "it cannot be opened";
     return StateRead::Failed;
@@ -276,8 +278,9 @@ StateRead ReadStateBytes(const std::string& client, std::vector<std::uint8_t>& b
   return StateRead::Read;
 }
 
-bool WriteStateBytes(const std::string& client, const std::vector<std::uint8_t>& bytes) {
+bool WriteStateBytes(FileTransaction* change, const std::string& client, const std::vector<std::uint8_t>& bytes) {
   RecordFile file;
+  file.Bind(change);
   if (!file.Open(SuitePath(client, kFileName), 1, ShareMode::AllowRead)) return false;
   const bool written = file.WriteRange(1, static_cast<std::int64_t>(bytes.size()), bytes.data());
   return file.CutToRecords(static_cast<std::int64_t>(bytes.size())) && written;
@@ -285,15 +288,17 @@ bool WriteStateBytes(const std::string& client, const std::vector<std::uint8_t>&
 
 }  // namespace
 
-StateRead ReadBankState(const std::string& client, BankState& state, std::string& error) {
+StateRead ReadBankState(const std::string& client, BankState& state, std::string& error, FileTransaction* change) {
   state = BankState{};
   std::vector<std::uint8_t> bytes;
-  const StateRead read = ReadStateBytes(client, bytes, error);
+  const StateRead read = ReadStateBytes(change, client, bytes, error);
   if (read != StateRead::Read) return read;
   return Decode(bytes, state, error) ? StateRead::Read : StateRead::Damaged;
 }
 
-bool WriteBankState(const std::string& client, const BankState& state) { return WriteStateBytes(client, Encode(state)); }
+bool WriteBankState(FileTransaction* change, const std::string& client, const BankState& state) {
+  return WriteStateBytes(change, client, Encode(state));
+}
 
 std::string SlashedDate(std::string_view d) {
   if (d.size() != 6) return std::string(d);
@@ -330,10 +335,10 @@ std::string StatementClearing(const BankState& state, int n) {
   return "";
 }
 
-std::string StatementClearing(const std::string& client, int n) {
+std::string StatementClearing(const std::string& client, int n, FileTransaction* change) {
   BankState state;
   std::string error;
-  if (ReadBankState(client, state, error) != StateRead::Read) return "";
+  if (ReadBankState(client, state, error, change) != StateRead::Read) return "";
   return StatementClearing(state, n);
 }
 
@@ -372,10 +377,10 @@ namespace {
 // Reads the state, applies the change and writes it back; a client without
 // a state is left without one.
 template <typename Change>
-bool Follow(const std::string& client, Change change) {
+bool Follow(FileTransaction* transaction, const std::string& client, Change change) {
   BankState state;
   std::string error;
-  switch (ReadBankState(client, state, error)) {
+  switch (ReadBankState(client, state, error, transaction)) {
     case StateRead::Missing:
       return true;
     case StateRead::Read:
@@ -385,7 +390,7 @@ bool Follow(const std::string& client, Change change) {
   }
   const BankState before = state;
   change(state);
-  return state == before || WriteBankState(client, state);
+  return state == before || WriteBankState(transaction, client, state);
 }
 
 // A delete (by -1) or an insert (by +1) moves the record numbers of the
@@ -426,10 +431,10 @@ bool ShiftInPlace(std::vector<std::uint8_t>& bytes, int n, int by, std::vector<T
   return true;
 }
 
-bool FollowShift(const std::string& client, int n, int by, std::vector<TakenOff>* off) {
+bool FollowShift(FileTransaction* change, const std::string& client, int n, int by, std::vector<TakenOff>* off) {
   std::vector<std::uint8_t> bytes;
   std::string error;
-  switch (ReadStateBytes(client, bytes, error)) {
+  switch (ReadStateBytes(change, client, bytes, error)) {
     case StateRead::Missing:
       return true;
     case StateRead::Read:
@@ -441,21 +446,23 @@ bool FollowShift(const std::string& client, int n, int by, std::vector<TakenOff>
   bool changed = false;
   if (!ShiftInPlace(bytes, n, by, taken, changed)) return false;
   if (off) off->insert(off->end(), taken.begin(), taken.end());
-  return !changed || WriteStateBytes(client, bytes);
+  return !changed || WriteStateBytes(change, client, bytes);
 }
 
 }  // namespace
 
-bool FollowLineDeleted(const std::string& client, int n, std::vector<TakenOff>* off) {
-  return FollowShift(client, n, -1, off);
+bool FollowLineDeleted(FileTransaction* change, const std::string& client, int n, std::vector<TakenOff>* off) {
+  return FollowShift(change, client, n, -1, off);
 }
 
-bool FollowLineInserted(const std::string& client, int n) { return FollowShift(client, n, +1, nullptr); }
+bool FollowLineInserted(FileTransaction* change, const std::string& client, int n) {
+  return FollowShift(change, client, n, +1, nullptr);
+}
 
-bool FollowLineRewritten(const std::string& client, int n, const std::uint8_t* before, const std::uint8_t* after,
-                         std::vector<TakenOff>* off) {
+bool FollowLineRewritten(FileTransaction* change, const std::string& client, int n, const std::uint8_t* before,
+                         const std::uint8_t* after, std::vector<TakenOff>* off) {
   std::vector<TakenOff> taken;
-  const bool ok = Follow(client, [&](BankState& s) { LineRewritten(s, n, before, after, taken); });
+  const bool ok = Follow(change, client, [&](BankState& s) { LineRewritten(s, n, before, after, taken); });
   if (off) off->insert(off->end(), taken.begin(), taken.end());
   return ok;
 }

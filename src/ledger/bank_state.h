@@ -8,6 +8,8 @@
 
 #include "records/money.h"
 
+class FileTransaction;
+
 // The bank reconciliation's state: BANKREC in the client directory, fixed
 // records of 72 bytes (layout in docs/file-formats.md). GLTRAN itself is
 // never touched; a line of the current period is named by its record
@@ -92,10 +94,12 @@ bool Decode(const std::vector<std::uint8_t>& bytes, BankState& state, std::strin
 
 enum class StateRead { Read, Missing, Damaged, Failed };
 // The client's state; Missing (an empty state) when the client has none.
-// Never creates the file.
-StateRead ReadBankState(const std::string& client, BankState& state, std::string& error);
-// Writes the whole state (inside a change: the open FileTransaction keeps it).
-bool WriteBankState(const std::string& client, const BankState& state);
+// Never creates the file. Inside a change (change given) it reads what the
+// change holds.
+StateRead ReadBankState(const std::string& client, BankState& state, std::string& error,
+                        FileTransaction* change = nullptr);
+// Writes the whole state, as part of change (nullptr: straight to the disk).
+bool WriteBankState(FileTransaction* change, const std::string& client, const BankState& state);
 
 // A line a change took off a finished statement.
 struct TakenOff {
@@ -107,7 +111,7 @@ std::string TakenOffSentence(const std::vector<TakenOff>& off);
 
 // The finished statement that cleared line n of the current period, "" when none.
 std::string StatementClearing(const BankState& state, int n);
-std::string StatementClearing(const std::string& client, int n);
+std::string StatementClearing(const std::string& client, int n, FileTransaction* change = nullptr);
 // "This line was cleared on the statement of mm/dd/yy ..." for the question.
 std::string ClearedLineQuestion(const std::string& statement, bool deleting);
 
@@ -126,10 +130,11 @@ void LineRewritten(BankState& state, int n, const std::uint8_t* before, const st
 // rewritten. Nothing is read or written when the client has no state.
 // False when the state cannot be read or written, or is damaged (the
 // change then fails).
-bool FollowLineDeleted(const std::string& client, int n, std::vector<TakenOff>* off = nullptr);
-bool FollowLineInserted(const std::string& client, int n);
-bool FollowLineRewritten(const std::string& client, int n, const std::uint8_t* before, const std::uint8_t* after,
-                         std::vector<TakenOff>* off = nullptr);
+bool FollowLineDeleted(FileTransaction* change, const std::string& client, int n,
+                       std::vector<TakenOff>* off = nullptr);
+bool FollowLineInserted(FileTransaction* change, const std::string& client, int n);
+bool FollowLineRewritten(FileTransaction* change, const std::string& client, int n, const std::uint8_t* before,
+                         const std::uint8_t* after, std::vector<TakenOff>* off = nullptr);
 
 // "mmddyy" as a number that orders dates (20yy), -1 when it is no date.
 int DateOrder(std::string_view mmddyy);

@@ -98,7 +98,7 @@ class BankStateFollowTest : public PostingFixture {
     cash.statements = {{"113026", -200}};
     cash.inProgress = bankrec::Statement{"123126", 300};
     cash.lines = {{1, CheckOf(1), "113026"}, {3, CheckOf(3), "113026"}, {5, CheckOf(5), ""}};
-    ASSERT_TRUE(bankrec::WriteBankState("ACME", s));
+    ASSERT_TRUE(bankrec::WriteBankState(nullptr, "ACME", s));
   }
   std::uint64_t CheckOf(int n) const {
     return bankrec::LineCheck(RecordBytes(client.Path("GLTRAN."), GlTranRecord::kSize, n).data());

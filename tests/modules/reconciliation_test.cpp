@@ -239,7 +239,7 @@ TEST_F(ReconciliationTest, CheckNamesEachLineTheStateNoLongerAgreesWith) {
   cash.lines[0].check ^= 1;  // line 1's bytes as another line's
   cash.lines[1].record = 2;  // the sales line
   cash.lines.push_back({9, 0, "111526"});
-  ASSERT_TRUE(bankrec::WriteBankState(kClient, state));
+  ASSERT_TRUE(bankrec::WriteBankState(nullptr, kClient, state));
   std::vector<std::string> found;
   for (const CheckFinding& f : CheckClient(kClient)) found.push_back(f.Line());
   EXPECT_EQ(found, (std::vector<std::string>{

@@ -176,7 +176,7 @@ TEST_F(ReconcileWindow, LaterKeepsTheMarksAndThreeHundredCarriedLinesAreListed) 
     cash.carried.push_back({"102026", std::string_view(std::to_string(2000 + k)),
                             std::string_view("Check to supplier " + std::to_string(k + 1)), -(1000 + k), "103126", "",
                             false});
-  ASSERT_TRUE(bankrec::WriteBankState("BANK", state));
+  ASSERT_TRUE(bankrec::WriteBankState(nullptr, "BANK", state));
   Start();
   WhenShown<ReconcileDialog>([&](ReconcileDialog* d) {
     d->DateEdit()->setText("113026");

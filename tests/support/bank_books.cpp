@@ -30,7 +30,7 @@ int WriteClearedState(const std::string& client, const std::vector<std::string>&
     a.inProgress = bankrec::Statement{"113026", 0};
     named += static_cast<int>(a.lines.size());
   }
-  bankrec::WriteBankState(client, state);
+  bankrec::WriteBankState(nullptr, client, state);
   return named;
 }
 

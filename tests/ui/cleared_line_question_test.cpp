@@ -22,7 +22,7 @@ class ClearedLineQuestionTest : public EntryTest {
     a.statements = {{"112526", 1200}};
     a.lines = {{12, bankrec::LineCheck(session.Line(12).Bytes().data()), "112526"},
                {15, bankrec::LineCheck(session.Line(15).Bytes().data()), "112526"}};
-    ASSERT_TRUE(bankrec::WriteBankState("DEMO", state));
+    ASSERT_TRUE(bankrec::WriteBankState(nullptr, "DEMO", state));
   }
   std::vector<int> ClearedRecords() {
     bankrec::BankState state;

@@ -296,13 +296,14 @@ ChangeResult SaveReconciliation(const ClientAccess& access, const Reconciliation
                                 ", and a statement finishes at 0.00.");
   if (!access.Ready()) return ChangeResult::Refuse(access.Refusal());
   const std::string& client = access.Directory();
-  auto change = [&]() {
+  auto change = [&](FileTransaction& transaction) {
     // Read afresh: what was shown must still be what the files hold.
     ClientBooks books;
     BankState state;
     std::string error;
-    if (!LoadClientBooks(client, books, error, kBookLines | kBookChart)) return ChangeResult::NotMade();
-    if (bankrec::ReadBankState(client, state, error) > bankrec::StateRead::Missing) return ChangeResult::NotMade();
+    if (!LoadClientBooks(client, books, error, kBookLines | kBookChart, &transaction)) return ChangeResult::NotMade();
+    if (bankrec::ReadBankState(client, state, error, &transaction) > bankrec::StateRead::Missing)
+      return ChangeResult::NotMade();
     Reconciliation now;
     std::string refusal;
     ReconciliationStart start{r.account, r.statementDate, r.statementBalance};
@@ -339,11 +340,11 @@ ChangeResult SaveReconciliation(const ClientAccess& access, const Reconciliation
       a.statements.push_back(*a.inProgress);
       a.inProgress.reset();
     }
-    if (!bankrec::WriteBankState(client, state)) return ChangeResult::NotMade();
+    if (!bankrec::WriteBankState(&transaction, client, state)) return ChangeResult::NotMade();
     return ChangeResult{};
   };
   return MakeChange(access, [&](FileTransaction& transaction) {
-    ChangeResult result = change();
+    ChangeResult result = change(transaction);
     // A read that failed made what was read look changed: the change's
     // failure, not a refusal.
     return !result.Made() && transaction.Failed() ? ChangeResult::NotMade() : result;
@@ -416,16 +417,16 @@ Report ReconciliationReport(const ClientBooks& books, const Reconciliation& r, b
   return rep;
 }
 
-bool CarryReconciliationForward(const std::string& client, const std::string& periodEnd) {
+bool CarryReconciliationForward(FileTransaction& change, const std::string& client, const std::string& periodEnd) {
   BankState state;
   std::string error;
-  switch (bankrec::ReadBankState(client, state, error)) {
+  switch (bankrec::ReadBankState(client, state, error, &change)) {
     case bankrec::StateRead::Missing: return true;
     case bankrec::StateRead::Read: break;
     default: return false;
   }
   ClientBooks books;
-  if (!LoadClientBooks(client, books, error, kBookLines)) return false;
+  if (!LoadClientBooks(client, books, error, kBookLines, &change)) return false;
   BankState next;
   for (const AccountState& a : state.accounts) {
     AccountState& n = next.Get(a.account);
@@ -444,5 +445,5 @@ bool CarryReconciliationForward(const std::string& client, const std::string& pe
                            line.Cents(), periodEnd, "", found != byRecord.end()});
     }
   }
-  return bankrec::WriteBankState(client, next);
+  return bankrec::WriteBankState(&change, client, next);
 }

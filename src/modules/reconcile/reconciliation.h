@@ -111,4 +111,4 @@ bool OpenReportedStatement(const ClientBooks& books, const bankrec::BankState& s
 // finished statement carried (from the lines as the archive keeps them).
 // Nothing is written for a client without a state. False when the state
 // or the lines cannot be read or the state written.
-bool CarryReconciliationForward(const std::string& client, const std::string& periodEnd);
+bool CarryReconciliationForward(FileTransaction& change, const std::string& client, const std::string& periodEnd);
