@@ -80,6 +80,32 @@ TEST_F(BooksReconcile, MatchedFromTheStatementFileThenFinishedByHand) {
   EXPECT_EQ(Books({"check", "ACME"}).code, kBooksOk);
 }
 
+TEST_F(BooksReconcile, ALineAFinishedStatementClearedIsDeletedOnlyWithForce) {
+  ASSERT_EQ(Books({"reconcile", "ACME", "1010", "--statement-date", "011027", "--balance", "700.00", "--clear", "2",
+                   "4", "--finish"})
+                .code,
+            kBooksOk);
+  BooksRun refused = Books({"delete-line", "ACME", "4"});
+  EXPECT_EQ(refused.code, kBooksFailed);
+  EXPECT_NE(refused.err.find("line 4 was cleared on the bank statement of 01/10/27; it is deleted only with --force"),
+            std::string::npos)
+      << refused.err;
+  BooksRun other = Books({"delete-line", "ACME", "3"});  // the rent's offsetting line: not cleared
+  ASSERT_EQ(other.code, kBooksOk) << other.err;
+  EXPECT_EQ(other.out, "Line 3 deleted; the journal has 9 lines.\n");
+  // The cleared rent line is line 3 now.
+  BooksRun forced = Books({"delete-line", "ACME", "3", "--force"});
+  ASSERT_EQ(forced.code, kBooksOk) << forced.err;
+  EXPECT_EQ(forced.out,
+            "Line 3 deleted; the journal has 8 lines.\n"
+            "Line 3 was taken off the statement of 01/10/27 of account 1010.\n");
+  EXPECT_EQ(Books({"check", "ACME"}).code, kBooksOk);
+  BooksRun report = Books({"report", "reconciliation", "ACME", "1010", "--cleared", "--csv", "-"});
+  ASSERT_EQ(report.code, kBooksOk) << report.err;
+  EXPECT_NE(report.out.find("2,01/03/27,,Deposit client A,1500.00"), std::string::npos) << report.out;
+  EXPECT_EQ(report.out.find("Office rent"), std::string::npos) << report.out;
+}
+
 TEST_F(BooksReconcile, BadCommandLinesAreUsageErrors) {
   struct Case {
     std::vector<std::string> args;
