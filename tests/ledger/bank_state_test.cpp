@@ -81,10 +81,11 @@ class BankStateFollowTest : public PostingFixture {
   // The table's cases reach the session through the fixture.
   using PostingFixture::session;
   using PostingFixture::SetEntry;
+  using PostingFixture::Insert;
   void Post(const std::string& reference, const std::string& description, const std::string& account,
             const std::string& amount) {
     SetNewEntry("GEN", "112526", reference, description, account, amount);
-    ASSERT_EQ(PostTransaction(session).status, PostStatus::Stored);
+    ASSERT_EQ(PostingFixture::Post().status, PostStatus::Stored);
   }
   void SetUp() override {
     OpenStore();
@@ -111,7 +112,7 @@ class BankStateFollowTest : public PostingFixture {
   }
   void Rewrite(int n, const std::string& description, const std::string& account, const std::string& amount) {
     SetEntry(std::to_string(n), "GEN", "112526", std::to_string(n), description, account, amount);
-    const PostResult r = PostTransaction(session);
+    const PostResult r = PostingFixture::Post();
     ASSERT_EQ(r.status, PostStatus::Stored);
     takenOff = r.takenOff;
   }
@@ -142,7 +143,7 @@ TEST_F(BankStateFollowTest, EachChangeOfTheLinesMovesOrDropsTheClearedLines) {
       {"insert before a cleared line",
        [](auto& t) {
          t.SetEntry("3", "GEN", "112526", "9", "Inserted", "1000", "9.00");
-         t.takenOff = InsertPostedLine(t.session, "3").takenOff;
+         t.takenOff = t.Insert("3").takenOff;
        },
        {{1, "113026"}, {4, "113026"}, {6, ""}}, {}},
       {"rewrite of a cleared line's amount", [](auto& t) { t.Rewrite(3, "Three", "1000", "-3.50"); },
@@ -190,7 +191,7 @@ TEST_F(BankStateFollowTest, AClientWithoutStateGetsNone) {
   std::filesystem::remove(client.Path("BANKREC"));
   ASSERT_EQ(DeletePostedLine(session, "2").status, PostStatus::Stored);
   SetEntry("2", "GEN", "112526", "9", "Inserted", "1000", "9.00");
-  ASSERT_EQ(InsertPostedLine(session, "2").status, PostStatus::Stored);
+  ASSERT_EQ(Insert("2").status, PostStatus::Stored);
   Rewrite(1, "One", "1000", "1.50");
   EXPECT_FALSE(std::filesystem::exists(client.Path("BANKREC")));
 }

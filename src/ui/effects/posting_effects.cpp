@@ -33,14 +33,14 @@ void ClearEntryLine(UiContext& ui) {
   ui.window.SetText(kInfoLine2, "");
 }
 
-void ShowFollowUp(UiContext& ui, const PostResult& r) {
-  ui.entryFields.Set(kJournalField, r.followUpJournal);
-  ui.entryFields.Set(kDateField, r.followUpDate);
-  ui.entryFields.Set(kReferenceField, r.followUpReference);
-  ui.entryFields.Set(kDescriptionField, r.followUp.description);
-  ui.entryFields.Set(kAccountField, r.followUp.account);
-  ui.entryFields.Set(kAmountField, r.followUp.amount);
-  std::string account = r.followUp.account;
+void ShowFollowUp(UiContext& ui, const LineToPost& next) {
+  ui.entryFields.Set(kJournalField, next.journal);
+  ui.entryFields.Set(kDateField, next.date);
+  ui.entryFields.Set(kReferenceField, next.reference);
+  ui.entryFields.Set(kDescriptionField, next.description);
+  ui.entryFields.Set(kAccountField, next.account);
+  ui.entryFields.Set(kAmountField, next.amount);
+  std::string account = next.account;
   ValidateAccountOnScreen(ui, account);
 }
 
@@ -57,14 +57,14 @@ void RestoreEntryCaption(UiContext& ui) {
 // A line a finished bank statement cleared changes only when the user says
 // so (No is the default). A rewrite that keeps its account, date and amount
 // keeps it cleared and asks nothing.
-bool ClearedLineChangeAllowed(UiContext& ui, int n, bool deleting) {
+bool ClearedLineChangeAllowed(UiContext& ui, const LineToPost& line, int n, bool deleting) {
   const PostingSession& s = ui.session;
   if (n < 1 || n > s.recordCount || n > static_cast<int>(s.lines.size())) return true;
   const std::string statement = bankrec::StatementClearing(s.clientDirectory, n);
   if (statement.empty()) return true;
   if (!deleting) {
-    const EntryFields& e = s.entry;
-    const GlTranRecord typed = StoredLine(e[2], e[3], e[4], e[5], e[6], CentsFromDouble(NumericValue(e[7])));
+    const GlTranRecord typed = StoredLine(line.journal, line.date, line.reference, line.description, line.account,
+                                          CentsFromDouble(NumericValue(line.amount)));
     if (bankrec::RewriteKeepsClearing(s.Line(n).Bytes().data(), typed.Encode().data())) return true;
   }
   return ui.window.MessageBox(bankrec::ClearedLineQuestion(statement, deleting), "Cleared Line",
@@ -75,14 +75,14 @@ bool ClearedLineChangeAllowed(UiContext& ui, int n, bool deleting) {
 
 bool PostEntryLine(UiContext& ui) {
   FileFailure failure;
-  if (PostEntryLine(ui, failure)) return true;
+  if (PostEntryLine(ui, EntryLine(ui.state.entry), failure)) return true;
   ShowChangeNotMade(ui, "The line was not posted.", failure, true);
   return false;
 }
 
-bool PostEntryLine(UiContext& ui, FileFailure& failure) {
-  if (!ClearedLineChangeAllowed(ui, LineNumberFromText(ui.session.entry[1]), false)) return true;
-  const PostResult r = PostTransactionAllOrNothing(ui.session, failure);
+bool PostEntryLine(UiContext& ui, const LineToPost& line, FileFailure& failure) {
+  if (!ClearedLineChangeAllowed(ui, line, LineNumberFromText(line.number), false)) return true;
+  const PostResult r = PostTransactionAllOrNothing(ui.session, line, failure);
   if (failure) return false;
   if (r.status == PostStatus::BadLineNumber) {
     ui.window.MessageBox("Invalid Record Number", "Error", kMbOk);
@@ -100,13 +100,13 @@ bool PostEntryLine(UiContext& ui, FileFailure& failure) {
     ListAppendLine(ui, r.line);
   if (r.entryCleared) ClearEntryLine(ui);
   ShowTotals(ui);
-  if (r.followUp.prepared) ShowFollowUp(ui, r);
-  if (r.resumeField != 0) ui.session.resumeField = r.resumeField;
+  if (r.followUp) ShowFollowUp(ui, *r.followUp);
+  if (r.resumeAt != LineField::None) ui.state.resumeField = FieldId(r.resumeAt);
   return true;
 }
 
 bool DeleteLineOnScreen(UiContext& ui, const std::string& lineNumberText) {
-  if (!ClearedLineChangeAllowed(ui, LineNumberFromText(lineNumberText), true)) return true;
+  if (!ClearedLineChangeAllowed(ui, LineToPost{}, LineNumberFromText(lineNumberText), true)) return true;
   FileFailure failure;
   const LineChange c = DeletePostedLineAllOrNothing(ui.session, lineNumberText, failure);
   if (failure) {
@@ -127,12 +127,15 @@ bool DeleteLineOnScreen(UiContext& ui, const std::string& lineNumberText) {
 
 bool InsertLineOnScreen(UiContext& ui, const std::string& position) {
   FileFailure failure;
-  const LineChange c = InsertPostedLineAllOrNothing(ui.session, position, failure);
+  LineToPost line = EntryLine(ui.state.entry);
+  line.number = position;
+  const LineChange c = InsertPostedLineAllOrNothing(ui.session, line, failure);
   if (failure) {
     // Insert mode and the typed line stay, so Enter can try again.
     ShowChangeNotMade(ui, "The line was not inserted.", failure, true);
     return false;
   }
+  if (c.status == PostStatus::Stored) ui.state.insertMode = false;
   if (c.status == PostStatus::BadLineNumber) {
     ui.window.MessageBox("Invalid Record for Insert", "Error", kMbOk);
   } else {
