@@ -20,7 +20,7 @@ namespace {
 constexpr std::size_t kKind = 0;
 constexpr std::size_t kAccount = 1, kAccountWidth = 6;
 constexpr std::size_t kStatement = 7;  // S, W: the statement's date; C, O: the statement that cleared it
-constexpr std::size_t kBalance = 13, kMoneyWidth = 15;
+constexpr std::size_t kBalance = 13, kMoneyWidth = 15, kClosedPeriod = 28;
 constexpr std::size_t kRecord = 13, kRecordWidth = 5;
 constexpr std::size_t kCheck = 18, kCheckWidth = 16;
 constexpr std::size_t kDate = 13, kReference = 19, kDescription = 24, kCents = 49, kPeriod = 64, kMark = 70;
@@ -96,6 +96,7 @@ Record StatementRecord(char kind, const std::string& account, const Statement& s
   Put(r, kAccount, kAccountWidth, account);
   Put(r, kStatement, 6, s.date);
   PutRight(r, kBalance, kMoneyWidth, std::to_string(s.balance));
+  Put(r, kClosedPeriod, 6, s.closedPeriod);
   return r;
 }
 
@@ -201,7 +202,9 @@ bool Decode(const std::vector<std::uint8_t>& bytes, BankState& state, std::strin
         if (DateOrder(statement) < 0) return bad("holds no statement date");
         if (!ReadNumber(View(r, kBalance, kMoneyWidth), number, true) || !InMoneyRange(number))
           return bad("holds no statement balance");
-        Statement s{statement, number};
+        const std::string closed = Get(r, kClosedPeriod, 6);
+        if (!IsDateOrBlank(closed)) return bad("holds no period end");
+        Statement s{statement, number, DateField(closed)};
         if (r[kKind] == 'S') {
           if (!a.statements.empty() && DateOrder(a.statements.back().date) > DateOrder(statement))
             return bad("is a statement older than the one before it");

@@ -24,6 +24,10 @@ inline constexpr const char* kHead = "BANKREC 1";
 struct Statement {
   std::string date;  // "mmddyy"
   MoneyCents balance = 0;
+  // The period end of the closed period it was finished in, "" for the
+  // current period: the statement a later one starts from, whose lines
+  // are in that period's archive.
+  std::string closedPeriod;
   bool operator==(const Statement&) const = default;
 };
 

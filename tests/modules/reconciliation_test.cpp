@@ -139,7 +139,20 @@ TEST_F(ReconciliationTest, OutstandingChecksGoThroughTwoClosesAndClearInTheThird
   ASSERT_EQ(bankrec::ReadBankState(kClient, state, error), bankrec::StateRead::Read);
   const bankrec::AccountState* cash = state.Find("1010");
   ASSERT_NE(cash, nullptr);
-  EXPECT_EQ(cash->statements, (std::vector<bankrec::Statement>{{"113026", 130000}}));
+  EXPECT_EQ(cash->statements, (std::vector<bankrec::Statement>{{"113026", 130000, "113026"}}));
+  // Its report is the archive's.
+  ASSERT_TRUE(LoadClientBooks(kClient, books, error));
+  EXPECT_FALSE(OpenReportedStatement(books, state, "1010", "113026", reported, cleared, error));
+  EXPECT_EQ(error, "The statement of 11/30/26 of account 1010 was finished in the period ending 11/30/26; its report "
+                   "is made from that period's archive, PERIOD-113026.");
+  const std::string archive = ArchiveClientDirectory(kClient, "113026");
+  ASSERT_TRUE(LoadClientBooks(archive, books, error)) << error;
+  ASSERT_EQ(bankrec::ReadBankState(archive, state, error), bankrec::StateRead::Read) << error;
+  ASSERT_TRUE(OpenReportedStatement(books, state, "1010", "113026", reported, cleared, error)) << error;
+  EXPECT_EQ(reported.bookBalance, 125000);
+  EXPECT_EQ(cleared.size(), 2u);
+  ASSERT_EQ(bankrec::ReadBankState(kClient, state, error), bankrec::StateRead::Read);
+  cash = state.Find("1010");
   EXPECT_TRUE(cash->lines.empty());
   ASSERT_EQ(cash->carried.size(), 1u);
   EXPECT_EQ(cash->carried[0].date, "112526");

@@ -277,6 +277,13 @@ bool OpenReportedStatement(const ClientBooks& books, const BankState& state, con
       if (l.marked) cleared.push_back(l);
     return true;
   }
+  if (!finished->closedPeriod.empty()) {
+    // Its lines are in that period's archive, which reads as a client.
+    refusal = "The statement of " + bankrec::SlashedDate(finished->date) + " of account " + TrimBlanks(account) +
+              " was finished in the period ending " + bankrec::SlashedDate(finished->closedPeriod) +
+              "; its report is made from that period's archive, PERIOD-" + finished->closedPeriod + ".";
+    return false;
+  }
   r.account = found->number;
   r.accountName = TrimRightBlanks(found->record.description);
   r.statementDate = finished->date;
@@ -430,7 +437,10 @@ bool CarryReconciliationForward(FileTransaction& change, const std::string& clie
   BankState next;
   for (const AccountState& a : state.accounts) {
     AccountState& n = next.Get(a.account);
-    if (!a.statements.empty()) n.statements = {a.statements.back()};
+    if (!a.statements.empty()) {
+      n.statements = {a.statements.back()};
+      if (n.statements[0].closedPeriod.empty()) n.statements[0].closedPeriod = periodEnd;
+    }
     n.inProgress = a.inProgress;
     for (const bankrec::CarriedLine& c : a.carried)
       if (c.Outstanding()) n.carried.push_back(c);
