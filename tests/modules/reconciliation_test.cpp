@@ -307,6 +307,8 @@ TEST(StatementMatchTest, MarksByAmountDateAndReferenceAndListsTheRest) {
   for (const ReconLine& l : r.lines) marks.push_back(l.marked);
   EXPECT_EQ(marks, (std::vector<bool>{true, false, true, true}));
   EXPECT_EQ(m.unmatched, (std::vector<std::string>{"line 5: 01/20/27 104 -800.00", "line 6: 01/30/27 500.00"}));
+  // What the import is offered: the header and those two rows as written.
+  EXPECT_EQ(m.unmatchedText, "Date,Check,Text,Amount\n01/20/2027,104,Check,-800.00\n01/30/2027,,Deposit,500.00\n");
 }
 
 }  // namespace

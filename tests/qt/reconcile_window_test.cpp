@@ -16,6 +16,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "ledger/bank_state.h"
 #include "ledger/post_transaction.h"
 #include "qt/modules/reconcile_dialog.h"
@@ -28,6 +30,13 @@
 #include "ui/commands/commands.h"
 
 namespace {
+
+constexpr char kMap[] =
+    "date = Date\ndate-format = MM/DD/YYYY\nreference = Check\ndescription = Description\namount = Amount\n"
+    "bank-account = 1010\ndefault = 5010\n";
+constexpr char kStatement[] =
+    "Date,Check,Description,Amount\n11/04/2026,,DEPOSIT,500.00\n11/12/2026,101,CHECK 101,-200.00\n"
+    "11/28/2026,,SERVICE CHARGE,-5.00\n";
 
 // Closes the next message box with Enter, keeping its text.
 void AnswerMessage(std::string& text) {
@@ -66,6 +75,9 @@ struct ReconcileWindow : RealWindowTest {
   void TearDown() override {
     CloseWindow();
     EndSessionCore(session);
+    // Nothing a test put in place outlives it.
+    ReconcileDialog::SetReportShower([](const Report&, const std::string&, QWidget*) {});
+    ReconcileDialog::SetFileAsker([](QWidget*, const QString&) { return QString(); });
   }
   QAction* MenuAction(int id) {
     for (QAction* title : window->MenuBar()->actions())
@@ -166,6 +178,47 @@ TEST_F(ReconcileWindow, ASmallStatementReconciledFromTheKeyboardFinishedAndPrint
   ASSERT_TRUE(WriteReportPdf(printed, pdf, QStringLiteral("11/30/2026"), &pdfError)) << pdfError.toStdString();
   if (const char* shots = std::getenv("JP_SCREENSHOTS"))
     QFile::copy(pdf, QString::fromLatin1(shots) + "/reconciliation.pdf");
+}
+
+TEST_F(ReconcileWindow, RowsTheStatementFileHasNoLineForArePostedThroughTheImportOnRequest) {
+  WriteFileBytes("bank.map", std::vector<std::uint8_t>(kMap, kMap + sizeof kMap - 1));
+  WriteFileBytes("statement.csv", std::vector<std::uint8_t>(kStatement, kStatement + sizeof kStatement - 1));
+  auto asked = std::make_shared<int>(0);
+  ReconcileDialog::SetFileAsker([asked](QWidget*, const QString&) {
+    return QString::fromLatin1(++*asked == 1 ? "statement.csv" : "bank.map");
+  });
+  Start();
+  std::string question, posted;
+  WhenShown<ReconcileDialog>([&](ReconcileDialog* d) {
+    d->DateEdit()->setText("113026");
+    d->BalanceEdit()->setText("1295.00");
+    d->OpenButton()->click();
+    WhenShown<QMessageBox>([&](QMessageBox* q) {
+      question = q->text().toStdString();
+      AnswerMessage(posted);
+      q->button(QMessageBox::Yes)->click();
+    });
+    d->MatchButton()->click();
+    // The deposit and check 101 matched and marked; the charge posted, not marked.
+    ASSERT_EQ(d->Payments()->rowCount(), 3);
+    EXPECT_EQ(d->Payments()->item(0, 0)->text().toStdString(), "X");
+    EXPECT_EQ(d->Payments()->item(2, 3)->text().toStdString(), "SERVICE CHARGE");
+    EXPECT_EQ(d->Payments()->item(2, 0)->text().toStdString(), "");
+    EXPECT_EQ(d->DifferenceLabel()->text().toStdString(), "Difference: -5.00");
+    d->Payments()->setFocus();
+    d->Payments()->setCurrentCell(2, 0);
+    QTest::keyClick(d->Payments(), Qt::Key_Space);
+    EXPECT_EQ(d->DifferenceLabel()->text().toStdString(), "Difference: 0.00");
+    QTest::keyClick(d, Qt::Key_Escape);
+  });
+  MenuAction(IdOf(CommandId::ReconcileBank))->trigger();
+  EXPECT_NE(question.find("2 lines marked from the statement file.\n\nNo line for these rows:\nline 4: 11/28/26 -5.00"),
+            std::string::npos)
+      << question;
+  EXPECT_EQ(posted, "1 row posted as lines 7 to 8.");
+  // The window shows the journal with the posted lines.
+  EXPECT_EQ(session.recordCount, 8);
+  EXPECT_EQ(StoredCount("BANK"), 8);
 }
 
 TEST_F(ReconcileWindow, LaterKeepsTheMarksAndThreeHundredCarriedLinesAreListed) {

@@ -57,6 +57,7 @@ StatementMatch MatchStatement(Reconciliation& r, std::string_view mapText, std::
     return out;
   }
   struct Row {
+    std::size_t record;
     int line;
     std::string date, reference;
     MoneyCents cents;
@@ -87,9 +88,26 @@ StatementMatch MatchStatement(Reconciliation& r, std::string_view mapText, std::
       continue;
     }
     if (map.negate) cents = -cents;
-    rows.push_back({record.line, date.mmddyy, Upper(Field(record, columns.reference)), cents});
+    rows.push_back({i, record.line, date.mmddyy, Upper(Field(record, columns.reference)), cents});
   }
   if (!out.problems.empty()) return out;
+  // Where each line of the file starts, to copy rows out of it as written.
+  std::vector<std::size_t> lineStart = {0};
+  for (std::size_t k = 0; k < csvText.size(); ++k)
+    if (csvText[k] == '\n') lineStart.push_back(k + 1);
+  auto text = [&](int fromLine, int toLine) {  // lines [fromLine, toLine), from 1
+    const auto at = [&](int line) {
+      return line - 1 < static_cast<int>(lineStart.size()) ? lineStart[static_cast<std::size_t>(line - 1)] : csvText.size();
+    };
+    std::string part(csvText.substr(at(fromLine), at(toLine) - at(fromLine)));
+    if (!part.empty() && part.back() != '\n') part += "\n";
+    return part;
+  };
+  const int end = static_cast<int>(lineStart.size()) + 1;
+  auto nextLine = [&](std::size_t record) {
+    return record + 1 < csv.records.size() ? csv.records[record + 1].line : end;
+  };
+  if (first < csv.records.size()) out.unmatchedText = text(1, csv.records[first].line);
   for (const Row& row : rows) {
     ReconLine* best = nullptr;
     int bestDistance = kMatchDays + 1;
@@ -110,6 +128,7 @@ StatementMatch MatchStatement(Reconciliation& r, std::string_view mapText, std::
     } else {
       out.unmatched.push_back("line " + std::to_string(row.line) + ": " + ShownDate(row.date) +
                               (row.reference.empty() ? "" : " " + row.reference) + " " + ShownMoney(row.cents));
+      out.unmatchedText += text(row.line, nextLine(row.record));
     }
   }
   return out;

@@ -17,6 +17,9 @@ struct StatementMatch {
   int marked = 0;
   std::vector<std::string> unmatched;  // "line 7: 01/12/27 CK105 -80.00", UTF-8
   std::vector<std::string> problems;   // the map or the file could not be read: nothing marked
+  // The statement file with only the rows no line matched (the lines
+  // before its first row kept), for the import to post.
+  std::string unmatchedText;
 };
 
 StatementMatch MatchStatement(Reconciliation& r, std::string_view mapText, std::string_view csvText);

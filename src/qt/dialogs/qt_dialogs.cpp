@@ -46,9 +46,10 @@ bool QtDialogs::EditClientSettings(const std::string& clientDirectory) {
   return ::EditClientSettings(clientDirectory, nullptr);
 }
 
-void QtDialogs::ReconcileBankAccount(const std::string& clientDirectory) {
+bool QtDialogs::ReconcileBankAccount(const std::string& clientDirectory) {
   ReconcileDialog dialog(clientDirectory, QApplication::activeWindow());
   dialog.exec();
+  return dialog.Work().LinesPosted();
 }
 
 std::string QtSuiteModules::CALCIT(std::int32_t&) {

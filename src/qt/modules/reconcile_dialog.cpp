@@ -288,12 +288,34 @@ void ReconcileDialog::MatchFromFile() {
   }
   text = QStringLiteral("%1 marked from the statement file.")
              .arg(m.marked == 1 ? QStringLiteral("1 line") : QStringLiteral("%1 lines").arg(m.marked));
-  if (!m.unmatched.empty()) {
-    text += QStringLiteral("\n\nNo line for these rows (post them with journal-books import):");
-    for (const std::string& row : m.unmatched) text += QStringLiteral("\n") + QString::fromStdString(row);
-  }
   FillLists();
-  QMessageBox::information(this, QString::fromLatin1(kTitle), text);
+  if (m.unmatched.empty()) {
+    QMessageBox::information(this, QString::fromLatin1(kTitle), text);
+    return;
+  }
+  text += QStringLiteral("\n\nNo line for these rows:");
+  for (const std::string& row : m.unmatched) text += QStringLiteral("\n") + QString::fromStdString(row);
+  text += QStringLiteral("\n\nPost them through the import, with the same map?");
+  if (QMessageBox::question(this, QString::fromLatin1(kTitle), text, QMessageBox::Yes | QMessageBox::No,
+                            QMessageBox::No) != QMessageBox::Yes)
+    return;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  const ImportOutcome posted = work_.PostUnmatched(map, m);
+  QApplication::restoreOverrideCursor();
+  FillLists();
+  if (posted.status == ImportOutcome::Status::Imported) {
+    QMessageBox::information(this, QString::fromLatin1(kTitle),
+                             QStringLiteral("%1 posted as lines %2 to %3.")
+                                 .arg(posted.rows == 1 ? QStringLiteral("1 row") : QStringLiteral("%1 rows").arg(posted.rows))
+                                 .arg(posted.firstLine)
+                                 .arg(posted.lastLine));
+    return;
+  }
+  QString why = StoredQString(posted.failure);
+  for (const ImportProblem& p : posted.problems)
+    why += QStringLiteral("\n") + (p.line > 0 ? QStringLiteral("line %1: ").arg(p.line) : QString()) +
+           QString::fromStdString(p.reason);
+  QMessageBox::warning(this, QString::fromLatin1(kTitle), QStringLiteral("The rows were not posted.") + why);
 }
 
 void ReconcileDialog::PrintReport() {

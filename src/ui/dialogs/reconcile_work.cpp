@@ -41,6 +41,9 @@ bool ReconcileWork::Open(const std::string& account, const std::string& statemen
     return false;
   r_ = std::move(r);
   open_ = true;
+  account_ = account;
+  date_ = statementDate;
+  balance_ = balanceText;
   Split();
   return true;
 }
@@ -86,6 +89,22 @@ ChangeResult ReconcileWork::Save(bool finish) const {
 
 StatementMatch ReconcileWork::Match(const std::string& mapText, const std::string& csvText) {
   return MatchStatement(r_, mapText, csvText);
+}
+
+ImportOutcome ReconcileWork::PostUnmatched(const std::string& mapText, const StatementMatch& match) {
+  ImportOutcome out;
+  out.status = ImportOutcome::Status::Failed;
+  ImportMap map;
+  if (!ParseImportMap(mapText, map).empty() || match.unmatched.empty()) return out;
+  if (const ChangeResult kept = Save(false); !kept.Made()) {
+    out.failure = kept.Message();
+    return out;
+  }
+  out = ImportLines(client_, map, match.unmatchedText, ImportOptions{});
+  if (out.status == ImportOutcome::Status::Imported && out.rows > 0) linesPosted_ = true;
+  std::string refusal;
+  Open(account_, date_, balance_, refusal);
+  return out;
 }
 
 Report ReconcileWork::ReportOfStatement(bool cleared) const {

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "modules/reconcile/reconciliation.h"
+#include "modules/import/line_import.h"
 #include "modules/reconcile/statement_match.h"
 
 // What the Reconcile Bank Account dialog does, apart from its widgets: the
@@ -44,6 +45,13 @@ class ReconcileWork {
   // Later (finish false) keeps the marks; Finish makes the statement finished.
   ChangeResult Save(bool finish) const;
   StatementMatch Match(const std::string& mapText, const std::string& csvText);
+  // The rows the match found no line for, posted through the import with
+  // the same map: the marks are kept first (as Later keeps them), and the
+  // statement is opened again with the new lines. The outcome as the
+  // import gives it.
+  ImportOutcome PostUnmatched(const std::string& mapText, const StatementMatch& match);
+  // True once lines have been posted (the window's list must be read again).
+  bool LinesPosted() const { return linesPosted_; }
   // The reconciliation report of what is shown.
   Report ReportOfStatement(bool cleared) const;
 
@@ -55,6 +63,8 @@ class ReconcileWork {
 
   std::string client_;
   bool open_ = false;
+  bool linesPosted_ = false;
+  std::string account_, date_, balance_;  // as the statement was opened
   Reconciliation r_;
   std::vector<int> deposits_, payments_;  // places in r_.lines
 };
