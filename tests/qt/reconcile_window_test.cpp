@@ -38,6 +38,13 @@ constexpr char kStatement[] =
     "Date,Check,Description,Amount\n11/04/2026,,DEPOSIT,500.00\n11/12/2026,101,CHECK 101,-200.00\n"
     "11/28/2026,,SERVICE CHARGE,-5.00\n";
 
+// Space on a row of a list, from the keyboard.
+void SpaceOn(QTableWidget* list, int row) {
+  list->setFocus();
+  list->setCurrentCell(row, 0);
+  QTest::keyClick(list, Qt::Key_Space);
+}
+
 // Closes the next message box with Enter, keeping its text.
 void AnswerMessage(std::string& text) {
   WhenShown<QMessageBox>([&text](QMessageBox* box) {
@@ -125,9 +132,7 @@ TEST_F(ReconcileWindow, ASmallStatementReconciledFromTheKeyboardFinishedAndPrint
     QTest::keyClick(d->Deposits(), Qt::Key_Space);
     EXPECT_EQ(d->Deposits()->item(0, 0)->text().toStdString(), "X");
     EXPECT_EQ(d->DifferenceLabel()->text().toStdString(), "Difference: -200.00");
-    d->Payments()->setFocus();
-    d->Payments()->setCurrentCell(0, 0);
-    QTest::keyClick(d->Payments(), Qt::Key_Space);
+    SpaceOn(d->Payments(), 0);
     EXPECT_EQ(d->ClearedLabel()->text().toStdString(), "Cleared balance: 1,300.00");
     EXPECT_EQ(d->StatementLabel()->text().toStdString(), "Statement balance: 1,300.00");
     EXPECT_EQ(d->DifferenceLabel()->text().toStdString(), "Difference: 0.00");
@@ -205,9 +210,7 @@ TEST_F(ReconcileWindow, RowsTheStatementFileHasNoLineForArePostedThroughTheImpor
     EXPECT_EQ(d->Payments()->item(2, 3)->text().toStdString(), "SERVICE CHARGE");
     EXPECT_EQ(d->Payments()->item(2, 0)->text().toStdString(), "");
     EXPECT_EQ(d->DifferenceLabel()->text().toStdString(), "Difference: -5.00");
-    d->Payments()->setFocus();
-    d->Payments()->setCurrentCell(2, 0);
-    QTest::keyClick(d->Payments(), Qt::Key_Space);
+    SpaceOn(d->Payments(), 2);
     EXPECT_EQ(d->DifferenceLabel()->text().toStdString(), "Difference: 0.00");
     QTest::keyClick(d, Qt::Key_Escape);
   });
