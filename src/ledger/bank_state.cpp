@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "records/client_path.h"
+#include "records/file_transaction.h"
 #include "records/record_file.h"
 #include "records/undo_file.h"
 #include "store/gltran_record.h"
@@ -379,6 +380,14 @@ namespace {
 
 // Reads the state, applies the change and writes it back; a client without
 // a state is left without one.
+// A damaged state stops the change, which says why.
+bool Damaged(FileTransaction* change, const std::string& error) {
+  if (change)
+    change->RefuseAmount(kFileName, "The bank reconciliation state BANKREC is damaged (" + error +
+                                        "), so it cannot follow the lines; journal-books check names the damage.");
+  return false;
+}
+
 template <typename Change>
 bool Follow(FileTransaction* transaction, const std::string& client, Change change) {
   BankState state;
@@ -388,6 +397,8 @@ bool Follow(FileTransaction* transaction, const std::string& client, Change chan
       return true;
     case StateRead::Read:
       break;
+    case StateRead::Damaged:
+      return Damaged(transaction, error);
     default:
       return false;
   }
@@ -442,12 +453,14 @@ bool FollowShift(FileTransaction* change, const std::string& client, int n, int 
       return true;
     case StateRead::Read:
       break;
+    case StateRead::Damaged:
+      return Damaged(change, error);
     default:
       return false;
   }
   std::vector<TakenOff> taken;
   bool changed = false;
-  if (!ShiftInPlace(bytes, n, by, taken, changed)) return false;
+  if (!ShiftInPlace(bytes, n, by, taken, changed)) return Damaged(change, "a record of it does not read");
   if (off) off->insert(off->end(), taken.begin(), taken.end());
   return !changed || WriteStateBytes(change, client, bytes);
 }

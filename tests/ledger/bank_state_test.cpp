@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "ledger/all_or_nothing.h"
 #include "ledger/delete_insert.h"
 #include "ledger/posting_fixture.h"
 #include "support/book_files.h"
@@ -194,6 +195,20 @@ TEST_F(BankStateFollowTest, AClientWithoutStateGetsNone) {
   ASSERT_EQ(Insert("2").status, PostStatus::Stored);
   Rewrite(1, "One", "1000", "1.50");
   EXPECT_FALSE(std::filesystem::exists(client.Path("BANKREC")));
+}
+
+TEST_F(BankStateFollowTest, ADamagedStateStopsTheChangeAndIsNamed) {
+  std::vector<std::uint8_t> bytes = ReadFileBytes(client.Path("BANKREC"));
+  bytes[3 * bankrec::kRecordSize + 17] = 'x';  // the record number of the first C record
+  WriteFileBytes(client.Directory() + "/BANKREC", bytes);
+  const std::vector<std::uint8_t> journal = JournalBytes();
+  FileFailure failure;
+  const LineChange c = DeletePostedLineAllOrNothing(session, "2", failure);
+  EXPECT_NE(c.status, PostStatus::Stored);
+  EXPECT_NE(failure.Describe().find("The bank reconciliation state BANKREC is damaged"), std::string::npos)
+      << failure.Describe();
+  EXPECT_EQ(JournalBytes(), journal);
+  EXPECT_EQ(ReadFileBytes(client.Path("BANKREC")), bytes);
 }
 
 TEST(BankStateQuestion, NamesTheStatement) {
