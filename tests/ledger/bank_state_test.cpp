@@ -6,6 +6,8 @@
 
 #include "ledger/all_or_nothing.h"
 #include "ledger/delete_insert.h"
+#include "modules/import/import_map.h"
+#include "modules/import/line_import.h"
 #include "ledger/posting_fixture.h"
 #include "support/book_files.h"
 #include "support/journal_files.h"
@@ -83,6 +85,7 @@ class BankStateFollowTest : public PostingFixture {
   using PostingFixture::session;
   using PostingFixture::SetEntry;
   using PostingFixture::Insert;
+  using PostingFixture::client;
   void Post(const std::string& reference, const std::string& description, const std::string& account,
             const std::string& amount) {
     SetNewEntry("GEN", "112526", reference, description, account, amount);
@@ -155,7 +158,22 @@ TEST_F(BankStateFollowTest, EachChangeOfTheLinesMovesOrDropsTheClearedLines) {
        {{1, "113026"}, {3, "113026"}, {5, ""}}, {}},
       {"rewrite of the marked line's amount", [](auto& t) { t.Rewrite(5, "Five", "1000", "5.50"); },
        {{1, "113026"}, {3, "113026"}}, {}},
-      {"an import's lines appended", [](auto& t) { t.Post("6", "Imported", "1000", "7.00"); },
+      {"an import of two bank rows",
+       [](auto& t) {
+         ImportMap map;
+         ASSERT_TRUE(ParseImportMap("date = Date\ndate-format = MM/DD/YYYY\nreference = Check\n"
+                                    "description = Text\namount = Amount\nbank-account = 1000\ndefault = 6000\n",
+                                    map)
+                         .empty());
+         t.session.CloseAllFiles();
+         ClientSetup setup;
+         setup.periodEnd = "113026";
+         t.client.WriteClient(setup);
+         const ImportOutcome out = ImportLines(
+             "ACME", map, "Date,Check,Text,Amount\n11/26/2026,77,Rent,-70.00\n11/27/2026,,Deposit,90.00\n", {});
+         ASSERT_EQ(out.status, ImportOutcome::Status::Imported) << (out.problems.empty() ? out.failure : out.problems[0].reason);
+         ASSERT_EQ(out.lastLine, 9);
+       },
        {{1, "113026"}, {3, "113026"}, {5, ""}}, {}},
   };
   const std::string directory = client.Directory();
