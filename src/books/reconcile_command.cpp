@@ -1,5 +1,6 @@
 #include "books/reconcile_command.h"
 
+#include <cctype>
 #include <ostream>
 #include <sstream>
 
@@ -68,7 +69,14 @@ void PrintReconciliation(std::ostream& out, const Reconciliation& r) {
       << "Difference         " << PadLeft(ShownMoney(r.Difference()), 16) << '\n';
 }
 
-int RunReconcileCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int RunReconcileCommand(const std::vector<std::string>& given, std::ostream& out, std::ostream& err) {
+  // "-12" and "-C3" take a mark off; no option reads like them.
+  std::vector<std::string> args = given;
+  for (std::string& a : args)
+    if (a.size() > 1 && a[0] == '-' &&
+        (std::isdigit(static_cast<unsigned char>(a[1])) ||
+         (a[1] == 'C' && a.size() > 2 && std::isdigit(static_cast<unsigned char>(a[2])))))
+      a[0] = '~';
   CommandLine line = ParseCommandLine(args, {{"--statement-date"},
                                              {"--balance"},
                                              {"--match"},
@@ -122,7 +130,7 @@ int RunReconcileCommand(const std::vector<std::string>& args, std::ostream& out,
     for (const std::string& row : match.unmatched) out << "No line for: " << row << '\n';
   }
   for (const std::string& name : clear) {
-    const bool off = !name.empty() && name[0] == '-';
+    const bool off = !name.empty() && name[0] == '~';
     ReconLine* l = r.Find(off ? name.substr(1) : name);
     if (!l) {
       CommandMessage(err, kCommand) << "there is no uncleared line " << (off ? name.substr(1) : name)

@@ -61,7 +61,12 @@ TEST_F(BooksReconcile, MatchedFromTheStatementFileThenFinishedByHand) {
   EXPECT_EQ(unknown.code, kBooksFailed);
   EXPECT_NE(unknown.err.find("there is no uncleared line 9 of account 1010 up to 01/25/27"), std::string::npos);
 
-  BooksRun finished = Books({"reconcile", "ACME", "1010", "--clear", "6", "--finish"});
+  // A mark taken off and put back.
+  BooksRun off = Books({"reconcile", "ACME", "1010", "--clear", "6", "-2"});
+  ASSERT_EQ(off.code, kBooksOk) << off.err;
+  EXPECT_NE(off.out.find("  [ ] 2     01/03/27"), std::string::npos) << off.out;
+  EXPECT_NE(off.out.find("Difference                 1,500.00"), std::string::npos) << off.out;
+  BooksRun finished = Books({"reconcile", "ACME", "1010", "--clear", "2", "--finish"});
   ASSERT_EQ(finished.code, kBooksOk) << finished.err;
   EXPECT_NE(finished.out.find("The statement of 01/25/27 is finished."), std::string::npos);
 
