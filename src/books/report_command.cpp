@@ -7,6 +7,7 @@
 #include "books/client_access.h"
 #include "books/command_line.h"
 #include "modules/reports/period_history.h"
+#include "books/reconcile_command.h"
 #include "modules/reports/report_render.h"
 #include "modules/reports/reports.h"
 #include "modules/reports/statement_books.h"
@@ -20,10 +21,12 @@ ReportPdfWriter& PdfWriter() {
   return writer;
 }
 
+constexpr const char* kReconciliationKind = "reconciliation";
+
 std::string KindList() {
   std::string list;
   for (const ReportInfo& info : ReportKinds()) list += (list.empty() ? "" : "|") + std::string(info.commandName);
-  return list;
+  return list + "|" + kReconciliationKind;
 }
 
 void PrintUsage(std::ostream& out) {
@@ -41,6 +44,8 @@ void PrintUsage(std::ostream& out) {
          "                  across the months, and each period's ending balance\n"
          "  balance-sheet   assets, liabilities and equity at the period end\n"
          "  income-statement  income and expenses, net income\n"
+         "  reconciliation  a bank account against its statement (DIR ACCOUNT [--period MMDDYY]\n"
+         "                  [--cleared]; journal-books report reconciliation --help)\n"
          "\n"
          "  --period MMDDYY  the closed period ending MMDDYY (its archive PERIOD-MMDDYY\n"
          "                   in DIR, never a link) instead of the current one; the\n"
@@ -68,6 +73,14 @@ void PrintUsage(std::ostream& out) {
 
 void SetReportPdfWriter(ReportPdfWriter writer) { PdfWriter() = std::move(writer); }
 
+bool WriteReportPdf(const Report& report, std::string& bytes, std::string& error) {
+  if (!PdfWriter()) {
+    error = "this build cannot write PDF.";
+    return false;
+  }
+  return PdfWriter()(report, PrintedToday(), bytes, error);
+}
+
 std::string PrintedToday() {
   std::time_t now = std::time(nullptr);
   std::tm local{};
@@ -78,6 +91,8 @@ std::string PrintedToday() {
 }
 
 int RunReportCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  // The reconciliation takes an account besides the client.
+  if (!args.empty() && args[0] == kReconciliationKind) return RunReconciliationReport(args, out, err);
   CommandLine line =
       ParseCommandLine(args, {{"--pdf"}, {"--csv"}, {"--text", false}, {"--period"}, {"--columns"}});
   if (line.help) {

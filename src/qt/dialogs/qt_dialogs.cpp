@@ -19,6 +19,7 @@
 #include "qt/modules/client_settings_dialog.h"
 #include "qt/modules/employee_dialog.h"
 #include "qt/modules/party_dialog.h"
+#include "qt/modules/reconcile_dialog.h"
 #include "qt/modules/report_preview.h"
 #include "qt/modules/statement_dialog.h"
 #include "session/client_file.h"
@@ -44,6 +45,12 @@ void QtDialogs::ShowHelp(const std::string& topic) {
 
 bool QtDialogs::EditClientSettings(const std::string& clientDirectory) {
   return ::EditClientSettings(clientDirectory, nullptr);
+}
+
+bool QtDialogs::ReconcileBankAccount(const std::string& clientDirectory) {
+  ReconcileDialog dialog(clientDirectory, QApplication::activeWindow());
+  dialog.exec();
+  return dialog.Work().LinesPosted();
 }
 
 std::string QtSuiteModules::CALCIT(std::int32_t&) {

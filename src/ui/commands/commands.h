@@ -45,6 +45,7 @@ enum class CommandId : int {
   PayrollRegister = 613,
   YearToDateLedger = 614,
   FinancialStatements = 615,
+  ReconcileBank = 616,
   ClosePeriod = 621,
 };
 

@@ -288,6 +288,17 @@ void PostingController::PlaceFocus(FocusAfter where) {
   }
 }
 
+void PostingController::ReconcileBankAccount() {
+  if (!ui_.dialogs.ReconcileBankAccount(ui_.session.clientDirectory)) return;
+  // The import posted lines: the window shows the journal as it now is.
+  PostingSession& s = ui_.session;
+  s.CloseAllFiles();
+  OpenJournalStore(s);
+  LoadPostedLines(s);
+  ShowStartUpContents(ui_);
+  SetInitialEntryState(ui_);
+}
+
 void PostingController::ClosePeriod() {
   // The close rewrites the journal, the chart and the settings, so every
   // file of ours is closed around it; after a close the window starts on

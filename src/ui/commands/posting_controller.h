@@ -61,6 +61,7 @@ class PostingController : public WindowEvents {
   void RunEmployeeMaintenance();
   void EditClientSettings();
   void ClosePeriod();
+  void ReconcileBankAccount();
   void ShowHelp();
   void ShowDeleteHelp();
   void ShowInsertHelp();
