@@ -1,7 +1,5 @@
 #include "books/backup_commands.h"
 
-#include <sys/stat.h>
-
 #include <ostream>
 
 #include "books/books_command.h"
@@ -58,11 +56,6 @@ constexpr const char* kRestoreUsage =
 
 constexpr int kClientNotRead = 3;
 
-bool Exists(const std::string& path) {
-  struct stat st;
-  return ::lstat(path.c_str(), &st) == 0;
-}
-
 }  // namespace
 
 int RunBackupCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -78,33 +71,32 @@ int RunBackupCommand(const std::vector<std::string>& args, std::ostream& out, st
   ClientLock lock;
   if (ClientHold hold = HoldClient(lock, directory, ClientUse::Read, kCommand, err); !hold)
     return hold.interrupted ? kBooksInterrupted : hold.outputRefused ? kBooksFailed : kClientNotRead;
-  const std::string taken = BackupTimeNow();
-  const bool named = line.Has("--output");
-  const std::string output = named ? line.Value("--output") : DefaultBackupName(directory, taken);
-  if (output.empty()) return UsageError(err, kCommand, "--output needs a file name");
-  if (!OutputOutsideClient(kCommand, output, directory, err)) return kBooksFailed;
-  if (!named && Exists(output)) {
-    CommandMessage(err, kCommand) << output << " exists already; give --output to name the backup. Nothing was written.\n";
+  const std::string output = line.Value("--output");
+  if (line.Has("--output") && output.empty()) return UsageError(err, kCommand, "--output needs a file name");
+  // Standard output may take the backup, but not when the shell opened it
+  // on one of the client's files.
+  if (output == "-" && !OutputOutsideClient(kCommand, output, directory, err)) return kBooksFailed;
+  std::string archive;
+  BackupWritten written;
+  if (output == "-") {
+    ClientSnapshot snapshot = SnapshotClient(directory, BackupTimeNow());
+    written.skipped = snapshot.skipped;
+    written.reason = snapshot.reason;
+    written.path = "standard output";
+    written.files = snapshot.contents.files.size();
+    for (const BackupFile& f : snapshot.contents.files) written.bytes += static_cast<std::int64_t>(f.bytes.size());
+    written.ok = snapshot.ok && EncodeBackup(snapshot.contents, archive, written.reason);
+  } else {
+    written = WriteClientBackup(directory, output);
+  }
+  for (const std::string& s : written.skipped) CommandMessage(err, kCommand) << s << '\n';
+  if (!written.ok) {
+    CommandMessage(err, kCommand) << written.reason << "; nothing was written.\n";
     return kBooksFailed;
   }
-  const ClientSnapshot snapshot = SnapshotClient(directory, taken);
-  if (!snapshot.ok) {
-    CommandMessage(err, kCommand) << snapshot.reason << "; nothing was written.\n";
-    return kBooksFailed;
-  }
-  for (const std::string& s : snapshot.skipped) CommandMessage(err, kCommand) << s << '\n';
-  std::string archive, reason;
-  if (!EncodeBackup(snapshot.contents, archive, reason)) {
-    CommandMessage(err, kCommand) << reason << "; nothing was written.\n";
-    return kBooksFailed;
-  }
-  if (!WriteCommandOutput(kCommand, output, archive, out, err)) return kBooksFailed;
-  std::int64_t bytes = 0;
-  for (const BackupFile& f : snapshot.contents.files) bytes += static_cast<std::int64_t>(f.bytes.size());
-  (output == "-" ? err : out) << "Client " << directory << ": "
-                              << CountText(static_cast<long long>(snapshot.contents.files.size()), "file") << " ("
-                              << CountText(bytes, "byte") << ") backed up to "
-                              << (output == "-" ? std::string("standard output") : output) << ".\n";
+  if (output == "-" && !WriteCommandOutput(kCommand, output, archive, out, err)) return kBooksFailed;
+  (output == "-" ? err : out) << "Client " << directory << ": " << CountText(static_cast<long long>(written.files), "file")
+                              << " (" << CountText(written.bytes, "byte") << ") backed up to " << written.path << ".\n";
   return kBooksOk;
 }
 

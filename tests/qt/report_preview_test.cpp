@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
@@ -23,6 +24,7 @@
 #include <set>
 
 #include "demo/demo_client.h"
+#include "modules/backup/backup_archive.h"
 #include "modules/reports/report_render.h"
 #include "modules/reports/reports.h"
 #include "qt/dialogs/qt_dialogs.h"
@@ -32,6 +34,7 @@
 #include "render/report_document.h"
 #include "store/start_up.h"
 #include "support/client_fixture.h"
+#include "support/file_contents.h"
 #include "support/journal_files.h"
 #include "support/temp_dir.h"
 #include "ui/commands/posting_controller.h"
@@ -298,20 +301,83 @@ TEST(ReportPreview, PaintingStopsWhenTheProgressSaysCancel) {
 
 namespace {
 
-// The close from the window: the question answered with Close, the
-// progress, the closing message; the window then shows the new period.
-TEST(PeriodCloseWindow, CloseThePeriodFromTheBooksMenu) {
-  TempDir dir;
+// SHUT, a client whose books agree and whose period can be closed: the
+// chart's totals as its two lines leave them.
+ClientFixture WriteClientToClose() {
   ClientFixture client("SHUT");
   ClientSetup setup;
   setup.name = "SHUT COMPANY";
   setup.periodEnd = "113026";
   setup.timeLogFlag = 'N';
   client.WriteClient(setup);
-  // The chart's totals as the lines leave them, so the books agree.
   client.AddAccounts({AccountSetup{"1000", "CASH", true, "", 0, -1000, 0, 0},
                       AccountSetup{"5000", "RENT", true, "", 1000, 0, 0, 0}});
   client.AddTransactions({{"GJ", "111026", "1", "Rent", "5000", 1000}, {"GJ", "111026", "1", "Rent", "1000", -1000}});
+  return client;
+}
+
+// Back Up First in the close's question: the client goes into a backup in
+// the working directory, the window says where, and the question comes
+// again; the period stays open until Close is chosen.
+TEST(PeriodCloseWindow, BackUpFirstWritesTheWholeClientAndAsksAgain) {
+  TempDir dir;
+  WriteClientToClose();
+  RunningWindow running("01SHUT");
+  QtMainWindow& window = *running.window;
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  const QString pictures = qEnvironmentVariable("JP_SCREENSHOTS");
+  std::vector<std::string> seen;
+  QTimer timer;
+  timer.setInterval(20);
+  QObject::connect(&timer, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box) return;
+    const std::string text = box->text().toStdString();
+    if (!seen.empty() && seen.back() == text) return;
+    seen.push_back(text);
+    if (!pictures.isEmpty())
+      box->grab().save(QDir(pictures).filePath(QStringLiteral("close_backup_%1.png").arg(seen.size())));
+    const QString wanted = seen.size() == 1 ? QStringLiteral("Back &Up First") : QStringLiteral("OK");
+    for (QAbstractButton* b : box->buttons())
+      if (seen.size() < 3 && (b->text() == wanted || b->text() == QStringLiteral("&OK"))) {
+        b->click();
+        return;
+      }
+    box->reject();
+  });
+  timer.start();
+  QAction* close = MenuAction(window, 621);
+  ASSERT_NE(close, nullptr);
+  close->trigger();
+  timer.stop();
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_NE(seen[0].find("Close the period ending 11/30/26?"), std::string::npos) << seen[0];
+  EXPECT_NE(seen[1].find("The client is backed up to "), std::string::npos) << seen[1];
+  EXPECT_EQ(seen[2], seen[0]);
+  const QStringList made = QDir(".").entryList({QStringLiteral("SHUT-*.tar.zst")}, QDir::Files);
+  ASSERT_EQ(made.size(), 1);
+  EXPECT_NE(seen[1].find(made[0].toStdString()), std::string::npos) << seen[1];
+  BackupContents contents;
+  std::string reason;
+  QFile file(made[0]);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray bytes = file.readAll();
+  ASSERT_TRUE(DecodeBackup(bytes.toStdString(), contents, reason)) << reason;
+  bool journal = false;
+  for (const BackupFile& f : contents.files)
+    if (f.name == "GLTRAN") {
+      journal = true;
+      EXPECT_EQ(std::string(f.bytes.begin(), f.bytes.end()), FileContents("SHUT/GLTRAN"));
+    }
+  EXPECT_TRUE(journal);
+  EXPECT_FALSE(QFileInfo::exists(QStringLiteral("SHUT/PERIOD-113026")));
+}
+
+// The close from the window: the question answered with Close, the
+// progress, the closing message; the window then shows the new period.
+TEST(PeriodCloseWindow, CloseThePeriodFromTheBooksMenu) {
+  TempDir dir;
+  WriteClientToClose();
   RunningWindow running("01SHUT");
   QtMainWindow& window = *running.window;
   PostingSession& session = running.session;
@@ -353,17 +419,7 @@ namespace {
 // default and closes nothing; Close Anyway goes on to the close.
 TEST(PeriodCloseWindow, LinesDatedOutsideThePeriodAreAskedAboutAndCancelIsTheDefault) {
   TempDir dir;
-  ClientFixture client("SHUT");
-  ClientSetup setup;
-  setup.name = "SHUT COMPANY";
-  setup.periodEnd = "113026";
-  setup.timeLogFlag = 'N';
-  client.WriteClient(setup);
-  client.AddAccounts({AccountSetup{"1000", "CASH", true, "", 0, -1000, 0, 0},
-                      AccountSetup{"5000", "RENT", true, "", 1000, 0, 0, 0}});
-  client.AddTransactions({{"GJ", "111026", "1", "Rent", "5000", 1000},
-                          {"GJ", "111026", "1", "Rent", "1000", -1000},
-                          {"GJ", "120126", "2", "Note", "*", 0}});
+  WriteClientToClose().AddTransactions({{"GJ", "120126", "2", "Note", "*", 0}});
   RunningWindow running("01SHUT");
   QtMainWindow& window = *running.window;
   ASSERT_TRUE(QTest::qWaitForWindowActive(&window));

@@ -11,6 +11,7 @@
 
 #include "modules/close/period_archive.h"
 #include "records/client_path.h"
+#include "records/command_file.h"
 #include "records/file_system.h"
 #include "records/undo_file.h"
 
@@ -237,6 +238,39 @@ std::string BackupTimeNow() {
   char text[32];
   std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
   return text;
+}
+
+BackupWritten WriteClientBackup(const std::string& clientDirectory, const std::string& output) {
+  BackupWritten written;
+  const std::string taken = BackupTimeNow();
+  written.path = output.empty() ? DefaultBackupName(clientDirectory, taken) : output;
+  if (std::string inside = OutputInsideDirectory(written.path, ResolveClientDirectory(clientDirectory));
+      !inside.empty()) {
+    written.reason = "the backup " + inside + ", and no backup goes into the client it keeps";
+    return written;
+  }
+  struct stat st;
+  if (output.empty() && ::lstat(written.path.c_str(), &st) == 0) {
+    written.reason = written.path + " exists already";
+    return written;
+  }
+  ClientSnapshot snapshot = SnapshotClient(clientDirectory, taken);
+  written.skipped = snapshot.skipped;
+  if (!snapshot.ok) {
+    written.reason = snapshot.reason;
+    return written;
+  }
+  std::string archive;
+  if (!EncodeBackup(snapshot.contents, archive, written.reason)) return written;
+  OutputFile file(written.path);
+  if (!file.Write(archive)) {
+    written.reason = file.Reason();
+    return written;
+  }
+  written.ok = true;
+  written.files = snapshot.contents.files.size();
+  for (const BackupFile& f : snapshot.contents.files) written.bytes += static_cast<std::int64_t>(f.bytes.size());
+  return written;
 }
 
 RestoreOutcome RestoreClient(const BackupContents& contents, const std::string& clientDirectory, bool replace) {

@@ -1,4 +1,6 @@
 #pragma once
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -31,6 +33,23 @@ std::string DefaultBackupName(const std::string& clientDirectory, const std::str
 
 // The local time now as the manifest records it: "yyyy-mm-dd hh:mm:ss".
 std::string BackupTimeNow();
+
+// One backup written to a file.
+struct BackupWritten {
+  bool ok = false;
+  std::string reason;  // when not ok: why, and nothing was written
+  std::string path;    // the file written
+  std::size_t files = 0;
+  std::int64_t bytes = 0;  // of the client's files, before compression
+  std::vector<std::string> skipped;  // as ClientSnapshot
+};
+
+// Takes the client into output ("" for the default name in the working
+// directory, which must not exist yet), written beside its target and
+// renamed over it once whole. Refused when the output would land inside
+// the client. The caller holds the client lock (shared, or the session's
+// own); nothing inside the client is written.
+BackupWritten WriteClientBackup(const std::string& clientDirectory, const std::string& output);
 
 struct RestoreOutcome {
   bool done = false;

@@ -1,12 +1,14 @@
 #include "qt/dialogs/qt_dialogs.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
 
 #include "render/stored_text.h"
+#include "modules/backup/client_backup.h"
 #include "modules/close/employee_update.h"
 #include "modules/close/period_close.h"
 #include "modules/reports/report_render.h"
@@ -90,6 +92,28 @@ void QtSuiteModules::PUPPROC(std::string& clientDirectory, std::string) {
   preview.exec();
 }
 
+namespace {
+
+// A backup of the client before it is closed, in the working directory
+// under the client's name and the time, as journal-books backup makes it;
+// the session's own lock keeps every writer out meanwhile.
+void ShowBackUpFirst(const std::string& clientDirectory, QWidget* parent) {
+  const BackupWritten written = WriteClientBackup(clientDirectory, "");
+  QString text;
+  if (written.ok)
+    text = QStringLiteral("The client is backed up to %1 (%2 files).")
+               .arg(QDir::current().absoluteFilePath(QFile::decodeName(written.path.c_str())), QString::number(written.files));
+  else
+    text = QStringLiteral("The client could not be backed up: %1.\n\nNothing was written.").arg(Displayed(written.reason));
+  for (const std::string& s : written.skipped) text += QStringLiteral("\n\n") + Displayed(s);
+  if (written.ok)
+    QMessageBox::information(parent, QStringLiteral("Back Up First"), text);
+  else
+    QMessageBox::warning(parent, QStringLiteral("Back Up First"), text);
+}
+
+}  // namespace
+
 void QtSuiteModules::CLOSEPERIOD(std::string& clientDirectory) {
   QWidget* parent = QApplication::activeWindow();
   ClientFields fields;
@@ -129,6 +153,7 @@ void QtSuiteModules::CLOSEPERIOD(std::string& clientDirectory) {
                         .arg(period, Displayed(ArchiveName(fields.periodEnd)), Displayed(ShownDate(NextPeriodEnd(fields.periodEnd)))),
                     QMessageBox::NoButton, parent);
     QPushButton* print = ask.addButton(QStringLiteral("&Print Journal and Ledger First"), QMessageBox::ActionRole);
+    QPushButton* backUp = ask.addButton(QStringLiteral("Back &Up First"), QMessageBox::ActionRole);
     QPushButton* close = ask.addButton(QStringLiteral("&Close the Period"), QMessageBox::AcceptRole);
     QPushButton* cancel = ask.addButton(QMessageBox::Cancel);
     ask.setDefaultButton(cancel);
@@ -136,6 +161,10 @@ void QtSuiteModules::CLOSEPERIOD(std::string& clientDirectory) {
     if (ask.clickedButton() == print) {
       ShowReportPreview(clientDirectory, ReportKind::Journal, parent);
       ShowReportPreview(clientDirectory, ReportKind::DetailLedger, parent);
+      continue;
+    }
+    if (ask.clickedButton() == backUp) {
+      ShowBackUpFirst(clientDirectory, parent);
       continue;
     }
     if (ask.clickedButton() != close) return;
