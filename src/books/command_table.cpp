@@ -11,6 +11,7 @@
 #include "books/import_command.h"
 #include "books/new_command.h"
 #include "books/recover_command.h"
+#include "books/repair_command.h"
 #include "books/party_commands.h"
 #include "books/report_command.h"
 #include "books/settings_command.h"
@@ -27,6 +28,7 @@ const std::vector<BooksCommand>& BooksCommands() {
       {"check", "report where the client's files disagree with each other", RunCheckCommand},
       {"backup", "write the whole client, its closed periods included, into one checked archive file", RunBackupCommand},
       {"restore", "put a backup back as a client, every file checked first", RunRestoreCommand},
+      {"repair", "put right what the journal's lines decide of the check's findings, as one change", RunRepairCommand},
       {"recover", "finish a change that was interrupted: roll it back, or keep it when saved in full", RunRecoverCommand},
       {"update-employees", "add the period's payroll lines into the employees' totals", RunUpdateEmployeesCommand},
       {"close", "close the current period and start the next one", RunCloseCommand},
