@@ -58,6 +58,10 @@ int RunRepairCommand(const std::vector<std::string>& args, std::ostream& out, st
   if (ClientHold hold = HoldClient(lock, directory, dryRun ? ClientUse::Read : ClientUse::Change, kCommand, err); !hold)
     return hold.interrupted ? kBooksInterrupted : hold.outputRefused ? kBooksFailed : kClientNotRead;
   const RepairPlan plan = PlanRepair(directory);
+  if (!plan.refusal.empty()) {
+    CommandMessage(err, kCommand) << plan.refusal << ".\n";
+    return kBooksFailed;
+  }
   for (const RepairChange& c : plan.changes) out << Utf8OfStored(c.Line()) << '\n';
   if (!plan.leftAlone.empty()) {
     out << (plan.changes.empty() ? "" : "\n") << "Left alone (the lines do not decide them):\n";

@@ -21,6 +21,7 @@
 #include "records/format_number.h"
 #include "records/packed_amount.h"
 #include "store/gltran_record.h"
+#include "support/agreeing_client.h"
 #include "support/client_fixture.h"
 #include "support/file_contents.h"
 #include "support/file_tree.h"
@@ -66,28 +67,7 @@ void SwapEntries(const std::string& index, int a, int b) {
 class Repair : public ::testing::Test {
  protected:
   void SetUp() override {
-    ClientFixture c(kClient);
-    ClientSetup setup;
-    setup.periodEnd = "063026";
-    setup.firstIncomeAccount = "4000";
-    setup.payablesFlag = 'N';
-    setup.timeLogFlag = 'N';
-    c.WriteClient(setup);
-    // Records 1, 2, 3 with the totals the lines below give.
-    c.AddAccounts({AccountSetup{"1010", "Cash", true, "RA", 25000, 0, -4000, 10000},
-                   AccountSetup{"3900", "Retained Earnings", true, "RE", 0, 0, 4000, -10000},
-                   AccountSetup{"4010", "Sales", true, "RI", 0, -25000, 0, 0}});
-    c.AddTransactions({{"GJ", "061026", "D1", "Deposit", "1010", 25000},
-                       {"GJ", "061026", "D1", "Deposit", "4010", -25000},
-                       {"PADJ", "061226", "A1", "Adjustment", "1010", -4000},
-                       {"PADJ", "061226", "A1", "Adjustment", "3900", 4000}});
-    // ACME (record 1) owes what its invoice leaves open: 500.00 - 200.00.
-    c.AddCustomer({"ACME", "ACME SUPPLY", 30000});
-    c.AddCustomer({"BETA", "BETA LTD", 0});
-    InvoiceRecord invoice;
-    invoice.invoiced = 50000;
-    invoice.paid = 20000;
-    c.AddInvoice(true, "ACME", "A1", invoice);
+    WriteAgreeingClient(kClient);
     ASSERT_TRUE(CheckClient(kClient).empty());
     clean_ = Client();
   }

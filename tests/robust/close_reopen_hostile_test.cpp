@@ -31,6 +31,7 @@
 #include "support/faulty_file_system.h"
 #include "support/file_contents.h"
 #include "support/file_tree.h"
+#include "support/killed_run.h"
 #include "support/temp_dir.h"
 #include "support/test_session.h"
 
@@ -320,22 +321,6 @@ TEST_F(CloseReopenHostile, ASessionOfTheNewPeriodThatPostsNothingLeavesTheReopen
   ChangeResult r = Reopen();
   ASSERT_TRUE(r.Made()) << r.Message();
   EXPECT_EQ(Books(), open);
-}
-
-// Runs op in a child process that ends, as if killed, right before its nth
-// file call; true when op finished before that call.
-bool RunKilledAt(int n, const std::function<bool()>& op) {
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    FaultyFileSystem faults;
-    faults.CrashAtCall(n);
-    _exit(op() ? 10 : 11);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status));
-  EXPECT_NE(WEXITSTATUS(status), 11) << "the operation failed without a kill at call " << n;
-  return WEXITSTATUS(status) == 10;
 }
 
 TEST_F(CloseReopenHostile, AKillAtEveryCallOfACloseOrReopenLeavesTheBooksWhollyBeforeOrAfter) {

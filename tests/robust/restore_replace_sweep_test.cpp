@@ -17,6 +17,7 @@
 #include "support/client_fixture.h"
 #include "support/faulty_file_system.h"
 #include "support/file_tree.h"
+#include "support/killed_run.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -74,17 +75,7 @@ TEST_F(RestoreReplaceSweep, AKillAtEveryCallLeavesTheOldClientOrTheRestoredOneWh
   for (int n = 1;; ++n) {
     SCOPED_TRACE(n);
     RestoreTree(start_);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      FaultyFileSystem faults;
-      faults.CrashAtCall(n);
-      _exit(Restore() == kBooksOk ? 10 : 11);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    ASSERT_NE(WEXITSTATUS(status), 11) << "the restore failed without a kill";
-    if (WEXITSTATUS(status) == 10) {
+    if (RunKilledAt(n, [] { return Restore() == kBooksOk; })) {
       EXPECT_TRUE(WhollyOldOrRestored());
       break;
     }

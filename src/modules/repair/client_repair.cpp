@@ -46,6 +46,11 @@ class Repairer {
     RepairIndex("EMPLOYEE.IDX", "EMPLOYEE.FIL", EmployeeRecord::kSize, "employee");
     RepairTotals(chart);
     RepairBalances(customers);
+    if (!unreadable_.empty()) {
+      RepairPlan refused;
+      refused.refusal = unreadable_ + " could not be read, so nothing can be decided from it; nothing was changed";
+      return refused;
+    }
     // A synonym is typed by the user for an account only the user knows.
     for (const CheckFinding& f : CheckClient(dir_))
       if (f.file == "SYNONYM.NDX" && f.message.find("leads to no account") != std::string::npos)
@@ -58,8 +63,11 @@ class Repairer {
     auto it = files_.find(name);
     if (it != files_.end()) return it->second;
     const bool shared = name == "GLTRAN." || name == "GLTRAN.CTL" || name == "GLCOA";
-    return files_.emplace(name, client_check::ReadStored(dir_, present_, name, shared ? ShareMode::AllowRead : ShareMode::Exclusive))
-        .first->second;
+    const StoredFile& file =
+        files_.emplace(name, client_check::ReadStored(dir_, present_, name, shared ? ShareMode::AllowRead : ShareMode::Exclusive))
+            .first->second;
+    if (file.unreadable && unreadable_.empty()) unreadable_ = name;
+    return file;
   }
   // The new bytes of a file the repair rewrites, starting from its own.
   std::vector<std::uint8_t>& Edit(const std::string& name) {
@@ -294,6 +302,7 @@ class Repairer {
   std::string dir_;
   std::map<std::string, std::string> present_;
   std::map<std::string, StoredFile> files_;
+  std::string unreadable_;  // the first file that is there but could not be read
   RepairPlan plan_;
 };
 
@@ -303,6 +312,14 @@ RepairPlan PlanRepair(const std::string& clientDirectory) { return Repairer(clie
 
 ChangeResult MakeRepair(const ClientAccess& access, const RepairPlan& plan) {
   return MakeChange(access, [&](FileTransaction&) {
+    // Worked out again inside the change, where a read that fails (a file,
+    // its size) fails the change instead of reading as an empty file: only
+    // the plan the user was shown is made.
+    const RepairPlan again = PlanRepair(access.Directory());
+    if (!again.refusal.empty()) return ChangeResult::Refuse(again.refusal);
+    if (again.files != plan.files)
+      return ChangeResult::Refuse("the client's files do not read now as they did when the repair was worked out; "
+                                  "nothing was changed. Run the repair again");
     for (const auto& [name, bytes] : plan.files)
       if (!close_files::WriteWhole(SuitePath(access.Directory(), name), bytes)) return ChangeResult::NotMade();
     return ChangeResult{};

@@ -31,6 +31,9 @@ struct RepairChange {
 };
 
 struct RepairPlan {
+  // A file that is there but could not be read: nothing can be decided
+  // from it, and the plan is empty ("" when every file was read).
+  std::string refusal;
   std::vector<RepairChange> changes;
   std::vector<CheckFinding> leftAlone;
   // The files the changes rewrite, by name, with their whole new bytes.
@@ -42,5 +45,6 @@ struct RepairPlan {
 // caller holds the client lock.
 RepairPlan PlanRepair(const std::string& clientDirectory);
 
-// Makes every change of the plan as one all-or-nothing change.
+// Makes every change of the plan as one all-or-nothing change, after
+// working it out again inside that change and finding it the same.
 ChangeResult MakeRepair(const ClientAccess& access, const RepairPlan& plan);
