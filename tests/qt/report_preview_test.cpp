@@ -12,6 +12,7 @@
 #include <QMessageBox>
 #include <QAbstractButton>
 #include <QPdfWriter>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QPrintPreviewWidget>
 #include <QTest>
@@ -24,15 +25,21 @@
 #include <set>
 
 #include "demo/demo_client.h"
+#include "ledger/coa_record.h"
+#include "ledger/subledger_records.h"
+#include "modules/check/client_check.h"
+#include "records/packed_amount.h"
 #include "modules/backup/backup_archive.h"
 #include "modules/reports/report_render.h"
 #include "modules/reports/reports.h"
+#include "qt/dialogs/check_repair_dialog.h"
 #include "qt/dialogs/qt_dialogs.h"
 #include "qt/main_window.h"
 #include "qt/modules/report_preview.h"
 #include "records/single_byte_text.h"
 #include "render/report_document.h"
 #include "store/start_up.h"
+#include "support/agreeing_client.h"
 #include "support/client_fixture.h"
 #include "support/file_contents.h"
 #include "support/journal_files.h"
@@ -689,6 +696,78 @@ TEST(ReportPages, TheWindowsLedgerPdfRepeatsTheAccountHeading) {
   const Report report = DetailLedgerReport(books);
   ExpectContinuedHeadings(report, pdf, "1000 CASH");
   EXPECT_EQ(static_cast<std::size_t>(shown), PdfPages(pdf).size());  // the preview shows the PDF's pages
+}
+
+}  // namespace
+
+namespace {
+
+// Books > Check and Repair on a client whose account totals and customer
+// balance were planted wrong: the dialog shows the findings and every
+// change; Close (the default) leaves the files, Repair makes the changes,
+// and the window says the check now finds nothing wrong.
+TEST(CheckRepairWindow, TheDialogShowsEachChangeAndRepairsOnlyWhenAsked) {
+  TempDir dir;
+  WriteAgreeingClient("FIX");
+  const std::string clean = FileContents("FIX/GLCOA") + FileContents("FIX/ARCUST.Fil");
+  {
+    std::string coa = FileContents("FIX/GLCOA");
+    EncodePackedAmount(reinterpret_cast<std::uint8_t*>(coa.data()) + CoaRecord::kPeriodDebits.offset, 99999);
+    WriteFileBytes("FIX/GLCOA", coa);
+    std::string customers = FileContents("FIX/ARCUST.Fil");
+    EncodePackedAmount(reinterpret_cast<std::uint8_t*>(customers.data()) + CustomerRecord::kBalance.offset, 0);
+    WriteFileBytes("FIX/ARCUST.Fil", customers);
+  }
+  const std::string planted = FileContents("FIX/GLCOA") + FileContents("FIX/ARCUST.Fil");
+  RunningWindow running("01FIX");
+  QtMainWindow& window = *running.window;
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  QAction* item = MenuAction(window, 622);
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(item->text(), QStringLiteral("Chec&k and Repair..."));
+  const QString pictures = qEnvironmentVariable("JP_SCREENSHOTS");
+
+  for (const bool repair : {false, true}) {
+    SCOPED_TRACE(repair ? "Repair" : "the default button");
+    QString page, message;
+    bool closeIsDefault = false;
+    QTimer timer;
+    timer.setInterval(20);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (auto* d = qobject_cast<CheckRepairDialog*>(modal)) {
+        page = d->Page()->toPlainText();
+        closeIsDefault = d->CloseButton()->isDefault();
+        if (!pictures.isEmpty()) d->grab().save(QDir(pictures).filePath(QStringLiteral("check_repair.png")));
+        if (repair)
+          d->RepairButton()->click();
+        else
+          QTest::keyClick(d, Qt::Key_Return);
+      } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+        message = box->text();
+        if (!pictures.isEmpty()) box->grab().save(QDir(pictures).filePath(QStringLiteral("check_repair_done.png")));
+        box->accept();
+      }
+    });
+    timer.start();
+    item->trigger();
+    timer.stop();
+    EXPECT_TRUE(closeIsDefault);
+    EXPECT_TRUE(page.contains(QStringLiteral("The check finds 2 places where the files of client FIX disagree:")))
+        << page.toStdString();
+    EXPECT_TRUE(page.contains(QStringLiteral("Repair would make 2 changes")));
+    EXPECT_TRUE(page.contains(QStringLiteral("GLCOA: account 1010 (record 1): period debits 999.99 -> 250.00.")));
+    EXPECT_TRUE(page.contains(QStringLiteral(
+        "ARCUST.Fil: customer ACME (record 1): balance 0.00 -> 300.00 (what its invoices leave open).")));
+    if (!repair) {
+      EXPECT_TRUE(message.isEmpty());
+      EXPECT_EQ(FileContents("FIX/GLCOA") + FileContents("FIX/ARCUST.Fil"), planted);
+    } else {
+      EXPECT_EQ(message, QStringLiteral("2 changes made to client FIX. The check now finds nothing wrong."));
+      EXPECT_EQ(FileContents("FIX/GLCOA") + FileContents("FIX/ARCUST.Fil"), clean);
+    }
+  }
+  EXPECT_TRUE(CheckClient("FIX").empty());
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "modules/reports/report_render.h"
 #include "qt/dialogs/ask_text_dialog.h"
 #include "qt/dialogs/calculator_dialog.h"
+#include "qt/dialogs/check_repair_dialog.h"
 #include "qt/dialogs/help_viewer.h"
 #include "qt/dialogs/notes_editor.h"
 #include "qt/dialogs/selection_list_dialog.h"
@@ -45,6 +46,12 @@ void QtDialogs::ShowHelp(const std::string& topic) {
 
 bool QtDialogs::EditClientSettings(const std::string& clientDirectory) {
   return ::EditClientSettings(clientDirectory, nullptr);
+}
+
+bool QtDialogs::CheckAndRepair(const CheckRepairRequest& request) {
+  CheckRepairDialog dialog(request, QApplication::activeWindow());
+  dialog.exec();
+  return dialog.RepairChosen();
 }
 
 std::string QtSuiteModules::CALCIT(std::int32_t&) {

@@ -50,6 +50,8 @@ constexpr CommandEntry kCommands[] = {
     {C::OpenInvoices, "&Open Invoices...", "Print the open Receivables and Payables invoices", &P::PrintOpenInvoices,
      F::DateField},
     {C::PayrollRegister, "Payroll &Register...", "Print the Payroll Register", &P::PrintPayrollRegister, F::DateField},
+    {C::CheckAndRepair, "Chec&k and Repair...",
+     "Check the client's files and put right what the journal's lines decide", &P::CheckAndRepair, F::Unchanged},
     {C::ClosePeriod, "Close the &Period...", "Close the current period and start the next one", &P::ClosePeriod,
      F::Unchanged},
     // Help
@@ -74,7 +76,7 @@ constexpr CommandId kEditMenu[] = {C::InsertRecord, C::Separator,    C::Referenc
 // The work on the client's books beyond posting.
 constexpr CommandId kBooksMenu[] = {C::ChartOfAccounts, C::Customers,       C::Payees,    C::Employees,
                                     C::ClientSettings,  C::Separator,       C::TrialBalance, C::OpenInvoices,
-                                    C::PayrollRegister, C::Separator,       C::ClosePeriod};
+                                    C::PayrollRegister, C::Separator,       C::CheckAndRepair, C::ClosePeriod};
 constexpr CommandId kHelpMenu[] = {C::HelpContents, C::DeleteHelp, C::InsertHelp, C::PayrollCodes,
                                    C::EditHelp,     C::KeysHelp,   C::Separator,  C::About};
 

@@ -58,6 +58,7 @@ class PostingController : public WindowEvents {
   void RunEmployeeMaintenance();
   void EditClientSettings();
   void ClosePeriod();
+  void CheckAndRepair();
   void ShowHelp();
   void ShowDeleteHelp();
   void ShowInsertHelp();
