@@ -324,6 +324,12 @@ TEST_F(BackupRestore, AnExistingClientIsReplacedOnlyWithReplaceAndKeptBesideIt) 
   EXPECT_EQ(refused.code, 1);
   EXPECT_NE(refused.err.find("ACME exists already; give --replace"), std::string::npos) << refused.err;
   EXPECT_EQ(BooksOf(kClient), changed);
+  for (const char* inside : {"ACME/INNER", "ACME/PERIOD-093026/INNER"}) {
+    BooksRun nested = Books({"restore", kBackup, inside});
+    EXPECT_EQ(nested.code, 1) << inside;
+    EXPECT_NE(nested.err.find("a client is not restored inside a client"), std::string::npos) << nested.err;
+  }
+  EXPECT_EQ(BooksOf(kClient), changed);
   fs::create_symlink(kClient, "LINKED");
   BooksRun linked = Books({"restore", kBackup, "LINKED", "--replace"});
   EXPECT_EQ(linked.code, 1);

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "modules/client/client_creation.h"
 #include "modules/close/period_archive.h"
 #include "records/client_path.h"
 #include "records/command_file.h"
@@ -286,6 +287,14 @@ RestoreOutcome RestoreClient(const BackupContents& contents, const std::string& 
   Descriptor parent(fs.Open(parentPath.empty() ? "." : parentPath, O_RDONLY | O_DIRECTORY, 0));
   if (!parent) {
     outcome.reason = "the folder that would hold " + clientDirectory + " could not be opened (" + FileErrorText(errno) + ")";
+    return outcome;
+  }
+  // A client inside another client, or inside a closed period's archive,
+  // would be taken for part of it.
+  if (const std::string above = ClientEnclosing(parent.get()); !above.empty()) {
+    outcome.reason = clientDirectory + " would be inside the client directory " +
+                     (parentPath.empty() ? above : parentPath + "/" + above) +
+                     ", and a client is not restored inside a client or its archives";
     return outcome;
   }
   switch (KindAt(parent.get(), name)) {
