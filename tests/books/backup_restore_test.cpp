@@ -5,7 +5,10 @@
 #include <archive.h>
 #include <archive_entry.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+
+#include <csignal>
 
 #include <filesystem>
 #include <functional>
@@ -154,6 +157,25 @@ TEST_F(BackupRestore, AnOutputInsideTheClientOrOneThatCannotBeWrittenIsRefusedAn
   BooksRun backup = Books({"backup", "."});
   fs::current_path("..");
   EXPECT_EQ(backup.code, 1);
+  EXPECT_EQ(TakeTree("."), before);
+}
+
+// A disk that takes only part of the backup: the command fails, says so,
+// and leaves no part of a file under the name or beside it. The file-size
+// limit makes every write past 512 bytes fail for real.
+TEST_F(BackupRestore, ABackupThatCannotBeWrittenWholeLeavesNoFile) {
+  const Tree before = TakeTree(".");
+  struct rlimit saved;
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = saved;
+  small.rlim_cur = 512;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  BooksRun backup = Books({"backup", kClient, "--output", kBackup});
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, previousHandler);
+  EXPECT_EQ(backup.code, 1);
+  EXPECT_NE(backup.err.find("nothing was written"), std::string::npos) << backup.err;
   EXPECT_EQ(TakeTree("."), before);
 }
 
