@@ -138,7 +138,7 @@ int RunRestoreCommand(const std::vector<std::string>& args, std::ostream& out, s
     return kBooksFailed;
   }
   out << "Client " << directory << ": "
-      << CountText(static_cast<long long>(contents.files.size()), "file") << " restored from " << file
+      << CountText(static_cast<long long>(contents.files.size()), "file") << " restored from " << ShownInputName(file)
       << " (the backup of " << contents.client << " taken " << contents.taken << ").\n";
   if (!outcome.keptAs.empty()) out << "The client as it was is kept as " << outcome.keptAs << ".\n";
   if (!outcome.leftover.empty())

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 
 #include "modules/client/client_creation.h"
@@ -99,6 +100,18 @@ std::string LastPart(std::string path) {
   while (path.size() > 1 && path.back() == '/') path.pop_back();
   const std::size_t slash = path.rfind('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The client's own name: the last part of its directory, taken from the
+// real path when it was named "." or "..".
+std::string ClientName(const std::string& clientDirectory) {
+  std::string path = ResolveClientDirectory(clientDirectory);
+  if (char* real = ::realpath(path.c_str(), nullptr)) {
+    path = real;
+    std::free(real);
+  }
+  std::string name = LastPart(path);
+  return IsSafeFileName(name) ? name : "client";
 }
 
 // "yyyymmdd-hhmmss" of "yyyy-mm-dd hh:mm:ss".
@@ -217,7 +230,7 @@ class Build {
 
 ClientSnapshot SnapshotClient(const std::string& clientDirectory, const std::string& taken) {
   ClientSnapshot snapshot;
-  snapshot.contents.client = LastPart(ResolveClientDirectory(clientDirectory));
+  snapshot.contents.client = ClientName(clientDirectory);
   snapshot.contents.taken = taken;
   Descriptor dir(close_files::OpenClientDirectory(clientDirectory));
   if (!dir) {
@@ -229,7 +242,7 @@ ClientSnapshot SnapshotClient(const std::string& clientDirectory, const std::str
 }
 
 std::string DefaultBackupName(const std::string& clientDirectory, const std::string& taken) {
-  return LastPart(ResolveClientDirectory(clientDirectory)) + "-" + Stamp(taken) + ".tar.zst";
+  return ClientName(clientDirectory) + "-" + Stamp(taken) + ".tar.zst";
 }
 
 std::string BackupTimeNow() {
