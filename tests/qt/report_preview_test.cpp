@@ -706,6 +706,8 @@ namespace {
 // balance were planted wrong: the dialog shows the findings and every
 // change; Close (the default) leaves the files, Repair makes the changes,
 // and the window says the check now finds nothing wrong.
+constexpr const char* kFixClient = "FIX";
+
 TEST(CheckRepairWindow, TheDialogShowsEachChangeAndRepairsOnlyWhenAsked) {
   TempDir dir;
   WriteAgreeingClient("FIX");
@@ -768,6 +770,30 @@ TEST(CheckRepairWindow, TheDialogShowsEachChangeAndRepairsOnlyWhenAsked) {
     }
   }
   EXPECT_TRUE(CheckClient("FIX").empty());
+
+  // Once repaired there is nothing to offer: Close alone, and what is left
+  // alone (a synonym of no account) is listed.
+  ClientFixture(kFixClient).AddSynonym("PETTY", "7777");
+  QString page;
+  bool offersRepair = true;
+  QTimer timer;
+  timer.setInterval(20);
+  QObject::connect(&timer, &QTimer::timeout, [&] {
+    if (auto* d = qobject_cast<CheckRepairDialog*>(QApplication::activeModalWidget())) {
+      page = d->Page()->toPlainText();
+      offersRepair = d->RepairButton() != nullptr;
+      if (!pictures.isEmpty()) d->grab().save(QDir(pictures).filePath(QStringLiteral("check_repair_nothing.png")));
+      d->CloseButton()->click();
+    }
+  });
+  timer.start();
+  item->trigger();
+  timer.stop();
+  EXPECT_FALSE(offersRepair);
+  EXPECT_TRUE(page.contains(QStringLiteral("Left alone (the lines do not decide them):\n"
+                                           "  SYNONYM.NDX: synonym PETTY (record 1) leads to no account")))
+      << page.toStdString();
+  EXPECT_TRUE(page.contains(QStringLiteral("There is nothing the repair can put right.")));
 }
 
 }  // namespace

@@ -15,9 +15,10 @@ CheckRepairDialog::CheckRepairDialog(const CheckRepairRequest& request, QWidget*
   setWindowTitle(QString::fromLatin1(kCheckRepairTitle));
   auto* layout = new QVBoxLayout(this);
   auto* heading = new QLabel(
-      request.changes.empty()
-          ? QStringLiteral("Nothing here can be repaired from the journal's lines.")
-          : QStringLiteral("Repair makes the changes below as one change: all of them, or none if anything fails."),
+      !request.changes.empty()
+          ? QStringLiteral("Repair makes the changes below as one change: all of them, or none if anything fails.")
+      : request.findings.empty() ? QStringLiteral("Nothing to repair: the client's files agree with each other.")
+                                 : QStringLiteral("Nothing here can be repaired from the journal's lines."),
       this);
   heading->setWordWrap(true);
   layout->addWidget(heading);
