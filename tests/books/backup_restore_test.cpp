@@ -259,14 +259,14 @@ TEST_F(BackupRestore, ADamagedBackupIsRefusedNamingWhatFailsAndNothingIsWritten)
       {"an absolute name",
        [&] {
          auto m = members();
-         m.insert(m.begin() + 1, {"/tmp/EVIL", "x"});
+         m.insert(m.begin() + 1, {"/EVIL", "x"});
          return MakeArchive(m);
        },
-       "/tmp/EVIL is a name outside the client"},
+       "/EVIL is a name outside the client"},
       {"a symbolic link",
        [&] {
          auto m = members();
-         find(m, "client/GLCOA") = {"client/GLCOA", "", AE_IFLNK, "/etc/passwd"};
+         find(m, "client/GLCOA") = {"client/GLCOA", "", AE_IFLNK, "../../outside"};
          return MakeArchive(m);
        },
        "client/GLCOA is not a plain file"},
