@@ -36,8 +36,8 @@ std::string N(std::int64_t n) { return std::to_string(n); }
 
 class Repairer {
  public:
-  explicit Repairer(std::string directory)
-      : dir_(std::move(directory)), present_(client_check::ListClientFiles(dir_)) {}
+  Repairer(std::string directory, FileTransaction* change)
+      : dir_(std::move(directory)), change_(change), present_(client_check::ListClientFiles(dir_)) {}
 
   RepairPlan Run() {
     const std::vector<IndexEntry> chart = RepairIndex("COA.NDX", "GLCOA", CoaRecord::kSize, "account");
@@ -64,7 +64,7 @@ class Repairer {
     if (it != files_.end()) return it->second;
     const bool shared = name == "GLTRAN." || name == "GLTRAN.CTL" || name == "GLCOA";
     const StoredFile& file =
-        files_.emplace(name, client_check::ReadStored(dir_, present_, name, shared ? ShareMode::AllowRead : ShareMode::Exclusive))
+        files_.emplace(name, client_check::ReadStored(dir_, present_, name, shared ? ShareMode::AllowRead : ShareMode::Exclusive, change_))
             .first->second;
     if (file.unreadable && unreadable_.empty()) unreadable_ = name;
     return file;
@@ -300,6 +300,7 @@ class Repairer {
   }
 
   std::string dir_;
+  FileTransaction* change_;
   std::map<std::string, std::string> present_;
   std::map<std::string, StoredFile> files_;
   std::string unreadable_;  // the first file that is there but could not be read
@@ -308,20 +309,22 @@ class Repairer {
 
 }  // namespace
 
-RepairPlan PlanRepair(const std::string& clientDirectory) { return Repairer(clientDirectory).Run(); }
+RepairPlan PlanRepair(const std::string& clientDirectory, FileTransaction* change) {
+  return Repairer(clientDirectory, change).Run();
+}
 
 ChangeResult MakeRepair(const ClientAccess& access, const RepairPlan& plan) {
-  return MakeChange(access, [&](FileTransaction&) {
+  return MakeChange(access, [&](FileTransaction& change) {
     // Worked out again inside the change, where a read that fails (a file,
     // its size) fails the change instead of reading as an empty file: only
     // the plan the user was shown is made.
-    const RepairPlan again = PlanRepair(access.Directory());
+    const RepairPlan again = PlanRepair(access.Directory(), &change);
     if (!again.refusal.empty()) return ChangeResult::Refuse(again.refusal);
     if (again.files != plan.files)
       return ChangeResult::Refuse("the client's files do not read now as they did when the repair was worked out; "
                                   "nothing was changed. Run the repair again");
     for (const auto& [name, bytes] : plan.files)
-      if (!close_files::WriteWhole(SuitePath(access.Directory(), name), bytes)) return ChangeResult::NotMade();
+      if (!close_files::WriteWhole(change, SuitePath(access.Directory(), name), bytes)) return ChangeResult::NotMade();
     return ChangeResult{};
   });
 }

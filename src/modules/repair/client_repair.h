@@ -42,8 +42,8 @@ struct RepairPlan {
 };
 
 // Reads the whole client and works out the repair; writes nothing. The
-// caller holds the client lock.
-RepairPlan PlanRepair(const std::string& clientDirectory);
+// caller holds the client lock. Read as part of change when one is given.
+RepairPlan PlanRepair(const std::string& clientDirectory, FileTransaction* change = nullptr);
 
 // Makes every change of the plan as one all-or-nothing change, after
 // working it out again inside that change and finding it the same.
