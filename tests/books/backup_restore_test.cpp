@@ -34,11 +34,13 @@ constexpr const char* kBackup = "acme.tar.zst";
 
 // One member of a hand-made archive.
 struct Member {
+  Member(std::string p, std::string b, unsigned t = AE_IFREG, std::string l = "", bool hard = false)
+      : path(std::move(p)), bytes(std::move(b)), type(t), link(std::move(l)), hardLink(hard) {}
   std::string path;
   std::string bytes;
-  unsigned type = AE_IFREG;
+  unsigned type;
   std::string link;  // a symbolic or hard link's target
-  bool hardLink = false;
+  bool hardLink;
 };
 
 // A tar archive compressed with zstd holding exactly these members.
@@ -209,9 +211,9 @@ TEST_F(BackupRestore, ADamagedBackupIsRefusedNamingWhatFailsAndNothingIsWritten)
   const std::string manifest = EncodeBackupManifest(contents);
   // The good archive's members, to be changed one way per case.
   auto members = [&] {
-    std::vector<Member> m{{kBackupManifestName, manifest}};
+    std::vector<Member> m{Member(kBackupManifestName, manifest)};
     for (const BackupFile& f : contents.files)
-      m.push_back({"client/" + f.name, std::string(f.bytes.begin(), f.bytes.end())});
+      m.emplace_back("client/" + f.name, std::string(f.bytes.begin(), f.bytes.end()));
     return m;
   };
   auto find = [](std::vector<Member>& m, const std::string& path) -> Member& {
@@ -252,35 +254,35 @@ TEST_F(BackupRestore, ADamagedBackupIsRefusedNamingWhatFailsAndNothingIsWritten)
       {"a name with ../",
        [&] {
          auto m = members();
-         m.push_back({"client/../EVIL", "x"});
+         m.emplace_back("client/../EVIL", "x");
          return MakeArchive(m);
        },
        "client/../EVIL is a name outside the client"},
       {"an absolute name",
        [&] {
          auto m = members();
-         m.insert(m.begin() + 1, {"/EVIL", "x"});
+         m.insert(m.begin() + 1, Member("/EVIL", "x"));
          return MakeArchive(m);
        },
        "/EVIL is a name outside the client"},
       {"a symbolic link",
        [&] {
          auto m = members();
-         find(m, "client/GLCOA") = {"client/GLCOA", "", AE_IFLNK, "../../outside"};
+         find(m, "client/GLCOA") = Member("client/GLCOA", "", AE_IFLNK, "../../outside");
          return MakeArchive(m);
        },
        "client/GLCOA is not a plain file"},
       {"a hard link",
        [&] {
          auto m = members();
-         find(m, "client/GLCOA") = {"client/GLCOA", "", AE_IFREG, "client/CLIENT", true};
+         find(m, "client/GLCOA") = Member("client/GLCOA", "", AE_IFREG, "client/CLIENT", true);
          return MakeArchive(m);
        },
        "client/GLCOA is not a plain file"},
       {"a device",
        [&] {
          auto m = members();
-         m.push_back({"client/TTY", "", AE_IFCHR});
+         m.emplace_back("client/TTY", "", AE_IFCHR);
          return MakeArchive(m);
        },
        "client/TTY is not a plain file"},
@@ -294,7 +296,7 @@ TEST_F(BackupRestore, ADamagedBackupIsRefusedNamingWhatFailsAndNothingIsWritten)
       {"a file the manifest does not name",
        [&] {
          auto m = members();
-         m.push_back({"client/EXTRA.FIL", "x"});
+         m.emplace_back("client/EXTRA.FIL", "x");
          return MakeArchive(m);
        },
        "EXTRA.FIL is in the archive but not in its manifest"},

@@ -98,8 +98,11 @@ TEST_F(RepairSweep, AFailureAtEveryCallLeavesTheBooksWhollyPlantedOrRepaired) {
         fired = faults.Fired();
       }
       const bool whole = WhollyPlantedOrRepaired();
-      if (code != kBooksOk) ++failures;
-      if (code == kBooksOk) EXPECT_TRUE(whole) << "said repaired, but is not";
+      if (code == kBooksOk) {
+        EXPECT_TRUE(whole) << "said repaired, but is not";
+      } else {
+        ++failures;
+      }
       if (!fired) break;
     }
   }
