@@ -1,6 +1,7 @@
 // The subcommands of journal-books. A new subcommand is one line here and
 // its own Run...Command function.
 
+#include "books/backup_commands.h"
 #include "books/books_command.h"
 #include "books/chart_commands.h"
 #include "books/check_command.h"
@@ -12,6 +13,7 @@
 #include "books/new_command.h"
 #include "books/reconcile_command.h"
 #include "books/recover_command.h"
+#include "books/repair_command.h"
 #include "books/party_commands.h"
 #include "books/report_command.h"
 #include "books/settings_command.h"
@@ -26,6 +28,9 @@ const std::vector<BooksCommand>& BooksCommands() {
       {"payees", "export or import the payees as CSV", RunPayeesCommand},
       {"employees", "export or import the employees as CSV", RunEmployeesCommand},
       {"check", "report where the client's files disagree with each other", RunCheckCommand},
+      {"backup", "write the whole client, its closed periods included, into one checked archive file", RunBackupCommand},
+      {"restore", "put a backup back as a client, every file checked first", RunRestoreCommand},
+      {"repair", "put right what the journal's lines decide of the check's findings, as one change", RunRepairCommand},
       {"recover", "finish a change that was interrupted: roll it back, or keep it when saved in full", RunRecoverCommand},
       {"update-employees", "add the period's payroll lines into the employees' totals", RunUpdateEmployeesCommand},
       {"close", "close the current period and start the next one", RunCloseCommand},

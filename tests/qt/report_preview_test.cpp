@@ -6,12 +6,14 @@
 #include <QListWidget>
 #include <QApplication>
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QAbstractButton>
 #include <QPdfWriter>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QPrintPreviewWidget>
 #include <QTest>
@@ -24,8 +26,14 @@
 #include <set>
 
 #include "demo/demo_client.h"
+#include "ledger/coa_record.h"
+#include "ledger/subledger_records.h"
+#include "modules/check/client_check.h"
+#include "records/packed_amount.h"
+#include "modules/backup/backup_archive.h"
 #include "modules/reports/report_render.h"
 #include "modules/reports/reports.h"
+#include "qt/dialogs/check_repair_dialog.h"
 #include "qt/dialogs/qt_dialogs.h"
 #include "qt/main_window.h"
 #include "qt/modules/period_chooser.h"
@@ -34,7 +42,9 @@
 #include "records/single_byte_text.h"
 #include "render/report_document.h"
 #include "store/start_up.h"
+#include "support/agreeing_client.h"
 #include "support/client_fixture.h"
+#include "support/file_contents.h"
 #include "support/journal_files.h"
 #include "support/temp_dir.h"
 #include "support/typed_lines.h"
@@ -302,20 +312,83 @@ TEST(ReportPreview, PaintingStopsWhenTheProgressSaysCancel) {
 
 namespace {
 
-// The close from the window: the question answered with Close, the
-// progress, the closing message; the window then shows the new period.
-TEST(PeriodCloseWindow, CloseThePeriodFromTheBooksMenu) {
-  TempDir dir;
+// SHUT, a client whose books agree and whose period can be closed: the
+// chart's totals as its two lines leave them.
+ClientFixture WriteClientToClose() {
   ClientFixture client("SHUT");
   ClientSetup setup;
   setup.name = "SHUT COMPANY";
   setup.periodEnd = "113026";
   setup.timeLogFlag = 'N';
   client.WriteClient(setup);
-  // The chart's totals as the lines leave them, so the books agree.
   client.AddAccounts({AccountSetup{"1000", "CASH", true, "", 0, -1000, 0, 0},
                       AccountSetup{"5000", "RENT", true, "", 1000, 0, 0, 0}});
   client.AddTransactions({{"GJ", "111026", "1", "Rent", "5000", 1000}, {"GJ", "111026", "1", "Rent", "1000", -1000}});
+  return client;
+}
+
+// Back Up First in the close's question: the client goes into a backup in
+// the working directory, the window says where, and the question comes
+// again; the period stays open until Close is chosen.
+TEST(PeriodCloseWindow, BackUpFirstWritesTheWholeClientAndAsksAgain) {
+  TempDir dir;
+  WriteClientToClose();
+  RunningWindow running("01SHUT");
+  QtMainWindow& window = *running.window;
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  const QString pictures = qEnvironmentVariable("JP_SCREENSHOTS");
+  std::vector<std::string> seen;
+  QTimer timer;
+  timer.setInterval(20);
+  QObject::connect(&timer, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box) return;
+    const std::string text = box->text().toStdString();
+    if (!seen.empty() && seen.back() == text) return;
+    seen.push_back(text);
+    if (!pictures.isEmpty())
+      box->grab().save(QDir(pictures).filePath(QStringLiteral("close_backup_%1.png").arg(seen.size())));
+    const QString wanted = seen.size() == 1 ? QStringLiteral("Back &Up First") : QStringLiteral("OK");
+    for (QAbstractButton* b : box->buttons())
+      if (seen.size() < 3 && (b->text() == wanted || b->text() == QStringLiteral("&OK"))) {
+        b->click();
+        return;
+      }
+    box->reject();
+  });
+  timer.start();
+  QAction* close = MenuAction(window, 621);
+  ASSERT_NE(close, nullptr);
+  close->trigger();
+  timer.stop();
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_NE(seen[0].find("Close the period ending 11/30/26?"), std::string::npos) << seen[0];
+  EXPECT_NE(seen[1].find("The client is backed up to "), std::string::npos) << seen[1];
+  EXPECT_EQ(seen[2], seen[0]);
+  const QStringList made = QDir(".").entryList({QStringLiteral("SHUT-*.tar.zst")}, QDir::Files);
+  ASSERT_EQ(made.size(), 1);
+  EXPECT_NE(seen[1].find(made[0].toStdString()), std::string::npos) << seen[1];
+  BackupContents contents;
+  std::string reason;
+  QFile file(made[0]);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray bytes = file.readAll();
+  ASSERT_TRUE(DecodeBackup(bytes.toStdString(), contents, reason)) << reason;
+  bool journal = false;
+  for (const BackupFile& f : contents.files)
+    if (f.name == "GLTRAN") {
+      journal = true;
+      EXPECT_EQ(std::string(f.bytes.begin(), f.bytes.end()), FileContents("SHUT/GLTRAN"));
+    }
+  EXPECT_TRUE(journal);
+  EXPECT_FALSE(QFileInfo::exists(QStringLiteral("SHUT/PERIOD-113026")));
+}
+
+// The close from the window: the question answered with Close, the
+// progress, the closing message; the window then shows the new period.
+TEST(PeriodCloseWindow, CloseThePeriodFromTheBooksMenu) {
+  TempDir dir;
+  WriteClientToClose();
   RunningWindow running("01SHUT");
   QtMainWindow& window = *running.window;
   PostingSession& session = running.session;
@@ -357,17 +430,7 @@ namespace {
 // default and closes nothing; Close Anyway goes on to the close.
 TEST(PeriodCloseWindow, LinesDatedOutsideThePeriodAreAskedAboutAndCancelIsTheDefault) {
   TempDir dir;
-  ClientFixture client("SHUT");
-  ClientSetup setup;
-  setup.name = "SHUT COMPANY";
-  setup.periodEnd = "113026";
-  setup.timeLogFlag = 'N';
-  client.WriteClient(setup);
-  client.AddAccounts({AccountSetup{"1000", "CASH", true, "", 0, -1000, 0, 0},
-                      AccountSetup{"5000", "RENT", true, "", 1000, 0, 0, 0}});
-  client.AddTransactions({{"GJ", "111026", "1", "Rent", "5000", 1000},
-                          {"GJ", "111026", "1", "Rent", "1000", -1000},
-                          {"GJ", "120126", "2", "Note", "*", 0}});
+  WriteClientToClose().AddTransactions({{"GJ", "120126", "2", "Note", "*", 0}});
   RunningWindow running("01SHUT");
   QtMainWindow& window = *running.window;
   ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
@@ -729,3 +792,101 @@ TEST(PeriodChooser, TheReportIsOfThePeriodChosenByKeys) {
     EXPECT_TRUE(running.session.journal.transactions.IsOpen());
   }
 }
+
+namespace {
+
+// Books > Check and Repair on a client whose account totals and customer
+// balance were planted wrong: the dialog shows the findings and every
+// change; Close (the default) leaves the files, Repair makes the changes,
+// and the window says the check now finds nothing wrong.
+constexpr const char* kFixClient = "FIX";
+
+TEST(CheckRepairWindow, TheDialogShowsEachChangeAndRepairsOnlyWhenAsked) {
+  TempDir dir;
+  WriteAgreeingClient("FIX");
+  const std::string clean = FileContents("FIX/GLCOA") + FileContents("FIX/ARCUST.Fil");
+  {
+    std::string coa = FileContents("FIX/GLCOA");
+    EncodePackedAmount(reinterpret_cast<std::uint8_t*>(coa.data()) + CoaRecord::kPeriodDebits.offset, 99999);
+    WriteFileBytes("FIX/GLCOA", coa);
+    std::string customers = FileContents("FIX/ARCUST.Fil");
+    EncodePackedAmount(reinterpret_cast<std::uint8_t*>(customers.data()) + CustomerRecord::kBalance.offset, 0);
+    WriteFileBytes("FIX/ARCUST.Fil", customers);
+  }
+  const std::string planted = FileContents("FIX/GLCOA") + FileContents("FIX/ARCUST.Fil");
+  RunningWindow running("01FIX");
+  QtMainWindow& window = *running.window;
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  QAction* item = MenuAction(window, 622);
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(item->text(), QStringLiteral("Chec&k and Repair..."));
+  const QString pictures = qEnvironmentVariable("JP_SCREENSHOTS");
+
+  for (const bool repair : {false, true}) {
+    SCOPED_TRACE(repair ? "Repair" : "the default button");
+    QString page, message;
+    bool closeIsDefault = false;
+    QTimer timer;
+    timer.setInterval(20);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (auto* d = qobject_cast<CheckRepairDialog*>(modal)) {
+        page = d->Page()->toPlainText();
+        closeIsDefault = d->CloseButton()->isDefault();
+        if (!pictures.isEmpty()) d->grab().save(QDir(pictures).filePath(QStringLiteral("check_repair.png")));
+        if (repair)
+          d->RepairButton()->click();
+        else
+          QTest::keyClick(d, Qt::Key_Return);
+      } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+        message = box->text();
+        if (!pictures.isEmpty()) box->grab().save(QDir(pictures).filePath(QStringLiteral("check_repair_done.png")));
+        box->accept();
+      }
+    });
+    timer.start();
+    item->trigger();
+    timer.stop();
+    EXPECT_TRUE(closeIsDefault);
+    EXPECT_TRUE(page.contains(QStringLiteral("The check finds 2 places where the files of client FIX disagree:")))
+        << page.toStdString();
+    EXPECT_TRUE(page.contains(QStringLiteral("Repair would make 2 changes")));
+    EXPECT_TRUE(page.contains(QStringLiteral("GLCOA: account 1010 (record 1): period debits 999.99 -> 250.00.")));
+    EXPECT_TRUE(page.contains(QStringLiteral(
+        "ARCUST.Fil: customer ACME (record 1): balance 0.00 -> 300.00 (what its invoices leave open).")));
+    if (!repair) {
+      EXPECT_TRUE(message.isEmpty());
+      EXPECT_EQ(FileContents("FIX/GLCOA") + FileContents("FIX/ARCUST.Fil"), planted);
+    } else {
+      EXPECT_EQ(message, QStringLiteral("2 changes made to client FIX. The check now finds nothing wrong."));
+      EXPECT_EQ(FileContents("FIX/GLCOA") + FileContents("FIX/ARCUST.Fil"), clean);
+    }
+  }
+  EXPECT_TRUE(CheckClient("FIX").empty());
+
+  // Once repaired there is nothing to offer: Close alone, and what is left
+  // alone (a synonym of no account) is listed.
+  ClientFixture(kFixClient).AddSynonym("PETTY", "7777");
+  QString page;
+  bool offersRepair = true;
+  QTimer timer;
+  timer.setInterval(20);
+  QObject::connect(&timer, &QTimer::timeout, [&] {
+    if (auto* d = qobject_cast<CheckRepairDialog*>(QApplication::activeModalWidget())) {
+      page = d->Page()->toPlainText();
+      offersRepair = d->RepairButton() != nullptr;
+      if (!pictures.isEmpty()) d->grab().save(QDir(pictures).filePath(QStringLiteral("check_repair_nothing.png")));
+      d->CloseButton()->click();
+    }
+  });
+  timer.start();
+  item->trigger();
+  timer.stop();
+  EXPECT_FALSE(offersRepair);
+  EXPECT_TRUE(page.contains(QStringLiteral("Left alone (the lines do not decide them):\n"
+                                           "  SYNONYM.NDX: synonym PETTY (record 1) leads to no account")))
+      << page.toStdString();
+  EXPECT_TRUE(page.contains(QStringLiteral("There is nothing the repair can put right.")));
+}
+
+}  // namespace

@@ -29,6 +29,9 @@
 #include "store/start_up.h"
 #include "support/client_fixture.h"
 #include "support/faulty_file_system.h"
+#include "support/file_contents.h"
+#include "support/file_tree.h"
+#include "support/killed_run.h"
 #include "support/temp_dir.h"
 #include "support/test_session.h"
 
@@ -39,56 +42,12 @@ namespace fs = std::filesystem;
 constexpr const char* kClient = "CLOSE";
 constexpr const char* kArchive = "CLOSE/PERIOD-113026";
 
-// Path below the root -> what is there: a directory and its mode, a link
-// and its target text (never followed), a file, its mode and its bytes.
-using Tree = std::map<std::string, std::string>;
-
-std::string Bytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-Tree TakeTree(const std::string& root, bool withUndoFile = true) {
-  Tree tree;
-  for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
-    const fs::path& p = it->path();
-    std::string name = fs::relative(p, root).string();
-    if (!withUndoFile && (p.filename() == kChangeJournalName || p.filename() == "TIMESLIP")) continue;
-    fs::file_status st = it->symlink_status();
-    std::string mode = std::to_string(static_cast<int>(st.permissions()));
-    if (fs::is_symlink(st))
-      tree[name] = "link " + fs::read_symlink(p).string();
-    else if (fs::is_directory(st))
-      tree[name] = "dir " + mode;
-    else
-      tree[name] = "file " + mode + " " + Bytes(p);
-  }
-  return tree;
-}
-
 // The books as close and reopen leave them: the client and its archive,
 // without the undo file that stays blank between changes.
 Tree Books() { return TakeTree(kClient, false); }
 
 void Write(const std::string& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
-}
-
-// Puts the working directory back to a tree taken of it.
-void RestoreTree(const Tree& tree) {
-  for (const auto& e : fs::directory_iterator(".")) fs::remove_all(e.path());
-  for (const auto& [name, what] : tree) {
-    if (what.rfind("dir", 0) == 0)
-      fs::create_directories(name);
-    else if (what.rfind("link ", 0) == 0)
-      fs::create_symlink(what.substr(5), name);
-  }
-  for (const auto& [name, what] : tree) {
-    if (what.rfind("file ", 0) != 0) continue;
-    std::size_t space = what.find(' ', 5);
-    Write(name, what.substr(space + 1));
-    fs::permissions(name, static_cast<fs::perms>(std::stoi(what.substr(5, space - 5))));
-  }
 }
 
 void MakeWritable(const std::string& path) {
@@ -224,7 +183,7 @@ TEST_F(CloseReopenHostile, ADamagedArchiveOrALaterChangeStopsTheReopenAndNothing
       {"CLIENT overwritten",
        [] {
          const std::string p = std::string(kArchive) + "/CLIENT";
-         std::string bytes = Bytes(p);
+         std::string bytes = FileContents(p);
          bytes[0] = static_cast<char>(bytes[0] ^ 0x20);
          MakeWritable(p);
          Write(p, bytes);
@@ -234,7 +193,7 @@ TEST_F(CloseReopenHostile, ADamagedArchiveOrALaterChangeStopsTheReopenAndNothing
       {"the manifest changed",
        [] {
          const std::string p = std::string(kArchive) + "/MANIFEST";
-         std::string bytes = Bytes(p);
+         std::string bytes = FileContents(p);
          bytes[bytes.find("file GLTRAN ") + 12] = '9';
          MakeWritable(p);
          Write(p, bytes);
@@ -362,22 +321,6 @@ TEST_F(CloseReopenHostile, ASessionOfTheNewPeriodThatPostsNothingLeavesTheReopen
   ChangeResult r = Reopen();
   ASSERT_TRUE(r.Made()) << r.Message();
   EXPECT_EQ(Books(), open);
-}
-
-// Runs op in a child process that ends, as if killed, right before its nth
-// file call; true when op finished before that call.
-bool RunKilledAt(int n, const std::function<bool()>& op) {
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    FaultyFileSystem faults;
-    faults.CrashAtCall(n);
-    _exit(op() ? 10 : 11);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status));
-  EXPECT_NE(WEXITSTATUS(status), 11) << "the operation failed without a kill at call " << n;
-  return WEXITSTATUS(status) == 10;
 }
 
 TEST_F(CloseReopenHostile, AKillAtEveryCallOfACloseOrReopenLeavesTheBooksWhollyBeforeOrAfter) {

@@ -15,7 +15,8 @@ struct CheckFinding {
 // to no account of the chart; each receivables and payables invoice the
 // period's lines reach (present, and its amounts equal to the lines when it
 // was invoiced in the period); each customer's balance and its open
-// invoices; index entries that point at no record of their master file;
+// invoices; index entries that point at no record of their master file, and master
+// records (not empty, not deleted) that no entry points at;
 // master indexes and SYNONYM.NDX out of key order or with a key twice;
 // synonyms that lead to no account or to a heading; accounts whose kind
 // contradicts the first income account of CLIENT (a balance-sheet account

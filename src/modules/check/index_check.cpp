@@ -3,6 +3,7 @@
 
 #include "ledger/coa_record.h"
 #include "modules/check/checker.h"
+#include "records/fixed_text.h"
 #include "records/format_number.h"
 
 namespace client_check {
@@ -42,6 +43,20 @@ std::vector<IndexEntry> Checker::CheckMasterIndex(const std::string& indexName, 
     entries.push_back(std::move(e));
   }
   if (!ascending) CheckDistantRepeats(indexName, entries);
+  // A record that no entry points at is never found by a lookup; an empty
+  // record (no code) and one marked deleted are not looked for.
+  std::vector<bool> pointed(static_cast<std::size_t>(records) + 1, false);
+  for (const IndexEntry& e : entries)
+    if (e.recordNumber >= 1 && e.recordNumber <= records) pointed[static_cast<std::size_t>(e.recordNumber)] = true;
+  for (std::int64_t r = 1; r <= records; ++r) {
+    if (pointed[static_cast<std::size_t>(r)]) continue;
+    const StoredFile::View record = master.At(r, masterSize);
+    const std::string code = Shown(std::string(reinterpret_cast<const char*>(record.data()), IndexEntry::kKeyWidth));
+    const std::string name = Shown(std::string(reinterpret_cast<const char*>(record.data()) + 6, 30));
+    if (TrimBlanks(code).empty() || name == "***DELETED***") continue;
+    Find(masterName, "record " + std::to_string(r) + " (code " + code + ") has no entry in " + indexName +
+                         ", so no lookup finds it.");
+  }
   masterRecords_[masterName] = records;
   return entries;
 }

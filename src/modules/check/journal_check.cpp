@@ -4,6 +4,7 @@
 #include "records/format_number.h"
 #include "records/gltran_layout.h"
 #include "records/money.h"
+#include "ledger/checked_figures.h"
 #include "session/client_file.h"
 #include "store/gltran_record.h"
 #include "store/journal_rules.h"
@@ -69,9 +70,12 @@ void Checker::CheckJournal(std::vector<CheckFinding>& lineFindings) {
     else
       t.credits += amount;
   }
-  const MoneyCents stored = CentsFromDouble(ctl.total);
+  // A total that is no number of the money range (a NaN, say) is no total
+  // at all, whatever cents it would round to.
+  const MoneyCents stored = StoredCents(ctl.total);
   if (stored != total)
-    Find("GLTRAN.CTL", "the journal total is " + Money(stored) + " but the lines add up to " + Money(total) + ".");
+    Find("GLTRAN.CTL", "the journal total is " + (stored == kDamagedCents ? StoredDoubleText(ctl.total) : Money(stored)) +
+                           " but the lines add up to " + Money(total) + ".");
 }
 
 }  // namespace client_check

@@ -22,7 +22,7 @@ std::map<std::string, std::string> ListClientFiles(const std::string& clientDire
 }
 
 StoredFile ReadStored(const std::string& clientDirectory, const std::map<std::string, std::string>& present,
-                      const std::string& name, ShareMode share) {
+                      const std::string& name, ShareMode share, FileTransaction* change) {
   StoredFile file{name, {}, false};
   // "GLTRAN." is GLTRAN, without an extension.
   std::string plain = name;
@@ -32,6 +32,7 @@ StoredFile ReadStored(const std::string& clientDirectory, const std::map<std::st
   // Opened by its name on disk, so the open finds it at once.
   const std::string suitePath = SuitePath(clientDirectory, it->second);
   RecordFile f;
+  f.Bind(change);
   if (!f.Open(suitePath, 1, share)) {
     file.unreadable = true;
     return file;

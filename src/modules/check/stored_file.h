@@ -75,7 +75,9 @@ std::map<std::string, std::string> ListClientFiles(const std::string& clientDire
 
 // The file of that name as the program spells it ("GLTRAN." for GLTRAN),
 // read whole; unreadable when it is there but cannot be opened or read.
+// Read as part of change when one is given: a failed open, size or read
+// then fails that change too.
 StoredFile ReadStored(const std::string& clientDirectory, const std::map<std::string, std::string>& present,
-                      const std::string& name, ShareMode share);
+                      const std::string& name, ShareMode share, FileTransaction* change = nullptr);
 
 }  // namespace client_check

@@ -26,6 +26,12 @@ FileFailure CreateClient(const std::string& clientDirectory, const ClientFields&
 // one all-or-nothing change (the Empty chart changes nothing).
 FileFailure WriteStarterChart(const std::string& clientDirectory, StarterChart chart);
 
+// The directory open at directoryFd, or the nearest one above it, that
+// holds a client's files (a client, or a closed period's archive), as a
+// path relative to it ("." for itself, ".." for its parent, ...); "" when
+// none does. Where a new client may not be made, nor a backup restored.
+std::string ClientEnclosing(int directoryFd);
+
 enum class NewClientStatus {
   Created,
   HoldsClient,   // the directory already holds a client's files

@@ -436,3 +436,5 @@ NewClientResult MakeNewClient(const std::string& clientDirectory, const ClientFi
   if (fs.UnlinkAt(parentFd.Get(), markName, 0) == 0) fs.FSync(parentFd.Get());
   return {NewClientStatus::Created, ""};
 }
+
+std::string ClientEnclosing(int directoryFd) { return EnclosingClient(directoryFd); }

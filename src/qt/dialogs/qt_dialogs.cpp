@@ -1,17 +1,20 @@
 #include "qt/dialogs/qt_dialogs.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
 
 #include "render/stored_text.h"
+#include "modules/backup/client_backup.h"
 #include "modules/close/employee_update.h"
 #include "modules/close/period_close.h"
 #include "modules/reports/report_render.h"
 #include "qt/dialogs/ask_text_dialog.h"
 #include "qt/dialogs/calculator_dialog.h"
+#include "qt/dialogs/check_repair_dialog.h"
 #include "qt/dialogs/help_viewer.h"
 #include "qt/dialogs/notes_editor.h"
 #include "qt/dialogs/selection_list_dialog.h"
@@ -51,6 +54,12 @@ bool QtDialogs::ReconcileBankAccount(const std::string& clientDirectory) {
   ReconcileDialog dialog(clientDirectory, QApplication::activeWindow());
   dialog.exec();
   return dialog.Work().LinesPosted();
+}
+
+bool QtDialogs::CheckAndRepair(const CheckRepairRequest& request) {
+  CheckRepairDialog dialog(request, QApplication::activeWindow());
+  dialog.exec();
+  return dialog.RepairChosen();
 }
 
 std::string QtSuiteModules::CALCIT(std::int32_t&) {
@@ -100,6 +109,28 @@ void QtSuiteModules::PUPPROC(std::string& clientDirectory, std::string) {
   preview.exec();
 }
 
+namespace {
+
+// A backup of the client before it is closed, in the working directory
+// under the client's name and the time, as journal-books backup makes it;
+// the session's own lock keeps every writer out meanwhile.
+void ShowBackUpFirst(const std::string& clientDirectory, QWidget* parent) {
+  const BackupWritten written = WriteClientBackup(clientDirectory, "");
+  QString text;
+  if (written.ok)
+    text = QStringLiteral("The client is backed up to %1 (%2 files).")
+               .arg(QDir::current().absoluteFilePath(QFile::decodeName(written.path.c_str())), QString::number(written.files));
+  else
+    text = QStringLiteral("The client could not be backed up: %1.\n\nNothing was written.").arg(Displayed(written.reason));
+  for (const std::string& s : written.skipped) text += QStringLiteral("\n\n") + Displayed(s);
+  if (written.ok)
+    QMessageBox::information(parent, QStringLiteral("Back Up First"), text);
+  else
+    QMessageBox::warning(parent, QStringLiteral("Back Up First"), text);
+}
+
+}  // namespace
+
 void QtSuiteModules::CLOSEPERIOD(std::string& clientDirectory) {
   QWidget* parent = QApplication::activeWindow();
   ClientFields fields;
@@ -139,6 +170,7 @@ void QtSuiteModules::CLOSEPERIOD(std::string& clientDirectory) {
                         .arg(period, Displayed(ArchiveName(fields.periodEnd)), Displayed(ShownDate(NextPeriodEnd(fields.periodEnd)))),
                     QMessageBox::NoButton, parent);
     QPushButton* print = ask.addButton(QStringLiteral("&Print Journal and Ledger First"), QMessageBox::ActionRole);
+    QPushButton* backUp = ask.addButton(QStringLiteral("Back &Up First"), QMessageBox::ActionRole);
     QPushButton* close = ask.addButton(QStringLiteral("&Close the Period"), QMessageBox::AcceptRole);
     QPushButton* cancel = ask.addButton(QMessageBox::Cancel);
     ask.setDefaultButton(cancel);
@@ -147,6 +179,10 @@ void QtSuiteModules::CLOSEPERIOD(std::string& clientDirectory) {
       // The period about to be closed, without asking.
       ShowReportPreview(clientDirectory, ReportKind::Journal, parent, false);
       ShowReportPreview(clientDirectory, ReportKind::DetailLedger, parent, false);
+      continue;
+    }
+    if (ask.clickedButton() == backUp) {
+      ShowBackUpFirst(clientDirectory, parent);
       continue;
     }
     if (ask.clickedButton() != close) return;

@@ -14,6 +14,7 @@ class QtDialogs : public DialogPorts {
   void ShowHelp(const std::string& topic) override;
   bool EditClientSettings(const std::string& clientDirectory) override;
   bool ReconcileBankAccount(const std::string& clientDirectory) override;
+  bool CheckAndRepair(const CheckRepairRequest& request) override;
 };
 
 // The suite's modules that are dialogs of the program: the popup

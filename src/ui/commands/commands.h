@@ -47,6 +47,7 @@ enum class CommandId : int {
   FinancialStatements = 615,
   ReconcileBank = 616,
   ClosePeriod = 621,
+  CheckAndRepair = 622,
 };
 
 constexpr int IdOf(CommandId command) { return static_cast<int>(command); }

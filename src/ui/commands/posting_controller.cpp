@@ -8,6 +8,7 @@
 #include "store/start_up.h"
 #include "ui/effects/file_notices.h"
 #include "ui/commands/help_texts.h"
+#include "ui/dialogs/check_repair.h"
 #include "ui/dialogs/selection_lists.h"
 #include "ui/startup.h"
 #include "ui/commands/switches.h"
@@ -297,6 +298,33 @@ void PostingController::ReconcileBankAccount() {
   LoadPostedLines(s);
   ShowStartUpContents(ui_);
   SetInitialEntryState(ui_);
+}
+
+void PostingController::CheckAndRepair() {
+  // The check reads every file and the repair may rewrite the control
+  // record, the chart and the master files, so every file of ours is
+  // closed around them, as around a module of the suite; after a repair
+  // the window reads the period again as at start-up.
+  PostingSession& s = ui_.session;
+  s.CloseAllFiles();
+  const std::string directory = s.clientDirectory;
+  const RepairPlan plan = PlanRepair(directory);
+  const bool repair = ui_.dialogs.CheckAndRepair(CheckRepairRequestFor(directory, plan)) && !plan.Empty();
+  if (repair) {
+    const ChangeResult result = MakeRepair(ClientAccess::LockHeldByCaller(directory), plan);
+    ui_.window.MessageBox(RepairOutcomeText(result, plan, directory), kCheckRepairTitle,
+                          kMbOk | (result.Made() ? kMbIconInformation : kMbIconExclamation));
+  }
+  s.CloseAllFiles();
+  ReadClientSettings(s);
+  OpenJournalStore(s);
+  if (repair) {
+    LoadPostedLines(s);
+    ShowStartUpContents(ui_);
+    SetInitialEntryState(ui_);
+    return;
+  }
+  ui_.window.SetFocus(kDateField);
 }
 
 void PostingController::ClosePeriod() {

@@ -62,6 +62,7 @@ class PostingController : public WindowEvents {
   void EditClientSettings();
   void ClosePeriod();
   void ReconcileBankAccount();
+  void CheckAndRepair();
   void ShowHelp();
   void ShowDeleteHelp();
   void ShowInsertHelp();

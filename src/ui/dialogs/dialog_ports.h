@@ -44,6 +44,17 @@ struct SelectionListRequest {
   int horizontalExtent = 0;        // pixels the list scrolls sideways; 0: none
 };
 
+// What Books > Check and Repair shows: the check's findings, the changes
+// the repair would make (figure by figure) and what it leaves alone, each
+// one line as the program's texts are stored.
+struct CheckRepairRequest {
+  std::string clientDirectory;
+  std::vector<std::string> findings;
+  std::vector<std::string> changes;
+  std::vector<std::string> leftAlone;
+  std::string refusal;  // the repair cannot be worked out ("" when it can)
+};
+
 // Nested modal dialogs the logic opens. Each returns when the user closed it.
 class DialogPorts {
  public:
@@ -66,4 +77,7 @@ class DialogPorts {
   // true when it posted lines (the rows of a statement no line matched).
   // Without a dialog: nothing.
   virtual bool ReconcileBankAccount(const std::string& /*clientDirectory*/) { return false; }
+  // Shows the check and the repair it offers; true when the user chose to
+  // make the changes (the default is not to). Without a dialog: false.
+  virtual bool CheckAndRepair(const CheckRepairRequest& /*request*/) { return false; }
 };
