@@ -118,7 +118,7 @@ int main(int argc, char** argv) {
   if (newClient == NewClientOutcome::Declined || newClient == NewClientOutcome::Failed) return 1;
   ClientLock clientLock;
   if (!AcquireClientLock(clientLock, clientDirectory)) {
-    ReportRefusedClient(kClientInUseTitle, ClientInUseMessage(Trimmed(clientDirectory)));
+    ReportRefusedClient(kClientInUseTitle, ClientInUseMessage(Trimmed(clientDirectory), clientLock.Holder()));
     return 1;
   }
   RecoveryNotice recovery;

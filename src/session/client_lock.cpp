@@ -8,56 +8,121 @@
 #include <utility>
 
 #include "records/change_recovery.h"
+#include "records/client_lock_file.h"
 #include "records/client_path.h"
+#include "records/record_file.h"
 #include "records/file_system.h"
 
 ClientLock::~ClientLock() { Release(); }
 
 ClientLock::ClientLock(ClientLock&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), shared_(other.shared_), directory_(std::move(other.directory_)) {}
+    : fd_(std::exchange(other.fd_, -1)),
+      directoryFd_(std::exchange(other.directoryFd_, -1)),
+      holder_(std::move(other.holder_)),
+      shared_(other.shared_),
+      directory_(std::move(other.directory_)) {}
 
 ClientLock& ClientLock::operator=(ClientLock&& other) noexcept {
   if (this != &other) {
     Release();
     fd_ = std::exchange(other.fd_, -1);
+    directoryFd_ = std::exchange(other.directoryFd_, -1);
+    holder_ = std::move(other.holder_);
     shared_ = other.shared_;
     directory_ = std::move(other.directory_);
   }
   return *this;
 }
 
+namespace {
+
+bool LockRefused(int error) { return error == EAGAIN || error == EACCES || error == EWOULDBLOCK; }
+
+}  // namespace
+
 ClientLockStatus ClientLock::Acquire(const std::string& clientDirectory, ClientLockMode mode) {
   Release();
+  holder_.clear();
   FileSystem& fs = CurrentFileSystem();
-  int fd = fs.Open(ResolveClientDirectory(clientDirectory), O_RDONLY | O_DIRECTORY, 0);
-  if (fd < 0) return ClientLockStatus::Unavailable;
-  if (fs.FLock(fd, (mode == ClientLockMode::Shared ? LOCK_SH : LOCK_EX) | LOCK_NB) != 0) {
-    bool busy = errno == EWOULDBLOCK;
+  const std::string resolved = ResolveClientDirectory(clientDirectory);
+  const int dir = fs.Open(resolved, O_RDONLY | O_DIRECTORY, 0);
+  if (dir < 0) return ClientLockStatus::Unavailable;
+  const bool shared = mode == ClientLockMode::Shared;
+  const int fd = fs.OpenAt(dir, kClientLockFileName, (shared ? O_RDONLY : O_RDWR | O_CREAT) | kDataFileOpenFlags, 0666);
+  std::uint64_t device = 0, inode = 0;
+  bool regular = false;
+  if (fd >= 0 && (!FileIdentity(fd, device, inode, regular) || !regular)) {
     fs.Close(fd);
-    // A file system without locks cannot tell us; the journal store's own
-    // sharing rule still keeps a second writer out.
+    fs.Close(dir);
+    return ClientLockStatus::Unavailable;
+  }
+  if (fd < 0) {
+    const int error = errno;
+    // No writer has opened the client since it was made: a reader holds
+    // the directory alone. Anything else in the way (a link, a directory
+    // that cannot be written) leaves only the journal store's own sharing
+    // rule to keep a second writer out.
+    if (shared && error == ENOENT) {
+      fd_ = dir;
+      shared_ = true;
+      directory_ = clientDirectory;
+      SuspendSharingLocks(true);
+      return ClientLockStatus::Acquired;
+    }
+    fs.Close(dir);
+    return ClientLockStatus::Unavailable;
+  }
+  if (shared) {
+    // Waits for a change that is being written; a file system without
+    // locks cannot tell us, and the read goes on as before.
+    fs.LockWait(fd, F_RDLCK, kChangeLockByte, 1);
+    SuspendSharingLocks(true);
+  } else if (fs.Lock(fd, F_WRLCK, kWriterLockByte, 1) != 0) {
+    const bool busy = LockRefused(errno);
+    if (busy) holder_ = DescribeClientLockHolder(ParseClientLockHolder(ReadClientLockText(fd)));
+    fs.Close(fd);
+    fs.Close(dir);
     return busy ? ClientLockStatus::HeldByOtherSession : ClientLockStatus::Unavailable;
+  } else {
+    // Who has the client, for those refused. Not part of the books: the
+    // lock holds whether or not the text could be written.
+    const std::string text = ClientLockHolderText();
+    if (fs.Truncate(fd, 0) == 0) fs.PWrite(fd, text.data(), text.size(), 0);
+    std::uint64_t dirDevice = 0, dirInode = 0;
+    if (FileIdentity(dir, dirDevice, dirInode)) NoteWriterLock(dirDevice, dirInode, fd);
   }
   fd_ = fd;
-  shared_ = mode == ClientLockMode::Shared;
+  directoryFd_ = dir;
+  shared_ = shared;
   directory_ = clientDirectory;
   return ClientLockStatus::Acquired;
 }
 
 void ClientLock::Release() {
   if (fd_ < 0) return;
-  if (!shared_) RemoveIdleUndoFile(directory_);
-  CurrentFileSystem().Close(fd_);  // closing the last descriptor drops the lock
+  FileSystem& fs = CurrentFileSystem();
+  if (shared_) {
+    SuspendSharingLocks(false);
+  } else {
+    RemoveIdleUndoFile(directory_);
+    ForgetWriterLock(fd_);
+    fs.Truncate(fd_, 0);  // nobody holds it any more
+  }
+  fs.Close(fd_);  // closing the last descriptor drops the locks
+  if (directoryFd_ >= 0) fs.Close(directoryFd_);
   fd_ = -1;
+  directoryFd_ = -1;
 }
 
 bool AcquireClientLock(ClientLock& lock, const std::string& clientDirectory) {
   return lock.Acquire(clientDirectory) != ClientLockStatus::HeldByOtherSession;
 }
 
-std::string ClientInUseMessage(const std::string& clientDirectory) {
-  return "The client " + clientDirectory +
-         " is open in another session.\n\nClose it there first. This session ends without changing anything.";
+std::string HeldByText(const std::string& holder) { return holder.empty() ? "" : " by " + holder; }
+
+std::string ClientInUseMessage(const std::string& clientDirectory, const std::string& holder) {
+  return "The client " + clientDirectory + " is open in another session" + HeldByText(holder) +
+         ".\n\nClose it there first. This session ends without changing anything.";
 }
 
 std::string ClientRecoveryFailedMessage(const std::string& clientDirectory) {

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "support/file_contents.h"
 #include "books/books_command.h"
 #include "modules/check/client_check.h"
 #include "modules/close/period_close.h"
@@ -53,6 +54,7 @@ Tree TakeTree(const std::string& root, bool withUndoFile = true) {
   for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
     const fs::path& p = it->path();
     std::string name = fs::relative(p, root).string();
+    if (IsClientLockFile(p.string())) continue;
     if (!withUndoFile && (p.filename() == kChangeJournalName || p.filename() == "TIMESLIP")) continue;
     fs::file_status st = it->symlink_status();
     std::string mode = std::to_string(static_cast<int>(st.permissions()));
