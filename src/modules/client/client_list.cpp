@@ -136,7 +136,7 @@ void ReadClient(int folderFd, const std::string& name, std::vector<ClientSummary
   }
   std::int64_t journalLines = -1;
   if (!journal) {
-    AddProblem(client, "GLTRAN is missing");
+    journalLines = 0;
   } else if (FileRead read; ReadClientFile(dir.Get(), *journal, 0, read)) {
     if (read.size % static_cast<std::int64_t>(GlTranRecord::kSize) != 0)
       AddProblem(client, "GLTRAN is not a whole number of lines");
@@ -145,12 +145,14 @@ void ReadClient(int folderFd, const std::string& name, std::vector<ClientSummary
   } else {
     AddProblem(client, read.problem);
   }
+  // A control file that is missing or short reads as zeros past its end,
+  // as the journal store reads it: a new client's is empty.
   if (!control) {
-    AddProblem(client, "GLTRAN.CTL is missing");
+    client.inBalance = true;
+    if (journalLines > 0) AddProblem(client, "GLTRAN.CTL is missing");
   } else if (FileRead read; ReadClientFile(dir.Get(), *control, GlTranControl::kSize, read)) {
-    if (read.bytes.size() < GlTranControl::kSize) {
-      AddProblem(client, "GLTRAN.CTL is too short to hold the control record");
-    } else {
+    {
+      read.bytes.resize(GlTranControl::kSize, 0);
       const GlTranControl record = GlTranControl::Decode(read.bytes.data());
       client.lines = record.count;
       if (!std::isfinite(record.total) || std::fabs(record.total) > 1e13) {
