@@ -125,6 +125,11 @@ std::string ClientInUseMessage(const std::string& clientDirectory, const std::st
          ".\n\nClose it there first. This session ends without changing anything.";
 }
 
+std::string ChosenClientInUseMessage(const std::string& clientDirectory, const std::string& holder) {
+  return "The client " + clientDirectory + " is open in another session" + HeldByText(holder) +
+         ".\n\nClose it there first, or choose another client.";
+}
+
 std::string ClientRecoveryFailedMessage(const std::string& clientDirectory) {
   // Something else under the undo file's name: no change of ours is there
   // to undo, and the notice that follows says what it is.

@@ -58,6 +58,8 @@ bool AcquireClientLock(ClientLock& lock, const std::string& clientDirectory);
 // The message box shown to a second session, and its title.
 // holder is ClientLock::Holder(), named when known.
 std::string ClientInUseMessage(const std::string& clientDirectory, const std::string& holder = "");
+// The same for a client chosen from the list of clients: nothing ends.
+std::string ChosenClientInUseMessage(const std::string& clientDirectory, const std::string& holder);
 // " by NAME on HOST (process PID)" when the holder is known, else "".
 std::string HeldByText(const std::string& holder);
 inline constexpr const char* kClientInUseTitle = "Client in use";

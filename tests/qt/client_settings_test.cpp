@@ -33,6 +33,7 @@
 #include "support/client_fixture.h"
 #include "support/faulty_file_system.h"
 #include "support/journal_files.h"
+#include "support/screenshot.h"
 #include "support/temp_dir.h"
 #include "ui/commands/commands.h"
 #include "ui/commands/posting_controller.h"
@@ -42,13 +43,6 @@
 #include "support/test_session.h"
 
 namespace {
-
-void Picture(QWidget* w, const char* name) {
-  const char* dir = std::getenv("JP_SCREENSHOTS");
-  if (!dir) return;
-  QTest::qWait(20);
-  EXPECT_TRUE(w->grab().save(QString::fromLatin1(dir) + "/" + name + ".png"));
-}
 
 bool Exists(const std::string& path) {
   struct stat st;

@@ -62,4 +62,7 @@ class DialogPorts {
   // The client settings dialog over the client's CLIENT; true when the
   // settings were changed (and written). Without a dialog: nothing.
   virtual bool EditClientSettings(const std::string& /*clientDirectory*/) { return false; }
+  // The client chooser; the client directory chosen, as the argument text
+  // names it. Without a dialog: nothing.
+  virtual std::optional<std::string> ChooseClient(const std::string& /*currentDirectory*/) { return std::nullopt; }
 };
