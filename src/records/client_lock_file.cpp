@@ -117,10 +117,16 @@ ClientLockState ClientLockStateAt(int directoryFd) {
   FileSystem& fs = CurrentFileSystem();
   const int fd = fs.OpenAt(directoryFd, kClientLockFileName, O_RDONLY | kDataFileOpenFlags, 0);
   if (fd < 0) return state;
+  state = ClientLockStateOf(fd);
+  fs.Close(fd);
+  return state;
+}
+
+ClientLockState ClientLockStateOf(int lockFd) {
+  ClientLockState state;
   // A test for an exclusive lock on byte 0 sees another process's writer
   // lock without taking anything.
-  state.held = fs.LockInTheWay(fd, F_WRLCK, kWriterLockByte, 1) == F_WRLCK;
-  if (state.held) state.holder = ParseClientLockHolder(ReadClientLockText(fd));
-  fs.Close(fd);
+  state.held = CurrentFileSystem().LockInTheWay(lockFd, F_WRLCK, kWriterLockByte, 1) == F_WRLCK;
+  if (state.held) state.holder = ParseClientLockHolder(ReadClientLockText(lockFd));
   return state;
 }

@@ -71,3 +71,5 @@ struct ClientLockState {
   ClientLockHolder holder;
 };
 ClientLockState ClientLockStateAt(int directoryFd);
+// The same through the lock file open on lockFd.
+ClientLockState ClientLockStateOf(int lockFd);

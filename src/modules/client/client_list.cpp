@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <deque>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -63,12 +64,14 @@ struct FileRead {
   std::int64_t size = 0;
   std::time_t modified = 0;
   std::string problem;
+  int error = 0;  // why it could not be opened
 };
 bool ReadClientFile(int dirFd, const std::string& name, std::size_t limit, FileRead& read) {
   FileSystem& fs = CurrentFileSystem();
   Fd fd(fs.OpenAt(dirFd, name, O_RDONLY | kDataFileOpenFlags, 0));
   struct stat st;
   if (fd.Get() < 0 || ::fstat(fd.Get(), &st) != 0) {
+    read.error = errno;
     read.problem = name + " cannot be read (" + FileErrorText(errno == ELOOP ? ELOOP : errno) + ")";
     return false;
   }
@@ -101,31 +104,64 @@ std::string Trimmed(std::string text) {
   return text;
 }
 
-void ReadClient(int folderFd, const std::string& name, std::vector<ClientSummary>& clients) {
+void ReadClient(int folderFd, const std::string& name, const struct stat& identity,
+                std::vector<ClientSummary>& clients) {
   FileSystem& fs = CurrentFileSystem();
   Fd dir(fs.OpenAt(folderFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW, 0));
   if (dir.Get() < 0) return;
+  // Nearly always each name is there as the program spells it; the
+  // directory is listed, to match a name without regard to case, only
+  // when one is not.
   std::vector<std::string> names;
-  if (!Names(dir.Get(), names)) return;
-  const std::string* clientFile = Find(names, "CLIENT");
-  const std::string* journal = Find(names, "GLTRAN");
-  const std::string* control = Find(names, "GLTRAN.CTL");
-  if (!clientFile && !journal && !control) return;  // not a client
+  bool listed = false;
+  std::deque<std::string> found;  // keeps its strings in place as it grows
+  struct stat journalStat {};
+  auto locate = [&](const char* wanted, struct stat* st = nullptr) -> const std::string* {
+    struct stat ignored;
+    if (::fstatat(dir.Get(), wanted, st ? st : &ignored, AT_SYMLINK_NOFOLLOW) == 0)
+      return &found.emplace_back(wanted);
+    if (!listed) listed = Names(dir.Get(), names);
+    const std::string* name = Find(names, wanted);
+    if (name && st && ::fstatat(dir.Get(), name->c_str(), st, AT_SYMLINK_NOFOLLOW) != 0) return nullptr;
+    return name;
+  };
+  // A file read under the program's spelling, else under the name that
+  // matches it; nullptr when there is none. ok says whether it was read.
+  auto readNamed = [&](const char* wanted, std::size_t limit, FileRead& read, bool& ok) -> const std::string* {
+    ok = ReadClientFile(dir.Get(), wanted, limit, read);
+    if (ok || read.error != ENOENT) return &found.emplace_back(wanted);
+    if (!listed) listed = Names(dir.Get(), names);
+    const std::string* name = Find(names, wanted);
+    if (!name) return nullptr;
+    read = FileRead();
+    ok = ReadClientFile(dir.Get(), *name, limit, read);
+    return name;
+  };
+  const std::string* journal = locate("GLTRAN", &journalStat);
 
   ClientSummary client;
   client.directory = name;
-  const ClientLockState lock = ClientLockStateAt(dir.Get());
-  client.openElsewhere = lock.held;
-  client.openBy = DescribeClientLockHolder(lock.holder);
-
-  // The shared form of the lock, for as long as the few reads take: a
-  // change being written is waited for.
+  client.device = static_cast<std::uint64_t>(identity.st_dev);
+  client.inode = static_cast<std::uint64_t>(identity.st_ino);
+  // Who holds the writer's lock, and then the shared form of the change
+  // lock for as long as the few reads take: a change being written is
+  // waited for.
   Fd lockFile(fs.OpenAt(dir.Get(), kClientLockFileName, O_RDONLY | kDataFileOpenFlags, 0));
-  if (lockFile.Get() >= 0) fs.LockWait(lockFile.Get(), F_RDLCK, kChangeLockByte, 1);
+  if (lockFile.Get() >= 0) {
+    const ClientLockState lock = ClientLockStateOf(lockFile.Get());
+    client.openElsewhere = lock.held;
+    client.openBy = DescribeClientLockHolder(lock.holder);
+    fs.LockWait(lockFile.Get(), F_RDLCK, kChangeLockByte, 1);
+  }
+  FileRead clientRead, controlRead;
+  bool clientOk = false, controlOk = false;
+  const std::string* clientFile = readNamed("CLIENT", kClientFileSize, clientRead, clientOk);
+  const std::string* control = readNamed("GLTRAN.CTL", GlTranControl::kSize, controlRead, controlOk);
+  if (!clientFile && !journal && !control) return;  // not a client
 
   if (!clientFile) {
     AddProblem(client, "CLIENT is missing");
-  } else if (FileRead read; ReadClientFile(dir.Get(), *clientFile, kClientFileSize, read)) {
+  } else if (FileRead& read = clientRead; clientOk) {
     if (read.bytes.size() < kClientRecordSize) AddProblem(client, "CLIENT is too short to hold its settings");
     const ClientFields fields = DecodeClientFields(read.bytes);
     client.name = Trimmed(fields.name);
@@ -137,20 +173,24 @@ void ReadClient(int folderFd, const std::string& name, std::vector<ClientSummary
   std::int64_t journalLines = -1;
   if (!journal) {
     journalLines = 0;
-  } else if (FileRead read; ReadClientFile(dir.Get(), *journal, 0, read)) {
-    if (read.size % static_cast<std::int64_t>(GlTranRecord::kSize) != 0)
-      AddProblem(client, "GLTRAN is not a whole number of lines");
-    journalLines = read.size / static_cast<std::int64_t>(GlTranRecord::kSize);
-    client.lastChange = std::max(client.lastChange, read.modified);
+  } else if (S_ISLNK(journalStat.st_mode)) {
+    AddProblem(client, *journal + " cannot be read (" + FileErrorText(ELOOP) + ")");
+  } else if (!S_ISREG(journalStat.st_mode)) {
+    AddProblem(client, *journal + " is not a regular file");
   } else {
-    AddProblem(client, read.problem);
+    // Its size and time are all that is needed of it.
+    const std::int64_t size = static_cast<std::int64_t>(journalStat.st_size);
+    if (size % static_cast<std::int64_t>(GlTranRecord::kSize) != 0)
+      AddProblem(client, "GLTRAN is not a whole number of lines");
+    journalLines = size / static_cast<std::int64_t>(GlTranRecord::kSize);
+    client.lastChange = std::max(client.lastChange, journalStat.st_mtime);
   }
   // A control file that is missing or short reads as zeros past its end,
   // as the journal store reads it: a new client's is empty.
   if (!control) {
     client.inBalance = true;
     if (journalLines > 0) AddProblem(client, "GLTRAN.CTL is missing");
-  } else if (FileRead read; ReadClientFile(dir.Get(), *control, GlTranControl::kSize, read)) {
+  } else if (FileRead& read = controlRead; controlOk) {
     {
       read.bytes.resize(GlTranControl::kSize, 0);
       const GlTranControl record = GlTranControl::Decode(read.bytes.data());
@@ -170,7 +210,9 @@ void ReadClient(int folderFd, const std::string& name, std::vector<ClientSummary
   } else {
     AddProblem(client, read.problem);
   }
-  if (const std::string* undo = Find(names, kChangeJournalName)) {
+  // The undo file goes by its own spelling only, as recovery finds it.
+  if (struct stat undoStat; ::fstatat(dir.Get(), kChangeJournalName, &undoStat, AT_SYMLINK_NOFOLLOW) == 0) {
+    const std::string* undo = &found.emplace_back(kChangeJournalName);
     FileRead read;
     if (!ReadClientFile(dir.Get(), *undo, kUndoCheckSize, read))
       AddProblem(client, read.problem);
@@ -194,7 +236,7 @@ bool ListClients(const std::string& folder, std::vector<ClientSummary>& clients)
     if (name[0] == '.') continue;  // hidden, and the set-up's staging
     struct stat st;
     if (::fstatat(folderFd.Get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode)) continue;
-    ReadClient(folderFd.Get(), name, clients);
+    ReadClient(folderFd.Get(), name, st, clients);
   }
   return true;
 }

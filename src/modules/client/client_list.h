@@ -23,6 +23,8 @@ struct ClientSummary {
   bool openElsewhere = false;  // a writer holds its lock
   std::string openBy;          // who, "NAME on HOST (process PID)", when known
   std::string problem;         // what is wrong with it, "" when nothing
+  std::uint64_t device = 0;    // the directory's identity
+  std::uint64_t inode = 0;
 };
 
 // Every client directly inside folder ("" or "." for the working

@@ -35,6 +35,8 @@ QString Shown(const std::string& stored) { return QString::fromStdString(Utf8OfS
 ClientChooserDialog::ClientChooserDialog(const std::string& folder, const std::string& currentDirectory,
                                          QWidget* parent)
     : QDialog(parent), folder_(folder), current_(currentDirectory) {
+  if (!current_.empty() && !PathIdentity(ResolveClientDirectory(current_), currentDevice_, currentInode_))
+    currentDevice_ = currentInode_ = 0;
   setWindowTitle(QStringLiteral("Open Client"));
   setWindowIcon(ProgramIcon());
   auto* layout = new QVBoxLayout(this);
@@ -95,12 +97,19 @@ void ClientChooserDialog::Load() {
   folderLabel_->setText(QStringLiteral("Clients in ") +
                         (folder_.empty() || folder_ == "." ? QStringLiteral("the working directory")
                                                            : QString::fromStdString(folder_)));
+  list_->setUpdatesEnabled(false);
   list_->clear();
   if (!ListClients(folder_, clients_)) clients_.clear();
+  // The rows are made apart and put in at once, and each column sized from
+  // its longest text: a row at a time, and a column fitted from all its
+  // items, would each go through the whole list.
+  QList<QTreeWidgetItem*> items;
+  items.reserve(static_cast<qsizetype>(clients_.size()));
+  std::vector<QString> longest(kColumns);
   for (const ClientSummary& c : clients_) {
-    auto* item = new QTreeWidgetItem(list_);
-    const std::string directory = ClientDirectoryIn(folder_, c.directory);
-    const bool here = SameClientDirectory(directory, current_);
+    auto* item = new QTreeWidgetItem;
+    items.push_back(item);
+    const bool here = IsCurrent(c);
     item->setText(kDirectory, Shown(c.directory));
     item->setText(kName, Shown(c.name));
     item->setText(kPeriodEnd, QString::fromStdString(ShownPeriodEnd(c.periodEnd)));
@@ -125,9 +134,24 @@ void ClientChooserDialog::Load() {
         item->setForeground(col, palette().brush(QPalette::Disabled, QPalette::Text));
       }
     }
+    for (int col = 0; col < kColumns; ++col)
+      if (item->text(col).size() > longest[static_cast<std::size_t>(col)].size())
+        longest[static_cast<std::size_t>(col)] = item->text(col);
   }
-  for (int col = 0; col < kColumns; ++col) list_->resizeColumnToContents(col);
+  list_->addTopLevelItems(items);
+  QFont italic = list_->font();
+  italic.setItalic(true);
+  const QFontMetrics metrics(italic);
+  for (int col = 0; col < kColumns; ++col)
+    list_->setColumnWidth(col, std::max(list_->header()->fontMetrics().horizontalAdvance(list_->headerItem()->text(col)),
+                                        metrics.horizontalAdvance(longest[static_cast<std::size_t>(col)])) +
+                                   16);
+  list_->setUpdatesEnabled(true);
   Find(find_->text());
+}
+
+bool ClientChooserDialog::IsCurrent(const ClientSummary& client) const {
+  return currentInode_ != 0 && client.device == currentDevice_ && client.inode == currentInode_;
 }
 
 void ClientChooserDialog::Find(const QString& text) {
@@ -140,8 +164,7 @@ void ClientChooserDialog::Find(const QString& text) {
                        item->text(kName).contains(text, Qt::CaseInsensitive);
     item->setHidden(!shown);
     if (shown && !first) first = item;
-    if (shown && !firstOther && !SameClientDirectory(ClientDirectoryIn(folder_, clients_[static_cast<std::size_t>(row)].directory), current_))
-      firstOther = item;
+    if (shown && !firstOther && !IsCurrent(clients_[static_cast<std::size_t>(row)])) firstOther = item;
   }
   if (firstOther) first = firstOther;
   QTreeWidgetItem* selected = list_->currentItem();
@@ -175,7 +198,7 @@ void ClientChooserDialog::OpenSelected() {
   if (!item || item->isHidden()) return;
   const ClientSummary& c = clients_[static_cast<std::size_t>(list_->indexOfTopLevelItem(item))];
   const std::string directory = ClientDirectoryIn(folder_, c.directory);
-  if (SameClientDirectory(directory, current_)) {
+  if (IsCurrent(c)) {
     reject();  // already open here
     return;
   }

@@ -50,6 +50,8 @@ class ClientChooserDialog : public QDialog {
 
   std::string folder_;
   std::string current_;
+  std::uint64_t currentDevice_ = 0, currentInode_ = 0;  // 0: no client open here
+  bool IsCurrent(const ClientSummary& client) const;
   std::string chosen_;
   std::vector<ClientSummary> clients_;
   QLabel* folderLabel_ = nullptr;
