@@ -2,6 +2,7 @@
 // clients, one of them open in another process. Set JP_SCREENSHOTS to a
 // directory to keep a picture of the chooser.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -194,6 +195,43 @@ TEST(ClientChooser, SwitchesClientsRefusingOneOpenElsewhere) {
   }
   EXPECT_EQ(FileContents("CHARLIE/TIMESLIP"), "");
   ::unsetenv("XDG_CONFIG_HOME");
+}
+
+// With no argument text the client is DEMO where there is one, and the
+// chooser comes first only where there is none; left without a choice, the
+// program ends having made nothing.
+TEST(ClientChooser, NoArgumentTextOpensDemoOrShowsTheChooserWhereThereIsNone) {
+  struct Case {
+    bool demoThere;
+    bool chooserShown;
+  };
+  for (const Case c : {Case{true, false}, Case{false, true}}) {
+    SCOPED_TRACE(c.demoThere ? "DEMO there" : "no DEMO");
+    TempDir dir;
+    ::setenv("XDG_CONFIG_HOME", (dir.path() + "/config").c_str(), 1);
+    ClientFixture other("OTHER");
+    other.WriteClient(ClientSetup{});
+    if (c.demoThere) ClientFixture("DEMO").WriteClient(ClientSetup{});
+    bool chooser = false, demoWindow = false;
+    When([](QWidget* w) { return qobject_cast<ClientChooserDialog*>(w) || MainWindowOf(w, "DEMO"); },
+         [&](QWidget* w) {
+           if (auto* d = qobject_cast<ClientChooserDialog*>(w)) {
+             chooser = true;
+             EXPECT_EQ(d->ShownDirectories(), (std::vector<std::string>{"OTHER"}));
+             d->reject();
+           } else {
+             demoWindow = true;
+             TriggerMenuItem(w, QStringLiteral("&Close"));
+           }
+         },
+         "the chooser or DEMO's window");
+    EXPECT_EQ(RunClients("", ScreenSize{}), 0);
+    EXPECT_EQ(chooser, c.chooserShown);
+    EXPECT_EQ(demoWindow, !c.chooserShown);
+    struct stat st;
+    EXPECT_EQ(::stat("DEMO", &st) == 0, c.demoThere) << "no DEMO is made";
+    ::unsetenv("XDG_CONFIG_HOME");
+  }
 }
 
 }  // namespace
