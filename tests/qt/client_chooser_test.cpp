@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QInputDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -23,7 +24,9 @@
 #include "qt/client_run.h"
 #include "qt/dialogs/client_chooser_dialog.h"
 #include "qt/main_window.h"
+#include "qt/modules/client_settings_dialog.h"
 #include "records/client_lock_file.h"
+#include "session/client_file.h"
 #include "session/client_lock.h"
 #include "session/posting_session.h"
 #include "support/client_fixture.h"
@@ -232,6 +235,53 @@ TEST(ClientChooser, NoArgumentTextOpensDemoOrShowsTheChooserWhereThereIsNone) {
     EXPECT_EQ(::stat("DEMO", &st) == 0, c.demoThere) << "no DEMO is made";
     ::unsetenv("XDG_CONFIG_HOME");
   }
+}
+
+// New Client... asks for the directory and runs the set-up: the new client
+// is made and is the one chosen.
+TEST(ClientChooser, NewClientRunsTheSetUpAndIsChosen) {
+  TempDir dir;
+  ClientFixture("ALPHA").WriteClient(ClientSetup{});
+  ClientChooserDialog chooser(".", "");
+  std::vector<std::string> steps;
+  When([](QWidget* w) { return qobject_cast<QInputDialog*>(w) != nullptr; },
+       [&](QWidget* w) {
+         steps.push_back("directory asked");
+         auto* ask = qobject_cast<QInputDialog*>(w);
+         ask->setTextValue(QStringLiteral("DELTA"));
+         When([](QWidget* q) { return qobject_cast<QMessageBox*>(q) != nullptr; },
+              [&](QWidget* q) {
+                steps.push_back("set-up offered");
+                When([](QWidget* d) { return qobject_cast<ClientSettingsDialog*>(d) != nullptr; },
+                     [&](QWidget* d) {
+                       steps.push_back("settings");
+                       auto* settings = qobject_cast<ClientSettingsDialog*>(d);
+                       When([](QWidget* c) {
+                              return qobject_cast<QMessageBox*>(c) &&
+                                     c->findChild<QPushButton*>(QStringLiteral("emptyChart"));
+                            },
+                            [&](QWidget* c) {
+                              steps.push_back("chart");
+                              c->findChild<QPushButton*>(QStringLiteral("emptyChart"))->click();
+                            },
+                            "the starter chart question");
+                       QTest::keyClicks(settings->NameEdit(), "Delta Company");
+                       QTest::keyClick(settings->NameEdit(), Qt::Key_Return);
+                     },
+                     "the settings dialog");
+                qobject_cast<QMessageBox*>(q)->button(QMessageBox::Yes)->click();
+              },
+              "the new-client question");
+         ask->accept();
+       },
+       "the directory question");
+  QTimer::singleShot(0, [&] { chooser.NewClientButton()->click(); });
+  EXPECT_EQ(chooser.exec(), QDialog::Accepted);
+  EXPECT_EQ(steps, (std::vector<std::string>{"directory asked", "set-up offered", "settings", "chart"}));
+  EXPECT_EQ(chooser.Chosen(), "DELTA");
+  ClientFields fields;
+  ASSERT_TRUE(ReadClientFields("DELTA", fields));
+  EXPECT_EQ(fields.name, "Delta Company");
 }
 
 }  // namespace
