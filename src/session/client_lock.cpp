@@ -48,7 +48,17 @@ ClientLockStatus ClientLock::Acquire(const std::string& clientDirectory, ClientL
   const int dir = fs.Open(resolved, O_RDONLY | O_DIRECTORY, 0);
   if (dir < 0) return ClientLockStatus::Unavailable;
   const bool shared = mode == ClientLockMode::Shared;
-  const int fd = fs.OpenAt(dir, kClientLockFileName, (shared ? O_RDONLY : O_RDWR | O_CREAT) | kDataFileOpenFlags, 0666);
+  int fd = fs.OpenAt(dir, kClientLockFileName, (shared ? O_RDONLY : O_RDWR | O_CREAT) | kDataFileOpenFlags, 0666);
+  if (fd < 0 && shared && errno == ENOENT) {
+    // No writer has opened the client since it was made. The reader holds
+    // the directory's flock shared instead, which the first writer waits
+    // for (below) before it changes anything; the name is looked for again
+    // under it, for a writer that made the file meanwhile.
+    fs.FLock(dir, LOCK_SH);
+    fd = fs.OpenAt(dir, kClientLockFileName, O_RDONLY | kDataFileOpenFlags, 0);
+    if (fd >= 0 || errno != ENOENT) fs.FLock(dir, LOCK_UN);
+    else errno = ENOENT;
+  }
   std::uint64_t device = 0, inode = 0;
   bool regular = false;
   if (fd >= 0 && (!FileIdentity(fd, device, inode, regular) || !regular)) {
@@ -59,9 +69,9 @@ ClientLockStatus ClientLock::Acquire(const std::string& clientDirectory, ClientL
   if (fd < 0) {
     const int error = errno;
     // No writer has opened the client since it was made: a reader holds
-    // the directory alone. Anything else in the way (a link, a directory
-    // that cannot be written) leaves only the journal store's own sharing
-    // rule to keep a second writer out.
+    // the directory's flock alone. Anything else in the way (a link, a
+    // directory that cannot be written) leaves only the journal store's own
+    // sharing rule to keep a second writer out.
     if (shared && error == ENOENT) {
       fd_ = dir;
       shared_ = true;
@@ -88,6 +98,10 @@ ClientLockStatus ClientLock::Acquire(const std::string& clientDirectory, ClientL
     // lock holds whether or not the text could be written.
     const std::string text = ClientLockHolderText();
     if (fs.Truncate(fd, 0) == 0) fs.PWrite(fd, text.data(), text.size(), 0);
+    // A reader that came while there was no lock file holds the
+    // directory's flock for its read: waited for once, before any change.
+    fs.FLock(dir, LOCK_EX);
+    fs.FLock(dir, LOCK_UN);
     std::uint64_t dirDevice = 0, dirInode = 0;
     if (FileIdentity(dir, dirDevice, dirInode)) NoteWriterLock(dirDevice, dirInode, fd);
   }

@@ -9,6 +9,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 
@@ -207,6 +209,67 @@ TEST(ReadBesideWriter, ASecondWriterIsRefusedNamingTheHolder) {
   EXPECT_EQ(second.Acquire("DEMO"), ClientLockStatus::Acquired);
   second.Release();
   EXPECT_EQ(FileContents("DEMO/" + std::string(kClientLockFileName)), "");
+}
+
+// Whether the kernel lists process pid as waiting for a flock.
+bool WaitingForFlock(pid_t pid) {
+  std::ifstream locks("/proc/locks");
+  for (std::string line; std::getline(locks, line);)
+    if (line.find("-> FLOCK") != std::string::npos &&
+        line.find(" " + std::to_string(pid) + " ") != std::string::npos)
+      return true;
+  return false;
+}
+
+// A client no writer has opened has no lock file. A reader of it then holds
+// the directory's flock shared, and the first writer waits for it before
+// it can change anything.
+TEST(ReadBesideWriter, TheFirstWriterWaitsForAReaderThatCameBeforeTheLockFile) {
+  TempDir dir;
+  ASSERT_TRUE(WriteDemoClient("DEMO"));
+  ASSERT_FALSE(std::filesystem::exists("DEMO/" + std::string(kClientLockFileName)));
+  int release[2], ready[2];
+  ASSERT_EQ(::pipe(release), 0);
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t reader = ::fork();
+  ASSERT_GE(reader, 0);
+  if (reader == 0) {
+    ::close(release[1]);
+    ::close(ready[0]);
+    ClientLock lock;
+    const char verdict = lock.Acquire("DEMO", ClientLockMode::Shared) == ClientLockStatus::Acquired ? 'y' : 'n';
+    if (::write(ready[1], &verdict, 1) != 1) _exit(2);
+    char byte;
+    while (::read(release[0], &byte, 1) > 0) {
+    }
+    WriteFileBytes("order", FileContents("order") + "reader done\n");
+    _exit(0);
+  }
+  ::close(release[0]);
+  ::close(ready[1]);
+  char verdict = 'n';
+  ASSERT_EQ(::read(ready[0], &verdict, 1), 1);
+  ASSERT_EQ(verdict, 'y');
+  const pid_t writer = ::fork();
+  ASSERT_GE(writer, 0);
+  if (writer == 0) {
+    ::close(release[1]);  // the reader's release is the parent's alone
+    ClientLock lock;
+    const bool held = lock.Acquire("DEMO") == ClientLockStatus::Acquired;
+    WriteFileBytes("order", FileContents("order") + "writer in\n");
+    _exit(held ? 0 : 3);
+  }
+  // Until the writer is seen waiting (a minute at most, so a broken run
+  // cannot hang the suite; how long it takes is not what is tested).
+  bool waiting = false;
+  for (int i = 0; i < 3000 && !(waiting = WaitingForFlock(writer)); ++i) ::usleep(20000);
+  ::close(release[1]);
+  int readerStatus = 0, writerStatus = 0;
+  ::waitpid(reader, &readerStatus, 0);
+  ::waitpid(writer, &writerStatus, 0);
+  EXPECT_TRUE(waiting) << "the writer never waited for the reader";
+  EXPECT_TRUE(WIFEXITED(writerStatus) && WEXITSTATUS(writerStatus) == 0);
+  EXPECT_EQ(FileContents("order"), "reader done\nwriter in\n");
 }
 
 }  // namespace
