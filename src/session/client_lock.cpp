@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -38,6 +39,21 @@ namespace {
 
 bool LockRefused(int error) { return error == EAGAIN || error == EACCES || error == EWOULDBLOCK; }
 
+// The lock file for a writer, made when missing: writable by whoever may
+// write the client directory, so that the others of a shared folder can
+// take it too, whatever the maker's umask.
+int OpenWriterLockFile(int dir) {
+  FileSystem& fs = CurrentFileSystem();
+  int fd = fs.OpenAt(dir, kClientLockFileName, O_RDWR | O_CREAT | O_EXCL | kDataFileOpenFlags, 0666);
+  if (fd >= 0) {
+    struct stat st;
+    if (::fstat(dir, &st) == 0) ::fchmod(fd, 0444 | (st.st_mode & 0222));
+    return fd;
+  }
+  if (errno != EEXIST) return -1;
+  return fs.OpenAt(dir, kClientLockFileName, O_RDWR | kDataFileOpenFlags, 0);
+}
+
 }  // namespace
 
 ClientLockStatus ClientLock::Acquire(const std::string& clientDirectory, ClientLockMode mode) {
@@ -48,7 +64,22 @@ ClientLockStatus ClientLock::Acquire(const std::string& clientDirectory, ClientL
   const int dir = fs.Open(resolved, O_RDONLY | O_DIRECTORY, 0);
   if (dir < 0) return ClientLockStatus::Unavailable;
   const bool shared = mode == ClientLockMode::Shared;
-  int fd = fs.OpenAt(dir, kClientLockFileName, (shared ? O_RDONLY : O_RDWR | O_CREAT) | kDataFileOpenFlags, 0666);
+  int fd = shared ? fs.OpenAt(dir, kClientLockFileName, O_RDONLY | kDataFileOpenFlags, 0) : OpenWriterLockFile(dir);
+  if (fd < 0 && !shared && errno == EACCES) {
+    // A lock file this user may not write (another's, in a folder made
+    // without group write): whether someone holds it can still be told.
+    const int readable = fs.OpenAt(dir, kClientLockFileName, O_RDONLY | kDataFileOpenFlags, 0);
+    if (readable >= 0) {
+      const ClientLockState state = ClientLockStateOf(readable);
+      fs.Close(readable);
+      if (state.held) {
+        holder_ = DescribeClientLockHolder(state.holder);
+        fs.Close(dir);
+        return ClientLockStatus::HeldByOtherSession;
+      }
+    }
+    errno = EACCES;
+  }
   if (fd < 0 && shared && errno == ENOENT) {
     // No writer has opened the client since it was made. The reader holds
     // the directory's flock shared instead, which the first writer waits
