@@ -100,11 +100,13 @@ void BM_WindowStartUpOnOneClient(benchmark::State& state) {
     ClientLock lock;
     lock.Acquire("C100");
     auto session = std::make_unique<PostingSession>();
-    StartSessionCore(*session, "01C100", 1024, 768, 24);
-    auto window = std::make_unique<QtMainWindow>(*session);
+    StartSessionCore(*session, "01C100");
+    const DisplayMode display{1024, 768, 24};
+    auto window = std::make_unique<QtMainWindow>(*session, display);
     FakeDialogs dialogs;
     SuiteModules suite;
     UiContext ui{*session, *window, dialogs, suite};
+    ui.state.display = display;
     PostingController controller(ui);
     window->Attach(&controller);
     ShowStartUpContents(ui);

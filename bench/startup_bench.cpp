@@ -83,7 +83,7 @@ void StartUpToWindow(benchmark::State& state, const std::string& argumentText) {
   InClients here;
   for (auto _ : state) {
     auto session = std::make_unique<PostingSession>();
-    StartSessionCore(*session, argumentText, 1024, 768, 24);
+    StartSessionCore(*session, argumentText);
     FakeDialogs dialogs;
     SuiteModules suite;
     UiContext* ui = nullptr;
@@ -106,7 +106,7 @@ void WindowOnly(benchmark::State& state, const std::string& argumentText) {
   EnsureApplication();
   InClients here;
   PostingSession session;
-  StartSessionCore(session, argumentText, 1024, 768, 24);
+  StartSessionCore(session, argumentText);
   for (auto _ : state) {
     FakeDialogs dialogs;
     SuiteModules suite;
@@ -129,7 +129,7 @@ void CoreOnly(benchmark::State& state, const std::string& argumentText) {
   InClients here;
   for (auto _ : state) {
     auto session = std::make_unique<PostingSession>();
-    StartSessionCore(*session, argumentText, 1024, 768, 24);
+    StartSessionCore(*session, argumentText);
     benchmark::DoNotOptimize(session->lines.size());
     state.PauseTiming();
     EndSessionCore(*session);

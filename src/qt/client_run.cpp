@@ -74,19 +74,21 @@ int RunOneClient(const std::string& argumentText, ClientLock lock, const ScreenS
   }
 
   PostingSession session;
-  const StartStatus status = StartSessionCore(session, argumentText, screen.width, screen.height, screen.depth);
+  const StartStatus status = StartSessionCore(session, argumentText);
   if (!status.journalWritable) {
     EndSessionCore(session);  // closes what was opened; writes nothing
     ReportUnwritableClient(session, status);
     return 1;
   }
 
-  QtMainWindow window(session);
+  const DisplayMode display{screen.width, screen.height, screen.depth};
+  QtMainWindow window(session, display);
   QtDialogs dialogs;
   QtSuiteModules modules;
   GuardedSuiteModules suite(modules, session.clientDirectory);
   QtPayrollDialog payrollDialog(&window);
   UiContext ui{session, window, dialogs, suite, &payrollDialog};
+  ui.state.display = display;
   ui.clientSwitch = &next;
   PostingController controller(ui);
   window.Attach(&controller);

@@ -6,6 +6,7 @@
 #include "suite/suite_modules.h"
 #include "ui/dialogs/dialog_ports.h"
 #include "ui/entry/entry_field_writer.h"
+#include "ui/entry/entry_state.h"
 #include "ui/ports.h"
 
 class PayrollDialogPort;
@@ -20,13 +21,16 @@ struct ClientSwitch {
 };
 
 // What the event handling works with: the session, the window, the nested
-// dialogs, the suite's modules and the entry fields' writer. Passed by reference, never global.
+// dialogs, the suite's modules, the window's entry state and the entry
+// fields' writer. Passed by reference, never global.
 struct UiContext {
   PostingSession& session;
   MainWindowPort& window;
   DialogPorts& dialogs;
   SuiteModules& suite;
   PayrollDialogPort* payrollDialog = nullptr;
+  // The focus, the switches and the entry line.
+  EntryState state{};
   // Where File > Open Client... leaves the client chosen; nullptr where
   // the run cannot go on to another client (the command then does nothing).
   ClientSwitch* clientSwitch = nullptr;

@@ -95,16 +95,16 @@ pid_t StartWriter(Writer writer, int changes) {
   StartTestSession(session, "DEMO");
   if (::write(ready[1], "y", 1) != 1) _exit(2);
   for (int i = 0; i < changes; ++i) {
-    EntryFields& e = session.entry;
-    e[1] = std::to_string(session.recordCount + 1);
-    e[2] = "GJ";
-    e[3] = "111526";
-    e[4] = "R" + std::to_string(i);
-    e[5] = "Line " + std::to_string(i);
-    e[6] = i % 2 ? "4010" : "1010";
-    e[7] = i % 2 ? "-1.00" : "1.00";
+    LineToPost line;
+    line.number = std::to_string(session.recordCount + 1);
+    line.journal = "GJ";
+    line.date = "111526";
+    line.reference = "R" + std::to_string(i);
+    line.description = "Line " + std::to_string(i);
+    line.account = i % 2 ? "4010" : "1010";
+    line.amount = i % 2 ? "-1.00" : "1.00";
     FileFailure failure;
-    if (PostTransactionAllOrNothing(session, failure).status != PostStatus::Stored) _exit(3);
+    if (PostTransactionAllOrNothing(session, line, failure).status != PostStatus::Stored) _exit(3);
   }
   session.CloseAllFiles();
   _exit(0);
