@@ -31,7 +31,7 @@
 #include "session/posting_session.h"
 #include "support/client_fixture.h"
 #include "support/file_contents.h"
-#include "support/screenshot.h"
+#include "support/real_window.h"
 #include "support/temp_dir.h"
 
 namespace {
