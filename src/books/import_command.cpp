@@ -15,7 +15,8 @@ constexpr const char* kCommand = "import";
 
 void PrintUsage(std::ostream& out) {
   out << "Usage: journal-books import DIR FILE --map MAPFILE [--journal CODE] [--dry-run]\n"
-         "                            [--include-duplicates]\n"
+         "                            [--include-duplicates] [--skip-outside-period]\n"
+
          "\n"
          "Posts the rows of FILE, a CSV file such as a bank statement or a spreadsheet\n"
          "(- for standard input), into the current period of client DIR as if each\n"
@@ -38,6 +39,8 @@ void PrintUsage(std::ostream& out) {
          "                         account, amount) the period holds, one posted\n"
          "                         line for one row (those are otherwise listed\n"
          "                         and skipped)\n"
+         "  --skip-outside-period  list the rows dated outside the period and leave\n"
+         "                         them out, instead of refusing the whole file\n"
          "\n"
          "FILE and the map are UTF-8 and may start with a byte-order mark; a\n"
          "character is stored as its Windows-1252 byte, one without is refused.\n"
@@ -65,11 +68,31 @@ void PrintUsage(std::ostream& out) {
          "  rule = RENT -> RENT        its other side to the account or synonym; the\n"
          "  default = 6999             first rule that matches wins, else the default\n"
          "  balance = yes              also post the bank account's line\n"
+         "  match = ^AMZN -> 6100 out  a regular expression (any case) on the description,\n"
+         "  match = Payee ~ Shell -> 6300 from 10 to 200\n"
+         "                             or COLUMN ~ or row ~ before it; in or out, from\n"
+         "                             and to (the amount's size) as conditions. rule and\n"
+         "                             match lines are tried in file order; the first\n"
+         "                             that matches wins, then:\n"
+         "  default-in = 4000          the account of money in no rule matched,\n"
+         "  default-out = 6999         of money out, before default\n"
+         "  description-from = %Payee %Memo   the description built from columns\n"
+         "  description-else = Memo    when the description is empty (may repeat)\n"
+         "  bank-account-column = Acct each row's bank account; bank-account when empty\n"
+         "  skip-if = Status ~ pending rows left out (row ~ PATTERN by default)\n"
+         "  extra = Fee -> 6150        a second posting of a column's amount (may repeat)\n"
+         "  currency = EUR â¬             codes or symbols written beside amounts\n"
+         "  date-format = YYYY-MM-DD hh:mm:ss  a time of day (hh mm ss) is read, not kept\n"
+         "A bank map's description starting with $ . or / is stored after a blank,\n"
+         "as plain text.\n"
+
          "\n"
          "Exit status: 0 imported (or checked), 1 nothing written, 2 a wrong command line.\n";
 }
 
 void ReportSkipped(const ImportOutcome& outcome, bool included, std::ostream& out) {
+  for (const ImportProblem& row : outcome.outsidePeriod)
+    out << "line " << row.line << ": left out; " << row.reason << '\n';
   for (const SkippedRow& row : outcome.skipped)
     out << "line " << row.line << ": " << (included ? "posted again; " : "skipped; ") << "already posted as line "
         << row.postedLine << ": " << Utf8OfStored(row.shown) << '\n';
@@ -79,7 +102,12 @@ void ReportSkipped(const ImportOutcome& outcome, bool included, std::ostream& ou
 
 int RunImportCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   CommandLine line = ParseCommandLine(
-      args, {{"--map"}, {"--journal"}, {"--dry-run", false}, {"--include-duplicates", false}});
+      args, {{"--map"},
+             {"--rules"},
+             {"--journal"},
+             {"--dry-run", false},
+             {"--include-duplicates", false},
+             {"--skip-outside-period", false}});
   if (line.help) {
     PrintUsage(out);
     return kBooksOk;
@@ -93,6 +121,7 @@ int RunImportCommand(const std::vector<std::string>& args, std::ostream& out, st
     return UsageError(err, kCommand, reason);
   options.dryRun = line.Has("--dry-run");
   options.includeDuplicates = line.Has("--include-duplicates");
+  options.leaveOutOutsidePeriod = line.Has("--skip-outside-period");
 
   const std::string& client = line.positionals[0];
   const std::string& file = line.positionals[1];
@@ -145,6 +174,7 @@ int RunImportCommand(const std::vector<std::string>& args, std::ostream& out, st
   if (outcome.rows > 0) out << " as lines " << outcome.firstLine << " to " << outcome.lastLine;
   if (!options.includeDuplicates && !outcome.skipped.empty())
     out << "; " << outcome.skipped.size() << " already posted, skipped";
+  if (!outcome.outsidePeriod.empty()) out << "; " << outcome.outsidePeriod.size() << " outside the period, left out";
   out << (dry ? ". Nothing was written (dry run).\n" : ".\n");
   return out ? kBooksOk : kBooksFailed;
 }
