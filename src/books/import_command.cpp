@@ -6,6 +6,7 @@
 #include "books/client_access.h"
 #include "books/command_line.h"
 #include "modules/import/line_import.h"
+#include "modules/import/rules_file.h"
 #include "records/format_number.h"
 #include "records/single_byte_text.h"
 
@@ -16,6 +17,7 @@ constexpr const char* kCommand = "import";
 void PrintUsage(std::ostream& out) {
   out << "Usage: journal-books import DIR FILE --map MAPFILE [--journal CODE] [--dry-run]\n"
          "                            [--include-duplicates] [--skip-outside-period]\n"
+         "       journal-books import DIR FILE --rules RULESFILE [the same options]\n"
 
          "\n"
          "Posts the rows of FILE, a CSV file such as a bank statement or a spreadsheet\n"
@@ -84,7 +86,13 @@ void PrintUsage(std::ostream& out) {
          "  currency = EUR â¬             codes or symbols written beside amounts\n"
          "  date-format = YYYY-MM-DD hh:mm:ss  a time of day (hh mm ss) is read, not kept\n"
          "A bank map's description starting with $ . or / is stored after a blank,\n"
-         "as plain text.\n"
+         "as plain text.\n"         "\n"
+         "--rules reads a CSV rules file of the plain-text accounting tools: skip,\n"
+         "fields, separator, date-format, decimal-mark, if blocks with account2,\n"
+         "account1, description, date, code, amount, amount-in, amount-out, currency.\n"
+         "Accounts are ours by number, or by a comment \"; journal-books: ACCOUNT\"\n"
+         "after the name or on the line above. Any other directive is refused with\n"
+         "its line.\n"
 
          "\n"
          "Exit status: 0 imported (or checked), 1 nothing written, 2 a wrong command line.\n";
@@ -114,7 +122,11 @@ int RunImportCommand(const std::vector<std::string>& args, std::ostream& out, st
   }
   if (!line.error.empty()) return UsageError(err, kCommand, line.error);
   if (line.positionals.size() != 2) return UsageError(err, kCommand, "give a client directory and a CSV file.");
-  if (!line.Has("--map")) return UsageError(err, kCommand, "give the map of the file's columns with --map MAPFILE.");
+  if (line.Has("--map") == line.Has("--rules"))
+    return UsageError(err, kCommand,
+                      line.Has("--map") ? "give --map MAPFILE or --rules RULESFILE, not both."
+                                        : "give the map of the file's columns with --map MAPFILE.");
+  const bool rules = line.Has("--rules");
   ImportOptions options;
   options.journal = line.Value("--journal", kDefaultImportJournal);
   if (std::string reason = CheckImportJournal(options.journal); !reason.empty())
@@ -125,7 +137,7 @@ int RunImportCommand(const std::vector<std::string>& args, std::ostream& out, st
 
   const std::string& client = line.positionals[0];
   const std::string& file = line.positionals[1];
-  const std::string mapFile = line.Value("--map");
+  const std::string mapFile = line.Value(rules ? "--rules" : "--map");
   if (file == "-" && mapFile == "-")
     return UsageError(err, kCommand, "the CSV and the map cannot both come from standard input; give one as a file.");
   // The inputs are read, and their faults told, before the client is held.
@@ -133,7 +145,7 @@ int RunImportCommand(const std::vector<std::string>& args, std::ostream& out, st
   std::string csv, mapText;
   if (!ReadCommandInput(kCommand, mapFile, kMaxMapInputBytes, mapText, err)) return kBooksFailed;
   ImportMap map;
-  const std::vector<MapProblem> mapProblems = ParseImportMap(mapText, map);
+  const std::vector<MapProblem> mapProblems = rules ? ParseRulesFile(mapText, map) : ParseImportMap(mapText, map);
   for (const MapProblem& problem : mapProblems) {
     CommandMessage(err, kCommand) << ShownInputName(mapFile);
     if (problem.line > 0) err << " line " << problem.line;
