@@ -55,29 +55,10 @@ bool Exists(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0;
 }
 
-// Runs act on the next modal dialog of type T once it is up and active; a
-// dialog the answer leaves open is closed so a failing test cannot hang.
+// Runs act on the next modal dialog of type T once it is up and active.
 template <class T>
 void WhenShown(std::function<void(T*)> act) {
-  auto* timer = new QTimer;
-  auto tries = std::make_shared<int>(0);
-  QObject::connect(timer, &QTimer::timeout, [timer, act, tries] {
-    if (auto* d = qobject_cast<T*>(QApplication::activeModalWidget())) {
-      timer->stop();
-      timer->deleteLater();
-      EXPECT_TRUE(QTest::qWaitForWindowActive(d));
-      act(d);
-      if (d->isVisible()) {
-        ADD_FAILURE() << "the answer left the dialog open";
-        d->done(0);
-      }
-    } else if (++*tries > 500) {
-      timer->stop();
-      timer->deleteLater();
-      ADD_FAILURE() << "no dialog appeared";
-    }
-  });
-  timer->start(10);
+  WhenDialogUp<T>(std::move(act));
 }
 
 // Replaces what a line edit holds, from the keyboard.

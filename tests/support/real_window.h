@@ -3,9 +3,12 @@
 // for the tests that need real widget behaviour. Header only: it is built
 // into the window tests alone, which link the Qt layer.
 
+#include <QApplication>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 #include "qt/dialogs/qt_dialogs.h"
@@ -55,3 +58,29 @@ class RealWindowTest : public ::testing::Test {
 
   void TearDown() override { CloseWindow(); }
 };
+
+// Runs act on the next modal dialog of type T once it is up and active (a
+// dialog opened from within act is the next one's); one the answer leaves
+// open is closed so that a failing test cannot hang.
+template <class T>
+void WhenDialogUp(std::function<void(T*)> act) {
+  auto* timer = new QTimer;
+  auto tries = std::make_shared<int>(0);
+  QObject::connect(timer, &QTimer::timeout, [timer, act, tries] {
+    if (auto* d = qobject_cast<T*>(QApplication::activeModalWidget())) {
+      timer->stop();
+      timer->deleteLater();
+      EXPECT_TRUE(QTest::qWaitForWindowActive(d));
+      act(d);
+      if (d->isVisible()) {
+        ADD_FAILURE() << "the answer left the dialog open";
+        d->done(0);
+      }
+    } else if (++*tries > 500) {
+      timer->stop();
+      timer->deleteLater();
+      ADD_FAILURE() << "no dialog appeared";
+    }
+  });
+  timer->start(10);
+}

@@ -1,4 +1,5 @@
 #include "qt/dialogs/qt_dialogs.h"
+#include "qt/modules/bank_import_dialog.h"
 
 #include <QApplication>
 #include <QFile>
@@ -43,6 +44,11 @@ void QtDialogs::ShowHelp(const std::string& topic) {
 
 bool QtDialogs::EditClientSettings(const std::string& clientDirectory) {
   return ::EditClientSettings(clientDirectory, nullptr);
+}
+
+void QtDialogs::ImportBankStatement(BankImport& import) {
+  BankImportDialog dialog(import, QApplication::activeWindow());
+  dialog.exec();
 }
 
 std::string QtSuiteModules::CALCIT(std::int32_t&) {

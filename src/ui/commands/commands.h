@@ -44,6 +44,7 @@ enum class CommandId : int {
   OpenInvoices = 612,
   PayrollRegister = 613,
   ClosePeriod = 621,
+  ImportBankStatement = 625,
 };
 
 constexpr int IdOf(CommandId command) { return static_cast<int>(command); }

@@ -58,6 +58,9 @@ class PostingController : public WindowEvents {
   void RunEmployeeMaintenance();
   void EditClientSettings();
   void ClosePeriod();
+  // File > Import Bank Statement: the dialog, then the window on the
+  // lines it posted.
+  void ImportBankStatement();
   void ShowHelp();
   void ShowDeleteHelp();
   void ShowInsertHelp();

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+class BankImport;
+
 // The pick-or-type dialog: a prompt, an OK button and either a drop-down
 // with an edit part (when the first choice is not blank) or a text box.
 struct AskTextRequest {
@@ -62,4 +64,7 @@ class DialogPorts {
   // The client settings dialog over the client's CLIENT; true when the
   // settings were changed (and written). Without a dialog: nothing.
   virtual bool EditClientSettings(const std::string& /*clientDirectory*/) { return false; }
+  // The bank statement import over its logic; returns when the user closed
+  // it (after a post, or without one). Without a dialog: nothing.
+  virtual void ImportBankStatement(BankImport& /*import*/) {}
 };
