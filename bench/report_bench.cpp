@@ -18,10 +18,13 @@
 #include "demo/client_builder.h"
 #include "modules/reports/report_render.h"
 #include "modules/reports/reports.h"
+#include "paired.h"
 #include "support/scratch_directory.h"
 
 #ifdef JP_BENCH_QT
 #include <QApplication>
+
+#include "bench_application.h"
 
 #include "render/report_document.h"
 #endif
@@ -105,29 +108,6 @@ void JournalText(const std::string& client) {
   benchmark::DoNotOptimize(text.data());
 }
 
-using Clock = std::chrono::steady_clock;
-
-// Times the baseline and the report in turn in each iteration and reports
-// both and their ratio, so the ratio comes from one run under one load.
-template <typename Base, typename Measured>
-void Paired(benchmark::State& state, Base base, Measured measured, const char* baseName, const char* measuredName) {
-  Clock::duration baseTime{}, measuredTime{};
-  for (auto _ : state) {
-    Clock::time_point t0 = Clock::now();
-    if (!base()) break;
-    Clock::time_point t1 = Clock::now();
-    if (!measured()) break;
-    Clock::time_point t2 = Clock::now();
-    baseTime += t1 - t0;
-    measuredTime += t2 - t1;
-  }
-  const double baseMs = std::chrono::duration<double, std::milli>(baseTime).count();
-  const double measuredMs = std::chrono::duration<double, std::milli>(measuredTime).count();
-  state.counters[baseName] = benchmark::Counter(baseMs, benchmark::Counter::kAvgIterations);
-  state.counters[measuredName] = benchmark::Counter(measuredMs, benchmark::Counter::kAvgIterations);
-  state.counters["ratio"] = baseMs > 0 ? measuredMs / baseMs : 0;
-}
-
 void BM_RawReadClientFiles(benchmark::State& state) {
   const std::vector<std::string> files = ClientFiles();
   std::vector<char> buffer(1 << 20);
@@ -175,15 +155,6 @@ BENCHMARK(BM_TrialBalanceAgainstRawRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DetailLedgerTextAgainstRawRead)->Unit(benchmark::kMillisecond);
 
 #ifdef JP_BENCH_QT
-void EnsureApplication() {
-  if (!QCoreApplication::instance()) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "jp_bench";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);  // lives for the whole run
-  }
-}
 
 bool JournalPdf(const std::string& client, const QString& pdf) {
   ClientBooks books;

@@ -26,6 +26,8 @@ class BankImportDialog : public QDialog {
   void AddRule();
   void SaveMap();
   void LoadMap();
+  // The import's settings into the widgets (after a map was read).
+  void ShowSettings();
 
   // The map's choosers, by key: "date", "reference", "description",
   // "amount", "debit", "credit", "bank-account-column".
@@ -54,7 +56,6 @@ class BankImportDialog : public QDialog {
   void ShowFile();
   void FillChoosers();
   void TakeSettings();   // the widgets into the import's settings
-  void ShowSettings();   // the settings into the widgets
   void ChooseAccountInto(QLineEdit* edit);
   QComboBox* WhereChooser(const std::string& where) const;
   QComboBox* SignChooser(int sign) const;
