@@ -19,6 +19,9 @@
 // the result's status is WriteFailed.
 // Without a failure, failure is left empty and the engine's own result
 // comes back unchanged.
+// While one runs, session.change is its transaction and the session's files
+// are bound to it (PostingSession::BindFiles); the engine's helpers bind
+// the files they open to session.change. Both are undone before it returns.
 PostResult PostTransactionAllOrNothing(PostingSession& session, FileFailure& failure);
 LineChange DeletePostedLineAllOrNothing(PostingSession& session, const std::string& lineNumberText,
                                         FileFailure& failure);

@@ -419,8 +419,8 @@ ChangeResult BankImport::SaveMap(const std::string& name) const {
   if (file.empty()) return ChangeResult::Refuse("A map's name is 1 to 32 letters, digits, - or _.");
   const std::string text = MapText();
   const std::string path = SuitePath(session_.clientDirectory, file);
-  return MakeChange(ClientAccess::LockHeldByCaller(session_.clientDirectory), [&](FileTransaction&) {
-    return WriteWhole(path, std::vector<std::uint8_t>(text.begin(), text.end())) ? ChangeResult{}
+  return MakeChange(ClientAccess::LockHeldByCaller(session_.clientDirectory), [&](FileTransaction& change) {
+    return WriteWhole(change, path, std::vector<std::uint8_t>(text.begin(), text.end())) ? ChangeResult{}
                                                                                 : ChangeResult::NotMade();
   });
 }
