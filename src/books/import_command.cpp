@@ -83,7 +83,7 @@ void PrintUsage(std::ostream& out) {
          "  bank-account-column = Acct each row's bank account; bank-account when empty\n"
          "  skip-if = Status ~ pending rows left out (row ~ PATTERN by default)\n"
          "  extra = Fee -> 6150        a second posting of a column's amount (may repeat)\n"
-         "  currency = EUR â¬             codes or symbols written beside amounts\n"
+         "  currency = EUR \xE2\x82\xAC" "           codes or symbols written beside amounts\n"
          "  date-format = YYYY-MM-DD hh:mm:ss  a time of day (hh mm ss) is read, not kept\n"
          "A bank map's description starting with $ . or / is stored after a blank,\n"
          "as plain text.\n"         "\n"
