@@ -185,6 +185,7 @@ TEST_F(ImportTest, RulesFileDirectivesNotReadAreRefusedByNameAndLine) {
       {"separator SPACE\n", 5, "a blank as the separator is not read"},
   };
   const auto before = Snapshot("DEMO");
+  CopyClientTo("BEFORE");
   for (const RefusedCase& c : cases) {
     SCOPED_TRACE(c.rules);
     const BooksRun run = ImportWithRules("DEMO", head + c.rules, "Date,Text,Amount\n2024-06-03,Rent,-5.00\n");
@@ -193,6 +194,18 @@ TEST_F(ImportTest, RulesFileDirectivesNotReadAreRefusedByNameAndLine) {
         << run.err;
     EXPECT_EQ(DifferingFiles(Snapshot("DEMO"), before), "");
   }
+  // Each comment gives the account of the line below it, wherever the
+  // assignments are read.
+  const BooksRun above = ImportWithRules(
+      "DEMO",
+      "skip 1\nfields date, desc, amount\ndescription %desc\n; journal-books: 1000\naccount1 assets:bank\n"
+      "; journal-books: 5100\naccount2 expenses:misc\n",
+      "Date,Text,Amount\n2024-06-03,Rent,-5.00\n");
+  EXPECT_EQ(above.code, 0) << above.err;
+  EXPECT_EQ(OurLines("DEMO"), (std::multiset<std::string>{"060324|Rent|5100|5.00", "060324|Rent|1000|-5.00"}));
+  fs::remove_all("DEMO");
+  fs::copy("BEFORE", "DEMO", fs::copy_options::recursive);
+
   // The head alone, with an account2, imports.
   const BooksRun good = ImportWithRules("DEMO", head + "account2 5000\n", "Date,Text,Amount\n2024-06-03,Rent,-5.00\n");
   EXPECT_EQ(good.code, 0) << good.err;

@@ -175,7 +175,7 @@ class RulesReader {
     std::string trailing;
     const std::string name = ValueAndTrailingAccount(value, trailing);
     if (!trailing.empty()) return trailing;
-    if (pendingLine_ == line - 1 && !pendingAccount_.empty()) return pendingAccount_;
+    if (auto above = accountAbove_.find(line - 1); above != accountAbove_.end()) return above->second;
     if (auto it = names_.find(name); it != names_.end()) return it->second;
     if (AllDigits(name)) return name;
     Problem(line, "the account \"" + ShownInput(name) + "\" is no account number; give the account with a comment "
@@ -194,8 +194,7 @@ class RulesReader {
       const std::string body = TrimBlanks(trimmed.substr(1));
       if (trimmed[0] == ';' && body.compare(0, kMarker.size(), kMarker) == 0 &&
           body.find('=') == std::string::npos) {
-        pendingAccount_ = TrimBlanks(body.substr(kMarker.size()));
-        pendingLine_ = line;
+        accountAbove_[line] = TrimBlanks(body.substr(kMarker.size()));
       }
       return;
     }
@@ -439,8 +438,7 @@ class RulesReader {
   std::map<std::string, Assignment> assigned_;
   std::vector<IfBlock> blocks_;
   IfBlock* block_ = nullptr;  // the block being read: always the last one
-  std::string pendingAccount_;
-  int pendingLine_ = -1;
+  std::map<int, std::string> accountAbove_;  // "; journal-books: ACCOUNT" comments by line
   int skip_ = 0, skipLine_ = 0;
   std::string separator_;
   int separatorLine_ = 0;
