@@ -225,7 +225,9 @@ TEST_F(BankImportWindow, FiveHundredRowsAtTwoSizes) {
     }
     // The unknown account of the rule is the map's problem, named once.
     const std::string rows = PreviewRows(d);
-    EXPECT_NE(rows.find("the account \"9999\" is not in the chart"), std::string::npos) << rows;
+    EXPECT_NE(rows.find("|refused|rule 1 of the rules table: the account \"9999\" is not in the chart"),
+              std::string::npos)
+        << rows;
     d->RulesTable()->item(0, BankImportDialog::kAccount)->setText("5000");
     for (const auto& [w, h] : {std::pair{800, 600}, std::pair{1280, 1024}}) {
       d->resize(w, h);

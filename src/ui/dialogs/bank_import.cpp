@@ -363,6 +363,18 @@ ImportOutcome BankImport::Run(ImportOptions options) {
   PostingSession& s = session_;
   s.CloseAllFiles();
   out = ImportLines(s.clientDirectory, map, csvText_, options);
+  // A rule is named as the table shows it, not by its line of the map.
+  std::vector<std::size_t> tableRows;  // the table's row of each rule the map holds, from 1
+  for (std::size_t i = 0; i < settings_.rules.size(); ++i)
+    if (!TrimBlanks(settings_.rules[i].pattern).empty() && !TrimBlanks(settings_.rules[i].account).empty())
+      tableRows.push_back(i + 1);
+  for (std::size_t k = 0; k < map.rules.size() && k < tableRows.size(); ++k) {
+    const std::string byLine = "the map's rule on line " + std::to_string(map.rules[k].line) + ":";
+    const std::size_t row = tableRows[k];
+    for (ImportProblem& p : out.problems)
+      if (p.reason.compare(0, byLine.size(), byLine) == 0)
+        p.reason = "rule " + std::to_string(row) + " of the rules table:" + p.reason.substr(byLine.size());
+  }
   ReadClientSettings(s);
   OpenJournalStore(s);
   ReloadFromStore(s);
