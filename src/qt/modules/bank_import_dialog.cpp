@@ -24,7 +24,7 @@ namespace {
 QString Q(const std::string& utf8) { return QString::fromStdString(utf8); }
 std::string S(const QString& text) { return text.toStdString(); }
 
-constexpr int kFirstRowsShown = 20;
+constexpr int kFirstRowsShown = 50;
 
 QTableWidgetItem* Item(const QString& text) {
   auto* item = new QTableWidgetItem(text);
