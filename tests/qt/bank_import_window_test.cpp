@@ -162,6 +162,16 @@ TEST_F(BankImportWindow, ChosenColumnsARuleAPreviewAndAPostGiveTheCommandsFiles)
     ASSERT_TRUE(d->PostButton()->isEnabled());
     // The client as it stands, for the command.
     fs::copy("DEMO", "BYCOMMAND", fs::copy_options::recursive);
+    // The preview's lines are the command's dry run, line for line.
+    std::ostringstream dryOut, dryErr;
+    ASSERT_EQ(RunBooks({"import", "BYCOMMAND", "statement.csv", "--map", "BYCOMMAND/FIRSTBANK.map", "--dry-run"},
+                       dryOut, dryErr),
+              0)
+        << dryErr.str();
+    std::string previewed;
+    for (int r = 0; r < d->PreviewTable()->rowCount(); ++r)
+      previewed += d->PreviewTable()->item(r, 2)->text().toStdString() + "\n";
+    EXPECT_EQ(previewed + "3 rows would be posted as lines 1 to 6. Nothing was written (dry run).\n", dryOut.str());
     d->PostButton()->click();
   });
   Trigger();
