@@ -348,6 +348,11 @@ class RulesReader {
       Problem(line, "the matcher has no pattern.");
       return;
     }
+    // The map's expressions would read these as the characters < and >.
+    if (m.pattern.find("\\<") != std::string::npos || m.pattern.find("\\>") != std::string::npos) {
+      Problem(line, "the word boundaries \\< and \\> are not read by journal-books; write \\b.");
+      return;
+    }
     block_->matchers.push_back(std::move(m));
   }
 
