@@ -94,6 +94,23 @@ TEST(BankImportMap, WrittenAndReadBackUnchanged) {
   EXPECT_EQ(again.MapText(), map + "skip-if = Status ~ pending\n");
 }
 
+// A title line above the header is mended by the lines to skip; another
+// delimiter reads the columns again.
+TEST(BankImportLayout, SkipAndDelimiterReadTheFileAgain) {
+  PostingSession session;
+  BankImport import(session, {});
+  std::string reason;
+  ASSERT_TRUE(import.LoadCsv("Statement of account 123\nDate;Text;Amount\n06/03/2024;X,Y;-1.00\n", reason));
+  EXPECT_EQ(import.Settings().delimiter, ';');
+  import.SetLayout(';', true, 1);
+  EXPECT_EQ(import.ColumnNames(), (std::vector<std::string>{"Date", "Text", "Amount"}));
+  EXPECT_EQ(import.FirstRows(5), (std::vector<std::vector<std::string>>{{"06/03/2024", "X,Y", "-1.00"}}));
+  EXPECT_NE(import.MapText().find("\ndelimiter = ;\nheader = yes\nskip = 1\n"), std::string::npos) << import.MapText();
+  import.SetLayout(',', false, 1);
+  EXPECT_EQ(import.ColumnNames(), (std::vector<std::string>{"Column 1", "Column 2"}));
+  EXPECT_EQ(import.FirstRows(5)[0], (std::vector<std::string>{"Date;Text;Amount"}));
+}
+
 TEST(BankImportMap, SavedNamesAreShortPlainWords) {
   EXPECT_EQ(SavedMapFileName("FIRSTBANK"), "FIRSTBANK.map");
   EXPECT_EQ(SavedMapFileName("first-bank_2"), "first-bank_2.map");

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -126,7 +127,30 @@ BankImportDialog::BankImportDialog(BankImport& import, QWidget* parent) : QDialo
   accountRow(bankAccount_, "&Bank account:", 0);
   accountRow(defaultAccount_, "Defa&ult account:", 1);
   outsidePeriod_ = new QCheckBox("Lea&ve out rows outside the period");
-  grid->addWidget(outsidePeriod_, 4, 0, 1, 4);
+  grid->addWidget(outsidePeriod_, 5, 0, 1, 4);
+  // How the file reads: guessed, and mended here.
+  delimiter_ = new QComboBox;
+  delimiter_->addItem("comma", ",");
+  delimiter_->addItem("semicolon", ";");
+  delimiter_->addItem("tab", "\t");
+  delimiter_->addItem("bar", "|");
+  auto* delimiterCaption = new QLabel("Separated b&y:");
+  delimiterCaption->setBuddy(delimiter_);
+  grid->addWidget(delimiterCaption, 4, 0);
+  grid->addWidget(delimiter_, 4, 1);
+  header_ = new QCheckBox("First line names the &columns");
+  skip_ = new QSpinBox;
+  skip_->setRange(0, 99);
+  auto* skipCaption = new QLabel("&Lines above it to skip:");
+  skipCaption->setBuddy(skip_);
+  grid->addWidget(header_, 4, 2, 1, 2);
+  grid->addWidget(skipCaption, 4, 4);
+  grid->addWidget(skip_, 4, 5);
+  connect(delimiter_, &QComboBox::activated, this, &BankImportDialog::ReadLayout);
+  connect(header_, &QCheckBox::clicked, this, &BankImportDialog::ReadLayout);
+  connect(skip_, &QSpinBox::valueChanged, this, [this] {
+    if (!skip_->signalsBlocked()) ReadLayout();
+  });
   for (int c : {1, 3, 5}) grid->setColumnStretch(c, 1);
   columnsLayout->addLayout(grid);
   firstRows_ = new QTableWidget;
@@ -228,6 +252,13 @@ bool BankImportDialog::OpenFile(const QString& path) {
   return true;
 }
 
+void BankImportDialog::ReadLayout() {
+  TakeSettings();
+  const QString d = delimiter_->currentData().toString();
+  import_.SetLayout(d == "\t" ? '\t' : d.toStdString()[0], header_->isChecked(), skip_->value());
+  ShowSettings();
+}
+
 void BankImportDialog::FillChoosers() {
   const std::vector<std::string> names = import_.ColumnNames();
   for (QComboBox* box : {date_, reference_, description_, amount_, debit_, credit_, bankColumn_}) {
@@ -266,6 +297,11 @@ void BankImportDialog::ShowSettings() {
   set(debit_, s.debit);
   set(credit_, s.credit);
   set(bankColumn_, s.bankAccountColumn);
+  delimiter_->setCurrentIndex(std::max(0, delimiter_->findData(s.delimiter == '\t' ? QString("\t") : QString(QChar(s.delimiter)))));
+  header_->setChecked(s.header);
+  skip_->blockSignals(true);
+  skip_->setValue(s.skip);
+  skip_->blockSignals(false);
   dateFormat_->setText(Q(s.dateFormat));
   const std::string guessed = import_.GuessDateFormat(s.date);
   dateGuess_->setText(guessed.empty() ? "" : "guessed");

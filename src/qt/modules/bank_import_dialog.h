@@ -38,6 +38,8 @@ class BankImportDialog : public QDialog {
   QLineEdit* MapNameEdit() const { return mapName_; }
   QComboBox* SavedMaps() const { return savedMaps_; }
   QCheckBox* OutsidePeriodBox() const { return outsidePeriod_; }
+  QComboBox* DelimiterChooser() const { return delimiter_; }
+  QCheckBox* HeaderBox() const { return header_; }
   QTableWidget* FirstRowsTable() const { return firstRows_; }
   QTableWidget* RulesTable() const { return rules_; }
   QTableWidget* PreviewTable() const { return preview_; }
@@ -55,6 +57,7 @@ class BankImportDialog : public QDialog {
   void ChooseFile();
   void ShowFile();
   void FillChoosers();
+  void ReadLayout();  // the delimiter, header and skip widgets into the import
   void TakeSettings();   // the widgets into the import's settings
   void ChooseAccountInto(QLineEdit* edit);
   QComboBox* WhereChooser(const std::string& where) const;
@@ -79,6 +82,9 @@ class BankImportDialog : public QDialog {
   QLineEdit* bankAccount_ = nullptr;
   QLineEdit* defaultAccount_ = nullptr;
   QCheckBox* outsidePeriod_ = nullptr;
+  QComboBox* delimiter_ = nullptr;
+  QCheckBox* header_ = nullptr;
+  class QSpinBox* skip_ = nullptr;
   QTableWidget* firstRows_ = nullptr;
   QTableWidget* rules_ = nullptr;
   QTableWidget* preview_ = nullptr;

@@ -40,8 +40,12 @@ std::string ColumnText(const std::vector<std::string>& names, bool header, int c
   return std::to_string(column + 1);
 }
 
+// The separator seen most often in the first lines (a title line above
+// the header may have none).
 char GuessDelimiter(std::string_view text) {
-  const std::string_view first = text.substr(0, text.find('\n'));
+  std::size_t end = 0;
+  for (int line = 0; line < 10 && end != std::string_view::npos; ++line) end = text.find('\n', end + 1);
+  const std::string_view first = text.substr(0, end);
   char best = ',';
   std::size_t most = 0;
   for (char c : {',', ';', '\t', '|'}) {
@@ -180,6 +184,13 @@ bool BankImport::LoadCsvFile(const std::string& path, std::string& reason) {
     return false;
   }
   return LoadCsv(std::move(text), reason);
+}
+
+void BankImport::SetLayout(char delimiter, bool header, int skip) {
+  if (delimiter != settings_.delimiter) csv_ = ReadCsv(csvText_, delimiter);
+  settings_.delimiter = delimiter;
+  settings_.header = header;
+  settings_.skip = skip < 0 ? 0 : skip;
 }
 
 std::size_t BankImport::FirstRow() const {

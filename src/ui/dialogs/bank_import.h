@@ -75,6 +75,10 @@ class BankImport {
   // the first rows ("" when none does).
   std::string GuessDateFormat(int column) const;
 
+  // The file read again with another delimiter, header line or lines to
+  // skip; the columns chosen are kept by place.
+  void SetLayout(char delimiter, bool header, int skip);
+
   BankImportSettings& Settings() { return settings_; }
   const BankImportSettings& Settings() const { return settings_; }
 
