@@ -183,6 +183,8 @@ TEST_F(ImportTest, RulesFileDirectivesNotReadAreRefusedByNameAndLine) {
       {"amount -%amount\n", 5, "journal-books reads amount from one field alone"},
       {"account2 %desc\n", 5, "account2 from a field's value is not read"},
       {"separator SPACE\n", 5, "a blank as the separator is not read"},
+      // A fault the map finds is told at the rules file's line.
+      {"\nif ([\n account2 5000\n", 6, "the pattern \"([\" is not a regular expression"},
       {"if \\<rent\\>\n account2 5000\n", 5, "the word boundaries \\< and \\> are not read by journal-books"},
   };
   const auto before = Snapshot("DEMO");
