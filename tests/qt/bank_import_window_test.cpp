@@ -233,12 +233,20 @@ TEST_F(BankImportWindow, FiveHundredRowsAtTwoSizes) {
       d->PreviewButton()->click();
       Picture(d, "bank-import-preview-" + std::to_string(w));
     }
+    // A second rule above the first: tried first, and named by its row.
+    d->AddRule();
+    d->RulesTable()->item(1, BankImportDialog::kPattern)->setText("store number 499$");
+    d->RulesTable()->item(1, BankImportDialog::kAccount)->setText("4010");
+    d->MoveRule(1, -1);
+    EXPECT_EQ(d->RulesTable()->item(0, BankImportDialog::kAccount)->text(), "4010");
+    EXPECT_EQ(d->RulesTable()->item(1, BankImportDialog::kPattern)->text(), "store number 1\\d\\b");
+    d->PreviewButton()->click();
     // The unknown account of the rule is the map's problem, named once.
     const std::string rows = PreviewRows(d);
-    EXPECT_NE(rows.find("|refused|rule 1 of the rules table: the account \"9999\" is not in the chart"),
+    EXPECT_NE(rows.find("|refused|rule 2 of the rules table: the account \"9999\" is not in the chart"),
               std::string::npos)
         << rows;
-    d->RulesTable()->item(0, BankImportDialog::kAccount)->setText("5000");
+    d->RulesTable()->item(1, BankImportDialog::kAccount)->setText("5000");
     for (const auto& [w, h] : {std::pair{800, 600}, std::pair{1280, 1024}}) {
       d->resize(w, h);
       d->PreviewButton()->click();

@@ -181,8 +181,14 @@ BankImportDialog::BankImportDialog(BankImport& import, QWidget* parent) : QDialo
   connect(pickAccount, &QPushButton::clicked, this, [this] {
     if (rules_->currentRow() >= 0) ChooseRuleAccount(rules_->currentRow());
   });
+  auto* up = new QPushButton("Move Up");
+  connect(up, &QPushButton::clicked, this, [this] { MoveRule(rules_->currentRow(), -1); });
+  auto* down = new QPushButton("Move Down");
+  connect(down, &QPushButton::clicked, this, [this] { MoveRule(rules_->currentRow(), +1); });
   ruleButtons->addWidget(add);
   ruleButtons->addWidget(remove);
+  ruleButtons->addWidget(up);
+  ruleButtons->addWidget(down);
   ruleButtons->addWidget(pickAccount);
   ruleButtons->addStretch(1);
   rulesLayout->addWidget(new QLabel("The first rule that matches gives the account; none: the default account. "
@@ -354,6 +360,17 @@ void BankImportDialog::AddRule() {
   AddRuleRow(BankRule{});
   rules_->setCurrentCell(rules_->rowCount() - 1, kPattern);
   tabs_->setCurrentIndex(1);
+}
+
+void BankImportDialog::MoveRule(int row, int by) {
+  const int to = row + by;
+  if (row < 0 || to < 0 || to >= rules_->rowCount()) return;
+  TakeSettings();
+  std::vector<BankRule>& rules = import_.Settings().rules;
+  std::swap(rules[static_cast<std::size_t>(row)], rules[static_cast<std::size_t>(to)]);
+  rules_->setRowCount(0);
+  for (const BankRule& rule : rules) AddRuleRow(rule);
+  rules_->setCurrentCell(to, kPattern);
 }
 
 void BankImportDialog::ChooseRuleAccount(int row) {

@@ -52,6 +52,8 @@ class BankImportDialog : public QDialog {
   enum RuleColumn { kWhere = 0, kPattern, kAccount, kSign, kFrom, kTo, kRuleColumns };
   // Sets the account of a rule from the chart's chooser.
   void ChooseRuleAccount(int row);
+  // Moves a rule one place up (-1) or down (+1): the order they are tried in.
+  void MoveRule(int row, int by);
 
  private:
   void ChooseFile();
