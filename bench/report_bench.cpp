@@ -18,13 +18,11 @@
 #include "demo/client_builder.h"
 #include "modules/reports/report_render.h"
 #include "modules/reports/reports.h"
-#include "paired.h"
+#include "paired_timing.h"
 #include "support/scratch_directory.h"
 
 #ifdef JP_BENCH_QT
 #include <QApplication>
-
-#include "bench_application.h"
 
 #include "render/report_document.h"
 #endif
@@ -108,6 +106,8 @@ void JournalText(const std::string& client) {
   benchmark::DoNotOptimize(text.data());
 }
 
+using bench::Paired;
+
 void BM_RawReadClientFiles(benchmark::State& state) {
   const std::vector<std::string> files = ClientFiles();
   std::vector<char> buffer(1 << 20);
@@ -155,6 +155,15 @@ BENCHMARK(BM_TrialBalanceAgainstRawRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DetailLedgerTextAgainstRawRead)->Unit(benchmark::kMillisecond);
 
 #ifdef JP_BENCH_QT
+void EnsureApplication() {
+  if (!QCoreApplication::instance()) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "jp_bench";
+    static char* argv[] = {name, nullptr};
+    new QApplication(argc, argv);  // lives for the whole run
+  }
+}
 
 bool JournalPdf(const std::string& client, const QString& pdf) {
   ClientBooks books;

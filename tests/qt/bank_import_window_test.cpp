@@ -41,13 +41,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void Picture(QWidget* w, const std::string& name) {
-  const char* dir = std::getenv("JP_SCREENSHOTS");
-  if (!dir) return;
-  QTest::qWait(30);
-  EXPECT_TRUE(w->grab().save(QString::fromStdString(std::string(dir) + "/" + name + ".png")));
-}
-
 void WriteText(const std::string& path, const std::string& text) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << text;
@@ -106,7 +99,7 @@ std::string PreviewRows(const BankImportDialog* d) {
 
 // Picks the line of the chart's list that starts with the account.
 void PickFromChart(const std::string& account) {
-  WhenDialogUp<SelectionListDialog>([account](SelectionListDialog* list) {
+  WhenShown<SelectionListDialog>([account](SelectionListDialog* list) {
     for (int i = 0; i < list->List()->count(); ++i)
       if (list->List()->item(i)->text().trimmed().startsWith(QString::fromStdString(account))) {
         list->List()->setCurrentRow(i);
@@ -119,7 +112,7 @@ void PickFromChart(const std::string& account) {
 TEST_F(BankImportWindow, ChosenColumnsARuleAPreviewAndAPostGiveTheCommandsFiles) {
   WriteText("statement.csv", kStatement);
   bool ran = false;
-  WhenDialogUp<BankImportDialog>([&](BankImportDialog* d) {
+  WhenShown<BankImportDialog>([&](BankImportDialog* d) {
     ran = true;
     ASSERT_TRUE(d->OpenFile("statement.csv"));
     // The first rows are shown; the date format is guessed from them.
@@ -188,7 +181,7 @@ TEST_F(BankImportWindow, ChosenColumnsARuleAPreviewAndAPostGiveTheCommandsFiles)
 
   // Next time the map is offered by name, and every row is posted already.
   bool again = false;
-  WhenDialogUp<BankImportDialog>([&](BankImportDialog* d) {
+  WhenShown<BankImportDialog>([&](BankImportDialog* d) {
     again = true;
     ASSERT_TRUE(d->OpenFile("statement.csv"));
     ASSERT_EQ(d->SavedMaps()->currentText(), "FIRSTBANK");
@@ -214,7 +207,7 @@ TEST_F(BankImportWindow, FiveHundredRowsAtTwoSizes) {
            (i % 7 == 0 ? "" : "-") + std::to_string(i + 1) + ".25," + std::to_string(10000 - i) + ".00\n";
   WriteText("big.csv", csv);
   bool ran = false;
-  WhenDialogUp<BankImportDialog>([&](BankImportDialog* d) {
+  WhenShown<BankImportDialog>([&](BankImportDialog* d) {
     ran = true;
     ASSERT_TRUE(d->OpenFile("big.csv"));
     EXPECT_EQ(d->DateFormatEdit()->text(), "MM/DD/YYYY");
@@ -227,11 +220,11 @@ TEST_F(BankImportWindow, FiveHundredRowsAtTwoSizes) {
     for (const auto& [w, h] : {std::pair{800, 600}, std::pair{1280, 1024}}) {
       d->resize(w, h);
       d->Tabs()->setCurrentIndex(0);
-      Picture(d, "bank-import-columns-" + std::to_string(w));
+      Picture(d, ("bank-import-columns-" + std::to_string(w)).c_str());
       d->Tabs()->setCurrentIndex(1);
-      Picture(d, "bank-import-rules-" + std::to_string(w));
+      Picture(d, ("bank-import-rules-" + std::to_string(w)).c_str());
       d->PreviewButton()->click();
-      Picture(d, "bank-import-preview-" + std::to_string(w));
+      Picture(d, ("bank-import-preview-" + std::to_string(w)).c_str());
     }
     // A second rule above the first: tried first, and named by its row.
     d->AddRule();
@@ -251,7 +244,7 @@ TEST_F(BankImportWindow, FiveHundredRowsAtTwoSizes) {
       d->resize(w, h);
       d->PreviewButton()->click();
       EXPECT_EQ(d->SummaryLabel()->text(), "500 rows would be posted.");
-      Picture(d, "bank-import-posting-" + std::to_string(w));
+      Picture(d, ("bank-import-posting-" + std::to_string(w)).c_str());
       EXPECT_LE(d->width(), w);
     }
     d->reject();

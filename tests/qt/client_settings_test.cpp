@@ -43,22 +43,9 @@
 
 namespace {
 
-void Picture(QWidget* w, const char* name) {
-  const char* dir = std::getenv("JP_SCREENSHOTS");
-  if (!dir) return;
-  QTest::qWait(20);
-  EXPECT_TRUE(w->grab().save(QString::fromLatin1(dir) + "/" + name + ".png"));
-}
-
 bool Exists(const std::string& path) {
   struct stat st;
   return ::stat(path.c_str(), &st) == 0;
-}
-
-// Runs act on the next modal dialog of type T once it is up and active.
-template <class T>
-void WhenShown(std::function<void(T*)> act) {
-  WhenDialogUp<T>(std::move(act));
 }
 
 // Replaces what a line edit holds, from the keyboard.

@@ -6,8 +6,10 @@
 #include <QApplication>
 #include <QTest>
 #include <QTimer>
+#include <QWidget>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
 
@@ -59,11 +61,18 @@ class RealWindowTest : public ::testing::Test {
   void TearDown() override { CloseWindow(); }
 };
 
-// Runs act on the next modal dialog of type T once it is up and active (a
-// dialog opened from within act is the next one's); one the answer leaves
-// open is closed so that a failing test cannot hang.
+// A picture of the widget in JP_SCREENSHOTS/NAME.png, when that is set.
+inline void Picture(QWidget* w, const char* name) {
+  const char* dir = std::getenv("JP_SCREENSHOTS");
+  if (!dir) return;
+  QTest::qWait(20);
+  EXPECT_TRUE(w->grab().save(QString::fromLatin1(dir) + "/" + name + ".png"));
+}
+
+// Runs act on the next modal dialog of type T once it is up and active; a
+// dialog the answer leaves open is closed so a failing test cannot hang.
 template <class T>
-void WhenDialogUp(std::function<void(T*)> act) {
+void WhenShown(std::function<void(T*)> act) {
   auto* timer = new QTimer;
   auto tries = std::make_shared<int>(0);
   QObject::connect(timer, &QTimer::timeout, [timer, act, tries] {

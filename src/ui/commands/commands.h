@@ -43,6 +43,8 @@ enum class CommandId : int {
   TrialBalance = 611,
   OpenInvoices = 612,
   PayrollRegister = 613,
+  YearToDateLedger = 614,
+  FinancialStatements = 615,
   ClosePeriod = 621,
   ImportBankStatement = 625,
 };

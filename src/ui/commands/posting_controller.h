@@ -45,8 +45,10 @@ class PostingController : public WindowEvents {
   void PrintLedger();
   void UpdateEmployees();
   void PrintTrialBalance();
+  void PrintFinancialStatements();
   void PrintOpenInvoices();
   void PrintPayrollRegister();
+  void PrintYearToDateLedger();
   void InsertRecord();
   void FlipReferenceIncrement();
   void FlipSignReversal();
