@@ -146,6 +146,7 @@ void BM_EngineOneByOneThenCommit(benchmark::State& state) {
     LoadPostedLines(s);
     {
       FileTransaction change(s.clientDirectory);
+      s.BindFiles(&change);
       for (const Row& r : c.Rows()) {
         LineToPost line;
         line.number = FormatNumber("####", s.recordCount + 1);
@@ -159,6 +160,7 @@ void BM_EngineOneByOneThenCommit(benchmark::State& state) {
       }
       s.CloseAllFiles();
       if (!change.Commit()) state.SkipWithError("not committed");
+      s.BindFiles(nullptr);
     }
     state.PauseTiming();
     if (JournalCount(c.Directory()) != LinesAfter(c.Rows())) state.SkipWithError("not every line posted");

@@ -76,7 +76,7 @@ void ClientBuilder::WriteClient(const ClientSetup& setup) {
 
 int ClientBuilder::AddAccount(const AccountSetup& setup) {
   std::int64_t n = 0;
-  AppendAccounts(directory_, {AccountRecord(setup)}, &n);
+  AppendAccounts(nullptr, directory_, {AccountRecord(setup)}, &n);
   accounts_ = static_cast<int>(n);
   return accounts_;
 }
@@ -87,7 +87,7 @@ void ClientBuilder::AddAccounts(const std::vector<AccountSetup>& setups) {
   records.reserve(setups.size());
   for (const AccountSetup& setup : setups) records.push_back(AccountRecord(setup));
   std::int64_t first = 0;
-  AppendAccounts(directory_, records, &first);
+  AppendAccounts(nullptr, directory_, records, &first);
   accounts_ = static_cast<int>(first + static_cast<std::int64_t>(setups.size()) - 1);
 }
 

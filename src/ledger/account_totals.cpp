@@ -35,7 +35,7 @@ void ApplyToTotal(PostingSession& session, int n, const std::string& account, To
   if (n == 0) return;
   CoaRecord record = ReadCoaRecord(session, n);
   const std::optional<MoneyCents> sum =
-      AddToFigure(TotalOf(record, total), delta, {"GLCOA", std::string(NameOf(total)) + " of account " + TrimBlanks(account)});
+      AddToFigure(session.change, TotalOf(record, total), delta, {"GLCOA", std::string(NameOf(total)) + " of account " + TrimBlanks(account)});
   if (!sum) return;
   TotalOf(record, total) = *sum;
   WriteCoaRecord(session, n, record);

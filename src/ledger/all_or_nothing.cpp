@@ -96,10 +96,35 @@ struct SessionBefore {
   }
 };
 
+// The session's files are part of transaction while this lives; a posting
+// inside a posting group finds the group's change on the session and joins
+// it instead.
+class SessionChange {
+ public:
+  explicit SessionChange(PostingSession& s)
+      : session_(s), joined_(s.change != nullptr),
+        transaction_(joined_ ? FileTransaction(*s.change) : FileTransaction(s.clientDirectory)) {
+    if (!joined_) session_.BindFiles(&transaction_);
+  }
+  ~SessionChange() { Leave(); }
+  FileTransaction& Transaction() { return transaction_; }
+  // The change is over (committed or abandoned): the session goes straight
+  // to disk again.
+  void Leave() {
+    if (!joined_) session_.BindFiles(nullptr);
+  }
+
+ private:
+  PostingSession& session_;
+  const bool joined_;
+  FileTransaction transaction_;
+};
+
 template <class Result, class Operation>
 Result RunAllOrNothing(PostingSession& s, FileFailure& failure, const SessionBefore& before, Operation operation) {
   failure = FileFailure{};
-  FileTransaction transaction(s.clientDirectory);
+  SessionChange change(s);
+  FileTransaction& transaction = change.Transaction();
   Result result = operation();
   bool made;
   if (result.status == PostStatus::WriteFailed || result.status == PostStatus::NotHeld) {
@@ -112,6 +137,7 @@ Result RunAllOrNothing(PostingSession& s, FileFailure& failure, const SessionBef
     made = transaction.Commit();
     failure = transaction.Failure();
   }
+  change.Leave();
   if (made) return result;
   if (!failure) failure = {FileFailure::Action::Write, JournalPath(s.clientDirectory), EIO};
   before.PutBack(s);
@@ -146,7 +172,9 @@ struct PostingGroup::State {
   bool open = true;
 
   State(PostingSession& s, int firstLine)
-      : session(s), before(s, SessionBefore::Lines::FromEntryLine, firstLine), transaction(s.clientDirectory) {}
+      : session(s), before(s, SessionBefore::Lines::FromEntryLine, firstLine), transaction(s.clientDirectory) {
+    session.BindFiles(&transaction);
+  }
 };
 
 PostingGroup::PostingGroup(PostingSession& session, int firstLine)
@@ -160,6 +188,7 @@ bool PostingGroup::Commit(FileFailure& failure) {
   state_->open = false;
   const bool made = state_->transaction.Commit();
   failure = state_->transaction.Failure();
+  state_->session.BindFiles(nullptr);
   if (made) return true;
   if (!failure) failure = {FileFailure::Action::Write, JournalPath(state_->session.clientDirectory), EIO};
   state_->before.PutBack(state_->session);
@@ -172,6 +201,7 @@ void PostingGroup::GiveUp() {
   // The postings' own changes joined this one: dropping it drops them all,
   // and the files were never touched.
   state_->transaction.Abandon();
+  state_->session.BindFiles(nullptr);
   state_->before.PutBack(state_->session);
 }
 

@@ -10,33 +10,37 @@ namespace {
 
 std::string RangeText() { return "the books hold amounts up to " + MoneyLimitText() + " either way"; }
 
+void RefuseAmount(FileTransaction* change, const std::string& file, const std::string& sentence) {
+  if (change) change->RefuseAmount(file, sentence);
+}
+
 }  // namespace
 
-std::optional<MoneyCents> AddToFigure(MoneyCents figure, MoneyCents amount, const FigureName& name,
+std::optional<MoneyCents> AddToFigure(FileTransaction* change, MoneyCents figure, MoneyCents amount, const FigureName& name,
                                       const std::string& reads) {
   if (!InMoneyRange(figure)) {
-    RefuseDamagedFigure(name, reads.empty() ? GroupedMoneyText(figure) : reads);
+    RefuseDamagedFigure(change, name, reads.empty() ? GroupedMoneyText(figure) : reads);
     return std::nullopt;
   }
   if (!InMoneyRange(amount)) {
-    RefuseAmount(name.file, "An amount beyond what the books can hold cannot be added to the " + name.what +
+    RefuseAmount(change, name.file, "An amount beyond what the books can hold cannot be added to the " + name.what +
                                 " in " + name.file + ": " + RangeText() + ".");
     return std::nullopt;
   }
   const std::optional<MoneyCents> sum = CheckedSum(figure, amount);
   if (!sum)
-    RefuseAmount(name.file, "The " + name.what + " in " + name.file + " would come to " +
+    RefuseAmount(change, name.file, "The " + name.what + " in " + name.file + " would come to " +
                                 GroupedMoneyText(figure + amount) + ", but " + RangeText() + ".");
   return sum;
 }
 
-void RefuseDamagedFigure(const FigureName& name, const std::string& reads) {
-  RefuseAmount(name.file, name.file + " holds a damaged figure for the " + name.what + ": it reads " + reads +
+void RefuseDamagedFigure(FileTransaction* change, const FigureName& name, const std::string& reads) {
+  RefuseAmount(change, name.file, name.file + " holds a damaged figure for the " + name.what + ": it reads " + reads +
                               ", which is not an amount the books can hold.");
 }
 
-void RefuseTypedAmount(const std::string& typed) {
-  RefuseAmount("", "The amount " + TrimBlanks(typed) + " is beyond what the books can hold: " + RangeText() + ".");
+void RefuseTypedAmount(FileTransaction* change, const std::string& typed) {
+  RefuseAmount(change, "", "The amount " + TrimBlanks(typed) + " is beyond what the books can hold: " + RangeText() + ".");
 }
 
 std::string StoredDoubleText(double units) {

@@ -31,8 +31,8 @@ void TakeDefaultsFromLastLine(PostingSession& s) {
 // The journal total with an amount taken in or out; nothing (and the
 // change refused) when the control record's total is damaged or the sum
 // would leave the money range.
-std::optional<MoneyCents> TakeIntoJournalTotal(const GlTranControl& control, MoneyCents total, MoneyCents amount) {
-  return AddToFigure(total, amount, {"GLTRAN.CTL", "journal total"}, StoredDoubleText(control.total));
+std::optional<MoneyCents> TakeIntoJournalTotal(FileTransaction* change, const GlTranControl& control, MoneyCents total, MoneyCents amount) {
+  return AddToFigure(change, total, amount, {"GLTRAN.CTL", "journal total"}, StoredDoubleText(control.total));
 }
 
 LineChange Failed(PostingSession& s, LineChange c) {
@@ -56,7 +56,7 @@ LineChange DeletePostedLine(PostingSession& s, const std::string& lineNumberText
   const PostedLine old = s.Line(n);
   // A damaged amount cannot be taken back from anything it went into.
   if (!IsMemoAccount(old.Account()) && !InMoneyRange(old.Cents())) {
-    RefuseDamagedFigure({"GLTRAN", "amount of line " + std::to_string(n)}, StoredDoubleText(old.Amount()));
+    RefuseDamagedFigure(s.change, {"GLTRAN", "amount of line " + std::to_string(n)}, StoredDoubleText(old.Amount()));
     c.status = PostStatus::NotHeld;
     return c;
   }
@@ -71,7 +71,7 @@ LineChange DeletePostedLine(PostingSession& s, const std::string& lineNumberText
   if (n > count) return Failed(s, c);
   GlTranControl control = ReadControl(s);
   std::optional<MoneyCents> total = s.journalTotal;
-  if (!IsMemoAccount(old.Account())) total = TakeIntoJournalTotal(control, s.journalTotal, -old.Cents());
+  if (!IsMemoAccount(old.Account())) total = TakeIntoJournalTotal(s.change, control, s.journalTotal, -old.Cents());
   if (!total) {
     c.status = PostStatus::NotHeld;
     return c;
@@ -140,14 +140,14 @@ LineChange InsertPostedLine(PostingSession& s, const LineToPost& e) {
   const double typed = NumericValue(e.amount);
   const MoneyCents cents = CentsFromDouble(typed);
   if (!std::isfinite(typed) || !InMoneyRange(cents)) {
-    RefuseTypedAmount(e.amount);
+    RefuseTypedAmount(s.change, e.amount);
     c.status = PostStatus::NotHeld;
     return c;
   }
   const GlTranRecord stored = StoredLine(e.journal, e.date, e.reference, e.description, e.account, cents);
   GlTranControl control = ReadControl(s);
   std::optional<MoneyCents> total = s.journalTotal;
-  if (!IsMemoAccount(stored.account)) total = TakeIntoJournalTotal(control, s.journalTotal, cents);
+  if (!IsMemoAccount(stored.account)) total = TakeIntoJournalTotal(s.change, control, s.journalTotal, cents);
   if (!total) {
     c.status = PostStatus::NotHeld;
     return c;

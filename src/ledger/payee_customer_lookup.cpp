@@ -44,6 +44,8 @@ PayeeLookup FindPayee(PostingSession& session, const std::string& code) {
 
 CustomerLookup FindCustomer(PostingSession& session, const std::string& code) {
   RecordFile index, master;
+  index.Bind(session.change);
+  master.Bind(session.change);
   index.Open(SuitePath(session.clientDirectory, "ARCUST.IDX"), IndexEntry::kSize, ShareMode::Exclusive, true);
   master.Open(SuitePath(session.clientDirectory, "ARCUST.Fil"), CustomerRecord::kSize, ShareMode::Exclusive, true);
 

@@ -104,18 +104,18 @@ void Finish(PostingSession& s, PostResult& r, const LineToPost& line, const GlTr
 // unless that was one. Nothing when a figure it takes is damaged or the
 // total would leave the money range (the change is then refused). A
 // damaged total that takes nothing comes back as it is.
-std::optional<MoneyCents> NewJournalTotal(const GlTranControl& control, const GlTranRecord& stored,
+std::optional<MoneyCents> NewJournalTotal(FileTransaction* change, const GlTranControl& control, const GlTranRecord& stored,
                                           const PostedLine* old, MoneyCents cents, int n) {
   const FigureName name{"GLTRAN.CTL", "journal total"};
   const std::string reads = StoredDoubleText(control.total);
   std::optional<MoneyCents> total = StoredCents(control.total);
-  if (!IsMemoAccount(stored.account)) total = AddToFigure(*total, cents, name, reads);
+  if (!IsMemoAccount(stored.account)) total = AddToFigure(change, *total, cents, name, reads);
   if (total && old && !IsMemoAccount(old->Account())) {
     if (!InMoneyRange(old->Cents())) {
-      RefuseDamagedFigure({"GLTRAN", "amount of line " + std::to_string(n)}, StoredDoubleText(old->Amount()));
+      RefuseDamagedFigure(change, {"GLTRAN", "amount of line " + std::to_string(n)}, StoredDoubleText(old->Amount()));
       return std::nullopt;
     }
-    total = AddToFigure(*total, -old->Cents(), name, reads);
+    total = AddToFigure(change, *total, -old->Cents(), name, reads);
   }
   return total;
 }
@@ -271,7 +271,7 @@ PostResult PostTransaction(PostingSession& s, const LineToPost& e) {
   const double typed = NumericValue(e.amount);
   const MoneyCents cents = CentsFromDouble(typed);
   if (!std::isfinite(typed) || !InMoneyRange(cents)) {
-    RefuseTypedAmount(e.amount);
+    RefuseTypedAmount(s.change, e.amount);
     r.status = PostStatus::NotHeld;
     return r;
   }
@@ -288,7 +288,7 @@ PostResult PostTransaction(PostingSession& s, const LineToPost& e) {
   // Every figure the journal total takes is checked before anything is
   // written; the chart and subledger figures are checked where they are
   // changed, and refuse the change as a whole from there.
-  const std::optional<MoneyCents> total = NewJournalTotal(control, stored, replacing ? &old : nullptr, cents, n);
+  const std::optional<MoneyCents> total = NewJournalTotal(s.change, control, stored, replacing ? &old : nullptr, cents, n);
   if (!total) {
     r.status = PostStatus::NotHeld;
     return r;

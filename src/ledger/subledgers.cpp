@@ -31,6 +31,7 @@ const Subledger kPayables{false, ".pdx", "apinvi.fil", "PAYEE.IDX", "PAYEE.Fil",
 
 bool OpenSubledgerFile(RecordFile& file, const PostingSession& session, const std::string& name,
                        std::size_t size) {
+  file.Bind(session.change);
   return file.Open(SuitePath(session.clientDirectory, name), size, ShareMode::Exclusive, true);
 }
 
@@ -107,15 +108,16 @@ int FindInvoice(RecordFile& index, const RecordFile& invoices, const std::string
 
 // One figure of an invoice or a master record changed by delta; false
 // (the figure left as it is, the change refused) when it cannot be held.
-bool Change(MoneyCents& figure, MoneyCents delta, const FigureName& name) {
-  const std::optional<MoneyCents> sum = AddToFigure(figure, delta, name);
+bool Change(FileTransaction* change, MoneyCents& figure, MoneyCents delta, const FigureName& name) {
+  const std::optional<MoneyCents> sum = AddToFigure(change, figure, delta, name);
   if (sum) figure = *sum;
   return sum.has_value();
 }
 
 // The figures of the invoice the code changes; false when one of them
 // cannot take the amount.
-bool ApplyToInvoice(const Subledger& ledger, char code, MoneyCents amount, InvoiceRecord& invoice) {
+bool ApplyToInvoice(FileTransaction* change, const Subledger& ledger, char code, MoneyCents amount,
+                    InvoiceRecord& invoice) {
   const int sign = ledger.receivables ? -1 : 1;
   auto name = [&](const char* what) {
     // The key: code (6), reference (10), two blanks; shorter when not set.
@@ -127,15 +129,15 @@ bool ApplyToInvoice(const Subledger& ledger, char code, MoneyCents amount, Invoi
   switch (code) {
     case 'I':
     case 'A':
-      return Change(invoice.invoiced, sign * amount, name("invoiced amount"));
+      return Change(change, invoice.invoiced, sign * amount, name("invoiced amount"));
     case 'P':
-      return Change(invoice.paid, -sign * amount, name("paid amount"));
+      return Change(change, invoice.paid, -sign * amount, name("paid amount"));
     case 'D':
       // Payables discounts change nothing.
-      return !ledger.receivables || Change(invoice.discount, amount, name("discount amount"));
+      return !ledger.receivables || Change(change, invoice.discount, amount, name("discount amount"));
     case '1': case '2': case '3': case '4': case '5': case '6': case '7':
       // 1099 box postings are payments of the payee's invoice.
-      return ledger.receivables || Change(invoice.paid, -amount, name("paid amount"));
+      return ledger.receivables || Change(change, invoice.paid, -amount, name("paid amount"));
     default:
       return true;
   }
@@ -163,7 +165,7 @@ void UpdateMaster(const Subledger& ledger, const PostingSession& session, const 
       CustomerRecord customer = CustomerRecord::Decode(bytes.data());
       const bool changesBalance = std::strchr("IPDA", invoicingCode) && invoicingCode != '\0';
       const FigureName name{ledger.masterFile, "balance of customer " + TrimBlanks(code)};
-      if (!changesBalance || Change(customer.balance, -amount, name)) {
+      if (!changesBalance || Change(master.Transaction(), customer.balance, -amount, name)) {
         if (change == SubledgerChange::Apply) {
           if (invoicingCode == 'I') customer.lastInvoiceDate = date;
           if (invoicingCode == 'P') customer.lastPaymentDate = date;
@@ -201,7 +203,7 @@ void UpdateInvoice(const Subledger& ledger, RecordFile& index, RecordFile& invoi
 
   invoice.key = code + key + "  ";
   std::string candidate = ReplacedCandidate(c, CandidateDescription(text), date);
-  if (!ApplyToInvoice(ledger, c, amount, invoice)) return;
+  if (!ApplyToInvoice(invoices.Transaction(), ledger, c, amount, invoice)) return;
 
   if (std::all_of(invoice.description.begin(), invoice.description.end(), [](char ch) { return ch == '\0'; }))
     invoice.description = std::string(30, ' ');
@@ -266,8 +268,9 @@ void UpdatePayables(PostingSession& session, const std::string& reference, const
 
 std::string SubledgerCodeOf(const std::string& text) { return CodeOf(text); }
 
-void ApplyInvoicingCode(bool receivables, char invoicingCode, MoneyCents amount, InvoiceRecord& invoice) {
-  ApplyToInvoice(receivables ? kReceivables : kPayables, invoicingCode, amount, invoice);
+void ApplyInvoicingCode(bool receivables, char invoicingCode, MoneyCents amount, InvoiceRecord& invoice,
+                        FileTransaction* change) {
+  ApplyToInvoice(change, receivables ? kReceivables : kPayables, invoicingCode, amount, invoice);
 }
 
 int FindIndexedRecord(RecordFile& index, const std::string& code) {

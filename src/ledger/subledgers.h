@@ -6,6 +6,8 @@
 #include "records/record_file.h"
 #include "session/posting_session.h"
 
+class FileTransaction;
+
 // Whether a call applies a posting or takes one back (with the amount
 // negated). Taking back restores every amount the posting changed but
 // never sets a date: the invoice date and the customer's dates of last
@@ -38,5 +40,7 @@ int FindIndexedRecord(RecordFile& index, const std::string& code);
 // to 6.
 std::string SubledgerCodeOf(const std::string& text);
 // What one posting does to the three amounts of the invoice it names, by
-// its invoicing code (receivables or payables rules).
-void ApplyInvoicingCode(bool receivables, char invoicingCode, MoneyCents amount, InvoiceRecord& invoice);
+// its invoicing code (receivables or payables rules). A figure that cannot
+// take it refuses change, when one is given.
+void ApplyInvoicingCode(bool receivables, char invoicingCode, MoneyCents amount, InvoiceRecord& invoice,
+                        FileTransaction* change = nullptr);

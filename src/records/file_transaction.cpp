@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "records/change_recovery.h"
 #include "records/client_path.h"
@@ -18,24 +19,19 @@ using namespace journal_io;
 
 namespace {
 
-FileTransaction* g_active = nullptr;
-
 bool KeyOf(const std::string& path, FileKey& key) { return PathIdentity(path, key.device, key.inode); }
 
 }  // namespace
 
-void RefuseAmount(const std::string& file, const std::string& sentence) {
-  FileTransaction* transaction = FileTransaction::Active();
-  if (!transaction || transaction->Failed()) return;
-  transaction->NoteFailure(FileFailure::Action::Amount, file, 0);
-  transaction->NoteAmountDetail(sentence);
+void FileTransaction::RefuseAmount(const std::string& file, const std::string& sentence) {
+  if (Failed()) return;
+  NoteFailure(FileFailure::Action::Amount, file, 0);
+  NoteAmountDetail(sentence);
 }
 
+FileTransaction::FileTransaction(FileTransaction& outer) : outer_(&outer.Root()) {}
+
 FileTransaction::FileTransaction(const std::string& clientDirectory) {
-  if (g_active) {
-    outer_ = g_active;
-    return;
-  }
   directory_ = ResolveClientDirectory(clientDirectory);
   journalPath_ = JoinPath(directory_, kChangeJournalName);
   if (!KeyOf(directory_, directoryKey_)) {
@@ -49,14 +45,23 @@ FileTransaction::FileTransaction(const std::string& clientDirectory) {
     else if (state == UndoState::Pending && RecoverChangeJournal(clientDirectory) == RecoveryResult::Failed)
       NoteFailure(FileFailure::Action::Undo, directory_, errno);
   }
-  g_active = this;
 }
 
 FileTransaction::~FileTransaction() {
   if (!outer_ && !finished_) Abandon();
 }
 
-FileTransaction* FileTransaction::Active() { return g_active; }
+void FileTransaction::AddBound(RecordFile* file) { bound_.push_back(file); }
+
+void FileTransaction::RemoveBound(RecordFile* file) { std::erase(bound_, file); }
+
+void FileTransaction::ReplaceBound(RecordFile* from, RecordFile* to) {
+  std::replace(bound_.begin(), bound_.end(), from, to);
+}
+
+void FileTransaction::UnbindAll() {
+  for (RecordFile* file : std::exchange(bound_, {})) file->transaction_ = nullptr;
+}
 
 bool FileTransaction::Failed() const { return outer_ ? outer_->Failed() : static_cast<bool>(failure_); }
 
@@ -453,12 +458,12 @@ void FileTransaction::Finish() {
   if (journalFd_ >= 0) CurrentFileSystem().Close(journalFd_);
   journalFd_ = -1;
   finished_ = true;
-  if (g_active == this) g_active = nullptr;
+  UnbindAll();
 }
 
 void FileTransaction::Abandon() {
   if (outer_ || finished_) return;
-  g_active = nullptr;
+  UnbindAll();
   DropCreatedFiles();
   Finish();
 }
@@ -466,7 +471,7 @@ void FileTransaction::Abandon() {
 bool FileTransaction::Commit() {
   if (outer_) return !outer_->Failed();
   if (finished_) return !failure_;
-  g_active = nullptr;  // from here on the record files go straight to disk
+  UnbindAll();  // from here on the record files go straight to disk
   FileSystem& fs = CurrentFileSystem();
   UndoPlan plan;
   if (failure_ || !BuildPlan(plan)) {

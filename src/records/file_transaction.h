@@ -15,9 +15,10 @@
 //
 // A posting touches several files (GLTRAN, GLTRAN.CTL, GLCOA, the invoice
 // and customer files); a crash or a full disk half way through would leave
-// them disagreeing. While a FileTransaction is open, every RecordFile write
-// is kept in memory instead (reads see the kept bytes, whichever RecordFile
-// reads them), so the operation itself cannot damage anything. Commit then
+// them disagreeing. While a FileTransaction is open, every write through a
+// RecordFile bound to it is kept in memory instead (reads through any file
+// bound to it see the kept bytes, whichever RecordFile reads them), so the
+// operation itself cannot damage anything. Commit then
 // makes the change with two syncs: the undo file first, then the files.
 //
 // States, in the order a change goes through them, with what is on disk
@@ -25,11 +26,14 @@
 //
 //   open       Made by the constructor. A pending undo file of an earlier
 //              change is played back first; when that fails the
-//              transaction starts failed. Writes are staged in pages of
-//              memory, reads and sizes see them. On disk: the client's
+//              transaction starts failed. Writes through the files bound
+//              to it are staged in pages of memory, and their reads and
+//              sizes see them. On disk: the client's
 //              files as before the change; no undo file, or a blank one.
 //              Crash: nothing to do (a blank undo file is ignored).
-//   staged     Commit has stopped the staging and built the plan: the
+//   staged     Commit has stopped the staging (every bound file is
+//              unbound: from here on record files go straight to disk)
+//              and built the plan: the
 //              before-image of every range about to change, each file's
 //              old and new size, a check of the new bytes of every range.
 //              On disk: as open. Crash: as open.
@@ -74,20 +78,34 @@
 // (before the blank) therefore leaves the files as they were and reports
 // what failed.
 //
-// Who reaches the transaction, and how: whoever makes a change holds it and
-// passes it on (MakeChange hands it to the change function, which adds its
-// subdirectories to it; the posting engine's all-or-nothing wrapper and a
-// posting group own theirs). Only the byte level finds it without being
-// handed it: RecordFile routes every read, write, size and cut to the
-// transaction open in this process, RefuseAmount notes a figure on it, and
-// a transaction made while another is open joins that one. That routing
-// stays implicit on purpose: every read must see the kept bytes whichever
-// RecordFile makes it, including the files the session has held open since
-// start-up and the files a change opens deep inside the chart, store,
-// subledger, payroll and module helpers; a RecordFile that was not handed
-// the transaction would read stale bytes and write past the undo file. So
-// Active() and the calls it routes are private to those few, and nothing
-// else can find the transaction except by being given it.
+// Who reaches the transaction, and how: nothing finds it; whoever makes a
+// change holds it and hands it on. MakeChange hands it to the change
+// function; the posting engine's all-or-nothing wrapper and a posting group
+// own theirs and hand it to the session (PostingSession::change), whose
+// helpers hand it on to the files they open. A RecordFile takes part in a
+// change only once it is bound to it (RecordFile::Bind, or the Open that
+// takes the transaction): from then on its reads, writes, sizes and cuts
+// go through the transaction, across closes and reopens of the same
+// RecordFile, until the transaction ends (Commit or Abandon unbind every
+// file bound to it, so the files go straight to disk again) or the file is
+// unbound or destroyed. A RecordFile that is not bound reads and writes the
+// disk even while a change is open, so every file a change reads or writes
+// inside the client directory must be bound to it: an unbound one would
+// read stale bytes and write past the undo file. (Files outside it, the
+// shared withholding tables, are only read; a bound write there fails the
+// change.) To add a change: take the FileTransaction& that MakeChange hands
+// you and open each file with it, file.Open(change, path, ...), or hand it
+// to the helper that opens them (MasterFile::Open(change),
+// ChartStore::Open(change), the helpers' FileTransaction* parameters); a
+// posting finds it on the session. A transaction that must
+// take part in another one joins it explicitly (the constructor taking the
+// outer transaction): files bound to it are bound to the outer one, its
+// Commit only reports, and the outer one decides.
+//
+// Invariants: a bound file's transaction is open (not finished, Commit not
+// begun); every file bound to a transaction is in its list of bound files
+// and the other way round; a joined transaction never outlives the one it
+// joined.
 
 // Identity of a file while the operation runs: it may be closed and
 // reopened under another spelling of its name.
@@ -97,19 +115,18 @@ struct FileKey {
   auto operator<=>(const FileKey&) const = default;
 };
 
-// A figure the change cannot make: a sum that would leave the money range,
-// or a stored amount that is damaged (the sentence names it and its file).
-// Noted on the open change, which then makes nothing: its Commit fails
-// with this failure. The caller leaves the figure unwritten.
-void RefuseAmount(const std::string& file, const std::string& sentence);
+class RecordFile;
 
 class FileTransaction {
  public:
-  // Starts keeping RecordFile writes in memory. When another transaction is
-  // already open this one joins it: its Commit only reports, and the outer
-  // one decides. A leftover undo file is played back first; when that fails
-  // the transaction starts failed.
+  // Starts keeping the writes of the RecordFiles bound to it in memory. A
+  // leftover undo file is played back first; when that fails the
+  // transaction starts failed.
   explicit FileTransaction(const std::string& clientDirectory);
+  // Joins outer (which must outlive this one): files bound here are bound
+  // to outer, failures are outer's, Commit only reports and Abandon leaves
+  // outer open.
+  explicit FileTransaction(FileTransaction& outer);
   // Discards the kept changes when Commit was not called.
   ~FileTransaction();
   FileTransaction(const FileTransaction&) = delete;
@@ -137,14 +154,25 @@ class FileTransaction {
   bool Failed() const;
   const FileFailure& Failure() const;
 
+  // A figure the change cannot make: a sum that would leave the money
+  // range, or a stored amount that is damaged (the sentence names it and
+  // its file). The change then makes nothing: its Commit fails with this
+  // failure. The caller leaves the figure unwritten.
+  void RefuseAmount(const std::string& file, const std::string& sentence);
+
  private:
   friend class RecordFile;
-  friend void RefuseAmount(const std::string& file, const std::string& sentence);
 
-  // The transaction RecordFile must route its calls to, or nullptr.
-  static FileTransaction* Active();
+  // The transaction that decides: this one, or the one it joined.
+  FileTransaction& Root() { return outer_ ? *outer_ : *this; }
+  // Kept by RecordFile::Bind and its unbinding.
+  void AddBound(RecordFile* file);
+  void RemoveBound(RecordFile* file);
+  void ReplaceBound(RecordFile* from, RecordFile* to);
+  // Sends every bound file straight to disk again.
+  void UnbindAll();
 
-  // Calls from RecordFile while this transaction is active.
+  // Calls from the RecordFiles bound to this transaction.
   void NoteFailure(FileFailure::Action action, const std::string& path, int error);
   void NoteAmountDetail(const std::string& sentence);
   void NoteCreated(FileKey key, const std::string& path);
@@ -194,6 +222,7 @@ class FileTransaction {
   void Finish();
 
   FileTransaction* outer_ = nullptr;  // set when joined
+  std::vector<RecordFile*> bound_;    // files routed to this transaction
   bool finished_ = false;
   std::string directory_;  // resolved client directory
   std::string journalPath_;

@@ -73,13 +73,19 @@ bool IsRecordFileHeldOpen(std::uint64_t device, std::uint64_t inode) {
   return Holders().count({device, inode}) > 0;
 }
 
-RecordFile::~RecordFile() { Close(); }
+RecordFile::~RecordFile() {
+  Close();
+  Unbind();
+}
 
 RecordFile::RecordFile(RecordFile&& other) noexcept { *this = std::move(other); }
 
 RecordFile& RecordFile::operator=(RecordFile&& other) noexcept {
   if (this != &other) {
     Close();
+    Unbind();
+    transaction_ = std::exchange(other.transaction_, nullptr);
+    if (transaction_) transaction_->ReplaceBound(&other, this);
     fd_ = std::exchange(other.fd_, -1);
     readOnly_ = other.readOnly_;
     readOnlyReason_ = other.readOnlyReason_;
@@ -93,13 +99,38 @@ RecordFile& RecordFile::operator=(RecordFile&& other) noexcept {
   return *this;
 }
 
+void RecordFile::Bind(FileTransaction& change) {
+  FileTransaction* root = &change.Root();
+  if (transaction_ == root) return;
+  Unbind();
+  transaction_ = root;
+  transaction_->AddBound(this);
+}
+
+void RecordFile::Bind(FileTransaction* change) {
+  if (change)
+    Bind(*change);
+  else
+    Unbind();
+}
+
+void RecordFile::Unbind() {
+  if (transaction_) std::exchange(transaction_, nullptr)->RemoveBound(this);
+}
+
+bool RecordFile::Open(FileTransaction& change, std::string_view suitePath, std::size_t recordSize, ShareMode share,
+                      bool readOnlyFallback) {
+  Bind(change);
+  return Open(suitePath, recordSize, share, readOnlyFallback);
+}
+
 bool RecordFile::Open(std::string_view suitePath, std::size_t recordSize, ShareMode share,
                       bool readOnlyFallback) {
   Close();
   recordSize_ = recordSize == 0 ? 1 : recordSize;
   path_ = SpelledSuitePath(suitePath);
   failed_ = true;
-  FileTransaction* transaction = FileTransaction::Active();
+  FileTransaction* transaction = transaction_;
   // Inside an operation a file that cannot be opened fails the operation:
   // going on with zeros would write wrong figures elsewhere.
   auto refuse = [&](int error) {
@@ -204,7 +235,7 @@ std::int64_t RecordFile::SizeBytes() const {
   if (fd_ < 0) return 0;
   off_t size = CurrentFileSystem().FileSize(fd_);
   std::int64_t disk = size < 0 ? 0 : static_cast<std::int64_t>(size);
-  if (FileTransaction* transaction = FileTransaction::Active()) {
+  if (FileTransaction* transaction = transaction_) {
     if (size < 0) transaction->NoteFailure(FileFailure::Action::Read, path_, errno);
     return transaction->LogicalSize({lockKeyDev_, lockKeyIno_}, disk);
   }
@@ -219,7 +250,7 @@ std::int64_t RecordFile::RecordCount() const {
 std::int64_t RecordFile::UsableRecordCount(std::int64_t limit) {
   std::int64_t count = RecordCount();
   if (count <= limit) return count;
-  if (FileTransaction* transaction = FileTransaction::Active()) {
+  if (FileTransaction* transaction = transaction_) {
     transaction->NoteFailure(FileFailure::Action::Read, path_, kFileTooLarge);
   } else {
     NoteFileNotice(path_, kFileTooLarge);
@@ -239,7 +270,7 @@ bool RecordFile::ReadAt(std::int64_t offset, std::uint8_t* out, std::size_t leng
     if (n < 0) {
       std::memset(out, 0, length);
       failed_ = true;
-      if (FileTransaction* transaction = FileTransaction::Active())
+      if (FileTransaction* transaction = transaction_)
         transaction->NoteFailure(FileFailure::Action::Read, path_, errno);
       return false;
     }
@@ -248,14 +279,14 @@ bool RecordFile::ReadAt(std::int64_t offset, std::uint8_t* out, std::size_t leng
   }
   // Only what lies past the end is cleared: the bytes read need no zeros first.
   std::memset(out + done, 0, length - done);
-  if (FileTransaction* transaction = FileTransaction::Active())
+  if (FileTransaction* transaction = transaction_)
     transaction->Overlay({lockKeyDev_, lockKeyIno_}, offset, out, length);
   failed_ = false;
   return true;
 }
 
 bool RecordFile::WriteAt(std::int64_t offset, const std::uint8_t* data, std::size_t length) {
-  FileTransaction* transaction = FileTransaction::Active();
+  FileTransaction* transaction = transaction_;
   if (fd_ < 0 || readOnly_ || offset < 0) {
     failed_ = true;
     if (transaction)
@@ -333,7 +364,7 @@ bool RecordFile::WriteRange(std::int64_t first, std::int64_t count, const std::u
 }
 
 bool RecordFile::CutToRecords(std::int64_t count) {
-  FileTransaction* transaction = FileTransaction::Active();
+  FileTransaction* transaction = transaction_;
   if (fd_ < 0 || readOnly_ || count < 0) {
     failed_ = true;
     if (transaction)
@@ -359,13 +390,14 @@ bool RecordFile::WriteBytesAt(std::int64_t offset, const void* data, std::size_t
 
 bool RecordFile::Sync() {
   if (fd_ < 0) return false;
-  if (FileTransaction::Active()) return true;  // the commit makes it durable
+  if (transaction_) return true;  // the commit makes it durable
   failed_ = CurrentFileSystem().FDataSync(fd_) != 0;
   return !failed_;
 }
 
-bool AppendTextFile(std::string_view suitePath, std::string_view text) {
+bool AppendTextFile(std::string_view suitePath, std::string_view text, FileTransaction* change) {
   RecordFile file;
+  file.Bind(change);
   if (!file.Open(suitePath, 1, ShareMode::Exclusive)) return false;
   return file.WriteBytesAt(file.SizeBytes(), text.data(), text.size());
 }

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+class FileTransaction;
+
 // How a data file is shared with other processes while it is open.
 enum class ShareMode {
   AllowRead,  // others may read but not write (GLTRAN, GLTRAN.CTL, GLCOA)
@@ -18,9 +20,10 @@ inline constexpr std::int64_t kMaxRecordsInFile = 32767;
 // A random-access file of fixed-size records numbered from 1 with no header:
 // record n starts at byte (n - 1) * size. Every open is open-or-create.
 // Reading past the end gives zeros; a failed operation has no effect and is
-// remembered in LastFailed(). While a FileTransaction is open, writes are
-// kept by the transaction and reads and sizes see them. The sharing rule is kept with open-file-
-// description locks, so two processes get the refusals the suite expects
+// remembered in LastFailed(). While the file is bound to a FileTransaction
+// (Bind, or the Open that takes one), writes are kept by the transaction and
+// reads and sizes see them; an unbound file reads and writes the disk. The
+// sharing rule is kept with open-file-description locks, so two processes get the refusals the suite expects
 // while opens of the same file inside this process never refuse each other.
 class RecordFile {
  public:
@@ -28,8 +31,21 @@ class RecordFile {
   ~RecordFile();
   RecordFile(const RecordFile&) = delete;
   RecordFile& operator=(const RecordFile&) = delete;
+  // A move takes the other file's binding along (and drops this one's).
   RecordFile(RecordFile&& other) noexcept;
   RecordFile& operator=(RecordFile&& other) noexcept;
+
+  // Makes this file part of change: from now on its reads, writes, sizes
+  // and cuts go through the transaction, and a failed open, read or write
+  // fails the change. The binding belongs to this object, not to one open:
+  // it holds across Close and Open until change ends (Commit, Abandon), or
+  // until Unbind or the file's end. Bind(nullptr) unbinds, so a helper that
+  // is handed a change or none can pass it straight on.
+  void Bind(FileTransaction& change);
+  void Bind(FileTransaction* change);
+  void Unbind();
+  // The change this file is bound to, or nullptr.
+  FileTransaction* Transaction() const { return transaction_; }
 
   // Opens (creating it empty when missing) the file named by a suite path
   // ("DEMO\GLTRAN."). When read-write access is refused and readOnlyFallback
@@ -37,6 +53,9 @@ class RecordFile {
   // A symbolic link or anything but a regular file under the name is
   // refused (and noted for the user, TakeFileNotices, outside a change).
   bool Open(std::string_view suitePath, std::size_t recordSize, ShareMode share,
+            bool readOnlyFallback = false);
+  // Bind(change), then the same Open: how a change opens a file.
+  bool Open(FileTransaction& change, std::string_view suitePath, std::size_t recordSize, ShareMode share,
             bool readOnlyFallback = false);
   void Close();
 
@@ -82,6 +101,8 @@ class RecordFile {
   bool Sync();
 
  private:
+  friend class FileTransaction;
+
   bool ReadAt(std::int64_t offset, std::uint8_t* out, std::size_t length);
   bool WriteAt(std::int64_t offset, const std::uint8_t* data, std::size_t length);
 
@@ -93,6 +114,7 @@ class RecordFile {
   std::size_t recordSize_ = 1;
   std::string path_;
   std::uint64_t lockKeyDev_ = 0, lockKeyIno_ = 0;
+  FileTransaction* transaction_ = nullptr;  // the change this file is bound to
 };
 
 // A file refused or found damaged outside a change, for the user: a change
@@ -110,5 +132,6 @@ void NoteFileNotice(const std::string& path, int error);
 bool IsRecordFileHeldOpen(std::uint64_t device, std::uint64_t inode);
 
 // Opens, appends text to and closes a plain text file named by a suite path
-// (created when missing, opened exclusively). Returns false on failure.
-bool AppendTextFile(std::string_view suitePath, std::string_view text);
+// (created when missing, opened exclusively), as part of change when one is
+// given. Returns false on failure.
+bool AppendTextFile(std::string_view suitePath, std::string_view text, FileTransaction* change = nullptr);

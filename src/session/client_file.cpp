@@ -166,11 +166,12 @@ std::vector<FieldProblem> CheckClientFields(const ClientFields& f) {
   return problems;
 }
 
-bool ReadClientFields(const std::string& clientDirectory, ClientFields& fields) {
+bool ReadClientFields(const std::string& clientDirectory, ClientFields& fields, FileTransaction* change) {
   const std::string suitePath = SuitePath(clientDirectory, "CLIENT");
   struct stat st;
   if (::stat(ResolveSuitePath(suitePath).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
   RecordFile file;
+  file.Bind(change);
   if (!file.Open(suitePath, kClientFileSize, ShareMode::Exclusive)) return false;
   std::vector<std::uint8_t> block(kClientFileSize, 0);
   if (!file.ReadRange(1, 1, block.data())) return false;
@@ -179,9 +180,9 @@ bool ReadClientFields(const std::string& clientDirectory, ClientFields& fields) 
   return true;
 }
 
-bool PutClientFields(const std::string& clientDirectory, const ClientFields& fields) {
+bool PutClientFields(FileTransaction& change, const std::string& clientDirectory, const ClientFields& fields) {
   RecordFile file;
-  if (!file.Open(SuitePath(clientDirectory, "CLIENT"), 1, ShareMode::Exclusive)) return false;
+  if (!file.Open(change, SuitePath(clientDirectory, "CLIENT"), 1, ShareMode::Exclusive)) return false;
   std::array<std::uint8_t, kClientFileSize> block;
   block.fill(' ');
   const std::int64_t stored = std::min<std::int64_t>(file.SizeBytes(), kClientFileSize);
@@ -192,7 +193,7 @@ bool PutClientFields(const std::string& clientDirectory, const ClientFields& fie
 
 FileFailure WriteClientFields(const std::string& clientDirectory, const ClientFields& fields) {
   FileTransaction change(clientDirectory);
-  PutClientFields(clientDirectory, fields);
+  PutClientFields(change, clientDirectory, fields);
   change.Commit();
   return change.Failure();
 }

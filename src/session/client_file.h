@@ -7,6 +7,8 @@
 
 #include "records/file_failure.h"
 
+class FileTransaction;
+
 // The client settings that the set-up writes into CLIENT (two 151-byte
 // records):
 //   record 1    0 35 client name
@@ -69,14 +71,15 @@ bool IsStoredDate(std::string_view mmddyy);
 
 // The settings of an existing client, read from CLIENT without creating it.
 // False when the file is missing or cannot be read.
-bool ReadClientFields(const std::string& clientDirectory, ClientFields& fields);
+// Inside a change, as change holds it.
+bool ReadClientFields(const std::string& clientDirectory, ClientFields& fields, FileTransaction* change = nullptr);
 
 // Rewrites the settings of an existing client, changing only the bytes of
 // the fields, as one all-or-nothing change. A CLIENT shorter than two
 // records is first filled out with blanks. Returns what failed (empty on
 // success); values are expected checked.
 FileFailure WriteClientFields(const std::string& clientDirectory, const ClientFields& fields);
-// The same rewrite as one step of a change the caller has open (its
-// FileTransaction keeps the write). False when CLIENT could not be opened,
-// read or written.
-bool PutClientFields(const std::string& clientDirectory, const ClientFields& fields);
+// The same rewrite as one step of change, which the caller has open and
+// which keeps the write. False when CLIENT could not be opened, read or
+// written.
+bool PutClientFields(FileTransaction& change, const std::string& clientDirectory, const ClientFields& fields);

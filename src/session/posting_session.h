@@ -84,6 +84,8 @@ struct EmployeeFiles {
 // says otherwise: the commands of the books without a window use it.
 inline constexpr int kWideScreenWidth = 1024;
 
+class FileTransaction;
+
 // The state of one run for one client.
 struct PostingSession {
   // Start-up.
@@ -127,6 +129,11 @@ struct PostingSession {
   ChartFiles chart;
   PayeeFiles payees;
   EmployeeFiles employees;
+  // The change the session's files are part of while one is open (set by
+  // whoever opened it, see ledger/all_or_nothing.h), else nullptr. The
+  // files above are bound to it; a helper that opens a file of its own for
+  // the session binds that file to it too.
+  FileTransaction* change = nullptr;
 
   // Line n (1-based); n must be within 1..lines.size().
   const PostedLine& Line(int n) const { return lines[static_cast<std::size_t>(n - 1)]; }
@@ -135,4 +142,7 @@ struct PostingSession {
 
   // Closes every file the session holds open.
   void CloseAllFiles();
+  // Makes the session's files part of change (nullptr: of none) and sets
+  // change to it.
+  void BindFiles(FileTransaction* open);
 };

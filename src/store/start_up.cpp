@@ -111,8 +111,9 @@ std::int16_t PeriodInYear(const std::string& fiscalYearEnd, const std::string& p
   return static_cast<std::int16_t>(period);
 }
 
-void ReadClientSettings(ClientSettings& settings, const std::string& clientDirectory) {
+void ReadClientSettings(ClientSettings& settings, const std::string& clientDirectory, FileTransaction* change) {
   RecordFile file;
+  file.Bind(change);
   bool haveRecord1 = false;
   if (file.Open(SuitePath(clientDirectory, "CLIENT"), kClientRecordSize, ShareMode::Exclusive)) {
     std::int64_t size = file.SizeBytes();
@@ -129,7 +130,7 @@ void ReadClientSettings(ClientSettings& settings, const std::string& clientDirec
 }
 
 void ReadClientSettings(PostingSession& session) {
-  ReadClientSettings(session.client, session.clientDirectory);
+  ReadClientSettings(session.client, session.clientDirectory, session.change);
 }
 
 std::tm SystemLocalTime() {

@@ -23,8 +23,10 @@ void LoadFicaRates(PostingSession& session);
 
 // Reads CLIENT in the client directory: record 1 when the file holds at
 // least 151 bytes, record 2 when it holds at least 302; what is missing keeps
-// its value. The period-in-year number is always recomputed.
-void ReadClientSettings(ClientSettings& settings, const std::string& clientDirectory);
+// its value. The period-in-year number is always recomputed. Inside a
+// change (change, or the session's) CLIENT is read as part of it.
+void ReadClientSettings(ClientSettings& settings, const std::string& clientDirectory,
+                        FileTransaction* change = nullptr);
 void ReadClientSettings(PostingSession& session);
 
 // Period-in-year number from the fiscal year end text and the period end.

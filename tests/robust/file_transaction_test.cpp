@@ -50,19 +50,19 @@ void MakeClient() {
 // A change over three files that reopens one of them under another
 // spelling, grows one, and creates a fourth: what a posting with a new
 // receivables invoice does.
-bool ChangeEverything() {
+bool ChangeEverything(FileTransaction& transaction) {
   RecordFile lines, control, chart, invoices;
-  if (!lines.Open("CL\\GLTRAN.", 54, ShareMode::AllowRead)) return false;
+  if (!lines.Open(transaction, "CL\\GLTRAN.", 54, ShareMode::AllowRead)) return false;
   lines.Write(4, Filled(54, 'N'));
   lines.Write(2, Filled(54, 'M'));
   lines.Close();
-  if (!control.Open("CL\\gltran.ctl", 39, ShareMode::AllowRead)) return false;
+  if (!control.Open(transaction, "CL\\gltran.ctl", 39, ShareMode::AllowRead)) return false;
   control.Write(1, Filled(39, 'C'));
-  if (!chart.Open("CL\\GLCOA", 213, ShareMode::AllowRead)) return false;
+  if (!chart.Open(transaction, "CL\\GLCOA", 213, ShareMode::AllowRead)) return false;
   Bytes account = chart.Read(2);
   account[63] = 'X';
   chart.Write(2, account);
-  if (!invoices.Open("CL\\arinvi.fil", 191, ShareMode::Exclusive)) return false;
+  if (!invoices.Open(transaction, "CL\\arinvi.fil", 191, ShareMode::Exclusive)) return false;
   invoices.Write(1, Filled(191, 'I'));
   return true;
 }
@@ -88,14 +88,14 @@ TEST(FileTransaction, ReadsSeeKeptWritesAndTheDiskWaitsForTheCommit) {
   {
     FileTransaction transaction(kClient);
     RecordFile lines;
-    ASSERT_TRUE(lines.Open("CL\\GLTRAN.", 54, ShareMode::AllowRead));
+    ASSERT_TRUE(lines.Open(transaction, "CL\\GLTRAN.", 54, ShareMode::AllowRead));
     ASSERT_TRUE(lines.Write(5, Filled(54, 'Z')));
     EXPECT_EQ(lines.SizeBytes(), 54 * 5);
     EXPECT_EQ(lines.RecordCount(), 5);
     lines.Close();
 
     RecordFile again;  // another spelling and record size, same file
-    ASSERT_TRUE(again.Open("cl\\gltran", 27, ShareMode::AllowRead));
+    ASSERT_TRUE(again.Open(transaction, "cl\\gltran", 27, ShareMode::AllowRead));
     EXPECT_EQ(again.Read(2), Filled(27, 'a'));
     EXPECT_EQ(again.Read(7), Filled(27, 0)) << "the gap before the new record reads as zeros";
     EXPECT_EQ(again.Read(9), Filled(27, 'Z'));
@@ -123,7 +123,7 @@ TEST(FileTransaction, CommitMakesEveryChangeWithTwoSyncs) {
   FaultyFileSystem fs;
   {
     FileTransaction transaction(kClient);
-    ASSERT_TRUE(ChangeEverything());
+    ASSERT_TRUE(ChangeEverything(transaction));
     fs.Reset();
     ASSERT_TRUE(transaction.Commit()) << transaction.Failure().Describe();
   }
@@ -137,7 +137,7 @@ TEST(FileTransaction, AnOperationThatOnlyReadsNeedsNoSync) {
   FaultyFileSystem fs;
   FileTransaction transaction(kClient);
   RecordFile lines;
-  ASSERT_TRUE(lines.Open("CL\\GLTRAN.", 54, ShareMode::AllowRead));
+  ASSERT_TRUE(lines.Open(transaction, "CL\\GLTRAN.", 54, ShareMode::AllowRead));
   lines.Read(1);
   ASSERT_TRUE(transaction.Commit());
   EXPECT_EQ(fs.Count(FsCall::Sync), 0);
@@ -151,14 +151,14 @@ TEST(FileTransaction, AbandonedOrFailedOperationsLeaveTheBooksAlone) {
   Snapshot before = Books();
   {
     FileTransaction transaction(kClient);
-    ASSERT_TRUE(ChangeEverything());
+    ASSERT_TRUE(ChangeEverything(transaction));
   }
   EXPECT_EQ(Books(), before);
   {
     FileTransaction transaction(kClient);
-    ASSERT_TRUE(ChangeEverything());
+    ASSERT_TRUE(ChangeEverything(transaction));
     RecordFile outside;
-    EXPECT_FALSE(outside.Open("CL\\no/such", 10, ShareMode::Exclusive));
+    EXPECT_FALSE(outside.Open(transaction, "CL\\no/such", 10, ShareMode::Exclusive));
     EXPECT_TRUE(transaction.Failed());
     EXPECT_FALSE(transaction.Commit());
   }
@@ -173,8 +173,8 @@ TEST(FileTransaction, NestedScopesJoinTheOuterOne) {
   {
     FileTransaction outer(kClient);
     {
-      FileTransaction inner(kClient);
-      ASSERT_TRUE(ChangeEverything());
+      FileTransaction inner(outer);
+      ASSERT_TRUE(ChangeEverything(inner));
       EXPECT_TRUE(inner.Commit());
     }
     EXPECT_EQ(Books(), before) << "the inner commit must not write";
@@ -185,13 +185,94 @@ TEST(FileTransaction, NestedScopesJoinTheOuterOne) {
   EXPECT_EQ(Books(), ChangedBooks());
 }
 
+// Only files bound to the change take part in it: an unbound one reads and
+// writes the disk while the change is open. A binding holds across a close
+// and a reopen and moves with the file, and the change's end unbinds every
+// file, so a write after it goes straight to disk.
+TEST(FileTransaction, OnlyBoundFilesTakePartAndTheEndUnbindsThem) {
+  struct Case {
+    const char* what;
+    // Writes record 1 of GLTRAN.CTL as 'K' through a file it leaves in
+    // *kept (bound or not, as the case says).
+    std::function<void(FileTransaction&, RecordFile& kept)> write;
+    bool throughTheChange;  // the write waits for the commit
+  };
+  const std::vector<Case> cases = {
+      {"unbound",
+       [](FileTransaction&, RecordFile& kept) {
+         ASSERT_TRUE(kept.Open("CL\\GLTRAN.CTL", 39, ShareMode::AllowRead));
+         ASSERT_TRUE(kept.Write(1, Filled(39, 'K')));
+       },
+       false},
+      {"opened with the change",
+       [](FileTransaction& t, RecordFile& kept) {
+         ASSERT_TRUE(kept.Open(t, "CL\\GLTRAN.CTL", 39, ShareMode::AllowRead));
+         ASSERT_TRUE(kept.Write(1, Filled(39, 'K')));
+       },
+       true},
+      {"bound, then closed and reopened",
+       [](FileTransaction& t, RecordFile& kept) {
+         kept.Bind(t);
+         ASSERT_TRUE(kept.Open("CL\\GLCOA", 213, ShareMode::AllowRead));
+         kept.Close();
+         ASSERT_TRUE(kept.Open("CL\\GLTRAN.CTL", 39, ShareMode::AllowRead));
+         ASSERT_TRUE(kept.Write(1, Filled(39, 'K')));
+       },
+       true},
+      {"moved from a bound file",
+       [](FileTransaction& t, RecordFile& kept) {
+         RecordFile first;
+         ASSERT_TRUE(first.Open(t, "CL\\GLTRAN.CTL", 39, ShareMode::AllowRead));
+         kept = std::move(first);
+         EXPECT_EQ(first.Transaction(), nullptr);
+         ASSERT_TRUE(kept.Write(1, Filled(39, 'K')));
+       },
+       true},
+      {"bound to a joined change",
+       [](FileTransaction& t, RecordFile& kept) {
+         FileTransaction inner(t);
+         ASSERT_TRUE(kept.Open(inner, "CL\\GLTRAN.CTL", 39, ShareMode::AllowRead));
+         ASSERT_TRUE(inner.Commit());
+         ASSERT_TRUE(kept.Write(1, Filled(39, 'K')));
+       },
+       true},
+      {"bound, then unbound",
+       [](FileTransaction& t, RecordFile& kept) {
+         ASSERT_TRUE(kept.Open(t, "CL\\GLTRAN.CTL", 39, ShareMode::AllowRead));
+         kept.Bind(nullptr);
+         ASSERT_TRUE(kept.Write(1, Filled(39, 'K')));
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    MakeClient();
+    RecordFile kept;
+    {
+      FileTransaction transaction(kClient);
+      c.write(transaction, kept);
+      EXPECT_EQ(kept.Transaction() != nullptr, c.throughTheChange);
+      EXPECT_EQ(FileBytes("CL/GLTRAN.CTL"), Filled(39, c.throughTheChange ? 'c' : 'K'));
+      RecordFile reader;  // unbound: sees the disk
+      ASSERT_TRUE(reader.Open("CL\\GLTRAN.CTL", 39, ShareMode::AllowRead));
+      EXPECT_EQ(reader.Read(1), Filled(39, c.throughTheChange ? 'c' : 'K'));
+      ASSERT_TRUE(transaction.Commit()) << transaction.Failure().Describe();
+    }
+    EXPECT_EQ(FileBytes("CL/GLTRAN.CTL"), Filled(39, 'K'));
+    EXPECT_EQ(kept.Transaction(), nullptr) << "the commit unbinds";
+    ASSERT_TRUE(kept.Write(1, Filled(39, 'L')));
+    EXPECT_EQ(FileBytes("CL/GLTRAN.CTL"), Filled(39, 'L')) << "after the change, straight to disk";
+  }
+}
+
 TEST(FileTransaction, WritesOutsideTheClientDirectoryFailTheOperation) {
   TempDir dir;
   MakeClient();
   WriteFileBytes("FICA.RAT", Filled(40, 'f'));
   FileTransaction transaction(kClient);
   RecordFile rates;
-  ASSERT_TRUE(rates.Open("FICA.RAT", 40, ShareMode::Exclusive));
+  ASSERT_TRUE(rates.Open(transaction, "FICA.RAT", 40, ShareMode::Exclusive));
   EXPECT_FALSE(rates.Write(1, Filled(40, 'x')));
   EXPECT_FALSE(transaction.Commit());
   EXPECT_EQ(FileBytes("FICA.RAT"), Filled(40, 'f'));
@@ -224,7 +305,7 @@ TEST(FileTransaction, EveryFailedCallIsReportedAndUndone) {
       MakeClient();
       FaultyFileSystem fs;
       FileTransaction transaction(kClient);
-      ASSERT_TRUE(ChangeEverything());
+      ASSERT_TRUE(ChangeEverything(transaction));
       ASSERT_TRUE(transaction.Commit());
       calls = fs.Count(c.kind);
     }
@@ -240,7 +321,7 @@ TEST(FileTransaction, EveryFailedCallIsReportedAndUndone) {
         FaultyFileSystem fs;
         fs.FailNth(c.kind, n, c.error, c.persistent);
         FileTransaction transaction(kClient);
-        bool done = ChangeEverything();
+        bool done = ChangeEverything(transaction);
         committed = transaction.Commit();
         message = transaction.Failure().Describe();
         ASSERT_TRUE(fs.Fired());
@@ -280,7 +361,7 @@ TEST(FileTransaction, ACrashAtAnyCallLeavesAllOrNothing) {
     MakeClient();
     FaultyFileSystem fs;
     FileTransaction transaction(kClient);
-    ASSERT_TRUE(ChangeEverything());
+    ASSERT_TRUE(ChangeEverything(transaction));
     ASSERT_TRUE(transaction.Commit());
     calls = fs.TotalCount();
   }
@@ -296,7 +377,7 @@ TEST(FileTransaction, ACrashAtAnyCallLeavesAllOrNothing) {
       FaultyFileSystem fs;
       fs.CrashAtCall(n);
       FileTransaction transaction(kClient);
-      ChangeEverything();
+      ChangeEverything(transaction);
       _exit(transaction.Commit() ? 3 : 4);
     }
     int status = 0;
@@ -330,7 +411,7 @@ TEST(RecoverChangeJournal, ACrashDuringRecoveryIsRecoveredNextTime) {
     if (child == 0) {
       FaultyFileSystem fs;
       FileTransaction transaction(kClient);
-      ChangeEverything();
+      ChangeEverything(transaction);
       fs.Reset();
       fs.CrashAtCall(9);  // the undo file is synced, two of the changes are written
       transaction.Commit();
@@ -386,7 +467,7 @@ TEST(FileTransaction, ALeftoverUndoFileIsPlayedBackBeforeTheNextChange) {
   {
     FaultyFileSystem fs;
     FileTransaction transaction(kClient);
-    ASSERT_TRUE(ChangeEverything());
+    ASSERT_TRUE(ChangeEverything(transaction));
     // The disk fills up right after the undo file: neither the change nor
     // its undo can be written.
     fs.FailNth(FsCall::Write, 2, ENOSPC, true);
@@ -397,7 +478,7 @@ TEST(FileTransaction, ALeftoverUndoFileIsPlayedBackBeforeTheNextChange) {
     FileTransaction transaction(kClient);
     EXPECT_FALSE(transaction.Failed());
     RecordFile control;
-    ASSERT_TRUE(control.Open("CL\\GLTRAN.CTL", 39, ShareMode::AllowRead));
+    ASSERT_TRUE(control.Open(transaction, "CL\\GLTRAN.CTL", 39, ShareMode::AllowRead));
     EXPECT_EQ(control.Read(1), Filled(39, 'c'));
     ASSERT_TRUE(transaction.Commit());
   }
@@ -411,7 +492,7 @@ int CommitWrites() {
   MakeClient();
   FaultyFileSystem fs;
   FileTransaction transaction(kClient);
-  EXPECT_TRUE(ChangeEverything());
+  EXPECT_TRUE(ChangeEverything(transaction));
   fs.Reset();
   EXPECT_TRUE(transaction.Commit());
   return fs.Count(FsCall::Write);
@@ -425,7 +506,7 @@ Bytes CommitLeavingAValidUndoFile() {
   MakeClient();
   FaultyFileSystem fs;
   FileTransaction transaction(kClient);
-  EXPECT_TRUE(ChangeEverything());
+  EXPECT_TRUE(ChangeEverything(transaction));
   fs.Reset();
   fs.FailNth(FsCall::Write, writes, EIO);
   EXPECT_TRUE(transaction.Commit()) << transaction.Failure().Describe();
@@ -487,14 +568,14 @@ TEST(RecoverChangeJournal, TheNextChangeKeepsAFinishedChangeItsUndoFileOutlived)
   TempDir dir;
   CommitLeavingAValidUndoFile();
   {
-    FileTransaction next(kClient);
-    EXPECT_FALSE(next.Failed()) << next.Failure().Describe();
+    FileTransaction transaction(kClient);
+    EXPECT_FALSE(transaction.Failed()) << transaction.Failure().Describe();
     EXPECT_FALSE(HasPendingUndo(kClient));
     RecordFile control;
-    ASSERT_TRUE(control.Open("CL\\GLTRAN.CTL", 39, ShareMode::AllowRead));
+    ASSERT_TRUE(control.Open(transaction, "CL\\GLTRAN.CTL", 39, ShareMode::AllowRead));
     EXPECT_EQ(control.Read(1), Filled(39, 'C'));
     ASSERT_TRUE(control.Write(1, Filled(39, 'D')));
-    ASSERT_TRUE(next.Commit());
+    ASSERT_TRUE(transaction.Commit());
   }
   Snapshot expected = ChangedBooks();
   expected["GLTRAN.CTL"] = Filled(39, 'D');
@@ -559,7 +640,7 @@ TEST(RemoveIdleUndoFile, RemovesTheBlankOneDurablyAndKeepsOneToFinish) {
   MakeClient();
   {
     FileTransaction transaction(kClient);
-    ASSERT_TRUE(ChangeEverything());
+    ASSERT_TRUE(ChangeEverything(transaction));
     ASSERT_TRUE(transaction.Commit());
   }
   ASSERT_TRUE(std::filesystem::exists("CL/POSTING.JNL"));
@@ -693,7 +774,7 @@ TEST(RecoverChangeJournal, AChangeGivenUpIsRolledBackEvenWhenItsBytesAllReachedT
     auto failedCommit = [markFails] {
       StuckAfterTheWrites fs(markFails);
       FileTransaction transaction(kClient);
-      if (!ChangeEverything()) return 1;
+      if (!ChangeEverything(transaction)) return 1;
       if (transaction.Commit()) return 2;
       return transaction.Failure().undoPending && transaction.Failure().action == FileFailure::Action::Save ? 0 : 3;
     };
@@ -800,9 +881,9 @@ namespace {
 // A change that shortens a file, the way removing an index entry does:
 // the last GLCOA record goes, the one before is rewritten, and GLTRAN
 // grows by a line.
-bool CutAndChange() {
+bool CutAndChange(FileTransaction& transaction) {
   RecordFile chart, lines;
-  if (!chart.Open("CL\\GLCOA", 213, ShareMode::AllowRead) || !lines.Open("CL\\GLTRAN.", 54, ShareMode::AllowRead))
+  if (!chart.Open(transaction, "CL\\GLCOA", 213, ShareMode::AllowRead) || !lines.Open(transaction, "CL\\GLTRAN.", 54, ShareMode::AllowRead))
     return false;
   return chart.Write(1, Filled(213, 'K')) && chart.CutToRecords(1) && lines.Write(4, Filled(54, 'L'));
 }
@@ -827,9 +908,9 @@ TEST(FileTransaction, ACutFileIsAllOrNothingLikeAWrite) {
     MakeClient();
     Snapshot before = Books();
     FileTransaction transaction(kClient);
-    ASSERT_TRUE(CutAndChange());
+    ASSERT_TRUE(CutAndChange(transaction));
     RecordFile chart;
-    ASSERT_TRUE(chart.Open("CL\\GLCOA", 213, ShareMode::AllowRead));
+    ASSERT_TRUE(chart.Open(transaction, "CL\\GLCOA", 213, ShareMode::AllowRead));
     EXPECT_EQ(chart.RecordCount(), 1);
     EXPECT_EQ(chart.Read(2), Filled(213, 0)) << "the cut record reads as past the end";
     ASSERT_TRUE(chart.Write(3, Filled(213, 'Z')));
@@ -846,7 +927,7 @@ TEST(FileTransaction, ACutFileIsAllOrNothingLikeAWrite) {
     MakeClient();
     FaultyFileSystem fs;
     FileTransaction transaction(kClient);
-    ASSERT_TRUE(CutAndChange());
+    ASSERT_TRUE(CutAndChange(transaction));
     ASSERT_TRUE(transaction.Commit());
     calls = fs.TotalCount();
     EXPECT_EQ(fs.Count(FsCall::Truncate), 1);
@@ -860,7 +941,7 @@ TEST(FileTransaction, ACutFileIsAllOrNothingLikeAWrite) {
       FaultyFileSystem fs;
       fs.FailNth(kind, 1, EIO);
       FileTransaction transaction(kClient);
-      CutAndChange();
+      CutAndChange(transaction);
       EXPECT_FALSE(transaction.Commit());
     }
     EXPECT_NE(RecoverChangeJournal(kClient), RecoveryResult::Failed);
@@ -878,7 +959,7 @@ TEST(FileTransaction, ACutFileIsAllOrNothingLikeAWrite) {
       FaultyFileSystem fs;
       fs.CrashAtCall(n);
       FileTransaction transaction(kClient);
-      CutAndChange();
+      CutAndChange(transaction);
       _exit(transaction.Commit() ? 3 : 4);
     }
     int status = 0;
@@ -924,9 +1005,9 @@ Bytes ChangedBigFile() {
   return bytes;
 }
 
-bool ChangeBig() {
+bool ChangeBig(FileTransaction& transaction) {
   RecordFile big;
-  if (!big.Open("CL\\BIG", 1, ShareMode::Exclusive)) return false;
+  if (!big.Open(transaction, "CL\\BIG", 1, ShareMode::Exclusive)) return false;
   Bytes run(kRunTo - kRunFrom);
   for (std::size_t i = 0; i < run.size(); ++i) run[i] = RunByte(kRunFrom + i);
   return big.WriteRange(kRunFrom + 1, static_cast<std::int64_t>(run.size()), run.data()) &&
@@ -947,9 +1028,9 @@ TEST(FileTransaction, AChangeOfManyPagesIsWrittenWholeAndCheckedByteForByte) {
     WriteFileBytes("CL/BIG", BigFile());
     FaultyFileSystem fs;
     FileTransaction transaction(kClient);
-    ASSERT_TRUE(ChangeBig());
+    ASSERT_TRUE(ChangeBig(transaction));
     RecordFile big;
-    ASSERT_TRUE(big.Open("CL\\BIG", 1, ShareMode::Exclusive));
+    ASSERT_TRUE(big.Open(transaction, "CL\\BIG", 1, ShareMode::Exclusive));
     EXPECT_EQ(big.SizeBytes(), static_cast<std::int64_t>(changed.size()));
     for (std::size_t from : {std::size_t{990}, std::size_t{4090}, std::size_t{98300}, std::size_t{100000},
                              kRunTo - 5, kTailAt - 5}) {
@@ -976,7 +1057,7 @@ TEST(FileTransaction, AChangeOfManyPagesIsWrittenWholeAndCheckedByteForByte) {
     WriteFileBytes("CL/BIG", BigFile());
     FaultyFileSystem fs;
     FileTransaction transaction(kClient);
-    ASSERT_TRUE(ChangeBig());
+    ASSERT_TRUE(ChangeBig(transaction));
     fs.Reset();
     fs.FailNth(FsCall::Write, writes, EIO);
     ASSERT_TRUE(transaction.Commit());

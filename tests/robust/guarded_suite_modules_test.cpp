@@ -33,7 +33,7 @@ TEST(GuardedSuiteModules, ModulesNeverSeeTheUndoFile) {
   {
     FileTransaction change("CL");
     RecordFile file;
-    ASSERT_TRUE(file.Open("CL\\GLTRAN.", 54, ShareMode::AllowRead));
+    ASSERT_TRUE(file.Open(change, "CL\\GLTRAN.", 54, ShareMode::AllowRead));
     std::uint8_t record[54] = {'G', 'E', 'N'};
     ASSERT_TRUE(file.Write(1, record));
     ASSERT_TRUE(change.Commit());
@@ -50,7 +50,7 @@ TEST(GuardedSuiteModules, ModulesNeverSeeTheUndoFile) {
   {
     FileTransaction change("CL");
     RecordFile file;
-    ASSERT_TRUE(file.Open("CL\\GLTRAN.", 54, ShareMode::AllowRead));
+    ASSERT_TRUE(file.Open(change, "CL\\GLTRAN.", 54, ShareMode::AllowRead));
     std::uint8_t record[54] = {'P', 'A', 'D', 'J'};
     ASSERT_TRUE(file.Write(2, record));
     ASSERT_TRUE(change.Commit());

@@ -168,7 +168,7 @@ TEST(SubdirectoryUndo, ATransactionMakesAndTakesAwayASubdirectoryWithItsOtherCha
   auto change = [](bool removed) {
     FileTransaction t(kClient);
     RecordFile lines;
-    EXPECT_TRUE(lines.Open("CL\\GLTRAN", 1, ShareMode::AllowRead));
+    EXPECT_TRUE(lines.Open(t, "CL\\GLTRAN", 1, ShareMode::AllowRead));
     EXPECT_TRUE(lines.WriteRange(1, 3, reinterpret_cast<const std::uint8_t*>(removed ? "old" : "new")));
     lines.Close();
     std::vector<FileTransaction::SubdirectoryFile> files = {{"CLIENT", B("abc")}, {"MANIFEST", B("m")}};

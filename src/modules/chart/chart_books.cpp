@@ -88,9 +88,9 @@ std::string ChartBooks::CheckNewAccount(const AccountFields& a) {
 }
 
 ChangeResult ChartBooks::AddAccount(const AccountFields& a) {
-  return MakeChange(access_, [&](FileTransaction&) {
+  return MakeChange(access_, [&](FileTransaction& change) {
     ChartStore chart(access_.Directory());
-    if (!chart.Open()) return ChangeResult::NotMade();
+    if (!chart.Open(change)) return ChangeResult::NotMade();
     std::string reason = NewAccountRefusal(chart, a);
     if (!reason.empty()) return ChangeResult::Refuse(reason);
     std::vector<std::uint8_t> record(kChartLayout.recordSize, 0);
@@ -103,11 +103,11 @@ ChangeResult ChartBooks::AddAccount(const AccountFields& a) {
 }
 
 ChangeResult ChartBooks::ChangeAccount(const AccountFields& a) {
-  return MakeChange(access_, [&](FileTransaction&) {
+  return MakeChange(access_, [&](FileTransaction& change) {
     std::string reason = AccountFieldsRefusal(a);
     if (!reason.empty()) return ChangeResult::Refuse(reason);
     ChartStore chart(access_.Directory());
-    if (!chart.Open()) return ChangeResult::NotMade();
+    if (!chart.Open(change)) return ChangeResult::NotMade();
     if (!(reason = chart.Damage()).empty()) return ChangeResult::Refuse(reason);
     const std::string key = SortedRecords::PaddedKey(a.number);
     const int n = chart.AccountRecord(key);
@@ -123,9 +123,9 @@ ChangeResult ChartBooks::ChangeAccount(const AccountFields& a) {
 }
 
 ChangeResult ChartBooks::DeleteAccount(std::string_view number) {
-  return MakeChange(access_, [&](FileTransaction&) {
+  return MakeChange(access_, [&](FileTransaction& change) {
     ChartStore chart(access_.Directory());
-    if (!chart.Open()) return ChangeResult::NotMade();
+    if (!chart.Open(change)) return ChangeResult::NotMade();
     std::string reason = chart.Damage();
     if (reason.empty()) reason = chart.DeleteRefusal(number);
     if (!reason.empty()) return ChangeResult::Refuse(reason);
@@ -135,11 +135,11 @@ ChangeResult ChartBooks::DeleteAccount(std::string_view number) {
 }
 
 ChangeResult ChartBooks::AddSynonym(std::string_view code, std::string_view account) {
-  return MakeChange(access_, [&](FileTransaction&) {
+  return MakeChange(access_, [&](FileTransaction& change) {
     std::string reason = CheckFields(kSynonymFieldTable, {std::string(code), std::string(account)});
     if (!reason.empty()) return ChangeResult::Refuse(reason);
     ChartStore chart(access_.Directory());
-    if (!chart.Open()) return ChangeResult::NotMade();
+    if (!chart.Open(change)) return ChangeResult::NotMade();
     if (!(reason = chart.Damage()).empty()) return ChangeResult::Refuse(reason);
     const std::string shown(code);
     if (chart.Synonyms().Find(code) >= 0) return ChangeResult::Refuse("The synonym " + shown + " is there already.");
@@ -153,11 +153,11 @@ ChangeResult ChartBooks::AddSynonym(std::string_view code, std::string_view acco
 }
 
 ChangeResult ChartBooks::ChangeSynonym(std::string_view code, std::string_view account) {
-  return MakeChange(access_, [&](FileTransaction&) {
+  return MakeChange(access_, [&](FileTransaction& change) {
     std::string reason = CheckFields(kSynonymFieldTable, {std::string(code), std::string(account)});
     if (!reason.empty()) return ChangeResult::Refuse(reason);
     ChartStore chart(access_.Directory());
-    if (!chart.Open()) return ChangeResult::NotMade();
+    if (!chart.Open(change)) return ChangeResult::NotMade();
     if (!(reason = chart.Damage()).empty()) return ChangeResult::Refuse(reason);
     const std::int64_t i = chart.Synonyms().Find(code);
     if (i < 0) return ChangeResult::Refuse("The synonym " + std::string(code) + " is not there.");
@@ -170,9 +170,9 @@ ChangeResult ChartBooks::ChangeSynonym(std::string_view code, std::string_view a
 }
 
 ChangeResult ChartBooks::DeleteSynonym(std::string_view code) {
-  return MakeChange(access_, [&](FileTransaction&) {
+  return MakeChange(access_, [&](FileTransaction& change) {
     ChartStore chart(access_.Directory());
-    if (!chart.Open()) return ChangeResult::NotMade();
+    if (!chart.Open(change)) return ChangeResult::NotMade();
     if (std::string reason = chart.Damage(); !reason.empty()) return ChangeResult::Refuse(reason);
     SortedRecords& synonyms = chart.Synonyms();
     const std::int64_t at = synonyms.Find(code);

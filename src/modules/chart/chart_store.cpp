@@ -21,8 +21,10 @@ constexpr std::size_t kLineAccount = 40;
 std::string Shown(std::string_view padded) { return TrimRightBlanks(NulsToBlanks(padded)); }
 
 // The first journal line posted to the account, or 0.
-int FirstLinePostedTo(const std::string& directory, const std::string& number6) {
+int FirstLinePostedTo(FileTransaction* change, const std::string& directory, const std::string& number6) {
   RecordFile control, lines;
+  control.Bind(change);
+  lines.Bind(change);
   if (!control.Open(ControlPath(directory), 39, ShareMode::AllowRead) ||
       !lines.Open(JournalPath(directory), kLineSize, ShareMode::AllowRead))
     return 0;
@@ -91,9 +93,14 @@ std::string NewAccountRefusal(ChartStore& chart, const AccountFields& a) {
 ChartStore::ChartStore(const std::string& clientDirectory)
     : directory_(clientDirectory), accounts_(clientDirectory, kChartLayout) {}
 
-bool ChartStore::Open() {
-  ReadClientSettings(client_, directory_);
-  return accounts_.Open() &&
+bool ChartStore::Open() { return Open(nullptr); }
+
+bool ChartStore::Open(FileTransaction& change) { return Open(&change); }
+
+bool ChartStore::Open(FileTransaction* change) {
+  ReadClientSettings(client_, directory_, change);
+  synonymFile_.Bind(change);
+  return (change ? accounts_.Open(*change) : accounts_.Open()) &&
          synonymFile_.Open(SuitePath(directory_, "SYNONYM.NDX"), SynonymRecord::kSize, ShareMode::Exclusive) &&
          synonyms_.Load(synonymFile_);
 }
@@ -162,7 +169,7 @@ std::string ChartStore::DeleteRefusal(std::string_view number) {
   if (record.periodDebits != 0 || record.periodCredits != 0 || record.priorPeriodAdjustments != 0)
     return "The account " + shown + " has totals in this period; it cannot be deleted.";
   if (record.balanceForward != 0) return "The account " + shown + " has a balance forward; it cannot be deleted.";
-  if (int line = FirstLinePostedTo(directory_, key))
+  if (int line = FirstLinePostedTo(accounts_.Master().Transaction(), directory_, key))
     return "Line " + std::to_string(line) + " of the journal is posted to account " + shown +
            "; it cannot be deleted.";
   for (std::int64_t i = 0; i < synonyms_.Count(); ++i)

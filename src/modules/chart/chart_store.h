@@ -20,6 +20,8 @@ class ChartStore {
  public:
   explicit ChartStore(const std::string& clientDirectory);
   bool Open();
+  // The same, every file part of change.
+  bool Open(FileTransaction& change);
   bool Finish();  // writes the index and the synonyms that changed
 
   MasterFile& Accounts() { return accounts_; }
@@ -50,6 +52,8 @@ class ChartStore {
   const ClientSettings& Client() const { return client_; }
 
  private:
+  bool Open(FileTransaction* change);
+
   std::string directory_;
   MasterFile accounts_;
   RecordFile synonymFile_;

@@ -66,9 +66,9 @@ ImportResult RunImport(ChartBooks& books, std::string_view csv, const char* head
   const CsvViews rows = CsvRowsAfterHeader(csv, header, problems);
   if (!problems.empty()) return RefusedImport(std::move(problems));
   ImportResult result;
-  result.change = MakeChange(books.Access(), [&](FileTransaction&) {
+  result.change = MakeChange(books.Access(), [&](FileTransaction& transaction) {
     ChartStore chart(books.Access().Directory());
-    if (!chart.Open()) return ChangeResult::NotMade();
+    if (!chart.Open(transaction)) return ChangeResult::NotMade();
     if (std::string damage = chart.Damage(); !damage.empty()) return ChangeResult::Refuse(damage);
     ChangeResult change = apply(chart, rows, problems, result);
     if (!problems.empty()) return ChangeResult::Refuse("");
@@ -86,9 +86,11 @@ ImportResult RunImport(ChartBooks& books, std::string_view csv, const char* head
 // inside the import's change, and said in the result. CLIENT is not
 // created when the client has none.
 bool SetBlankFirstIncomeAccount(ChartStore& chart, const std::string& directory, ImportResult& result) {
-  ClientFields fields;
-  if (!ReadClientFields(directory, fields) || !fields.firstIncomeAccount.empty()) return true;
   MasterFile& accounts = chart.Accounts();
+  FileTransaction* change = accounts.Master().Transaction();  // the import's
+  ClientFields fields;
+  if (!change) return false;
+  if (!ReadClientFields(directory, fields, change) || !fields.firstIncomeAccount.empty()) return true;
   const std::vector<std::uint8_t> records = accounts.ReadAllRecords();
   const std::size_t size = kChartLayout.recordSize;
   for (std::int64_t i = 0; i < accounts.Index().Count(); ++i) {
@@ -98,7 +100,7 @@ bool SetBlankFirstIncomeAccount(ChartStore& chart, const std::string& directory,
     const AccountKind kind = KindOfCodes(CoaRecord::Decode(record).accountCodes);
     if (kind != AccountKind::Income && kind != AccountKind::Expense) continue;
     fields.firstIncomeAccount = Shown(accounts.KeyAt(i));
-    if (!PutClientFields(directory, fields)) return false;
+    if (!PutClientFields(*change, directory, fields)) return false;
     result.notes.push_back("The first income account was blank; it is now " + fields.firstIncomeAccount +
                            ", the lowest income or expense account of the chart.");
     return true;

@@ -62,10 +62,12 @@ CoaRecord NewAccountRecord(const std::string& number, const std::string& descrip
   return r;
 }
 
-bool AppendAccounts(const std::string& clientDirectory, const std::vector<CoaRecord>& accounts,
+bool AppendAccounts(FileTransaction* change, const std::string& clientDirectory, const std::vector<CoaRecord>& accounts,
                     std::int64_t* firstRecord) {
   if (accounts.empty()) return true;
   RecordFile chart, index;
+  chart.Bind(change);
+  index.Bind(change);
   if (!chart.Open(SuitePath(clientDirectory, "GLCOA"), CoaRecord::kSize, ShareMode::AllowRead)) return false;
   if (!index.Open(SuitePath(clientDirectory, "COA.NDX"), IndexEntry::kSize, ShareMode::Exclusive)) return false;
   const std::int64_t first = chart.RecordCount() + 1;
@@ -85,10 +87,10 @@ bool AppendAccounts(const std::string& clientDirectory, const std::vector<CoaRec
   return index.WriteRange(index.RecordCount() + 1, count, entries.data()) && written;
 }
 
-bool AppendStarterChart(const std::string& clientDirectory, StarterChart chart) {
+bool AppendStarterChart(FileTransaction& change, const std::string& clientDirectory, StarterChart chart) {
   if (chart != StarterChart::Standard) return true;
   std::vector<CoaRecord> accounts;
   for (const StarterAccount& a : StandardChart())
     accounts.push_back(NewAccountRecord(a.number, a.description, CodesWith("", a.postable, a.kind)));
-  return AppendAccounts(clientDirectory, accounts);
+  return AppendAccounts(&change, clientDirectory, accounts);
 }

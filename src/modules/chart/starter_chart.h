@@ -6,6 +6,8 @@
 #include "ledger/account_kind.h"
 #include "ledger/coa_record.h"
 
+class FileTransaction;
+
 // The chart a new client starts with.
 enum class StarterChart {
   Empty,     // no account: the user builds the chart
@@ -42,11 +44,13 @@ CoaRecord NewAccountRecord(const std::string& number, const std::string& descrip
 // Appends the accounts to GLCOA and their entries to COA.NDX, one write to
 // each file, numbering them on from the last record of GLCOA. The index
 // stays in key order when the accounts come in ascending number order after
-// every account already in it. Written within the caller's change; false
-// when a file could not be opened or written. firstRecord, when given,
-// receives the GLCOA record number of the first account.
-bool AppendAccounts(const std::string& clientDirectory, const std::vector<CoaRecord>& accounts,
+// every account already in it. Written as part of change, the caller's
+// (nullptr: straight to the files, for a client being built outside any
+// change); false when a file could not be opened or written. firstRecord,
+// when given, receives the GLCOA record number of the first account.
+bool AppendAccounts(FileTransaction* change, const std::string& clientDirectory, const std::vector<CoaRecord>& accounts,
                     std::int64_t* firstRecord = nullptr);
 
-// Appends the accounts of a starter chart (the Empty chart writes nothing).
-bool AppendStarterChart(const std::string& clientDirectory, StarterChart chart);
+// Appends the accounts of a starter chart (the Empty chart writes nothing)
+// as part of change.
+bool AppendStarterChart(FileTransaction& change, const std::string& clientDirectory, StarterChart chart);

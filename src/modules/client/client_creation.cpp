@@ -28,13 +28,13 @@ FileFailure CreateClient(const std::string& clientDirectory, const ClientFields&
     // content are then written.
     for (const std::string& name : ClientFileNames()) {
       RecordFile file;
-      file.Open(SuitePath(clientDirectory, name), 1, ShareMode::Exclusive);
+      file.Open(change, SuitePath(clientDirectory, name), 1, ShareMode::Exclusive);
     }
     RecordFile client;
-    client.Open(SuitePath(clientDirectory, "CLIENT"), kClientFileSize, ShareMode::Exclusive);
+    client.Open(change, SuitePath(clientDirectory, "CLIENT"), kClientFileSize, ShareMode::Exclusive);
     client.Write(1, NewClientBlock(fields).data());
     client.Close();
-    AppendStarterChart(clientDirectory, chart);
+    AppendStarterChart(change, clientDirectory, chart);
   }
   change.Commit();
   return change.Failure();
@@ -42,7 +42,7 @@ FileFailure CreateClient(const std::string& clientDirectory, const ClientFields&
 
 FileFailure WriteStarterChart(const std::string& clientDirectory, StarterChart chart) {
   FileTransaction change(clientDirectory);
-  AppendStarterChart(clientDirectory, chart);
+  AppendStarterChart(change, clientDirectory, chart);
   change.Commit();
   return change.Failure();
 }

@@ -46,12 +46,14 @@ std::map<std::string, PayrollTotals> TotalsByEmployee(const std::vector<PostedLi
   return totals;
 }
 
-// Plans the update over the files as they are, and, with write, makes it.
-EmployeeUpdateResult RunUpdate(const std::string& client, bool write) {
+// Plans the update over the files as they are, and, with change, makes it
+// as part of that change.
+EmployeeUpdateResult RunUpdate(const std::string& client, FileTransaction* change) {
+  const bool write = change != nullptr;
   EmployeeUpdateResult result;
   ClientBooks books;
   std::string error;
-  if (!LoadClientBooks(client, books, error, kBookLines)) {
+  if (!LoadClientBooks(client, books, error, kBookLines, change)) {
     result.change = ChangeResult::Refuse("The journal cannot be read: " + error + ".");
     return result;
   }
@@ -59,6 +61,8 @@ EmployeeUpdateResult RunUpdate(const std::string& client, bool write) {
   std::set<std::string> known;
 
   RecordFile index, master;
+  index.Bind(change);
+  master.Bind(change);
   index.Open(SuitePath(client, "EMPLOYEE.IDX"), IndexEntry::kSize, ShareMode::Exclusive);
   master.Open(SuitePath(client, "EMPLOYEE.FIL"), EmployeeRecord::kSize, ShareMode::Exclusive);
   RecordBlock entries(index);
@@ -105,19 +109,19 @@ PayrollTotals PeriodPayrollTotals(const std::vector<PostedLine>& lines, const st
 
 EmployeeUpdateResult UpdateEmployees(const ClientAccess& access) {
   EmployeeUpdateResult result;
-  result.change = MakeChange(access, [&](FileTransaction&) {
-    result = RunUpdate(access.Directory(), true);
+  result.change = MakeChange(access, [&](FileTransaction& change) {
+    result = RunUpdate(access.Directory(), &change);
     return result.change;
   });
   return result;
 }
 
 EmployeeUpdateResult PreviewEmployeeUpdate(const std::string& clientDirectory) {
-  return RunUpdate(clientDirectory, false);
+  return RunUpdate(clientDirectory, nullptr);
 }
 
 bool EmployeeUpdateCurrent(const std::string& clientDirectory) {
-  EmployeeUpdateResult preview = RunUpdate(clientDirectory, false);
+  EmployeeUpdateResult preview = RunUpdate(clientDirectory, nullptr);
   if (!preview.change.Made()) return false;
   for (const EmployeeUpdateRow& row : preview.rows)
     if (row.Changed()) return false;

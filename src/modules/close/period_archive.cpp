@@ -38,10 +38,11 @@ int LastDay(int month, int year) {
 // A whole file as bytes. Missing: the client has no such file (and it is
 // not created); Failed: it is there but could not be read (a link in its
 // place is not followed, and fails).
-WholeFile ReadWhole(const std::string& suitePath, std::vector<std::uint8_t>& bytes) {
+WholeFile ReadWhole(const std::string& suitePath, std::vector<std::uint8_t>& bytes, FileTransaction* change) {
   struct stat st;
   if (::lstat(ResolveSuitePath(suitePath).c_str(), &st) != 0) return errno == ENOENT ? WholeFile::Missing : WholeFile::Failed;
   RecordFile file;
+  file.Bind(change);
   if (!file.Open(suitePath, 1, ShareMode::AllowRead)) return WholeFile::Failed;
   bytes.assign(static_cast<std::size_t>(file.SizeBytes()), 0);
   if (!bytes.empty() && !file.ReadRange(1, static_cast<std::int64_t>(bytes.size()), bytes.data())) return WholeFile::Failed;
@@ -49,9 +50,9 @@ WholeFile ReadWhole(const std::string& suitePath, std::vector<std::uint8_t>& byt
 }
 
 // Writes a whole file: its bytes, then cut to their length.
-bool WriteWhole(const std::string& suitePath, const std::vector<std::uint8_t>& bytes) {
+bool WriteWhole(FileTransaction& change, const std::string& suitePath, const std::vector<std::uint8_t>& bytes) {
   RecordFile file;
-  if (!file.Open(suitePath, 1, ShareMode::AllowRead)) return false;
+  if (!file.Open(change, suitePath, 1, ShareMode::AllowRead)) return false;
   bool ok = bytes.empty() || file.WriteRange(1, static_cast<std::int64_t>(bytes.size()), bytes.data());
   return file.CutToRecords(static_cast<std::int64_t>(bytes.size())) && ok;
 }

@@ -6,6 +6,8 @@
 // What the period close and the reopen share: the files an archive keeps,
 // its manifest, and whole-file reads and writes that never follow a link.
 // Inside the close module only.
+class FileTransaction;
+
 namespace close_files {
 
 // The files a close changes, kept as they were in the archive.
@@ -16,13 +18,14 @@ int Digits2(const std::string& text, std::size_t at);
 bool IsPeriodEnd(const std::string& text);
 int LastDay(int month, int year);
 
-// A whole file as bytes. Missing: the client has no such file (and it is
-// not created); Failed: it is there but could not be read (a link in its
-// place is not followed, and fails).
+// A whole file as bytes (as change holds it, when one is given). Missing:
+// the client has no such file (and it is not created); Failed: it is there
+// but could not be read (a link in its place is not followed, and fails).
 enum class WholeFile { Read, Missing, Failed };
-WholeFile ReadWhole(const std::string& suitePath, std::vector<std::uint8_t>& bytes);
-// Writes a whole file: its bytes, then cut to their length.
-bool WriteWhole(const std::string& suitePath, const std::vector<std::uint8_t>& bytes);
+WholeFile ReadWhole(const std::string& suitePath, std::vector<std::uint8_t>& bytes,
+                    FileTransaction* change = nullptr);
+// Writes a whole file as part of change: its bytes, then cut to their length.
+bool WriteWhole(FileTransaction& change, const std::string& suitePath, const std::vector<std::uint8_t>& bytes);
 
 // A descriptor closed with its owner.
 class Descriptor {

@@ -45,10 +45,10 @@ bool ClosesFiscalYear(const ClientFields& f) {
 // The new chart: every balance carried forward, the period totals zero;
 // at a fiscal year's close the income-statement accounts' balances go to
 // retained earnings instead.
-ChangeResult CarryBalancesForward(const std::string& client, const ClientBooks& books, const ClientFields& fields,
-                                  bool yearEnd, MoneyCents& netIncome) {
+ChangeResult CarryBalancesForward(FileTransaction& change, const std::string& client, const ClientBooks& books,
+                                  const ClientFields& fields, bool yearEnd, MoneyCents& netIncome) {
   RecordFile chart;
-  if (!chart.Open(SuitePath(client, "GLCOA"), CoaRecord::kSize, ShareMode::AllowRead)) return ChangeResult::NotMade();
+  if (!chart.Open(change, SuitePath(client, "GLCOA"), CoaRecord::kSize, ShareMode::AllowRead)) return ChangeResult::NotMade();
   const std::string retained = FixedText(fields.retainedEarningsAccount, 6);
   const BookAccount* retainedAccount = nullptr;
   netIncome = 0;
@@ -77,10 +77,10 @@ ChangeResult CarryBalancesForward(const std::string& client, const ClientBooks& 
 
 // A fresh journal: no lines, a control record of count and total zero
 // that keeps the rest of its bytes.
-ChangeResult StartFreshJournal(const std::string& client) {
+ChangeResult StartFreshJournal(FileTransaction& change, const std::string& client) {
   RecordFile lines, control;
-  if (!lines.Open(SuitePath(client, "GLTRAN."), GlTranRecord::kSize, ShareMode::AllowRead) ||
-      !control.Open(SuitePath(client, "GLTRAN.CTL"), GlTranControl::kSize, ShareMode::AllowRead))
+  if (!lines.Open(change, SuitePath(client, "GLTRAN."), GlTranRecord::kSize, ShareMode::AllowRead) ||
+      !control.Open(change, SuitePath(client, "GLTRAN.CTL"), GlTranControl::kSize, ShareMode::AllowRead))
     return ChangeResult::NotMade();
   GlTranControl c = GlTranControl::Decode(control.Read(1).data());
   c.count = 0;
@@ -91,11 +91,11 @@ ChangeResult StartFreshJournal(const std::string& client) {
 
 // The employees' period-to-date totals start again; at a new calendar year
 // the year-to-date totals too.
-ChangeResult RestartEmployeeTotals(const std::string& client, bool newYear) {
+ChangeResult RestartEmployeeTotals(FileTransaction& change, const std::string& client, bool newYear) {
   struct stat st;
   if (::stat(ResolveSuitePath(SuitePath(client, "EMPLOYEE.FIL")).c_str(), &st) != 0) return {};  // no employees
   RecordFile master;
-  if (!master.Open(SuitePath(client, "EMPLOYEE.FIL"), EmployeeRecord::kSize, ShareMode::Exclusive))
+  if (!master.Open(change, SuitePath(client, "EMPLOYEE.FIL"), EmployeeRecord::kSize, ShareMode::Exclusive))
     return ChangeResult::NotMade();
   for (std::int64_t n = 1; n <= master.RecordCount(); ++n) {
     EmployeeRecord r = EmployeeRecord::Decode(master.Read(n).data());
@@ -265,7 +265,7 @@ CloseResult ClosePeriod(const ClientAccess& access, const CloseProgress& progres
     Manifest manifest{fields.periodEnd, {}};
     for (const char* name : kArchivedFiles) {
       std::vector<std::uint8_t> bytes;
-      WholeFile read = ReadWhole(SuitePath(client, name), bytes);
+      WholeFile read = ReadWhole(SuitePath(client, name), bytes, &transaction);
       if (read == WholeFile::Failed)
         return ChangeResult::Refuse(std::string("The period was not closed: the file ") + name +
                                     " cannot be read. Nothing was changed.");
@@ -281,18 +281,21 @@ CloseResult ClosePeriod(const ClientAccess& access, const CloseProgress& progres
     told = true;
     ClientBooks books;
     std::string error;
-    if (!LoadClientBooks(client, books, error, kBookChart)) return ChangeResult::NotMade();
-    if (ChangeResult r = CarryBalancesForward(client, books, fields, result.yearEnd, net); !r.Made()) return r;
-    if (ChangeResult r = StartFreshJournal(client); !r.Made()) return r;
+    if (!LoadClientBooks(client, books, error, kBookChart, &transaction)) return ChangeResult::NotMade();
+    if (ChangeResult r = CarryBalancesForward(transaction, client, books, fields, result.yearEnd, net); !r.Made())
+      return r;
+    if (ChangeResult r = StartFreshJournal(transaction, client); !r.Made()) return r;
     ClientFields next = fields;
     next.periodEnd = result.newPeriodEnd;
-    if (WriteClientFields(client, next)) return ChangeResult::NotMade();
-    if (ChangeResult r = RestartEmployeeTotals(client, fields.periodEnd.substr(0, 2) == "12"); !r.Made()) return r;
+    if (!PutClientFields(transaction, client, next)) return ChangeResult::NotMade();
+    if (ChangeResult r = RestartEmployeeTotals(transaction, client, fields.periodEnd.substr(0, 2) == "12"); !r.Made())
+      return r;
     // What the close leaves, so that a reopen can tell a later change.
     for (ManifestEntry& entry : manifest.entries) {
       if (entry.absent) continue;
       std::vector<std::uint8_t> bytes;
-      if (ReadWhole(SuitePath(client, entry.name), bytes) != WholeFile::Read) return ChangeResult::NotMade();
+      if (ReadWhole(SuitePath(client, entry.name), bytes, &transaction) != WholeFile::Read)
+        return ChangeResult::NotMade();
       entry.afterSize = static_cast<std::int64_t>(bytes.size());
       entry.afterCheck = CheckOf(bytes);
     }

@@ -144,7 +144,7 @@ ChangeResult ReopenPeriod(const ClientAccess& access) {
   kept.push_back({kManifestName, manifestBytes});
   return MakeChange(access, [&](FileTransaction& transaction) {
     for (const FileTransaction::SubdirectoryFile& file : kept)
-      if (file.name != kManifestName && !WriteWhole(SuitePath(client, file.name), file.bytes))
+      if (file.name != kManifestName && !WriteWhole(transaction, SuitePath(client, file.name), file.bytes))
         return ChangeResult::NotMade();
     // The archive goes with the same change, so a crash leaves either the
     // closed period with its archive or the open one without.

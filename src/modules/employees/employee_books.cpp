@@ -102,9 +102,9 @@ namespace {
 
 // Every check of the fields, the accounts against the chart among them. The
 // withholding tables only warn.
-ChangeResult Checked(const std::string& directory, const EmployeeFields& employee) {
+ChangeResult Checked(FileTransaction& change, const std::string& directory, const EmployeeFields& employee) {
   MasterFile chart(directory, kChartLayout);
-  if (!chart.Open()) return ChangeResult::Refuse("The chart of accounts cannot be read.");
+  if (!chart.Open(change)) return ChangeResult::Refuse("The chart of accounts cannot be read.");
   if (std::string reason = EmployeeRefusal(chart, employee); !reason.empty()) return ChangeResult::Refuse(reason);
   ChangeResult ok;
   ok.warning = MissingWithholdingTables(employee);
@@ -113,9 +113,10 @@ ChangeResult Checked(const std::string& directory, const EmployeeFields& employe
 
 // Payroll lines of the current period that carry the code: the employee
 // update has yet to add them to the file's totals.
-bool HasPeriodPayroll(const std::string& directory, const std::string& code, std::string& error) {
+bool HasPeriodPayroll(FileTransaction& change, const std::string& directory, const std::string& code,
+                      std::string& error) {
   ClientBooks books;
-  if (!LoadClientBooks(directory, books, error, kBookLines)) return false;
+  if (!LoadClientBooks(directory, books, error, kBookLines, &change)) return false;
   for (const PostedLine& line : books.lines)
     if (!line.Description().empty() && line.Description()[0] == '/' && EmployeeCodeFromDescription(line.Description()) == code)
       return true;
@@ -198,11 +199,11 @@ std::vector<EmployeeRow> EmployeeBooks::Employees() {
 }
 
 ChangeResult EmployeeBooks::Add(const EmployeeFields& employee) {
-  return MakeChange(access_, [&](FileTransaction&) {
-    ChangeResult result = Checked(access_.Directory(), employee);
+  return MakeChange(access_, [&](FileTransaction& change) {
+    ChangeResult result = Checked(change, access_.Directory(), employee);
     if (!result.Made()) return result;
     MasterFile file(access_.Directory(), kEmployeeLayout);
-    if (!file.Open()) return ChangeResult::NotMade();
+    if (!file.Open(change)) return ChangeResult::NotMade();
     if (std::string reason = MasterDamage(file, "employee"); !reason.empty()) return ChangeResult::Refuse(reason);
     if (file.Index().Find(employee.code) >= 0)
       return ChangeResult::Refuse("The employee " + employee.code + " is there already.");
@@ -218,11 +219,11 @@ ChangeResult EmployeeBooks::Add(const EmployeeFields& employee) {
 }
 
 ChangeResult EmployeeBooks::Change(const EmployeeFields& employee) {
-  return MakeChange(access_, [&](FileTransaction&) {
-    ChangeResult result = Checked(access_.Directory(), employee);
+  return MakeChange(access_, [&](FileTransaction& change) {
+    ChangeResult result = Checked(change, access_.Directory(), employee);
     if (!result.Made()) return result;
     MasterFile file(access_.Directory(), kEmployeeLayout);
-    if (!file.Open()) return ChangeResult::NotMade();
+    if (!file.Open(change)) return ChangeResult::NotMade();
     if (std::string reason = MasterDamage(file, "employee"); !reason.empty()) return ChangeResult::Refuse(reason);
     const int n = file.Find(employee.code);
     if (n < 1 || n > file.RecordCount()) return ChangeResult::Refuse("The employee " + employee.code + " is not there.");
@@ -237,9 +238,9 @@ ChangeResult EmployeeBooks::Change(const EmployeeFields& employee) {
 }
 
 ChangeResult EmployeeBooks::Delete(std::string_view code) {
-  return MakeChange(access_, [&](FileTransaction&) {
+  return MakeChange(access_, [&](FileTransaction& change) {
     MasterFile file(access_.Directory(), kEmployeeLayout);
-    if (!file.Open()) return ChangeResult::NotMade();
+    if (!file.Open(change)) return ChangeResult::NotMade();
     if (std::string reason = MasterDamage(file, "employee"); !reason.empty()) return ChangeResult::Refuse(reason);
     const std::string shown = TrimBlanks(code);
     const int n = file.Find(code);
@@ -251,7 +252,7 @@ ChangeResult EmployeeBooks::Delete(std::string_view code) {
                                     "; it cannot be deleted.");
     }
     std::string error;
-    if (HasPeriodPayroll(access_.Directory(), shown, error))
+    if (HasPeriodPayroll(change, access_.Directory(), shown, error))
       return ChangeResult::Refuse("Employee " + shown + " has payroll lines in this period; it cannot be deleted.");
     if (!error.empty()) return ChangeResult::Refuse("The journal cannot be read: " + error + ".");
     if (!file.Delete(code) || !file.WriteIndex()) return ChangeResult::NotMade();

@@ -51,9 +51,9 @@ class EmployeeCsv : public MasterCsv {
             MoneyText(e.fixedState)};
   }
 
-  std::string Begin(const std::string& clientDirectory) override {
+  std::string Begin(FileTransaction& change, const std::string& clientDirectory) override {
     chart_ = std::make_unique<MasterFile>(clientDirectory, kChartLayout);
-    return chart_->Open() ? "" : "The chart of accounts cannot be read.";
+    return chart_->Open(change) ? "" : "The chart of accounts cannot be read.";
   }
 
   std::string Put(std::span<const std::string_view> f, bool adding, std::uint8_t* record) override {

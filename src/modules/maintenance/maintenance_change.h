@@ -60,10 +60,11 @@ class ClientAccess {
   ClientLock lock_;
 };
 
-// Runs one change all-or-nothing: every RecordFile write that change makes
-// is kept by one FileTransaction and reaches the disk, durably, only when
-// change returns a Made result; a Refused result, a failed file operation
-// or a failed commit leaves every file as it was. Refused when the access
-// is not Ready. The change is handed the transaction, for what it makes
-// besides record writes (a subdirectory made or taken away with the rest).
+// Runs one change all-or-nothing: change is handed the FileTransaction, and
+// every write through a RecordFile it binds to it (opens with it) is kept
+// there and reaches the disk, durably, only when change returns a Made
+// result; a Refused result, a failed file operation or a failed commit
+// leaves every file as it was. Refused when the access is not Ready. The
+// transaction also takes what the change makes besides record writes (a
+// subdirectory made or taken away with the rest).
 ChangeResult MakeChange(const ClientAccess& access, const std::function<ChangeResult(FileTransaction&)>& change);

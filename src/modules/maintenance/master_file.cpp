@@ -32,6 +32,12 @@ bool MasterFile::Open() {
   return ok && index_.Load(indexFile_);
 }
 
+bool MasterFile::Open(FileTransaction& change) {
+  master_.Bind(change);
+  indexFile_.Bind(change);
+  return Open();
+}
+
 void MasterFile::Close() {
   master_.Close();
   indexFile_.Close();

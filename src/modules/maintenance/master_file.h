@@ -40,14 +40,17 @@ inline constexpr std::int64_t kMaxMasterRecords = 32767;
 // and its entry leaves the index. Every byte of a record that the caller
 // does not change is written back as read.
 //
-// Changes go to the files at once, so make them inside a FileTransaction
-// (see maintenance_change.h); WriteIndex finishes each change.
+// Changes go to the files at once, so make them inside a change, opening
+// the files with it (Open(change), see maintenance_change.h); WriteIndex
+// finishes each change.
 class MasterFile {
  public:
   MasterFile(std::string clientDirectory, const MasterLayout& layout);
 
   // Opens both files (created empty when missing) and reads the index.
   bool Open();
+  // The same, both files part of change.
+  bool Open(FileTransaction& change);
   void Close();
   RecordFile& Master() { return master_; }
   RecordFile& IndexFile() { return indexFile_; }

@@ -41,11 +41,11 @@ ImportResult ImportMasterCsv(const ClientAccess& access, MasterCsv& type, std::s
   const MasterLayout& layout = type.Layout();
   const std::size_t size = layout.recordSize;
   ImportResult result;
-  result.change = MakeChange(access, [&](FileTransaction&) {
+  result.change = MakeChange(access, [&](FileTransaction& change) {
     MasterFile file(access.Directory(), layout);
-    if (!file.Open()) return ChangeResult::NotMade();
+    if (!file.Open(change)) return ChangeResult::NotMade();
     if (std::string reason = MasterDamage(file, type.Noun()); !reason.empty()) return ChangeResult::Refuse(reason);
-    if (std::string reason = type.Begin(access.Directory()); !reason.empty()) return ChangeResult::Refuse(reason);
+    if (std::string reason = type.Begin(change, access.Directory()); !reason.empty()) return ChangeResult::Refuse(reason);
     // The file is read once; each row is checked against it as read.
     const std::vector<std::uint8_t> stored = rows.empty() ? std::vector<std::uint8_t>() : file.ReadAllRecords();
     KeyLines seen(rows.size());
@@ -98,7 +98,7 @@ ImportResult ImportMasterCsv(const ClientAccess& access, MasterCsv& type, std::s
     for (const auto& [n, bytes] : updates)
       if (!file.Change(n, bytes)) return ChangeResult::NotMade();
     if (!newKeys.empty() && file.AddMany(newKeys, std::move(newRecords)) == 0) return ChangeResult::NotMade();
-    if (!file.WriteIndex() || !type.Finish(access.Directory())) return ChangeResult::NotMade();
+    if (!file.WriteIndex() || !type.Finish(change, access.Directory())) return ChangeResult::NotMade();
     result.added = static_cast<int>(newKeys.size());
     result.changed = static_cast<int>(updates.size());
     return ChangeResult{};

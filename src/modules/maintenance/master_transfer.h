@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+class FileTransaction;
+
 #include "modules/maintenance/csv_import.h"
 #include "modules/maintenance/master_file.h"
 
@@ -25,7 +27,8 @@ class MasterCsv {
   // Called once inside the import's change, before any row: reads what the
   // row checks need beside the master file (the chart, say). "" when the
   // import may go on, else why not.
-  virtual std::string Begin(const std::string& clientDirectory) {
+  virtual std::string Begin(FileTransaction& change, const std::string& clientDirectory) {
+    (void)change;
     (void)clientDirectory;
     return "";
   }
@@ -36,7 +39,8 @@ class MasterCsv {
   // Called inside the import's change once every record is written: writes
   // what the rows added need beside the master file. False when a write
   // failed (the change is then not made).
-  virtual bool Finish(const std::string& clientDirectory) {
+  virtual bool Finish(FileTransaction& change, const std::string& clientDirectory) {
+    (void)change;
     (void)clientDirectory;
     return true;
   }

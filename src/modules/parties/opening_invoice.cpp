@@ -26,9 +26,9 @@ std::string DateText(int month, int day, int year) {
 }
 
 // Today's opening date for the client's period.
-std::string TodaysOpeningDate(const std::string& clientDirectory) {
+std::string TodaysOpeningDate(const std::string& clientDirectory, FileTransaction& change) {
   ClientFields fields;
-  ReadClientFields(clientDirectory, fields);
+  ReadClientFields(clientDirectory, fields, &change);
   const std::time_t now = std::time(nullptr);
   std::tm today{};
   localtime_r(&now, &today);
@@ -50,17 +50,18 @@ std::string OpeningInvoiceDate(const std::string& periodEnd, int year, int month
   return DateText(month, day, year);
 }
 
-OpeningInvoiceWriter::OpeningInvoiceWriter(std::string clientDirectory) : directory_(std::move(clientDirectory)) {}
+OpeningInvoiceWriter::OpeningInvoiceWriter(FileTransaction& change, std::string clientDirectory)
+    : change_(change), directory_(std::move(clientDirectory)) {}
 
 bool OpeningInvoiceWriter::Add(const std::string& code, MoneyCents balance) {
   if (balance == 0) return true;
   if (date_.empty()) {
-    date_ = TodaysOpeningDate(directory_);
-    if (!invoices_.Open(SuitePath(directory_, "arinvi.fil"), InvoiceRecord::kSize, ShareMode::Exclusive)) return false;
+    date_ = TodaysOpeningDate(directory_, change_);
+    if (!invoices_.Open(change_, SuitePath(directory_, "arinvi.fil"), InvoiceRecord::kSize, ShareMode::Exclusive)) return false;
   }
   const std::string key = InvoiceIndexEntry::KeyOf(kOpeningInvoiceReference);
   RecordFile index;
-  if (!index.Open(SuitePath(directory_, code + ".Rdx"), InvoiceIndexEntry::kSize, ShareMode::Exclusive)) return false;
+  if (!index.Open(change_, SuitePath(directory_, code + ".Rdx"), InvoiceIndexEntry::kSize, ShareMode::Exclusive)) return false;
   std::int32_t number = 0;
   const std::int64_t entries = index.UsableRecordCount(InvoiceIndexEntry::kMaxEntries);
   for (std::int64_t k = 1; k <= entries && number == 0; ++k) {
@@ -87,6 +88,6 @@ bool OpeningInvoiceWriter::Add(const std::string& code, MoneyCents balance) {
   invoice.date = date_;
   invoice.field74 = invoice.field77 = "  1";
   // Owed as an invoice posted with the balance as its credit would be.
-  ApplyInvoicingCode(true, 'I', -balance, invoice);
+  ApplyInvoicingCode(true, 'I', -balance, invoice, &change_);
   return invoices_.Write(number, invoice.Encode().data());
 }

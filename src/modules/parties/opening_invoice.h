@@ -22,12 +22,12 @@ inline constexpr const char* kOpeningInvoiceDescription = "Opening balance";
 // day itself. Two-digit years below 50 are 20yy.
 std::string OpeningInvoiceDate(const std::string& periodEnd, int year, int month, int day);
 
-// Writes opening invoices as steps of the change the caller has open: the
+// Writes opening invoices as steps of change, which the caller has open: the
 // client's period end is read and arinvi.fil opened once, for an import of
 // many customers.
 class OpeningInvoiceWriter {
  public:
-  explicit OpeningInvoiceWriter(std::string clientDirectory);
+  OpeningInvoiceWriter(FileTransaction& change, std::string clientDirectory);
   // The opening invoice of the customer (code without its padding) for the
   // balance, dated as OpeningInvoiceDate gives for today and the client's
   // period end. An invoice OPEN that the customer's index holds already
@@ -40,6 +40,7 @@ class OpeningInvoiceWriter {
   // Each new customer's index is a new file of the client directory: one
   // listing of it serves them all.
   DirectoryListingScope listing_;
+  FileTransaction& change_;
   std::string directory_;
   std::string date_;  // "" until the first invoice is written
   RecordFile invoices_;

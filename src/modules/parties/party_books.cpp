@@ -52,12 +52,15 @@ std::string Capitalised(std::string noun) {
 // The number of the party's invoices that are not settled (invoiced less
 // paid and discount not zero). A party that never had an invoice has no
 // invoice index, and none is created by asking.
-int OpenInvoices(const std::string& directory, const PartyKind& kind, const std::string& code) {
+int OpenInvoices(FileTransaction& change, const std::string& directory, const PartyKind& kind,
+                 const std::string& code) {
   const std::string indexPath = SuitePath(directory, code + kind.invoiceIndexExt);
   std::error_code error;
   if (!std::filesystem::exists(ResolveSuitePath(indexPath), error)) return 0;
   RecordFile index;
   RecordFile invoices;
+  index.Bind(change);
+  invoices.Bind(change);
   if (!index.Open(indexPath, InvoiceIndexEntry::kSize, ShareMode::Exclusive, true) ||
       !invoices.Open(SuitePath(directory, kind.invoiceFile), InvoiceRecord::kSize, ShareMode::Exclusive, true))
     return 0;
@@ -137,12 +140,12 @@ std::string PutParty(const PartyKind& kind, const PartyFields& party, bool addin
   return adding ? PutOpeningBalance(kind, party.openingBalance, record) : "";
 }
 
-AccountCheck ChartAccountCheck(const std::string& clientDirectory) {
+AccountCheck ChartAccountCheck(FileTransaction& change, const std::string& clientDirectory) {
   auto chart = std::make_shared<std::unique_ptr<ChartStore>>();
-  return [chart, clientDirectory](std::string_view account) -> std::string {
+  return [chart, clientDirectory, &change](std::string_view account) -> std::string {
     if (!*chart) {
       *chart = std::make_unique<ChartStore>(clientDirectory);
-      if (!(*chart)->Open()) return "The chart of accounts cannot be read.";
+      if (!(*chart)->Open(change)) return "The chart of accounts cannot be read.";
     }
     std::string reason;
     if (!(*chart)->LeadsTo("", account, &reason).empty()) return "";
@@ -151,38 +154,38 @@ AccountCheck ChartAccountCheck(const std::string& clientDirectory) {
 }
 
 ChangeResult PartyBooks::Add(const PartyFields& party) {
-  return MakeChange(access_, [&](FileTransaction&) {
+  return MakeChange(access_, [&](FileTransaction& change) {
     if (std::string reason = PartyCodeRefusal(kind_, party.code); !reason.empty()) return ChangeResult::Refuse(reason);
     MasterFile file(access_.Directory(), kind_.layout);
-    if (!file.Open()) return ChangeResult::NotMade();
+    if (!file.Open(change)) return ChangeResult::NotMade();
     if (std::string reason = MasterDamage(file, kind_.noun); !reason.empty()) return ChangeResult::Refuse(reason);
     if (file.Index().Find(party.code) >= 0)
       return ChangeResult::Refuse("The " + std::string(kind_.noun) + " " + party.code + " is there already.");
     if (file.RecordCount() >= kMaxMasterRecords)
       return ChangeResult::Refuse(std::string("The ") + kind_.layout.masterName + " is full.");
     std::vector<std::uint8_t> record(kind_.layout.recordSize, 0);
-    if (std::string reason = PutParty(kind_, party, true, ChartAccountCheck(access_.Directory()), record.data());
+    if (std::string reason = PutParty(kind_, party, true, ChartAccountCheck(change, access_.Directory()), record.data());
         !reason.empty())
       return ChangeResult::Refuse(reason);
     ChangeResult result;
     result.recordNumber = file.Add(party.code, record);
     if (result.recordNumber == 0 || !file.WriteIndex()) return ChangeResult::NotMade();
-    if (&kind_ == &kCustomerKind && !OpeningInvoiceWriter(access_.Directory()).Add(party.code, party.openingBalance))
+    if (&kind_ == &kCustomerKind && !OpeningInvoiceWriter(change, access_.Directory()).Add(party.code, party.openingBalance))
       return ChangeResult::NotMade();
     return result;
   });
 }
 
 ChangeResult PartyBooks::Change(const PartyFields& party) {
-  return MakeChange(access_, [&](FileTransaction&) {
+  return MakeChange(access_, [&](FileTransaction& change) {
     MasterFile file(access_.Directory(), kind_.layout);
-    if (!file.Open()) return ChangeResult::NotMade();
+    if (!file.Open(change)) return ChangeResult::NotMade();
     if (std::string reason = MasterDamage(file, kind_.noun); !reason.empty()) return ChangeResult::Refuse(reason);
     const int n = file.Find(party.code);
     if (n < 1 || n > file.RecordCount())
       return ChangeResult::Refuse("The " + std::string(kind_.noun) + " " + party.code + " is not there.");
     std::vector<std::uint8_t> record = file.ReadRecord(n);
-    if (std::string reason = PutParty(kind_, party, false, ChartAccountCheck(access_.Directory()), record.data());
+    if (std::string reason = PutParty(kind_, party, false, ChartAccountCheck(change, access_.Directory()), record.data());
         !reason.empty())
       return ChangeResult::Refuse(reason);
     if (!file.Change(n, record) || !file.WriteIndex()) return ChangeResult::NotMade();
@@ -193,9 +196,9 @@ ChangeResult PartyBooks::Change(const PartyFields& party) {
 }
 
 ChangeResult PartyBooks::Delete(std::string_view code) {
-  return MakeChange(access_, [&](FileTransaction&) {
+  return MakeChange(access_, [&](FileTransaction& change) {
     MasterFile file(access_.Directory(), kind_.layout);
-    if (!file.Open()) return ChangeResult::NotMade();
+    if (!file.Open(change)) return ChangeResult::NotMade();
     if (std::string reason = MasterDamage(file, kind_.noun); !reason.empty()) return ChangeResult::Refuse(reason);
     const std::string shown(code);
     const std::string noun = Capitalised(kind_.noun);
@@ -208,7 +211,7 @@ ChangeResult PartyBooks::Delete(std::string_view code) {
         return ChangeResult::Refuse(noun + " " + shown + " has a balance of " + MoneyText(balance) +
                                     "; it cannot be deleted.");
     }
-    if (const int open = OpenInvoices(access_.Directory(), kind_, Shown(SortedRecords::PaddedKey(code))); open > 0)
+    if (const int open = OpenInvoices(change, access_.Directory(), kind_, Shown(SortedRecords::PaddedKey(code))); open > 0)
       return ChangeResult::Refuse(noun + " " + shown + " has " + std::to_string(open) +
                                   (open == 1 ? " open invoice" : " open invoices") + "; it cannot be deleted.");
     if (!file.Delete(code) || !file.WriteIndex()) return ChangeResult::NotMade();

@@ -93,5 +93,6 @@ std::string PutOpeningBalance(const PartyKind& kind, MoneyCents balance, std::ui
 std::string PutParty(const PartyKind& kind, const PartyFields& party, bool adding, const AccountCheck& accountCheck,
                      std::uint8_t* record);
 
-// A check of payee accounts against the chart, read when first asked.
-AccountCheck ChartAccountCheck(const std::string& clientDirectory);
+// A check of payee accounts against the chart, read when first asked, as
+// part of change (which must outlive the check).
+AccountCheck ChartAccountCheck(FileTransaction& change, const std::string& clientDirectory);

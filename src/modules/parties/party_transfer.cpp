@@ -25,8 +25,8 @@ class PartyCsv : public MasterCsv {
     return row;
   }
 
-  std::string Begin(const std::string& clientDirectory) override {
-    accounts_ = ChartAccountCheck(clientDirectory);
+  std::string Begin(FileTransaction& change, const std::string& clientDirectory) override {
+    accounts_ = ChartAccountCheck(change, clientDirectory);
     return "";
   }
 
@@ -57,8 +57,8 @@ class PartyCsv : public MasterCsv {
     return "";
   }
 
-  bool Finish(const std::string& clientDirectory) override {
-    OpeningInvoiceWriter invoices(clientDirectory);
+  bool Finish(FileTransaction& change, const std::string& clientDirectory) override {
+    OpeningInvoiceWriter invoices(change, clientDirectory);
     for (const auto& [code, balance] : openings_)
       if (!invoices.Add(code, balance)) return false;
     return true;

@@ -43,15 +43,18 @@ std::vector<IndexedRecord> IndexedRecords(const RecordBlock& index, std::int64_t
   return entries;
 }
 
-bool OpenMaster(RecordFile& file, const std::string& client, const char* name, std::size_t size) {
+bool OpenMaster(RecordFile& file, const std::string& client, const char* name, std::size_t size,
+                FileTransaction* change) {
+  file.Bind(change);
   return file.Open(SuitePath(client, name), size, ShareMode::Exclusive, true);
 }
 
 template <typename Record>
-std::vector<Record> AllRecords(const std::string& client, const char* name, std::int64_t limit) {
+std::vector<Record> AllRecords(const std::string& client, const char* name, std::int64_t limit,
+                               FileTransaction* change) {
   RecordFile file;
   std::vector<Record> records;
-  if (!OpenMaster(file, client, name, Record::kSize)) return records;
+  if (!OpenMaster(file, client, name, Record::kSize, change)) return records;
   RecordBlock block(file, limit);
   records.reserve(static_cast<std::size_t>(block.count()));
   for (std::int64_t k = 1; k <= block.count(); ++k) records.push_back(Record::Decode(block.Record(k)));
@@ -69,10 +72,10 @@ void ForEachIndexed(RecordFile& index, RecordFile& master, Take take) {
 
 template <typename Record>
 void LoadParties(const std::string& client, const char* indexName, const char* masterName,
-                 std::vector<BookCustomer>& out) {
+                 std::vector<BookCustomer>& out, FileTransaction* change) {
   RecordFile index, master;
-  if (!OpenMaster(index, client, indexName, IndexEntry::kSize)) return;
-  if (!OpenMaster(master, client, masterName, Record::kSize)) return;
+  if (!OpenMaster(index, client, indexName, IndexEntry::kSize, change)) return;
+  if (!OpenMaster(master, client, masterName, Record::kSize, change)) return;
   ForEachIndexed(index, master, [&](const IndexedRecord& e, const std::uint8_t* bytes) {
     Record r = Record::Decode(bytes);
     std::string name = TrimRightBlanks(r.name);
@@ -124,10 +127,10 @@ void LoadChartFigures(PostingSession& session, ClientBooks& books) {
   });
 }
 
-void LoadEmployees(const std::string& client, ClientBooks& books) {
+void LoadEmployees(const std::string& client, ClientBooks& books, FileTransaction* change) {
   RecordFile index, master;
-  if (!OpenMaster(index, client, "EMPLOYEE.IDX", IndexEntry::kSize)) return;
-  if (!OpenMaster(master, client, "EMPLOYEE.FIL", EmployeeRecord::kSize)) return;
+  if (!OpenMaster(index, client, "EMPLOYEE.IDX", IndexEntry::kSize, change)) return;
+  if (!OpenMaster(master, client, "EMPLOYEE.FIL", EmployeeRecord::kSize, change)) return;
   ForEachIndexed(index, master, [&](const IndexedRecord& e, const std::uint8_t* bytes) {
     std::string name = TrimRightBlanks(std::string_view(reinterpret_cast<const char*>(bytes) + 6, 30));
     if (name != kDeletedName) books.employees.push_back({TrimBlanks(e.Key()), name});
@@ -153,11 +156,13 @@ MoneyCents ClientBooks::Balance(const ChartAccount& account) const {
                         account.balanceForward, account.Number());
 }
 
-bool LoadClientBooks(const std::string& clientDirectory, ClientBooks& books, std::string& error, unsigned parts) {
+bool LoadClientBooks(const std::string& clientDirectory, ClientBooks& books, std::string& error, unsigned parts,
+                     FileTransaction* change) {
   books = ClientBooks{};
   books.clientDirectory = clientDirectory;
   PostingSession session;
   session.clientDirectory = clientDirectory;
+  session.BindFiles(change);
   ReadClientSettings(session);
   books.settings = session.client;
   auto rules = std::make_shared<PostingSession>();
@@ -180,12 +185,13 @@ bool LoadClientBooks(const std::string& clientDirectory, ClientBooks& books, std
   if (parts & kBookChart) LoadChart(session, books);
   if (parts & kBookChartFigures) LoadChartFigures(session, books);
   if (parts & kBookParties) {
-    LoadParties<CustomerRecord>(clientDirectory, "ARCUST.IDX", "ARCUST.Fil", books.customers);
-    LoadParties<PayeeRecord>(clientDirectory, "PAYEE.IDX", "PAYEE.Fil", books.payees);
-    books.receivables = AllRecords<InvoiceRecord>(clientDirectory, "arinvi.fil", InvoiceRecord::kMaxRecordsRead);
-    books.payables = AllRecords<InvoiceRecord>(clientDirectory, "apinvi.fil", InvoiceRecord::kMaxRecordsRead);
+    LoadParties<CustomerRecord>(clientDirectory, "ARCUST.IDX", "ARCUST.Fil", books.customers, change);
+    LoadParties<PayeeRecord>(clientDirectory, "PAYEE.IDX", "PAYEE.Fil", books.payees, change);
+    books.receivables =
+        AllRecords<InvoiceRecord>(clientDirectory, "arinvi.fil", InvoiceRecord::kMaxRecordsRead, change);
+    books.payables = AllRecords<InvoiceRecord>(clientDirectory, "apinvi.fil", InvoiceRecord::kMaxRecordsRead, change);
   }
-  if (parts & kBookEmployees) LoadEmployees(clientDirectory, books);
+  if (parts & kBookEmployees) LoadEmployees(clientDirectory, books, change);
   session.CloseAllFiles();
   return true;
 }

@@ -88,10 +88,10 @@ enum BookPart : unsigned {
   kBookChartFigures = 16,
 };
 
-// Reads the client. False, with a message naming what failed, when the
-// journal store cannot be read.
+// Reads the client (as part of change, when one is given). False, with a
+// message naming what failed, when the journal store cannot be read.
 bool LoadClientBooks(const std::string& clientDirectory, ClientBooks& books, std::string& error,
-                     unsigned parts = kAllBookParts);
+                     unsigned parts = kAllBookParts, FileTransaction* change = nullptr);
 
 // "mmddyy" as mm/dd/yy ("" stays "").
 std::string ShownDate(const std::string& mmddyy);
