@@ -32,11 +32,11 @@ LineChange InsertPostedLineAllOrNothing(PostingSession& session, const LineToPos
 // group is open each posting's own change joins it
 // (PostTransactionAllOrNothing then only reports, and a failed posting puts
 // back only itself), so the postings' writes reach the disk together at
-// Commit, with one undo file and one pair of syncs, or not at all. Commit or GiveUp ends the group; ending it
-// any other way (a group destroyed while open) gives it up. On failure or
-// giving up the client's files are untouched and the session is as it was
-// when the group began (count, totals, lines in memory, the entry line's
-// defaults, payroll carry-overs).
+// Commit, with one undo file and one pair of syncs, or not at all. Commit or
+// GiveUp ends the group; ending it any other way (a group destroyed while
+// open) gives it up. On failure or giving up the client's files are
+// untouched and the session is as it was when the group began (count,
+// totals, lines in memory, the entry line's defaults, payroll carry-overs).
 class PostingGroup {
  public:
   explicit PostingGroup(PostingSession& session, int firstLine = 0);

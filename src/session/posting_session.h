@@ -80,11 +80,10 @@ struct EmployeeFiles {
   RecordFile index;   // EMPLOYEE.IDX, 8 bytes
 };
 
+class FileTransaction;
 // The screen width (pixels) the list lines are laid out for when no window
 // says otherwise: the commands of the books without a window use it.
 inline constexpr int kWideScreenWidth = 1024;
-
-class FileTransaction;
 
 // The state of one run for one client.
 struct PostingSession {
