@@ -238,6 +238,14 @@ TEST(GoldenOutputs, TradingClientWithAClosedPeriod) {
   ExpectGolden("trading", "closed-103126.csv", Output({"export", "TRADING", "--format", "csv", "--period", "103126"}));
   ExpectGolden("trading", "all-periods.ledger", Output({"export", "TRADING", "--format", "ledger", "--all-periods"}));
   ExpectGolden("trading", "all-periods.csv", Output({"export", "TRADING", "--format", "csv", "--all-periods"}));
+  // The statements with every column: the closed period's as last period,
+  // last year's not kept.
+  const std::string every = "period,ytd,last-year,last-ytd,difference,change,percent";
+  for (const char* kind : {"balance-sheet", "income-statement"}) {
+    ExpectGolden("trading", std::string(kind) + "-every-column.csv", Output({"report", kind, "TRADING", "--columns", every, "--csv", "-"}));
+    ExpectGolden("trading", std::string(kind) + "-closed-103126.csv",
+                 Output({"report", kind, "TRADING", "--period", "103126", "--csv", "-"}));
+  }
 }
 
 TEST(GoldenOutputs, ClientWithAnEmptyChartAndOddDates) {

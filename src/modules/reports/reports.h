@@ -8,7 +8,16 @@
 
 // The reports over one period of one client (the year-to-date ledger over
 // the fiscal year up to it).
-enum class ReportKind { Journal, DetailLedger, TrialBalance, OpenInvoices, PayrollRegister, YearToDateLedger };
+enum class ReportKind {
+  Journal,
+  DetailLedger,
+  TrialBalance,
+  OpenInvoices,
+  PayrollRegister,
+  YearToDateLedger,
+  BalanceSheet,
+  IncomeStatement,
+};
 
 struct ReportInfo {
   ReportKind kind;
@@ -33,6 +42,14 @@ Report TrialBalanceReport(const ClientBooks& books);
 Report OpenInvoicesReport(const ClientBooks& books);
 // The period's payroll lines by employee and check.
 Report PayrollRegisterReport(const ClientBooks& books);
+
+// The balance sheet and the income statement over these books alone: the
+// period and year-to-date columns (financial_statements.h builds them with
+// any columns, over the archives too).
+Report BalanceSheetOfPeriod(const ClientBooks& books);
+Report IncomeStatementOfPeriod(const ClientBooks& books);
+// Whether the kind is one of the two statements.
+bool IsStatementKind(ReportKind kind);
 
 // Per account over the periods of a fiscal year so far, in date order (the
 // last the report's own): the opening balance at the start of the first,

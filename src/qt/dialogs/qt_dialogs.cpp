@@ -19,7 +19,9 @@
 #include "qt/modules/client_settings_dialog.h"
 #include "qt/modules/employee_dialog.h"
 #include "qt/modules/party_dialog.h"
+#include "qt/modules/reconcile_dialog.h"
 #include "qt/modules/report_preview.h"
+#include "qt/modules/statement_dialog.h"
 #include "session/client_file.h"
 
 std::optional<std::string> QtDialogs::AskText(const AskTextRequest& request) {
@@ -45,6 +47,12 @@ bool QtDialogs::EditClientSettings(const std::string& clientDirectory) {
   return ::EditClientSettings(clientDirectory, nullptr);
 }
 
+bool QtDialogs::ReconcileBankAccount(const std::string& clientDirectory) {
+  ReconcileDialog dialog(clientDirectory, QApplication::activeWindow());
+  dialog.exec();
+  return dialog.Work().LinesPosted();
+}
+
 std::string QtSuiteModules::CALCIT(std::int32_t&) {
   CalculatorDialog dialog;
   dialog.exec();
@@ -63,6 +71,7 @@ void QtSuiteModules::PRINTREPORT(std::string& clientDirectory, std::string&, std
   static constexpr ReportKind kByNumber[] = {ReportKind::Journal,      ReportKind::DetailLedger,
                                              ReportKind::TrialBalance, ReportKind::OpenInvoices,
                                              ReportKind::PayrollRegister, ReportKind::YearToDateLedger};
+  if (report == 7) return RunFinancialStatements(clientDirectory, QApplication::activeWindow());
   if (report < 1 || report > 6) return;
   ShowReportPreview(clientDirectory, kByNumber[report - 1], QApplication::activeWindow());
 }

@@ -44,6 +44,8 @@ enum class CommandId : int {
   OpenInvoices = 612,
   PayrollRegister = 613,
   YearToDateLedger = 614,
+  FinancialStatements = 615,
+  ReconcileBank = 616,
   ClosePeriod = 621,
 };
 

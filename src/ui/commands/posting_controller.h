@@ -45,6 +45,7 @@ class PostingController : public WindowEvents {
   void PrintLedger();
   void UpdateEmployees();
   void PrintTrialBalance();
+  void PrintFinancialStatements();
   void PrintOpenInvoices();
   void PrintPayrollRegister();
   void PrintYearToDateLedger();
@@ -60,6 +61,7 @@ class PostingController : public WindowEvents {
   void RunEmployeeMaintenance();
   void EditClientSettings();
   void ClosePeriod();
+  void ReconcileBankAccount();
   void ShowHelp();
   void ShowDeleteHelp();
   void ShowInsertHelp();
