@@ -208,6 +208,19 @@ void FileTransaction::Overlay(FileKey key, std::int64_t offset, std::uint8_t* ou
   }
 }
 
+bool FileTransaction::ReadKept(FileKey key, std::int64_t offset, std::uint8_t* out, std::size_t length) const {
+  if (outer_) return outer_->ReadKept(key, offset, out, length);
+  auto f = files_.find(key);
+  if (f == files_.end() || length == 0) return false;
+  const std::int64_t page = static_cast<std::int64_t>(kPageSize);
+  const std::int64_t end = offset + static_cast<std::int64_t>(length);
+  auto it = f->second.pages.find(offset / page);
+  for (std::int64_t number = offset / page; number * page < end; ++number, ++it)
+    if (it == f->second.pages.end() || it->first != number) return false;
+  Overlay(key, offset, out, length);
+  return true;
+}
+
 std::int64_t FileTransaction::LogicalSize(FileKey key, std::int64_t diskSize) const {
   if (outer_) return outer_->LogicalSize(key, diskSize);
   auto f = files_.find(key);
