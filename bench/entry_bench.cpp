@@ -93,13 +93,13 @@ void BM_DescriptionKeystroke(benchmark::State& state) {
   int i = 0;
   for (auto _ : state) {
     c.window.SetText(kDescriptionField, texts[++i & 1]);
-    benchmark::DoNotOptimize(c.session.entry[5]);
+    benchmark::DoNotOptimize(c.ui.state.entry[5]);
   }
   // A text typed on is offered its completion in the prompt, or, when it is
   // a whole posted description, stored as its 25 characters.
   c.window.SetText(kDescriptionField, texts[0]);
   c.window.SetText(kDescriptionField, texts[1]);
-  if (c.session.entry[5].size() != 25 && c.window.Text(kPromptLine).find("<Enter>=Rent 6") == std::string::npos)
+  if (c.ui.state.entry[5].size() != 25 && c.window.Text(kPromptLine).find("<Enter>=Rent 6") == std::string::npos)
     state.SkipWithError("no completion");
   Done(c);
 }
@@ -130,10 +130,13 @@ void BM_EnterInAmount(benchmark::State& state) {
   PostingSession& s = c.session;
   const GlTranControl control = ReadControl(s);
   const MoneyCents journalTotal = s.journalTotal, referenceTotal = s.referenceTotal;
-  const EntryFields defaults = s.lineDefaults;
+  const LineDefaults defaults = c.ui.state.defaults;
+  const PostedLine lastTaken = s.lastTaken;
+  const bool lineTaken = s.lineTaken;
+  const std::uint64_t linesTaken = s.linesTaken;
   // Completion plays no part in this step; without it the paused set-up
   // does not rebuild the description index after every take-back.
-  s.autoComplete = false;
+  c.ui.state.autoComplete = false;
   for (auto _ : state) {
     state.PauseTiming();
     c.window.Click(kDateField);
@@ -157,12 +160,15 @@ void BM_EnterInAmount(benchmark::State& state) {
     s.lines.resize(static_cast<std::size_t>(lines));
     s.journalTotal = journalTotal;
     s.referenceTotal = referenceTotal;
-    s.lineDefaults = defaults;
+    s.lastTaken = lastTaken;
+    s.lineTaken = lineTaken;
+    s.linesTaken = linesTaken;
+    c.ui.state.defaults = defaults;
     c.window.ListRemoveAt(lines);
     c.window.SetText(kRecordNumberField, std::to_string(lines + 1));
     state.ResumeTiming();
   }
-  s.autoComplete = true;
+  c.ui.state.autoComplete = true;
   c.controller->Entry().LinesChanged();
   Done(c);
 }

@@ -148,14 +148,15 @@ void BM_EngineOneByOneThenCommit(benchmark::State& state) {
       FileTransaction change(s.clientDirectory);
       s.BindFiles(&change);
       for (const Row& r : c.Rows()) {
-        s.entry[1] = FormatNumber("####", s.recordCount + 1);
-        s.entry[2] = "BANK";
-        s.entry[3] = r.date;
-        s.entry[4] = r.reference;
-        s.entry[5] = r.description;
-        s.entry[6] = r.account == "CASH" ? "1000  " : r.account == "RENT" ? "1100  " : r.account;
-        s.entry[7] = MoneyText(r.cents);
-        PostTransaction(s);
+        LineToPost line;
+        line.number = FormatNumber("####", s.recordCount + 1);
+        line.journal = "BANK";
+        line.date = r.date;
+        line.reference = r.reference;
+        line.description = r.description;
+        line.account = r.account == "CASH" ? "1000  " : r.account == "RENT" ? "1100  " : r.account;
+        line.amount = MoneyText(r.cents);
+        PostTransaction(s, line);
       }
       s.CloseAllFiles();
       if (!change.Commit()) state.SkipWithError("not committed");

@@ -55,15 +55,16 @@ struct JournalClient {
     LoadPostedLines(session);
   }
   void SetEntry(const std::string& number) {
-    EntryFields& e = session.entry;
-    e[1] = number;
-    e[2] = "GEN";
-    e[3] = "112526";
-    e[4] = "100";
-    e[5] = "Posted by the benchmark";
-    e[6] = "6000";
-    e[7] = "12.34";
+    LineToPost& e = entry;
+    e.number = number;
+    e.journal = "GEN";
+    e.date = "112526";
+    e.reference = "100";
+    e.description = "Posted by the benchmark";
+    e.account = "6000";
+    e.amount = "12.34";
   }
+  LineToPost entry;
 };
 
 struct BenchClients {
@@ -96,7 +97,7 @@ void BM_PostTransactionAppend(benchmark::State& state) {
   const GlTranControl control = ReadControl(c.session);
   for (auto _ : state) {
     c.SetEntry(std::to_string(base + 1));
-    PostResult r = PostTransaction(c.session);
+    PostResult r = PostTransaction(c.session, c.entry);
     benchmark::DoNotOptimize(r);
     state.PauseTiming();
     if (r.status != PostStatus::Stored || c.session.recordCount != base + 1) state.SkipWithError("not stored");
@@ -131,8 +132,8 @@ BENCHMARK(BM_DeletePostedLine1)->ArgName("group")->Arg(4)->Arg(0)->Unit(benchmar
 void BM_InsertPostedLine1(benchmark::State& state) {
   JournalClient& c = Clients().Get(32766, static_cast<int>(state.range(0)));
   for (auto _ : state) {
-    c.SetEntry("0");
-    LineChange r = InsertPostedLine(c.session, "1");
+    c.SetEntry("1");
+    LineChange r = InsertPostedLine(c.session, c.entry);
     benchmark::DoNotOptimize(r);
     state.PauseTiming();
     if (r.status != PostStatus::Stored) state.SkipWithError("not inserted");

@@ -58,11 +58,11 @@ void Posting(benchmark::State& state, bool sync) {
       posted = 0;
       state.ResumeTiming();
     }
-    session.entry.text = {"", std::to_string(session.recordCount + 1), "GJ", "113026", "R1", "Rent for the month",
+    const LineToPost line{std::to_string(session.recordCount + 1), "GJ", "113026", "R1", "Rent for the month",
                           "6010", "1100.00"};
     counting.Reset();
     FileFailure failure;
-    PostResult r = PostTransactionAllOrNothing(session, failure);
+    PostResult r = PostTransactionAllOrNothing(session, line, failure);
     if (failure || r.status != PostStatus::Stored) state.SkipWithError("posting failed");
     syncs += counting.Count(FsCall::Sync);
     ++postings;

@@ -94,7 +94,7 @@ void StartUpToWindow(benchmark::State& state, const std::string& argumentText) {
   InClients here;
   for (auto _ : state) {
     auto session = std::make_unique<PostingSession>();
-    StartSessionCore(*session, argumentText, 1024, 768, 24);
+    StartSessionCore(*session, argumentText);
     FakeDialogs dialogs;
     SuiteModules suite;
     UiContext* ui = nullptr;
@@ -117,7 +117,7 @@ void WindowOnly(benchmark::State& state, const std::string& argumentText) {
   EnsureApplication();
   InClients here;
   PostingSession session;
-  StartSessionCore(session, argumentText, 1024, 768, 24);
+  StartSessionCore(session, argumentText);
   for (auto _ : state) {
     FakeDialogs dialogs;
     SuiteModules suite;
@@ -140,7 +140,7 @@ void CoreOnly(benchmark::State& state, const std::string& argumentText) {
   InClients here;
   for (auto _ : state) {
     auto session = std::make_unique<PostingSession>();
-    StartSessionCore(*session, argumentText, 1024, 768, 24);
+    StartSessionCore(*session, argumentText);
     benchmark::DoNotOptimize(session->lines.size());
     state.PauseTiming();
     EndSessionCore(*session);

@@ -131,19 +131,21 @@ int main(int argc, char** argv) {
   }
 
   PostingSession session;
-  const StartStatus status = StartSessionCore(session, argumentText, width, height, depth);
+  const StartStatus status = StartSessionCore(session, argumentText);
   if (!status.journalWritable) {
     EndSessionCore(session);  // closes what was opened; writes nothing
     ReportUnwritableClient(session, status);
     return 1;
   }
 
-  QtMainWindow window(session);
+  const DisplayMode display{width, height, depth};
+  QtMainWindow window(session, display);
   QtDialogs dialogs;
   QtSuiteModules modules;
   GuardedSuiteModules suite(modules, session.clientDirectory);
   QtPayrollDialog payrollDialog(&window);
   UiContext ui{session, window, dialogs, suite, &payrollDialog};
+  ui.state.display = display;
   PostingController controller(ui);
   window.Attach(&controller);
   ShowStartUpContents(ui);

@@ -31,15 +31,15 @@ struct SessionBefore {
   MoneyCents journalTotal, referenceTotal;
   int insertRuleCount;
   MoneyCents insertRuleTotal;
-  EntryFields entry, lineDefaults;
-  std::string carriedJournal;
-  int resumeField, recordNumber;
-  bool insertMode;
-  std::string insertPosition;
+  PostedLine lastTaken;
+  bool lineTaken;
+  std::uint64_t linesTaken;
   CurrentEmployee employee;
   MoneyCents checkGross, federalCarried;
 
-  SessionBefore(const PostingSession& s, Lines keptLines)
+  // firstLine: the number of the first line the operation may replace
+  // (0 or beyond the journal when it only appends).
+  SessionBefore(const PostingSession& s, Lines keptLines, int firstLine = 0)
       : lineCount(s.lines.size()),
         linesLoaded(s.linesLoaded),
         whole(keptLines == Lines::Whole),
@@ -48,13 +48,9 @@ struct SessionBefore {
         referenceTotal(s.referenceTotal),
         insertRuleCount(s.insertRuleCount),
         insertRuleTotal(s.insertRuleTotal),
-        entry(s.entry),
-        lineDefaults(s.lineDefaults),
-        carriedJournal(s.carriedJournal),
-        resumeField(s.resumeField),
-        recordNumber(s.recordNumber),
-        insertMode(s.insertMode),
-        insertPosition(s.insertPosition),
+        lastTaken(s.lastTaken),
+        lineTaken(s.lineTaken),
+        linesTaken(s.linesTaken),
         employee(s.employee),
         checkGross(s.checkGross),
         federalCarried(s.federalCarried) {
@@ -62,7 +58,7 @@ struct SessionBefore {
       lines = s.lines;
       return;
     }
-    const int n = LineNumberFromText(s.entry[1]);
+    const int n = firstLine;
     if (n >= 1 && static_cast<std::size_t>(n) <= s.lines.size()) {
       firstKept = n;
       const auto from = s.lines.begin() + (n - 1);
@@ -91,13 +87,9 @@ struct SessionBefore {
     s.referenceTotal = referenceTotal;
     s.insertRuleCount = insertRuleCount;
     s.insertRuleTotal = insertRuleTotal;
-    s.entry = entry;
-    s.lineDefaults = lineDefaults;
-    s.carriedJournal = carriedJournal;
-    s.resumeField = resumeField;
-    s.recordNumber = recordNumber;
-    s.insertMode = insertMode;
-    s.insertPosition = insertPosition;
+    s.lastTaken = lastTaken;
+    s.lineTaken = lineTaken;
+    s.linesTaken = linesTaken;
     s.employee = employee;
     s.checkGross = checkGross;
     s.federalCarried = federalCarried;
@@ -129,10 +121,8 @@ class SessionChange {
 };
 
 template <class Result, class Operation>
-Result RunAllOrNothing(PostingSession& s, FileFailure& failure, SessionBefore::Lines kept,
-                       Operation operation) {
+Result RunAllOrNothing(PostingSession& s, FileFailure& failure, const SessionBefore& before, Operation operation) {
   failure = FileFailure{};
-  const SessionBefore before(s, kept);
   SessionChange change(s);
   FileTransaction& transaction = change.Transaction();
   Result result = operation();
@@ -158,21 +148,21 @@ Result RunAllOrNothing(PostingSession& s, FileFailure& failure, SessionBefore::L
 
 }  // namespace
 
-PostResult PostTransactionAllOrNothing(PostingSession& session, FileFailure& failure) {
-  return RunAllOrNothing<PostResult>(session, failure, SessionBefore::Lines::ReplacedLineOnly,
-                                     [&] { return PostTransaction(session); });
+PostResult PostTransactionAllOrNothing(PostingSession& session, const LineToPost& line, FileFailure& failure) {
+  const SessionBefore before(session, SessionBefore::Lines::ReplacedLineOnly, LineNumberFromText(line.number));
+  return RunAllOrNothing<PostResult>(session, failure, before, [&] { return PostTransaction(session, line); });
 }
 
 LineChange DeletePostedLineAllOrNothing(PostingSession& session, const std::string& lineNumberText,
                                         FileFailure& failure) {
-  return RunAllOrNothing<LineChange>(session, failure, SessionBefore::Lines::Whole,
+  const SessionBefore before(session, SessionBefore::Lines::Whole);
+  return RunAllOrNothing<LineChange>(session, failure, before,
                                      [&] { return DeletePostedLine(session, lineNumberText); });
 }
 
-LineChange InsertPostedLineAllOrNothing(PostingSession& session, const std::string& positionText,
-                                        FileFailure& failure) {
-  return RunAllOrNothing<LineChange>(session, failure, SessionBefore::Lines::Whole,
-                                     [&] { return InsertPostedLine(session, positionText); });
+LineChange InsertPostedLineAllOrNothing(PostingSession& session, const LineToPost& line, FileFailure& failure) {
+  const SessionBefore before(session, SessionBefore::Lines::Whole);
+  return RunAllOrNothing<LineChange>(session, failure, before, [&] { return InsertPostedLine(session, line); });
 }
 
 struct PostingGroup::State {
@@ -181,13 +171,14 @@ struct PostingGroup::State {
   FileTransaction transaction;
   bool open = true;
 
-  explicit State(PostingSession& s)
-      : session(s), before(s, SessionBefore::Lines::FromEntryLine), transaction(s.clientDirectory) {
+  State(PostingSession& s, int firstLine)
+      : session(s), before(s, SessionBefore::Lines::FromEntryLine, firstLine), transaction(s.clientDirectory) {
     session.BindFiles(&transaction);
   }
 };
 
-PostingGroup::PostingGroup(PostingSession& session) : state_(std::make_unique<State>(session)) {}
+PostingGroup::PostingGroup(PostingSession& session, int firstLine)
+    : state_(std::make_unique<State>(session, firstLine)) {}
 
 PostingGroup::~PostingGroup() { GiveUp(); }
 

@@ -22,25 +22,24 @@
 // While one runs, session.change is its transaction and the session's files
 // are bound to it (PostingSession::BindFiles); the engine's helpers bind
 // the files they open to session.change. Both are undone before it returns.
-PostResult PostTransactionAllOrNothing(PostingSession& session, FileFailure& failure);
+PostResult PostTransactionAllOrNothing(PostingSession& session, const LineToPost& line, FileFailure& failure);
 LineChange DeletePostedLineAllOrNothing(PostingSession& session, const std::string& lineNumberText,
                                         FileFailure& failure);
-LineChange InsertPostedLineAllOrNothing(PostingSession& session, const std::string& positionText,
-                                        FileFailure& failure);
+LineChange InsertPostedLineAllOrNothing(PostingSession& session, const LineToPost& line, FileFailure& failure);
 
 // Several postings made as one all-or-nothing change: the lines of a pay
-// check, numbered on from the entry line. While the group is open each
-// posting's own change joins it (PostTransactionAllOrNothing then only
-// reports, and a failed posting puts back only itself), so the postings'
-// writes reach the disk together at Commit, with one undo file and one
+// check, numbered on from firstLine (0 when they only append). While the
+// group is open each posting's own change joins it
+// (PostTransactionAllOrNothing then only reports, and a failed posting puts
+// back only itself), so the postings' writes reach the disk together at Commit, with one undo file and one
 // pair of syncs, or not at all. Commit or GiveUp ends the group; ending it
 // any other way (a group destroyed while open) gives it up. On failure or
 // giving up the client's files are untouched and the session is as it was
-// when the group began (count, totals, lines in memory, entry line,
+// when the group began (count, totals, lines in memory, the entry line's
 // defaults, payroll carry-overs).
 class PostingGroup {
  public:
-  explicit PostingGroup(PostingSession& session);
+  explicit PostingGroup(PostingSession& session, int firstLine = 0);
   ~PostingGroup();
   PostingGroup(const PostingGroup&) = delete;
   PostingGroup& operator=(const PostingGroup&) = delete;

@@ -110,7 +110,8 @@ LineChange DeletePostedLine(PostingSession& s, const std::string& lineNumberText
   return c;
 }
 
-LineChange InsertPostedLine(PostingSession& s, const std::string& positionText) {
+LineChange InsertPostedLine(PostingSession& s, const LineToPost& e) {
+  const std::string& positionText = e.number;
   LineChange c;
   c.oldCount = s.recordCount;
   const double position = NumericValue(positionText);
@@ -136,15 +137,14 @@ LineChange InsertPostedLine(PostingSession& s, const std::string& positionText) 
   c.line = n;
 
   // Stored as the same line posted at the end would be.
-  const EntryFields& e = s.entry;
-  const double typed = NumericValue(e[7]);
+  const double typed = NumericValue(e.amount);
   const MoneyCents cents = CentsFromDouble(typed);
   if (!std::isfinite(typed) || !InMoneyRange(cents)) {
-    RefuseTypedAmount(s.change, e[7]);
+    RefuseTypedAmount(s.change, e.amount);
     c.status = PostStatus::NotHeld;
     return c;
   }
-  const GlTranRecord stored = StoredLine(e[2], e[3], e[4], e[5], e[6], cents);
+  const GlTranRecord stored = StoredLine(e.journal, e.date, e.reference, e.description, e.account, cents);
   GlTranControl control = ReadControl(s);
   std::optional<MoneyCents> total = s.journalTotal;
   if (!IsMemoAccount(stored.account)) total = TakeIntoJournalTotal(s.change, control, s.journalTotal, cents);
@@ -189,7 +189,6 @@ LineChange InsertPostedLine(PostingSession& s, const std::string& positionText) 
   s.insertRuleTotal = s.referenceTotal;
 
   RouteToSubledgers(s, stored, cents);
-  s.insertMode = false;
   c.status = PostStatus::Stored;
   return c;
 }

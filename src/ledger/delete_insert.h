@@ -30,12 +30,12 @@ struct LineChange {
 // nothing.
 LineChange DeletePostedLine(PostingSession& session, const std::string& lineNumberText);
 
-// Inserts the line held in session.entry [2]-[7] before line n (text as
-// typed, 1 to count). The line is stored as a posting stores it (StoredLine:
+// Inserts the line before the position line.number (text as typed, 1 to
+// count). The line is stored as a posting stores it (StoredLine:
 // whole cents, control characters as blanks); unless it is a memo line its
 // cents go to the journal total, the chart and receivables or payables.
 // The reference total becomes the total of the non-memo lines
 // in the run at the end of the journal that share the last line's stored
-// reference exactly. Ends insert mode. A position outside 1 to count, or a
-// full journal, changes nothing.
-LineChange InsertPostedLine(PostingSession& session, const std::string& positionText);
+// reference exactly. A position outside 1 to count, or a full journal,
+// changes nothing.
+LineChange InsertPostedLine(PostingSession& session, const LineToPost& line);

@@ -44,8 +44,9 @@ MoneyCents GroupReferenceTotal(const PostingSession& s) {
   return insertFigure ? TrailingReferenceTotal(s.lines, s.recordCount) : s.referenceTotal;
 }
 
-bool PreconditionsHold(const EntryFields& e) {
-  return !TrimRightBlanks(e[2]).empty() && TrimRightBlanks(e[3]).size() == 6 && !TrimRightBlanks(e[6]).empty();
+bool PreconditionsHold(const LineToPost& e) {
+  return !TrimRightBlanks(e.journal).empty() && TrimRightBlanks(e.date).size() == 6 &&
+         !TrimRightBlanks(e.account).empty();
 }
 
 bool JournalWritable(const PostingSession& s) {
@@ -69,11 +70,10 @@ void PostNewLine(PostingSession& s, const GlTranRecord& stored, MoneyCents cents
 }
 
 // Steps that follow every call that got past the line-number checks, stored
-// or not: the entry line is emptied, the reference total of the lines as
-// they now stand is shown and the payroll follow-up prepared.
-void Finish(PostingSession& s, PostResult& r, const GlTranRecord* stored, MoneyCents cents,
-            MoneyCents referenceTotal) {
-  for (int i = 3; i <= 7; ++i) s.entry[i].clear();
+// or not: the entry line is to be emptied, the reference total of the lines
+// as they now stand is shown and the payroll follow-up prepared.
+void Finish(PostingSession& s, PostResult& r, const LineToPost& line, const GlTranRecord* stored,
+            MoneyCents cents, MoneyCents referenceTotal) {
   r.entryCleared = true;
   s.referenceTotal = referenceTotal;
 
@@ -84,21 +84,19 @@ void Finish(PostingSession& s, PostResult& r, const GlTranRecord* stored, MoneyC
     s.federalCarried = 0;
     return;
   }
-  if (s.postingFromPayrollDialog) return;
+  if (line.fromPayrollDialog) return;
   if (PayrollCodeOfDescription(stored->description) == "GP") s.checkGross = cents;
-  r.followUp = PrefillPayrollFollowUp(s, stored->description, cents);
-  r.resumeField = r.followUp.prepared ? kAccountField : kDateField;
-  s.resumeField = r.resumeField;
-  if (!r.followUp.prepared) return;
-  r.followUpJournal = TrimRightBlanks(stored->journal);
-  r.followUpDate = TrimRightBlanks(stored->date);
-  r.followUpReference = TrimRightBlanks(stored->reference);
-  s.entry[2] = r.followUpJournal;
-  s.entry[3] = r.followUpDate;
-  s.entry[4] = r.followUpReference;
-  s.entry[5] = r.followUp.description;
-  s.entry[6] = r.followUp.account;
-  s.entry[7] = r.followUp.amount;
+  const PayrollFollowUp next = PrefillPayrollFollowUp(s, stored->description, cents);
+  r.resumeAt = next.prepared ? LineField::Account : LineField::Date;
+  if (!next.prepared) return;
+  LineToPost followUp;
+  followUp.journal = TrimRightBlanks(stored->journal);
+  followUp.date = TrimRightBlanks(stored->date);
+  followUp.reference = TrimRightBlanks(stored->reference);
+  followUp.description = next.description;
+  followUp.account = next.account;
+  followUp.amount = next.amount;
+  r.followUp = std::move(followUp);
 }
 
 // The journal total once the line is stored: the control record's total,
@@ -243,12 +241,11 @@ std::optional<MoneyCents> TrailingReferenceTotalAbove(const std::vector<PostedLi
   return std::nullopt;
 }
 
-PostResult PostTransaction(PostingSession& s) {
+PostResult PostTransaction(PostingSession& s, const LineToPost& e) {
   PostResult r;
-  EntryFields& e = s.entry;
   if (!PreconditionsHold(e)) {
     r.status = PostStatus::NotStored;
-    Finish(s, r, nullptr, 0, GroupReferenceTotal(s));
+    Finish(s, r, e, nullptr, 0, GroupReferenceTotal(s));
     return r;
   }
   if (!JournalWritable(s)) {
@@ -261,7 +258,7 @@ PostResult PostTransaction(PostingSession& s) {
     s.recordCount = count;
     LoadPostedLines(s);
   }
-  int n = LineNumberFromText(e[1]);
+  int n = LineNumberFromText(e.number);
   if (n < 1 || n > count + 1) {
     r.status = PostStatus::BadLineNumber;
     return r;
@@ -271,14 +268,14 @@ PostResult PostTransaction(PostingSession& s) {
   // line of the last group, so it is worked out again.
   MoneyCents referenceTotal = GroupReferenceTotal(s);
   const bool append = n == count + 1;
-  const double typed = NumericValue(e[7]);
+  const double typed = NumericValue(e.amount);
   const MoneyCents cents = CentsFromDouble(typed);
   if (!std::isfinite(typed) || !InMoneyRange(cents)) {
-    RefuseTypedAmount(s.change, e[7]);
+    RefuseTypedAmount(s.change, e.amount);
     r.status = PostStatus::NotHeld;
     return r;
   }
-  std::string description = e[5];
+  std::string description = e.description;
   const std::vector<std::string> pieces = append ? SplitOffMemoPieces(description) : std::vector<std::string>();
   if (append && count + static_cast<int>(pieces.size()) + 1 > kMaxJournalLines) {
     r.status = PostStatus::JournalFull;
@@ -287,7 +284,7 @@ PostResult PostTransaction(PostingSession& s) {
 
   const bool replacing = !append;
   const PostedLine old = replacing ? s.Line(n) : PostedLine();
-  const GlTranRecord stored = StoredLine(e[2], e[3], e[4], description, e[6], cents);
+  const GlTranRecord stored = StoredLine(e.journal, e.date, e.reference, description, e.account, cents);
   // Every figure the journal total takes is checked before anything is
   // written; the chart and subledger figures are checked where they are
   // changed, and refuse the change as a whole from there.
@@ -298,7 +295,7 @@ PostResult PostTransaction(PostingSession& s) {
   }
 
   for (const std::string& piece : pieces) {
-    const GlTranRecord stored = StoredLine(e[2], e[3], e[4], piece, "*", 0);
+    const GlTranRecord stored = StoredLine(e.journal, e.date, e.reference, piece, "*", 0);
     control.count = static_cast<std::int16_t>(n);
     if (!WriteTransaction(s, n, stored) || !WriteControl(s, control)) return Failed(s, r);
     s.recordCount = n;
@@ -326,6 +323,6 @@ PostResult PostTransaction(PostingSession& s) {
   r.replaced = replacing;
   PostNewLine(s, stored, cents);
   r.status = PostStatus::Stored;
-  Finish(s, r, &stored, cents, referenceTotal);
+  Finish(s, r, e, &stored, cents, referenceTotal);
   return r;
 }

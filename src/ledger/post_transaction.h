@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "ledger/line_to_post.h"
 #include "ledger/subledgers.h"
 #include "payroll/payroll_lines.h"
 #include "records/money.h"
@@ -31,30 +32,27 @@ struct PostResult {
   std::vector<int> memoLines;  // memo lines split off a long description, appended in this order
   bool appended = false;       // `line` is new: the list takes it by the append rule
   bool replaced = false;       // `line` replaced a posted line: the list is rebuilt
-  bool entryCleared = false;   // date to amount were emptied (fields 103-107, info lines)
+  bool entryCleared = false;   // the entry line's date to amount are to be emptied
 
   // A payroll line stored as the last line from the entry line. When the
-  // pay code has a follow-up, `followUp.prepared` is set and the texts go to
-  // fields 102-107 (the account then validated); resumeField says where the
-  // focus goes: 106 with a follow-up, 103 without. 0: not a payroll line.
-  PayrollFollowUp followUp;
-  std::string followUpJournal, followUpDate, followUpReference;
-  int resumeField = 0;
+  // pay code has a follow-up, followUp holds the next line of the check
+  // (its account still to be validated) and resumeAt is the account;
+  // without one resumeAt is the date. None: not a payroll line.
+  std::optional<LineToPost> followUp;
+  LineField resumeAt = LineField::None;
 };
 
-// Stores the line held in session.entry: [1] line number (count + 1
-// appends, 1 to count replaces), [2] journal, [3] date, [4] reference,
-// [5] description, [6] account, [7] amount. Takes back what a replaced line
-// did, writes the control record and the line, formats it into
-// session.lines, posts it to its account and to receivables or payables,
-// empties entry [3]-[7], updates the count and the totals (the journal
+// Stores a line: number count + 1 appends, 1 to count replaces. Takes
+// back what a replaced line did, writes the control record and the line,
+// formats it into session.lines, posts it to its account and to
+// receivables or payables, updates the count and the totals (the journal
 // total as kept in the control record, the reference total from the lines
 // in memory, which hold each line's cents as converted from its stored
-// double) and, after a payroll line from the entry line, prepares the
-// follow-up line into session.entry [2]-[7] and session.resumeField.
-// session.postingFromPayrollDialog marks the payroll dialog's postings,
-// which get no follow-up. All file writes are done before it returns.
-PostResult PostTransaction(PostingSession& session);
+// double) and, after a payroll line not from the payroll dialog, prepares
+// the follow-up line. A line without journal, date or account is not
+// stored, but the result still asks for the entry to be emptied. All file
+// writes are done before it returns.
+PostResult PostTransaction(PostingSession& session, const LineToPost& line);
 
 // Applies a stored line's amount to receivables ("$" lines) or payables
 // ("." lines, when the client's payables flag is on); memo lines are never

@@ -61,8 +61,8 @@ Key KeyOf(const QKeyEvent* event) {
 
 }  // namespace
 
-QtMainWindow::QtMainWindow(const PostingSession& session, QWidget* parent)
-    : QWidget(parent), session_(session), units_(WindowFont()) {
+QtMainWindow::QtMainWindow(const PostingSession& session, const DisplayMode& display, QWidget* parent)
+    : QWidget(parent), session_(session), display_(display), units_(WindowFont()) {
   setFont(WindowFont());
   setWindowTitle(WindowTitleText(MainWindowTitle(session.clientDirectory)));
   setWindowIcon(ProgramIcon());
@@ -80,7 +80,7 @@ QtMainWindow::QtMainWindow(const PostingSession& session, QWidget* parent)
   client_->move(0, menuHeight);
   setFixedSize(clientSize.width(), menuHeight + clientSize.height());
 
-  BuildControls(session.screenDepth > 8);
+  BuildControls(display.depth > 8);
 }
 
 QtMainWindow::~QtMainWindow() = default;
@@ -94,7 +94,7 @@ void QtMainWindow::AddList(const ControlPlace& place) {
   model_ = new PostedListModel(this);
   list_ = new PostedListView(model_, client_);
   list_->setGeometry(units_.Rect(place.x, place.y, place.w, place.h));
-  const int lineLength = static_cast<int>(PostedListLine(1, GlTranRecord{}, session_.screenWidth).size());
+  const int lineLength = static_cast<int>(PostedListLine(1, GlTranRecord{}, display_.width).size());
   list_->setFont(FittingListFont(list_, lineLength));
   // The list scrolls sideways over 808 pixels.
   model_->SetRowSize(QSize(808, QFontMetrics(list_->font()).height()));
@@ -201,7 +201,7 @@ void QtMainWindow::Deliver(F handle) {
 // the rebuild. That event comes at once, not with the user's next click,
 // which would otherwise land on a line that then scrolls away.
 void QtMainWindow::PostListEvent() {
-  if (closed_ || !events_ || session_.listScrolled || listEventPosted_) return;
+  if (closed_ || !events_ || events_->ListScrolled() || listEventPosted_) return;
   listEventPosted_ = true;
   QTimer::singleShot(0, this, [this] {
     Deliver([] {});

@@ -8,6 +8,7 @@
 #include "qt/dialog_units.h"
 #include "qt/entry_field.h"
 #include "ui/commands/commands.h"
+#include "ui/entry/entry_state.h"
 #include "ui/ports.h"
 
 class QLabel;
@@ -32,8 +33,8 @@ class QtMainWindow : public QWidget, public MainWindowPort, private EntryFieldHo
  public:
   // Builds the window for the session's client: title, every control with
   // its static text, the picture strips only when the display has more than
-  // 8 bits per pixel (session.screenDepth).
-  explicit QtMainWindow(const PostingSession& session, QWidget* parent = nullptr);
+  // 8 bits per pixel; the list lines laid out for the display's width.
+  explicit QtMainWindow(const PostingSession& session, const DisplayMode& display = {}, QWidget* parent = nullptr);
   ~QtMainWindow() override;
 
   void Attach(WindowEvents* events) { events_ = events; }
@@ -112,6 +113,7 @@ class QtMainWindow : public QWidget, public MainWindowPort, private EntryFieldHo
 
   WindowEvents* events_ = nullptr;
   const PostingSession& session_;
+  const DisplayMode display_;
   DialogUnits units_;
   QMenuBar* menuBar_ = nullptr;
   QWidget* client_ = nullptr;

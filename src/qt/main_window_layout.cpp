@@ -11,6 +11,7 @@
 
 #include "qt/dialog_units.h"
 #include "qt/entry_field.h"
+#include "ui/control_ids.h"
 #include "qt/resources.h"
 #include "session/posting_session.h"
 

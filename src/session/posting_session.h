@@ -16,41 +16,6 @@
 #include "session/current_employee.h"
 #include "session/fica_rates.h"
 
-// Control ids of the entry fields and of the window's other controls that
-// the logic addresses.
-enum ControlId : int {
-  kRecordNumberField = 101,
-  kJournalField = 102,
-  kDateField = 103,
-  kReferenceField = 104,
-  kDescriptionField = 105,
-  kAccountField = 106,
-  kAmountField = 107,
-  kPostedList = 24,
-  kHeading = 22,
-  kEntryCaption = 38,
-  kStatusBar = 200,
-  kEntryCountLabel = 213,
-  kJournalTotalLabel = 214,
-  kReferenceTotalLabel = 215,
-  kInfoLine1 = 216,
-  kInfoLine2 = 217,
-  kPromptLine = 218,
-  kSwitchesLine = 219,
-};
-
-// The seven texts of the entry line, numbered as the fields: [1] record
-// number, [2] journal, [3] date, [4] reference, [5] description, [6] account,
-// [7] amount. Slot 0 is unused. LineDefaults has the same layout.
-struct EntryFields {
-  std::array<std::string, 8> text;
-  std::string& operator[](int i) { return text[static_cast<std::size_t>(i)]; }
-  const std::string& operator[](int i) const { return text[static_cast<std::size_t>(i)]; }
-  // Slot of a field id 101-107.
-  std::string& Field(int id) { return text[static_cast<std::size_t>(id - 100)]; }
-  const std::string& Field(int id) const { return text[static_cast<std::size_t>(id - 100)]; }
-};
-
 // One posted line as the list and the edit commands use it: the 54 bytes
 // of its GLTRAN record exactly as read (blanks and NULs kept) and the cents
 // as converted from the stored double. The texts are views into those
@@ -121,6 +86,9 @@ struct EmployeeFiles {
 };
 
 class FileTransaction;
+// The screen width (pixels) the list lines are laid out for when no window
+// says otherwise: the commands of the books without a window use it.
+inline constexpr int kWideScreenWidth = 1024;
 
 // The state of one run for one client.
 struct PostingSession {
@@ -144,35 +112,18 @@ struct PostingSession {
   // undo of a posting can tell whether the lines were reloaded meanwhile.
   std::uint64_t linesLoaded = 0;
   std::vector<PostedLine> lines;  // line n at lines[n - 1]
-
-  // Display.
-  int screenWidth = 1024;
-  int screenHeight = 768;
-  int screenDepth = 24;
-
-  // Entry switches, not stored anywhere.
-  bool autoComplete = true;
-  bool signReversal = false;
-  bool referenceIncrement = true;
-
-  // Entry state.
-  int currentField = kJournalField;
-  int lastHandledField = 0;
-  int resumeField = 0;
-  int recordNumber = 0;
-  EntryFields entry;
-  EntryFields lineDefaults;
-  std::string carriedJournal;
-  bool insertMode = false;
-  std::string insertPosition;
-  bool listScrolled = false;
+  // The line taken into memory last (formatted, or the last one loaded):
+  // the entry line's defaults follow it. linesTaken counts the takes, and
+  // a start-up, which leaves no line taken.
+  PostedLine lastTaken;
+  bool lineTaken = false;
+  std::uint64_t linesTaken = 0;
 
   // Payroll state that lives for the whole run.
   CurrentEmployee employee;
   MoneyCents checkGross = 0;           // gross of the check being entered
   MoneyCents federalCarried = 0;       // federal withholding carried to the state line
   std::string lastCheckNumber;         // the payroll dialog's last check number
-  bool postingFromPayrollDialog = false;
   // The shared payroll files already named as missing or empty in this
   // run (each is named once).
   std::set<std::string> payrollFilesNamed;
@@ -190,8 +141,8 @@ struct PostingSession {
 
   // Line n (1-based); n must be within 1..lines.size().
   const PostedLine& Line(int n) const { return lines[static_cast<std::size_t>(n - 1)]; }
-  // The list line of line n on this screen; n as for Line.
-  std::string ListLine(int n) const;
+  // The list line of line n on a screen of the given width; n as for Line.
+  std::string ListLine(int n, int screenWidth = kWideScreenWidth) const;
 
   // Closes every file the session holds open.
   void CloseAllFiles();

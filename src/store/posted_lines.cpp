@@ -100,14 +100,9 @@ void FillListLine(std::string& line, int n, const Fields& fields, double amount,
 }
 
 void TakeDefaults(PostingSession& session, const PostedLine& line) {
-  EntryFields& d = session.lineDefaults;
-  d[2] = line.Journal();
-  d[3] = line.Date();
-  d[4] = line.Reference();
-  d[5] = line.Description();
-  d[6] = line.Account();
-  d[7] = PlainAmountText(line.Cents());
-  session.carriedJournal = line.Journal();
+  session.lastTaken = line;
+  session.lineTaken = true;
+  ++session.linesTaken;
 }
 
 int LineCount(const PostingSession& session) { return std::clamp(session.recordCount, 0, kMaxLines); }
@@ -189,7 +184,7 @@ std::string PostedLine::AmountText() const {
   return length ? std::string(text, length) : ColumnAmountText(Amount());
 }
 
-std::string PostingSession::ListLine(int n) const { return PostedListLine(n, Line(n), screenWidth); }
+std::string PostingSession::ListLine(int n, int screenWidth) const { return PostedListLine(n, Line(n), screenWidth); }
 
 PostedLine PostedLineOf(const GlTranRecord& record) { return PostedLine(record.Encode().data()); }
 

@@ -48,9 +48,8 @@ std::string PostedListLine(int n, const PostedLine& line, int screenWidth);
 PostedLine PostedLineOf(const GlTranRecord& record);
 
 // Takes record as line n: grows session.lines to hold n and stores the
-// column texts, sets session.lineDefaults [2..7] to this line's fields
-// (amount as plain decimal text) and session.carriedJournal to its journal
-// code. Does not touch the list box.
+// column texts and takes it as session.lastTaken, which the entry line's
+// defaults follow. Does not touch the list box.
 void FormatPostedLine(PostingSession& session, int n, const GlTranRecord& record);
 
 // Reads lines 1 to count in one block and formats each one; session.lines

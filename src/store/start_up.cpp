@@ -162,17 +162,13 @@ bool WriteTimeLogLine(const PostingSession& session, TimeLogKind kind, const Loc
   return AppendTextFile(SuitePath(session.clientDirectory, "TIMESLIP"), line);
 }
 
-StartStatus StartSessionCore(PostingSession& session, const std::string& argumentText, int screenWidth,
-                             int screenHeight, int screenDepth, const LocalClock& clock) {
+StartStatus StartSessionCore(PostingSession& session, const std::string& argumentText, const LocalClock& clock) {
   session.lines.clear();
   session.recordCount = 0;
   session.journalTotal = 0;
   session.referenceTotal = 0;
-  session.entry = EntryFields{};
-  session.lineDefaults = EntryFields{};
-  session.autoComplete = true;
-  session.signReversal = false;
-  session.referenceIncrement = true;
+  session.lineTaken = false;
+  ++session.linesTaken;
   session.started = false;
 
   LoadFicaRates(session);
@@ -191,9 +187,6 @@ StartStatus StartSessionCore(PostingSession& session, const std::string& argumen
     status.journalFile = refused.Path();
     status.journalError = refused.OpenError();
   }
-  session.screenWidth = screenWidth;
-  session.screenHeight = screenHeight;
-  session.screenDepth = screenDepth;
   // A client held by another running session is left untouched: no lines
   // are loaded and nothing goes into its time log.
   if (!status.journalWritable) return status;

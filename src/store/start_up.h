@@ -63,10 +63,9 @@ struct StartStatus {
 std::string UnwritableClientMessage(const std::string& clientDirectory, const StartStatus& status);
 
 // Start-up up to the window: session defaults, payroll rates, argument text,
-// client settings, journal store, screen size, posted lines and the
-// beginning line of the time log.
+// client settings, journal store, posted lines and the beginning line of
+// the time log.
 StartStatus StartSessionCore(PostingSession& session, const std::string& argumentText,
-                             int screenWidth, int screenHeight, int screenDepth,
                              const LocalClock& clock = SystemLocalTime);
 
 // Shutdown: closes every file and appends the ending line of the time log.

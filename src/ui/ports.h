@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "ui/control_ids.h"
+
 // What the program's logic needs of its main window, in its own terms.
 // Two implementations: the Qt window and the fake window of the tests.
 // Both deliver the same event semantics (see WindowEvents).
@@ -109,4 +111,7 @@ class WindowEvents {
   virtual void CloseBox() = 0;
   // The window has been closed (Esc, close box, File > Close, X in the date).
   virtual void WindowClosed() = 0;
+  // Whether the end of the list has been brought into view since the
+  // list was last filled.
+  virtual bool ListScrolled() const = 0;
 };

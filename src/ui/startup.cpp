@@ -49,32 +49,32 @@ void ShowStartUpContents(UiContext& ui) {
 
   ShowTotals(ui);
   w.SetText(kRecordNumberField, FirstRecordNumberText(s.recordCount));
-  w.SetText(kJournalField, s.recordCount > 0 ? s.carriedJournal : std::string());
+  w.SetText(kJournalField, s.recordCount > 0 ? ui.state.defaults.CarriedJournal(s) : std::string());
 }
 
 void SetInitialEntryState(UiContext& ui) {
   PostingSession& s = ui.session;
   MainWindowPort& w = ui.window;
   const int count = LoadedCount(s);
-  s.entry = EntryFields{};
+  ui.state.entry = EntryFields{};
   if (count > 0) {
     const PostedLine& last = s.Line(count);
-    s.recordNumber = s.recordCount + 1;
-    s.entry[1] = std::to_string(s.recordNumber);
-    s.entry[2] = last.Journal();
+    ui.state.recordNumber = s.recordCount + 1;
+    ui.state.entry[1] = std::to_string(ui.state.recordNumber);
+    ui.state.entry[2] = last.Journal();
     w.SetText(kPromptLine, "Enter Valid Date (mmddyy) <Enter>=" + std::string(last.Date()) + " (X=Exit posting)");
     ui.entryFields.ShowMarker(kDateField);
-    s.currentField = kDateField;
+    ui.state.currentField = kDateField;
   } else {
-    s.recordNumber = 0;
-    s.entry[1] = "1";
+    ui.state.recordNumber = 0;
+    ui.state.entry[1] = "1";
     w.SetText(kPromptLine, "Enter Journal Code (up to 4 characters)");
     ui.entryFields.ShowMarker(kJournalField);
-    s.currentField = kJournalField;
+    ui.state.currentField = kJournalField;
   }
   // The focus runs the field's change handling, which writes its own
   // prompt; the start-up prompt goes up after it.
   const std::string prompt = w.Text(kPromptLine);
-  w.SetFocus(s.currentField);
+  w.SetFocus(ui.state.currentField);
   w.SetText(kPromptLine, prompt);
 }

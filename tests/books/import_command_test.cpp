@@ -106,7 +106,7 @@ class ImportTest : public EntryTest {
   // Starts the entry line on the client with the journal code given.
   void StartTyping(const std::string& journal) {
     Start();
-    session.autoComplete = false;
+    ui.state.autoComplete = false;
     window.Click(kJournalField);
     window.Replace(kJournalField, journal);
     window.Enter();

@@ -276,7 +276,7 @@ TEST_F(AccountOnScreenTest, SynonymReplacesTheAccountEverywhere) {
   std::string account = "CASH";
   EXPECT_EQ(ValidateAccountOnScreen(ui, account), 0);
   EXPECT_EQ(account, "1010  ");
-  EXPECT_EQ(session.entry[6], "1010  ");
+  EXPECT_EQ(ui.state.entry[6], "1010  ");
   EXPECT_EQ(window.Text(kAccountField), "1010  ");
   EXPECT_EQ(window.Text(kInfoLine1), " Account Description:  Cash - Operating              ");
   EXPECT_EQ(window.Text(kInfoLine2), " Balance:        1,234.56");

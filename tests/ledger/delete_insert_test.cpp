@@ -14,7 +14,7 @@ class DeleteInsertTest : public PostingFixture {
   void Post(const std::string& journal, const std::string& reference, const std::string& description,
             const std::string& account, const std::string& amount) {
     SetNewEntry(journal, "112526", reference, description, account, amount);
-    ASSERT_EQ(PostTransaction(session).status, PostStatus::Stored);
+    ASSERT_EQ(PostingFixture::Post().status, PostStatus::Stored);
   }
   void PostFive() {
     OpenStore();
@@ -124,11 +124,11 @@ TEST_F(DeleteInsertTest, DuplicateChartKeyTakesBackFromTheRecordPostedTo) {
   EXPECT_EQ(Account(kSupplies).periodDebits, 1000);
   EXPECT_EQ(Account(kRent).periodDebits, 0);
   SetEntry("1", "GEN", "112526", "1", "Supplies", "5000", "-4.00");
-  ASSERT_EQ(PostTransaction(session).status, PostStatus::Stored);
+  ASSERT_EQ(PostingFixture::Post().status, PostStatus::Stored);
   EXPECT_EQ(Account(kSupplies).periodCredits, -400);
   EXPECT_EQ(Account(kSupplies).periodDebits, 0);
   SetEntry("0", "GEN", "112526", "2", "Inserted", "5000", "7.00");
-  ASSERT_EQ(InsertPostedLine(session, "1").status, PostStatus::Stored);
+  ASSERT_EQ(Insert("1").status, PostStatus::Stored);
   ASSERT_EQ(DeletePostedLine(session, "   2").status, PostStatus::Stored);
   ASSERT_EQ(DeletePostedLine(session, "   1").status, PostStatus::Stored);
   EXPECT_EQ(ReadFileBytes(client.Path("GLCOA")), chart);
@@ -142,13 +142,13 @@ TEST_F(DeleteInsertTest, TakingBackAReceivablesLineSetsNoDate) {
   client.AddCustomer({"SMITH", "Smith Hardware", 0, "100126", "100226"});
   OpenStore();
   SetNewEntry("GEN", "111026", "1001", "$SMITH Older payment P", "1200", "20.00");
-  ASSERT_EQ(PostTransaction(session).status, PostStatus::Stored);
+  ASSERT_EQ(PostingFixture::Post().status, PostStatus::Stored);
   SetNewEntry("GEN", "111226", "1002", "$SMITH Invoice I", "1200", "-90.00");
-  ASSERT_EQ(PostTransaction(session).status, PostStatus::Stored);
+  ASSERT_EQ(PostingFixture::Post().status, PostStatus::Stored);
   SetNewEntry("GEN", "112026", "1002", "$SMITH Later payment P", "1200", "30.00");
-  ASSERT_EQ(PostTransaction(session).status, PostStatus::Stored);
+  ASSERT_EQ(PostingFixture::Post().status, PostStatus::Stored);
   SetNewEntry("GEN", "112226", "1003", "$SMITH Later invoice I", "1200", "-10.00");
-  ASSERT_EQ(PostTransaction(session).status, PostStatus::Stored);
+  ASSERT_EQ(PostingFixture::Post().status, PostStatus::Stored);
   auto dates = [&] {
     const auto bytes = RecordBytes(client.Path("ARCUST.Fil"), CustomerRecord::kSize, 1);
     return std::string(bytes.begin() + 192, bytes.begin() + 204);
@@ -156,7 +156,7 @@ TEST_F(DeleteInsertTest, TakingBackAReceivablesLineSetsNoDate) {
   ASSERT_EQ(dates(), "112226112026");
 
   SetEntry("1", "GEN", "111026", "1001", "Bank fee", "6000", "20.00");
-  ASSERT_EQ(PostTransaction(session).status, PostStatus::Stored);
+  ASSERT_EQ(PostingFixture::Post().status, PostStatus::Stored);
   EXPECT_EQ(dates(), "112226112026");
   ASSERT_EQ(DeletePostedLine(session, "   2").status, PostStatus::Stored);
   EXPECT_EQ(dates(), "112226112026");
@@ -168,7 +168,7 @@ TEST_F(DeleteInsertTest, TakingBackAReceivablesLineSetsNoDate) {
 TEST_F(DeleteInsertTest, InsertingAtOneMovesEveryLineUp) {
   PostFive();
   SetEntry("0", "ADJ", "112626", "0", "Inserted", "6000", "9.99");
-  const LineChange c = InsertPostedLine(session, "1");
+  const LineChange c = Insert("1");
   ASSERT_EQ(c.status, PostStatus::Stored);
   EXPECT_EQ(c.line, 1);
   EXPECT_EQ(c.oldCount, 5);
@@ -191,7 +191,7 @@ TEST_F(DeleteInsertTest, InsertingOutsideTheJournalIsRefused) {
   const auto control = ControlBytes();
   SetEntry("0", "ADJ", "112626", "0", "Refused", "6000", "1.00");
   for (const char* position : {"6", "0", "-1", "", "ABC", "0.4"})
-    EXPECT_EQ(InsertPostedLine(session, position).status, PostStatus::BadLineNumber) << position;
+    EXPECT_EQ(Insert(position).status, PostStatus::BadLineNumber) << position;
   EXPECT_EQ(JournalBytes(), journal);
   EXPECT_EQ(ControlBytes(), control);
   EXPECT_EQ(session.recordCount, 5);
@@ -206,14 +206,14 @@ TEST_F(DeleteInsertTest, InsertedReferenceTotalCountsTheLastRun) {
   Post("GEN", "R", "R line", "5000", "10.00");
   Post("GEN", "R", "R line", "5000", "20.00");
   SetEntry("0", "GEN", "112526", "R", "Inserted R", "5000", "30.00");
-  InsertPostedLine(session, "3");
+  Insert("3");
   EXPECT_EQ(session.referenceTotal, 6000);
   EXPECT_EQ(Account(kSupplies).periodDebits, 6500);
 
   // A memo line in the run adds nothing; a reference stored with a
   // trailing blank differs from one without.
   SetEntry("0", "GEN", "112526", "R", "Memo R", "*", "99.00");
-  InsertPostedLine(session, "2");
+  Insert("2");
   EXPECT_EQ(session.referenceTotal, 6000);
 }
 
@@ -224,7 +224,7 @@ TEST_F(DeleteInsertTest, InsertedLinesAreStoredAsPosted) {
   client.AddCustomer({"SMITH", "Smith Hardware"});
   PostFive();
   SetEntry("0", "GEN", "112526", "77", "Tab\there", "5000", "10.005");
-  ASSERT_EQ(InsertPostedLine(session, "2").status, PostStatus::Stored);
+  ASSERT_EQ(Insert("2").status, PostStatus::Stored);
   const MoneyCents cents = CentsFromDouble(10.005);
   EXPECT_EQ(Stored(2).amount, DoubleFromCents(cents));
   EXPECT_EQ(Stored(2).description, FixedText("Tab here", 25));
@@ -232,13 +232,13 @@ TEST_F(DeleteInsertTest, InsertedLinesAreStoredAsPosted) {
   EXPECT_EQ(CentsFromDouble(Control().total), 900 + cents);
   ExpectMemoryMatchesFiles(true);
   SetNewEntry("GEN", "112526", "77", "Tab\there", "5000", "10.005");
-  ASSERT_EQ(PostTransaction(session).status, PostStatus::Stored);
+  ASSERT_EQ(PostingFixture::Post().status, PostStatus::Stored);
   EXPECT_EQ(RecordBytes(client.Path("GLTRAN."), GlTranRecord::kSize, 2),
             RecordBytes(client.Path("GLTRAN."), GlTranRecord::kSize, 7));
   ASSERT_EQ(DeletePostedLine(session, "   7").status, PostStatus::Stored);
 
   SetEntry("0", "GEN", "112526", "78", "$SMITH Memo only I", "*", "-50.00");
-  InsertPostedLine(session, "1");
+  Insert("1");
   EXPECT_TRUE(ReadFileBytes(client.Path("arinvi.fil")).empty());
   EXPECT_EQ(Customer(1).balance, 0);
   EXPECT_EQ(CentsFromDouble(Control().total), 900 + cents);
@@ -259,9 +259,9 @@ TEST_F(DeleteInsertTest, OneMemoRuleForPostInsertAndDelete) {
   OpenStore();
   Post("GEN", "1", "Posted", "1*", "10.00");
   SetEntry("0", "GEN", "112526", "2", "Inserted", "5*", "5.00");
-  ASSERT_EQ(InsertPostedLine(session, "1").status, PostStatus::Stored);
+  ASSERT_EQ(Insert("1").status, PostStatus::Stored);
   SetEntry("0", "GEN", "112526", "3", "Inserted memo", " *", "8.00");
-  ASSERT_EQ(InsertPostedLine(session, "1").status, PostStatus::Stored);
+  ASSERT_EQ(Insert("1").status, PostStatus::Stored);
   EXPECT_EQ(CentsFromDouble(Control().total), 1500);
   EXPECT_EQ(session.journalTotal, 1500);
   EXPECT_EQ(Account(7).periodDebits, 1000);
@@ -314,7 +314,7 @@ TEST_F(DeleteInsertTest, ReferenceTotalsMatchTheFileAtEveryPosition) {
         WriteJournalFiles("ACME", journal);
         OpenStore();
         SetEntry("0", "GEN", "112526", reference, "Inserted", "5000", "10.24");
-        ASSERT_EQ(InsertPostedLine(session, std::to_string(n)).status, PostStatus::Stored);
+        ASSERT_EQ(Insert(std::to_string(n)).status, PostStatus::Stored);
         EXPECT_EQ(session.referenceTotal, fileTotals().second) << count << " lines, insert " << reference << " at " << n;
       }
     }
@@ -327,7 +327,7 @@ TEST_F(DeleteInsertTest, InsertingIntoAFullJournalIsRefused) {
   WriteControlFile("ACME", control);
   OpenStore();
   SetEntry("0", "GEN", "112526", "1", "No room", "5000", "1.00");
-  EXPECT_EQ(InsertPostedLine(session, "1").status, PostStatus::JournalFull);
+  EXPECT_EQ(Insert("1").status, PostStatus::JournalFull);
   EXPECT_EQ(Control().count, kMaxJournalLines);
   EXPECT_TRUE(JournalBytes().empty());
 }
@@ -343,7 +343,7 @@ TEST_F(DeleteInsertTest, RenumberingAcrossTenThousandLinesMatchesAReload) {
   ASSERT_EQ(DeletePostedLine(session, "   1").status, PostStatus::Stored);
   ExpectMemoryMatchesFiles(true);
   SetEntry("0", "GEN", "112526", "3", "Back in", "5000", "1.00");
-  ASSERT_EQ(InsertPostedLine(session, "1").status, PostStatus::Stored);
+  ASSERT_EQ(Insert("1").status, PostStatus::Stored);
   ExpectMemoryMatchesFiles(true);
   EXPECT_EQ(session.ListLine(10001).substr(0, 7), "10001  ");
   EXPECT_EQ(session.ListLine(9999).substr(0, 6), "9999  ");

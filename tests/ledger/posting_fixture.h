@@ -38,19 +38,20 @@ class PostingFixture : public ::testing::Test {
   void SetEntry(const std::string& number, const std::string& journal, const std::string& date,
                 const std::string& reference, const std::string& description, const std::string& account,
                 const std::string& amount) {
-    EntryFields& e = session.entry;
-    e[1] = number;
-    e[2] = journal;
-    e[3] = date;
-    e[4] = reference;
-    e[5] = description;
-    e[6] = account;
-    e[7] = amount;
+    entry = LineToPost{number, journal, date, reference, description, account, amount};
   }
   // A new line: line number count + 1.
   void SetNewEntry(const std::string& journal, const std::string& date, const std::string& reference,
                    const std::string& description, const std::string& account, const std::string& amount) {
     SetEntry(std::to_string(session.recordCount + 1), journal, date, reference, description, account, amount);
+  }
+
+  // The line set last posted, replacing, or inserted before position.
+  PostResult Post() { return PostTransaction(session, entry); }
+  LineChange Insert(const std::string& position) {
+    LineToPost line = entry;
+    line.number = position;
+    return InsertPostedLine(session, line);
   }
 
   std::vector<std::uint8_t> JournalBytes() const { return ReadFileBytes(client.Path("GLTRAN.")); }
@@ -81,7 +82,6 @@ class PostingFixture : public ::testing::Test {
   void ExpectMemoryMatchesFiles(bool defaultsFromLastLine = false) {
     PostingSession fresh;
     fresh.clientDirectory = session.clientDirectory;
-    fresh.screenWidth = session.screenWidth;
     OpenJournalStore(fresh);
     LoadPostedLines(fresh);
     ASSERT_EQ(session.recordCount, fresh.recordCount);
@@ -99,13 +99,14 @@ class PostingFixture : public ::testing::Test {
     RecomputeTotals(fresh);
     EXPECT_EQ(session.journalTotal, fresh.journalTotal);
     if (!defaultsFromLastLine) return;
-    for (int i = 2; i <= 7; ++i) EXPECT_EQ(session.lineDefaults[i], fresh.lineDefaults[i]) << "default " << i;
-    EXPECT_EQ(session.carriedJournal, fresh.carriedJournal);
+    EXPECT_EQ(session.lineTaken, fresh.lineTaken);
+    EXPECT_EQ(session.lastTaken.Bytes(), fresh.lastTaken.Bytes());
   }
 
   TempDir temp;
   ClientFixture client;
   PostingSession session;
+  LineToPost entry;  // the entry line as typed
 };
 
 constexpr int kCash = 1, kReceivables = 2, kPayables = 3, kSales = 4, kSupplies = 5, kRent = 6;

@@ -31,7 +31,7 @@ TEST_F(PostingTest, AppendedLongDescriptionsAreSplitIntoMemoLines) {
   for (const Case& c : cases) {
     const int first = session.recordCount + 1;
     SetNewEntry("GEN", "112526", std::string("R\0" "7", 3), c.description, "5000", "12.34");
-    const PostResult r = PostTransaction(session);
+    const PostResult r = Post();
     ASSERT_EQ(r.status, PostStatus::Stored) << c.description;
     const int pieces = static_cast<int>(c.stored.size());
     EXPECT_EQ(session.recordCount, first + pieces - 1) << c.description;
@@ -63,11 +63,11 @@ TEST_F(PostingTest, AppendedLongDescriptionsAreSplitIntoMemoLines) {
 TEST_F(PostingTest, ReplacingALineCutsTheDescriptionWithoutSplitting) {
   OpenStore();
   SetNewEntry("GEN", "112526", "1", "Short", "5000", "10.00");
-  PostTransaction(session);
+  Post();
   SetNewEntry("GEN", "112526", "2", "Second", "6000", "5.00");
-  PostTransaction(session);
+  Post();
   SetEntry("1", "GEN", "112526", "1", "A description of forty characters long..", "5000", "10.00");
-  const PostResult r = PostTransaction(session);
+  const PostResult r = Post();
   EXPECT_TRUE(r.replaced);
   EXPECT_TRUE(r.memoLines.empty());
   EXPECT_EQ(session.recordCount, 2);
@@ -83,15 +83,15 @@ TEST_F(PostingTest, RewritingALineMovesOnlyTheDifference) {
   OpenStore();
   for (const char* account : {"1000", "4000", "6000"}) {
     SetNewEntry("GEN", "112526", "7", "Other", account, "1.00");
-    PostTransaction(session);
+    Post();
   }
   SetNewEntry("GEN", "112526", "7", "Paper", "5000", "100.00");
-  PostTransaction(session);
+  Post();
   EXPECT_EQ(Account(kSupplies).periodDebits, 10000);
   EXPECT_EQ(CentsFromDouble(Control().total), 10300);
 
   SetEntry("4", "GEN", "112526", "7", "Paper", "5000", "120.00");
-  const PostResult r = PostTransaction(session);
+  const PostResult r = Post();
   ASSERT_EQ(r.status, PostStatus::Stored);
   EXPECT_EQ(Account(kSupplies).periodDebits, 12000);
   EXPECT_EQ(Account(kSupplies).periodCredits, 0);
@@ -103,9 +103,9 @@ TEST_F(PostingTest, RewritingALineMovesOnlyTheDifference) {
   // A credit rewritten to another account: the old credit leaves the old
   // account's credits, the new debit goes to the new account.
   SetEntry("2", "GEN", "112526", "7", "Other", "1000", "-40.00");
-  PostTransaction(session);
+  Post();
   SetEntry("2", "GEN", "112526", "7", "Other", "6000", "60.00");
-  PostTransaction(session);
+  Post();
   EXPECT_EQ(Account(kCash).periodDebits, 100);
   EXPECT_EQ(Account(kCash).periodCredits, 0);
   EXPECT_EQ(Account(kSales).periodDebits, 0);
@@ -118,14 +118,14 @@ TEST_F(PostingTest, RewritingALineMovesOnlyTheDifference) {
 TEST_F(PostingTest, MemoLinesPostNothing) {
   OpenStore();
   SetNewEntry("GEN", "112526", "1", "Paper", "5000", "75.00");
-  PostTransaction(session);
+  Post();
   SetNewEntry("GEN", "112526", "1", "Note with an amount", "*", "33.00");
-  PostTransaction(session);
+  Post();
   EXPECT_EQ(CentsFromDouble(Control().total), 7500);
   EXPECT_EQ(Stored(2).amount, 33.0);
 
   SetEntry("1", "GEN", "112526", "1", "Paper (moved)", "*", "75.00");
-  PostTransaction(session);
+  Post();
   EXPECT_EQ(CentsFromDouble(Control().total), 0);
   EXPECT_EQ(Account(kSupplies).periodDebits, 0);
   EXPECT_EQ(Stored(1).account, "*     ");
@@ -139,7 +139,7 @@ TEST_F(PostingTest, ReceivablesLineUpdatesInvoiceAndCustomer) {
   client.AddCustomer({"SMITH", "Smith Hardware", 10000});
   OpenStore();
   SetNewEntry("GEN", "112526", "1001", "$SMITH Shop fittings I", "1200", "-250.00");
-  ASSERT_EQ(PostTransaction(session).status, PostStatus::Stored);
+  ASSERT_EQ(Post().status, PostStatus::Stored);
   InvoiceRecord invoice = Invoice(true, 1);
   EXPECT_EQ(invoice.invoiced, 25000);
   EXPECT_EQ(invoice.key, "SMITH       1001  ");
@@ -148,7 +148,7 @@ TEST_F(PostingTest, ReceivablesLineUpdatesInvoiceAndCustomer) {
   EXPECT_EQ(Account(kReceivables).periodCredits, -25000);
 
   SetEntry("1", "GEN", "112526", "1001", "$SMITH Shop fittings I", "1200", "-300.00");
-  PostTransaction(session);
+  Post();
   invoice = Invoice(true, 1);
   EXPECT_EQ(invoice.invoiced, 30000);
   EXPECT_EQ(Customer(1).balance, 40000);
@@ -162,7 +162,7 @@ TEST_F(PostingTest, SplitReceivablesLineIsNotRouted) {
   client.AddCustomer({"SMITH", "Smith Hardware"});
   OpenStore();
   SetNewEntry("GEN", "112526", "1002", "$SMITH Shop fittings for the back room I", "1200", "-80.00");
-  PostTransaction(session);
+  Post();
   EXPECT_EQ(session.recordCount, 2);
   EXPECT_TRUE(ReadFileBytes(client.Path("arinvi.fil")).empty());
   EXPECT_EQ(Customer(1).balance, 0);
@@ -173,13 +173,13 @@ TEST_F(PostingTest, PayeeLinesFollowThePayablesFlag) {
   OpenStore();
   session.client.payablesFlag = "N";
   SetNewEntry("GEN", "112526", "501", ".ACE Paper supplies 7", "5000", "40.00");
-  PostTransaction(session);
+  Post();
   EXPECT_EQ(Account(kSupplies).periodDebits, 4000);
   EXPECT_TRUE(ReadFileBytes(client.Path("apinvi.fil")).empty());
 
   session.client.payablesFlag = "Y";
   SetNewEntry("GEN", "112526", "502", ".ACE Paper supplies 7", "5000", "40.00");
-  PostTransaction(session);
+  Post();
   EXPECT_EQ(Invoice(false, 1).paid, -4000);
 }
 
@@ -188,7 +188,7 @@ TEST_F(PostingTest, PayeeLinesFollowThePayablesFlag) {
 TEST_F(PostingTest, FailedPreconditionsStoreNothingButClear) {
   OpenStore();
   SetNewEntry("GEN", "112526", "1", "Kept", "5000", "1.00");
-  PostTransaction(session);
+  Post();
   const auto journal = JournalBytes();
   const auto control = ControlBytes();
   struct Case {
@@ -197,12 +197,10 @@ TEST_F(PostingTest, FailedPreconditionsStoreNothingButClear) {
                {"   ", "112526", "5000"}, {"GEN", "112526", ""},      {"GEN", "112526", "  "}};
   for (const Case& c : cases) {
     SetNewEntry(c.journal, c.date, "9", "Not stored", c.account, "5.00");
-    const PostResult r = PostTransaction(session);
+    const PostResult r = Post();
     EXPECT_EQ(r.status, PostStatus::NotStored) << c.journal << "/" << c.date << "/" << c.account;
     EXPECT_TRUE(r.entryCleared);
-    for (int i = 3; i <= 7; ++i) EXPECT_EQ(session.entry[i], "") << i;
-    EXPECT_EQ(session.entry[1], "2");
-    EXPECT_EQ(session.entry[2], c.journal);
+    EXPECT_FALSE(r.followUp);
   }
   EXPECT_EQ(JournalBytes(), journal);
   EXPECT_EQ(ControlBytes(), control);
@@ -214,13 +212,14 @@ TEST_F(PostingTest, FailedPreconditionsStoreNothingButClear) {
 TEST_F(PostingTest, LineNumbersOutsideTheJournalChangeNothing) {
   OpenStore();
   SetNewEntry("GEN", "112526", "1", "One", "5000", "1.00");
-  PostTransaction(session);
+  Post();
   const auto journal = JournalBytes();
   const auto control = ControlBytes();
   for (const char* number : {"0", "3", "-1", "", "abc", "40000"}) {
     SetEntry(number, "GEN", "112526", "1", "Refused", "5000", "9.00");
-    EXPECT_EQ(PostTransaction(session).status, PostStatus::BadLineNumber) << number;
-    EXPECT_EQ(session.entry[5], "Refused");
+    const PostResult r = Post();
+    EXPECT_EQ(r.status, PostStatus::BadLineNumber) << number;
+    EXPECT_FALSE(r.entryCleared) << number;
   }
   EXPECT_EQ(JournalBytes(), journal);
   EXPECT_EQ(ControlBytes(), control);
@@ -237,7 +236,7 @@ TEST_F(PostingTest, ControlTextAndReservedFigureAreKept) {
   WriteControlFile("ACME", control);
   OpenStore();
   SetNewEntry("GEN", "112526", "1", "One", "5000", "1.00");
-  PostTransaction(session);
+  Post();
   const GlTranControl after = Control();
   EXPECT_EQ(std::string(after.controlText.begin(), after.controlText.end()), "         JKLMNOPQRS UVWXY");
   EXPECT_EQ(after.reserved, control.reserved);
@@ -249,7 +248,7 @@ TEST_F(PostingTest, ControlTextAndReservedFigureAreKept) {
 TEST_F(PostingTest, ControlCharactersAreStoredAsBlanks) {
   OpenStore();
   SetNewEntry("GEN", "112526", std::string("A\0B", 3), "Tab\there\x7f" "and\x01", "5000", "1.00");
-  PostTransaction(session);
+  Post();
   EXPECT_EQ(Stored(1).description, Padded("Tab here and ", 25));
   EXPECT_EQ(Stored(1).reference, "A B  ");
 }
@@ -262,23 +261,24 @@ TEST_F(PostingTest, FullJournalRefusesNewLines) {
   WriteControlFile("ACME", control);
   OpenStore();
   SetNewEntry("GEN", "112526", "1", "Needs one memo line: " + std::string(20, 'x'), "5000", "1.00");
-  EXPECT_EQ(PostTransaction(session).status, PostStatus::JournalFull);
+  const PostResult full = Post();
+  EXPECT_EQ(full.status, PostStatus::JournalFull);
+  EXPECT_FALSE(full.entryCleared);
   EXPECT_EQ(Control().count, kMaxJournalLines - 1);
   EXPECT_TRUE(JournalBytes().empty());
-  EXPECT_EQ(session.entry[5].substr(0, 5), "Needs");
 
   SetNewEntry("GEN", "112526", "1", "Last one", "5000", "1.00");
-  EXPECT_EQ(PostTransaction(session).status, PostStatus::Stored);
+  EXPECT_EQ(Post().status, PostStatus::Stored);
   EXPECT_EQ(Control().count, kMaxJournalLines);
 
   SetNewEntry("GEN", "112526", "1", "One too many", "5000", "1.00");
-  EXPECT_EQ(PostTransaction(session).status, PostStatus::JournalFull);
+  EXPECT_EQ(Post().status, PostStatus::JournalFull);
   EXPECT_EQ(Control().count, kMaxJournalLines);
   EXPECT_EQ(session.recordCount, kMaxJournalLines);
   EXPECT_EQ(Account(kSupplies).periodDebits, 100);
 
   SetEntry("1", "GEN", "112526", "1", "Edited", "5000", "2.00");
-  EXPECT_EQ(PostTransaction(session).status, PostStatus::Stored);
+  EXPECT_EQ(Post().status, PostStatus::Stored);
   EXPECT_EQ(Stored(1).description, Padded("Edited", 25));
 }
 
@@ -292,7 +292,7 @@ TEST_F(PostingTest, ReferenceTotalMatchesTheFile) {
                {"B", "6000", "7.00"},  {"C", "*", "1.00"},      {"B", "5000", "3.00"}, {"B", "1000", "0.015"}};
   for (const Step& step : steps) {
     SetNewEntry("GEN", "112526", step.reference, "Line", step.account, step.amount);
-    PostTransaction(session);
+    Post();
     PostingSession fresh;
     fresh.clientDirectory = "ACME";
     OpenJournalStore(fresh);
@@ -308,15 +308,15 @@ TEST_F(PostingTest, ReferenceTotalMatchesTheFile) {
 TEST_F(PostingTest, PostingAfterAnInsertRecomputesTheReferenceTotal) {
   OpenStore();
   SetNewEntry("GEN", "112526", "R", "R line", "5000", "5.00");
-  PostTransaction(session);
+  Post();
   SetNewEntry("GEN", "112526", "R", "R line", "5000", "7.00");
-  PostTransaction(session);
+  Post();
   SetNewEntry("GEN", "112526", "Q", "Memo Q", "*", "0");
-  PostTransaction(session);
+  Post();
   EXPECT_EQ(session.referenceTotal, 1200);
 
   SetEntry("0", "GEN", "112526", "A", "Inserted first", "6000", "1.00");
-  ASSERT_EQ(InsertPostedLine(session, "1").status, PostStatus::Stored);
+  ASSERT_EQ(Insert("1").status, PostStatus::Stored);
   EXPECT_EQ(session.referenceTotal, 0);  // the run of "Q" at the end is the memo line
 
   auto expectFileTotal = [&](const char* after) {
@@ -327,13 +327,13 @@ TEST_F(PostingTest, PostingAfterAnInsertRecomputesTheReferenceTotal) {
     EXPECT_EQ(session.referenceTotal, fresh.referenceTotal) << after;
   };
   SetNewEntry("GEN", "11252", "Q", "Not stored", "5000", "1.00");
-  PostTransaction(session);
+  Post();
   expectFileTotal("a line that was not stored");
 
   SetEntry("0", "GEN", "112526", "A", "Inserted again", "6000", "1.00");
-  InsertPostedLine(session, "1");
+  Insert("1");
   SetNewEntry("GEN", "112526", "Q", "Q line", "5000", "3.00");
-  PostTransaction(session);
+  Post();
   expectFileTotal("an append");
   EXPECT_EQ(session.referenceTotal, 300);  // the memo line began the group of "Q"; R's lines are not in it
 }
@@ -384,11 +384,11 @@ TEST(TrailingReferenceTotal, AgreesWithTheForwardRule) {
 TEST_F(PostingTest, ReferenceTotalAfterASplitDescription) {
   OpenStore();
   SetNewEntry("GEN", "112526", "R3", "Small line", "5000", "0.14");
-  ASSERT_EQ(PostTransaction(session).status, PostStatus::Stored);
+  ASSERT_EQ(Post().status, PostStatus::Stored);
   EXPECT_EQ(session.referenceTotal, 14);
   const std::string longText = "Office rent for Dec quarterly supplies bought";  // 45 characters, a memo line of 20
   SetNewEntry("GEN", "112526", "R4", longText, "5000", "7.00");
-  const PostResult r = PostTransaction(session);
+  const PostResult r = Post();
   ASSERT_EQ(r.status, PostStatus::Stored);
   ASSERT_EQ(r.memoLines, (std::vector<int>{2}));
   EXPECT_EQ(Stored(2).account, "*     ");
@@ -430,61 +430,58 @@ class PayrollPostingTest : public PostingFixture {
 // journal, date and reference of the posted line.
 TEST_F(PayrollPostingTest, GrossPayLinePreparesTheFicaLine) {
   SetNewEntry("PAY", "112526", "3001", Description("GP"), "6000", "1000.00");
-  const PostResult r = PostTransaction(session);
-  ASSERT_TRUE(r.followUp.prepared);
-  EXPECT_EQ(r.resumeField, kAccountField);
-  EXPECT_EQ(session.resumeField, kAccountField);
+  const PostResult r = Post();
+  ASSERT_TRUE(r.followUp);
+  EXPECT_EQ(r.resumeAt, LineField::Account);
   EXPECT_EQ(session.checkGross, 100000);
-  EXPECT_EQ(session.entry[2], "PAY");
-  EXPECT_EQ(session.entry[3], "112526");
-  EXPECT_EQ(session.entry[4], "3001");
-  EXPECT_EQ(session.entry[5], Description("GP").substr(0, 23) + "FI");
-  EXPECT_EQ(session.entry[6], "2100");
-  EXPECT_EQ(session.entry[7], FormatNumber("#########.##", -76.50));
+  EXPECT_EQ(*r.followUp, (LineToPost{"", "PAY", "112526", "3001", Description("GP").substr(0, 23) + "FI", "2100",
+                                     FormatNumber("#########.##", -76.50)}));
 
   // FI leads to FW; monthly pay gets the account but no computed amount.
-  session.entry[1] = "2";
-  PostTransaction(session);
-  EXPECT_EQ(session.entry[5], Description("GP").substr(0, 23) + "FW");
-  EXPECT_EQ(session.entry[6], "2200");
-  EXPECT_EQ(session.entry[7], "");
+  entry = *r.followUp;
+  entry.number = "2";
+  const PostResult fica = Post();
+  ASSERT_TRUE(fica.followUp);
+  EXPECT_EQ(fica.followUp->description, Description("GP").substr(0, 23) + "FW");
+  EXPECT_EQ(fica.followUp->account, "2200");
+  EXPECT_EQ(fica.followUp->amount, "");
   EXPECT_EQ(Stored(2).amount, -76.5);
   EXPECT_EQ(session.checkGross, 100000);
 
   // SW has no follow-up: the focus goes back to the date.
   SetNewEntry("PAY", "112526", "3001", Description("SW"), "2300", "-10.00");
-  const PostResult last = PostTransaction(session);
-  EXPECT_FALSE(last.followUp.prepared);
-  EXPECT_EQ(last.resumeField, kDateField);
-  EXPECT_EQ(session.entry[5], "");
+  const PostResult last = Post();
+  EXPECT_FALSE(last.followUp);
+  EXPECT_EQ(last.resumeAt, LineField::Date);
+  EXPECT_TRUE(last.entryCleared);
 }
 
 // The check gross lives only while payroll lines are appended; any other
 // line resets it, and the payroll dialog's own lines get no follow-up.
 TEST_F(PayrollPostingTest, CheckGrossResetsAndTheDialogGetsNoFollowUp) {
   SetNewEntry("PAY", "112526", "3001", Description("GP"), "6000", "500.00");
-  PostTransaction(session);
+  Post();
   EXPECT_EQ(session.checkGross, 50000);
   session.federalCarried = 1234;
   SetNewEntry("GEN", "112526", "3002", "Plain line", "5000", "1.00");
-  const PostResult plain = PostTransaction(session);
-  EXPECT_EQ(plain.resumeField, 0);
+  const PostResult plain = Post();
+  EXPECT_EQ(plain.resumeAt, LineField::None);
   EXPECT_EQ(session.checkGross, 0);
   EXPECT_EQ(session.federalCarried, 0);
 
   // Replacing an earlier payroll line is not the last line: no follow-up.
   SetEntry("1", "PAY", "112526", "3001", Description("GP"), "6000", "600.00");
-  EXPECT_FALSE(PostTransaction(session).followUp.prepared);
+  EXPECT_FALSE(Post().followUp);
   EXPECT_EQ(session.checkGross, 0);
 
-  session.postingFromPayrollDialog = true;
   session.checkGross = 777;
   SetNewEntry("PAY", "112526", "3003", Description("GP"), "6000", "500.00");
-  const PostResult dialog = PostTransaction(session);
-  EXPECT_FALSE(dialog.followUp.prepared);
-  EXPECT_EQ(dialog.resumeField, 0);
+  entry.fromPayrollDialog = true;
+  const PostResult dialog = Post();
+  EXPECT_FALSE(dialog.followUp);
+  EXPECT_EQ(dialog.resumeAt, LineField::None);
   EXPECT_EQ(session.checkGross, 777);
-  EXPECT_EQ(session.entry[5], "");
+  EXPECT_TRUE(dialog.entryCleared);
 }
 
 }  // namespace

@@ -152,27 +152,20 @@ class ScenarioTest : public ::testing::Test {
 
   void Enter(int n, const std::string& journal, const std::string& date, const std::string& reference,
              const std::string& description, const std::string& account, const std::string& amount) {
-    EntryFields& e = session.entry;
-    e[1] = std::to_string(n);
-    e[2] = journal;
-    e[3] = date;
-    e[4] = reference;
-    e[5] = description;
-    e[6] = account;
-    e[7] = amount;
+    entry = LineToPost{std::to_string(n), journal, date, reference, description, account, amount};
   }
   PostResult Post(const std::string& journal, const std::string& reference, const std::string& description,
                   const std::string& account, const std::string& amount) {
     Enter(session.recordCount + 1, journal, "112426", reference, description, account, amount);
-    PostResult r = PostTransaction(session);
-    EXPECT_EQ(r.status, PostStatus::Stored) << description;
-    return r;
+    last = PostTransaction(session, entry);
+    EXPECT_EQ(last.status, PostStatus::Stored) << description;
+    return last;
   }
   void Rewrite(int n, const std::string& description, const std::string& account, const std::string& amount) {
     ASSERT_GE(n, 1);
     const PostedLine old = session.Line(n);
     Enter(n, TrimRightBlanks(old.Journal()), std::string(old.Date()), TrimRightBlanks(old.Reference()), description, account, amount);
-    EXPECT_EQ(PostTransaction(session).status, PostStatus::Stored) << description;
+    EXPECT_EQ(PostTransaction(session, entry).status, PostStatus::Stored) << description;
   }
   void Delete(int n) {
     ASSERT_GE(n, 1);
@@ -180,8 +173,8 @@ class ScenarioTest : public ::testing::Test {
   }
   void Insert(int position, const std::string& journal, const std::string& reference, const std::string& description,
               const std::string& account, const std::string& amount) {
-    Enter(0, journal, "112526", reference, description, account, amount);
-    EXPECT_EQ(InsertPostedLine(session, std::to_string(position)).status, PostStatus::Stored) << description;
+    Enter(position, journal, "112526", reference, description, account, amount);
+    EXPECT_EQ(InsertPostedLine(session, entry).status, PostStatus::Stored) << description;
   }
   // The line whose description starts with the text (and, when given,
   // whose reference is the one given).
@@ -198,6 +191,8 @@ class ScenarioTest : public ::testing::Test {
 
   TempDir temp;
   PostingSession session;
+  LineToPost entry;  // the entry line as typed
+  PostResult last;   // what the last appended line came to
 };
 
 TEST_F(ScenarioTest, FilesAgreeWithTheLinesThatRemain) {
@@ -232,11 +227,14 @@ TEST_F(ScenarioTest, FilesAgreeWithTheLinesThatRemain) {
   Post("PR", "3302", PayrollDescription(session.employee, "GP"), "5100", "1650.00");
   MoneyCents net = 165000;
   for (const char* code : {"FI", "FW", "SW"}) {
-    ASSERT_EQ(session.entry[5].substr(23), code);
-    EXPECT_FALSE(session.entry[7].empty()) << code;
-    net += CentsFromDouble(NumericValue(session.entry[7]));
-    session.entry[1] = std::to_string(session.recordCount + 1);
-    ASSERT_EQ(PostTransaction(session).status, PostStatus::Stored) << code;
+    ASSERT_TRUE(last.followUp) << code;
+    entry = *last.followUp;
+    ASSERT_EQ(entry.description.substr(23), code);
+    EXPECT_FALSE(entry.amount.empty()) << code;
+    net += CentsFromDouble(NumericValue(entry.amount));
+    entry.number = std::to_string(session.recordCount + 1);
+    last = PostTransaction(session, entry);
+    ASSERT_EQ(last.status, PostStatus::Stored) << code;
   }
   Post("PR", "3302", "Net pay check 3302", "1020", FormatNumber("#########.##", DoubleFromCents(-net)));
 

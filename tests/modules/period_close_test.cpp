@@ -36,14 +36,9 @@ void Post(const std::vector<Line>& lines) {
   PostingSession s;
   StartTestSession(s, kClient);
   for (const Line& l : lines) {
-    s.entry[1] = std::to_string(s.recordCount + 1);
-    s.entry[2] = l.journal;
-    s.entry[3] = l.date;
-    s.entry[4] = l.reference;
-    s.entry[5] = l.description;
-    s.entry[6] = l.account;
-    s.entry[7] = l.amount;
-    ASSERT_EQ(PostTransaction(s).status, PostStatus::Stored) << l.description;
+    const LineToPost line{std::to_string(s.recordCount + 1), l.journal, l.date, l.reference, l.description,
+                          l.account, l.amount};
+    ASSERT_EQ(PostTransaction(s, line).status, PostStatus::Stored) << l.description;
   }
   EndSessionCore(s);
 }

@@ -767,7 +767,7 @@ TEST(ProgramDialogsTest, HelpKeyInTheAccountFieldPicksFromTheChart) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
 
     window.SetFocus(106);
-    ASSERT_EQ(session.currentField, 106);
+    ASSERT_EQ(ui.state.currentField, 106);
     WhenShown<SelectionListDialog>([](SelectionListDialog* d) {
       EXPECT_EQ(d->windowTitle(), "Chart of Accounts (select)");
       Screenshot(d, "selection_list_from_f1");

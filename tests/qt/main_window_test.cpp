@@ -76,6 +76,8 @@ class RecordingEvents : public WindowEvents {
     ++closedCount;
     log.push_back("Closed");
   }
+  bool ListScrolled() const override { return listScrolled; }
+  bool listScrolled = false;
 
   std::string Take() {
     std::ostringstream out;
@@ -112,6 +114,7 @@ TransactionSetup Line(int n) {
 struct Client {
   TempDir dir;
   PostingSession session;
+  DisplayMode display;
 
   Client(const std::string& directory, int records, const std::string& periodEnd = "123102",
          int screenWidth = 1024, int depth = 24, bool writeSettings = true) {
@@ -125,7 +128,9 @@ struct Client {
     std::vector<TransactionSetup> lines;
     for (int n = 1; n <= records; ++n) lines.push_back(Line(n));
     if (!lines.empty()) builder.AddTransactions(lines);
-    StartStatus status = StartSessionCore(session, "01" + directory, screenWidth, 768, depth);
+    display.width = screenWidth;
+    display.depth = depth;
+    StartStatus status = StartSessionCore(session, "01" + directory);
     EXPECT_TRUE(status.journalWritable);
   }
   ~Client() { EndSessionCore(session); }
@@ -141,7 +146,8 @@ struct Program {
   PostingController controller;
 
   explicit Program(Client& c)
-      : client(c), window(c.session), ui{c.session, window, dialogs, suite}, controller(ui) {
+      : client(c), window(c.session, c.display), ui{c.session, window, dialogs, suite}, controller(ui) {
+    ui.state.display = c.display;
     window.Attach(&controller);
     ShowStartUpContents(ui);
     SetInitialEntryState(ui);
@@ -175,16 +181,16 @@ TEST(MainWindowStartUp, ShowsTheClientWithRecords) {
   EXPECT_EQ(w.windowTitle().toStdString(), "Journal Posting (ACME)");
   EXPECT_EQ(w.Text(22), "Current Period Postings for period ending: 12/31/02");
   EXPECT_EQ(w.Text(101), "  12");
-  EXPECT_EQ(w.Text(102), client.session.carriedJournal);
+  EXPECT_EQ(w.Text(102), p.ui.state.defaults.CarriedJournal(client.session));
   EXPECT_EQ(w.Text(213), "  11");
   EXPECT_EQ(w.Text(214), FormatNumber("##,###,###.##", DoubleFromCents(client.session.journalTotal)));
   ASSERT_EQ(w.ListCount(), 11);
   for (int n = 1; n <= 11; ++n) EXPECT_EQ(w.ListLine(n - 1), client.session.ListLine(n));
 
-  EXPECT_EQ(client.session.recordNumber, 12);
-  EXPECT_EQ(client.session.entry[1], "12");
-  EXPECT_EQ(client.session.entry[2], client.session.Line(11).Journal());
-  EXPECT_EQ(client.session.currentField, 103);
+  EXPECT_EQ(p.ui.state.recordNumber, 12);
+  EXPECT_EQ(p.ui.state.entry[1], "12");
+  EXPECT_EQ(p.ui.state.entry[2], client.session.Line(11).Journal());
+  EXPECT_EQ(p.ui.state.currentField, 103);
   EXPECT_EQ(w.FocusedControl(), 103);
   EXPECT_TRUE(w.MarkerShown(603));
   EXPECT_FALSE(w.MarkerShown(602));
@@ -206,9 +212,9 @@ TEST(MainWindowStartUp, EmptyClientWithoutSettings) {
   EXPECT_EQ(w.Text(213), "   0");
   EXPECT_EQ(w.Text(214), "         0.00");
   EXPECT_EQ(w.ListCount(), 0);
-  EXPECT_EQ(client.session.recordNumber, 0);
-  EXPECT_EQ(client.session.entry[1], "1");
-  EXPECT_EQ(client.session.currentField, 102);
+  EXPECT_EQ(p.ui.state.recordNumber, 0);
+  EXPECT_EQ(p.ui.state.entry[1], "1");
+  EXPECT_EQ(p.ui.state.currentField, 102);
   EXPECT_EQ(w.FocusedControl(), 102);
   EXPECT_TRUE(w.MarkerShown(602));
   EXPECT_FALSE(w.MarkerShown(603));
@@ -249,7 +255,7 @@ TEST(MainWindowStartUp, ListOpensScrolledToTheEndOnTheFirstEvent) {
   auto* view = static_cast<PostedListView*>(p.window.Control(24));
   EXPECT_EQ(p.window.ListTopIndex(), std::min(40 - 13, view->verticalScrollBar()->maximum()));
   EXPECT_GT(p.window.ListTopIndex(), 0);
-  EXPECT_TRUE(client.session.listScrolled);
+  EXPECT_TRUE(p.ui.state.listScrolled);
   p.window.Close();
 }
 
@@ -257,7 +263,7 @@ TEST(MainWindowStartUp, ListOpensScrolledToTheEndOnTheFirstEvent) {
 
 TEST(MainWindowLayout, ControlsSitAtTheirDialogUnits) {
   Client client("GEOM", 3);
-  QtMainWindow w(client.session);
+  QtMainWindow w(client.session, client.display);
 
   // Dialog units come from the window font: a quarter of the average width
   // of A-Z a-z, an eighth of the height.
@@ -312,7 +318,7 @@ TEST(MainWindowLayout, ControlsSitAtTheirDialogUnits) {
 // two units high just below the fields; an id that is no marker makes none.
 TEST(MainWindowLayout, MarkersSitUnderTheirColumns) {
   Client client("MARK", 3);
-  QtMainWindow w(client.session);
+  QtMainWindow w(client.session, client.display);
   struct Place {
     int id, x, width;
   };
@@ -364,7 +370,7 @@ TEST(MainWindowLayout, WholeListLineFitsTheListAtEveryScreenWidth) {
 
 TEST(MainWindowLayout, LabelsFontsAndColours) {
   Client client("LOOK", 1);
-  QtMainWindow w(client.session);
+  QtMainWindow w(client.session, client.display);
   struct Align {
     int id;
     Qt::Alignment horizontal;
@@ -403,7 +409,7 @@ TEST(MainWindowLayout, LabelsFontsAndColours) {
 TEST(MainWindowLayout, PictureStripsOnlyAboveEightBitsPerPixel) {
   for (auto [depth, strips] : {std::pair{8, 0}, std::pair{4, 0}, std::pair{16, 2}, std::pair{32, 2}}) {
     Client client("DEPTH", 1, "123102", 1024, depth);
-    QtMainWindow w(client.session);
+    QtMainWindow w(client.session, client.display);
     auto found = w.ClientArea()->findChildren<QWidget*>("id21");
     EXPECT_EQ(static_cast<int>(found.size()), strips) << depth;
     if (strips) {
@@ -418,7 +424,7 @@ TEST(MainWindowLayout, PictureStripsOnlyAboveEightBitsPerPixel) {
 
 TEST(MainWindowLayout, MenusCarryTheirCaptionsAndIds) {
   Client client("MENU", 0);
-  QtMainWindow w(client.session);
+  QtMainWindow w(client.session, client.display);
   auto describe = [](QMenu* menu) {
     std::vector<std::string> out;
     for (QAction* a : menu->actions())
@@ -456,7 +462,7 @@ TEST(MainWindowLayout, MenusCarryTheirCaptionsAndIds) {
 
 struct Semantics : ::testing::Test {
   Client client{"EVENTS", 3};
-  QtMainWindow w{client.session};
+  QtMainWindow w{client.session, client.display};
   RecordingEvents events;
 
   void SetUp() override {
@@ -638,7 +644,7 @@ TEST(MainWindowClose, EveryWayEndsInOneWindowClosed) {
   };
   for (const Way& way : ways) {
     Client client("CLOSE", 1);
-    QtMainWindow w(client.session);
+    QtMainWindow w(client.session, client.display);
     RecordingEvents events;
     events.onCommand = [&](int id, int) {
       if (id == 2 || id == 429 || id == 501) w.Close();
@@ -745,7 +751,7 @@ TEST_F(Semantics, PauseWaitsWithTheWindowAliveAndFocusMessageIsAnEvent) {
 
 TEST(PostedList, KeepsCaseBlindOrderAndTheSelection) {
   Client client("LIST", 0);
-  QtMainWindow w(client.session);
+  QtMainWindow w(client.session, client.display);
   FillList(w, {"0001 a", "0002 B", "0003 c"});
   EXPECT_EQ(w.ListLine(0), "0001 a");
   EXPECT_EQ(w.ListLine(2), "0003 c");
@@ -775,7 +781,7 @@ TEST(PostedList, KeepsCaseBlindOrderAndTheSelection) {
 
 TEST(PostedList, ScrollsToATopLineAndSideways) {
   Client client("SCROLL", 0);
-  QtMainWindow w(client.session);
+  QtMainWindow w(client.session, client.display);
   std::vector<std::string> lines;
   for (int n = 1; n <= 50; ++n) lines.push_back(FormatNumber("0000", n) + "  line");
   FillList(w, lines);
@@ -907,7 +913,7 @@ TEST(MainWindowPicture, DemoClientScreenshot) {
   TempDir dir;
   ASSERT_TRUE(WriteDemoClient("DEMO"));
   PostingSession session;
-  ASSERT_TRUE(StartSessionCore(session, "", 1024, 768, 24).journalWritable);
+  ASSERT_TRUE(StartSessionCore(session, "").journalWritable);
   QtMainWindow w(session);
   FakeDialogs dialogs;
   SuiteModules suite;
@@ -959,7 +965,7 @@ TEST(MainWindowPicture, DemoClientScreenshot) {
 // scrolling it make the texts of the rows in view, not of every row.
 TEST(PostedList, FillMakesOnlyTheTextsOfTheRowsInView) {
   Client client("LAZY", 0);
-  QtMainWindow w(client.session);
+  QtMainWindow w(client.session, client.display);
   constexpr int kCount = 32767;
   std::vector<int> made;
   w.ListSetLines(kCount, [&made](int position) {
@@ -994,7 +1000,7 @@ TEST(PostedList, FillMakesOnlyTheTextsOfTheRowsInView) {
 // with a few filled rows only.
 TEST(PostedList, AddsAndRemovesOnTopOfAFill) {
   Client client("ADDS", 0);
-  QtMainWindow w(client.session);
+  QtMainWindow w(client.session, client.display);
   const std::vector<std::string> filled = {"0001 a", "0002 B", "0003 c", "0005 x_", "0005 xZ", "0006 e"};
   int made = 0;
   w.ListSetLines(static_cast<int>(filled.size()), [&](int position) {

@@ -272,7 +272,7 @@ TEST(PayrollDialogTexts, TitleShowsTheClientDirectoryAsGiven) {
 // Esc and the close button end the dialog like Cancel: nothing is posted.
 // On an 8-bit display the dialog has neither the picture nor the colours.
 TEST_F(QtPayrollDialogTest, EscapeAndCloseButtonCancel) {
-  session.screenDepth = 8;
+  ui.state.display.depth = 8;
   for (bool escape : {true, false}) {
     WhenShown script([escape](PayrollDialogWindow* d) {
       EXPECT_EQ(d->findChild<QLabel*>(QStringLiteral("picture21")), nullptr);
@@ -284,7 +284,7 @@ TEST_F(QtPayrollDialogTest, EscapeAndCloseButtonCancel) {
     EXPECT_EQ(RunPayrollDialog(ui), "0");
     EXPECT_EQ(payroll.Window()->Result(), PayrollDialogResult::Closed);
     EXPECT_EQ(session.recordCount, 0);
-    EXPECT_EQ(session.currentField, kDateField);
+    EXPECT_EQ(ui.state.currentField, kDateField);
   }
 }
 

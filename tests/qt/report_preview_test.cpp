@@ -73,7 +73,7 @@ struct RunningWindow {
   std::unique_ptr<PostingController> controller;
 
   explicit RunningWindow(const std::string& argumentText) {
-    StartSessionCore(session, argumentText, 1024, 768, 24);
+    StartSessionCore(session, argumentText);
     window = std::make_unique<QtMainWindow>(session);
     ui = std::unique_ptr<UiContext>(new UiContext{session, *window, dialogs, suite, nullptr});
     controller = std::make_unique<PostingController>(*ui);

@@ -78,7 +78,7 @@ TEST_F(FailedChangeOnScreen, AnInsertThatCannotBeSavedStaysInInsertMode) {
   const books::Snapshot before = books::TakeBooks("DEMO");
   dialogs.askAnswers.push_back("2");
   window.MenuCommand(409);
-  ASSERT_TRUE(session.insertMode);
+  ASSERT_TRUE(ui.state.insertMode);
   TypeAllButTheLastEnter("5.00");
   FaultyFileSystem fs;
   fs.FailNth(FsCall::Write, 1, ENOSPC, true);  // the disk is full
@@ -86,14 +86,14 @@ TEST_F(FailedChangeOnScreen, AnInsertThatCannotBeSavedStaysInInsertMode) {
   window.Enter();
   ASSERT_TRUE(fs.Fired());
   ExpectNotMadeMessage("The line was not inserted.", ENOSPC);
-  EXPECT_TRUE(session.insertMode);
+  EXPECT_TRUE(ui.state.insertMode);
   EXPECT_EQ(window.Text(kEntryCaption), "Insert Record 2");
   EXPECT_EQ(EntryTexts(), typed);
   EXPECT_EQ(books::TakeBooks("DEMO"), before);
 
   fs.Reset();
   window.Enter();
-  EXPECT_FALSE(session.insertMode);
+  EXPECT_FALSE(ui.state.insertMode);
   EXPECT_EQ(StoredCount(), 4);
   EXPECT_EQ(Stored(2).description, FixedText("Rent for June", 25));
 }

@@ -188,7 +188,7 @@ class HostileAmounts : public EntryTest, public ::testing::WithParamInterface<st
       case Op::Insert:
         dialogs.askAnswers.push_back("1");
         window.MenuCommand(409);
-        ASSERT_TRUE(session.insertMode);
+        ASSERT_TRUE(ui.state.insertMode);
         TypeTheLine();
         break;
     }

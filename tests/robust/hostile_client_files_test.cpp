@@ -109,26 +109,20 @@ std::vector<std::string> RunSession() {
     damaged();
   };
   change("posting", [&](FileFailure& f) {
-    SetEntryLine(session, {std::to_string(session.recordCount + 1), "GJ", "113026", "R900", "Rent for November", "6010",
-                    "1100.00"});
-    PostTransactionAllOrNothing(session, f);
+    PostTransactionAllOrNothing(session, LineOfTexts({std::to_string(session.recordCount + 1), "GJ", "113026", "R900", "Rent for November", "6010",
+                    "1100.00"}), f);
   });
   change("receivables posting", [&](FileFailure& f) {
-    SetEntryLine(session, {std::to_string(session.recordCount + 1), "SJ", "113026", "2050", "$BAKER Bakery order I",
-                    "1200", "-300.00"});
-    PostTransactionAllOrNothing(session, f);
+    PostTransactionAllOrNothing(session, LineOfTexts({std::to_string(session.recordCount + 1), "SJ", "113026", "2050", "$BAKER Bakery order I",
+                    "1200", "-300.00"}), f);
   });
   change("payables posting", [&](FileFailure& f) {
-    SetEntryLine(session, {std::to_string(session.recordCount + 1), "PJ", "113026", "3050", ".OFFICE Paper and toner I",
-                    "6010", "-45.00"});
-    PostTransactionAllOrNothing(session, f);
+    PostTransactionAllOrNothing(session, LineOfTexts({std::to_string(session.recordCount + 1), "PJ", "113026", "3050", ".OFFICE Paper and toner I",
+                    "6010", "-45.00"}), f);
   });
   change("delete", [&](FileFailure& f) { DeletePostedLineAllOrNothing(session, "   5", f); });
   change("insert", [&](FileFailure& f) {
-    SetEntryLine(session, {"", "GJ", "110126", "1000", "$CARSON Opening invoice I", "1200", "75.25"});
-    session.insertMode = true;
-    session.insertPosition = "2";
-    InsertPostedLineAllOrNothing(session, "2", f);
+    InsertPostedLineAllOrNothing(session, LineOfTexts({"2", "GJ", "110126", "1000", "$CARSON Opening invoice I", "1200", "75.25"}), f);
   });
   OpenJournalNotes(ui);
   damaged();

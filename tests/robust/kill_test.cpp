@@ -96,14 +96,14 @@ bool RunOperation(PostingSession& s, int i) {
   }
   FileFailure failure;
   if (kind < 60 || count < 2) {
-    s.entry.text = {"", std::to_string(count + 1), journal, "113026", reference, description, account, Amount(cents)};
-    return PostTransactionAllOrNothing(s, failure).status == PostStatus::Stored;
+    const LineToPost post{std::to_string(count + 1), journal, "113026", reference, description, account, Amount(cents)};
+    return PostTransactionAllOrNothing(s, post, failure).status == PostStatus::Stored;
   }
   const int line = 1 + pick(count);
   if (kind < 75) {
     if (description.size() > 25) description.resize(25);
-    s.entry.text = {"", std::to_string(line), journal, "113026", reference, description, account, Amount(cents)};
-    return PostTransactionAllOrNothing(s, failure).status == PostStatus::Stored;
+    const LineToPost post{std::to_string(line), journal, "113026", reference, description, account, Amount(cents)};
+    return PostTransactionAllOrNothing(s, post, failure).status == PostStatus::Stored;
   }
   if (kind < 88) {
     char number[8];
@@ -111,10 +111,8 @@ bool RunOperation(PostingSession& s, int i) {
     return DeletePostedLineAllOrNothing(s, number, failure).status == PostStatus::Stored;
   }
   if (description.size() > 25) description.resize(25);
-  s.entry.text = {"", "", journal, "113026", reference, description, account, Amount(cents)};
-  s.insertMode = true;
-  s.insertPosition = std::to_string(line);
-  return InsertPostedLineAllOrNothing(s, std::to_string(line), failure).status == PostStatus::Stored;
+  const LineToPost post{std::to_string(line), journal, "113026", reference, description, account, Amount(cents)};
+  return InsertPostedLineAllOrNothing(s, post, failure).status == PostStatus::Stored;
 }
 
 // The program's start, as the child runs it: lock, recovery, start-up.

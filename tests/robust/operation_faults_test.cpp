@@ -32,46 +32,40 @@ const LocalClock kClock = FixedClock(2026, 11, 30);
 
 struct Operation {
   const char* name;
-  std::function<void(PostingSession&)> prepare;            // the entry line as typed
-  std::function<bool(PostingSession&, FileFailure&)> run;  // true when made
+  LineToPost line;  // the entry line as typed
+  std::function<bool(PostingSession&, const LineToPost&, FileFailure&)> run;  // true when made
 };
 
-bool Post(PostingSession& s, FileFailure& failure) {
-  PostResult r = PostTransactionAllOrNothing(s, failure);
+bool Post(PostingSession& s, const LineToPost& line, FileFailure& failure) {
+  PostResult r = PostTransactionAllOrNothing(s, line, failure);
   return !failure && r.status == PostStatus::Stored;
 }
 
 const std::vector<Operation>& Operations() {
   static const std::vector<Operation> operations = {
-      {"posting", [](PostingSession& s) { SetEntryLine(s, {"15", "GJ", "113026", "R900", "Rent for November", "6010", "1100.00"}); },
+      {"posting", LineOfTexts({"15", "GJ", "113026", "R900", "Rent for November", "6010", "1100.00"}),
        Post},
       {"posting with a memo split",
-       [](PostingSession& s) {
-         SetEntryLine(s, {"15", "GJ", "113026", "R901", "Rent for November and December paid ahead", "6010", "2200.00"});
-       },
+       LineOfTexts({"15", "GJ", "113026", "R901", "Rent for November and December paid ahead", "6010", "2200.00"}),
        Post},
       {"receivables posting to a new invoice",
-       [](PostingSession& s) { SetEntryLine(s, {"15", "SJ", "113026", "2050", "$BAKER Bakery order I", "1200", "-300.00"}); },
+       LineOfTexts({"15", "SJ", "113026", "2050", "$BAKER Bakery order I", "1200", "-300.00"}),
        Post},
       {"receivables payment on an invoice",
-       [](PostingSession& s) { SetEntryLine(s, {"15", "CR", "113026", "2045", "$ACME Second payment P", "1010", "-200.00"}); },
+       LineOfTexts({"15", "CR", "113026", "2045", "$ACME Second payment P", "1010", "-200.00"}),
        Post},
       {"rewrite of a receivables line",
-       [](PostingSession& s) { SetEntryLine(s, {"4", "SJ", "110526", "2045", "$ACME Corrected invoice I", "4020", "-1300.00"}); },
+       LineOfTexts({"4", "SJ", "110526", "2045", "$ACME Corrected invoice I", "4020", "-1300.00"}),
        Post},
-      {"delete", [](PostingSession&) {},
-       [](PostingSession& s, FileFailure& f) {
+      {"delete", LineToPost{},
+       [](PostingSession& s, const LineToPost&, FileFailure& f) {
          LineChange c = DeletePostedLineAllOrNothing(s, "   5", f);
          return !f && c.status == PostStatus::Stored;
        }},
       {"insert",
-       [](PostingSession& s) {
-         SetEntryLine(s, {"", "GJ", "110126", "1000", "$CARSON Opening invoice I", "1200", "75.25"});
-         s.insertMode = true;
-         s.insertPosition = "2";
-       },
-       [](PostingSession& s, FileFailure& f) {
-         LineChange c = InsertPostedLineAllOrNothing(s, "2", f);
+       LineOfTexts({"2", "GJ", "110126", "1000", "$CARSON Opening invoice I", "1200", "75.25"}),
+       [](PostingSession& s, const LineToPost& line, FileFailure& f) {
+         LineChange c = InsertPostedLineAllOrNothing(s, line, f);
          return !f && c.status == PostStatus::Stored;
        }},
   };
@@ -83,15 +77,15 @@ struct SessionView {
   int count;
   MoneyCents journalTotal, referenceTotal;
   std::vector<std::string> lines;
-  std::array<std::string, 8> entry;
-  bool insertMode;
+  std::array<std::uint8_t, PostedLine::kSize> lastTaken;  // the entry line's defaults follow it
+  bool lineTaken;
 
   explicit SessionView(const PostingSession& s)
       : count(s.recordCount),
         journalTotal(s.journalTotal),
         referenceTotal(s.referenceTotal),
-        entry(s.entry.text),
-        insertMode(s.insertMode) {
+        lastTaken(s.lastTaken.Bytes()),
+        lineTaken(s.lineTaken) {
     for (int n = 1; n <= static_cast<int>(s.lines.size()); ++n) lines.push_back(s.ListLine(n));
   }
   bool operator==(const SessionView&) const = default;
@@ -123,10 +117,10 @@ TEST(OperationFaults, EveryFailedCallIsReportedAndTheBooksStayAsBefore) {
       books::Snapshot before = books::TakeBooks("DEMO");
       PostingSession session;
       StartRecoveredSession(session, "DEMO", kClock);
-      operation.prepare(session);
+
       FaultyFileSystem fs;
       FileFailure failure;
-      ASSERT_TRUE(operation.run(session, failure)) << failure.Describe();
+      ASSERT_TRUE(operation.run(session, operation.line, failure)) << failure.Describe();
       for (int k = 0; k < static_cast<int>(FsCall::kCount); ++k) calls[k] = fs.Count(static_cast<FsCall>(k));
       EXPECT_EQ(fs.Count(FsCall::Sync), 2) << "syncs per operation";
       after = books::TakeBooks("DEMO");
@@ -145,13 +139,13 @@ TEST(OperationFaults, EveryFailedCallIsReportedAndTheBooksStayAsBefore) {
         {
           PostingSession session;
           StartRecoveredSession(session, "DEMO", kClock);
-          operation.prepare(session);
+    
           const SessionView was(session);
           FileFailure failure;
           {
             FaultyFileSystem fs;
             fs.FailNth(fault.kind, n, fault.error, fault.persistent);
-            made = operation.run(session, failure);
+            made = operation.run(session, operation.line, failure);
             ASSERT_TRUE(fs.Fired());
           }
           if (blank) {

@@ -41,7 +41,7 @@ namespace {
 
 const LocalClock kClock = FixedClock(2026, 11, 30);
 
-// What the session holds that the check may change.
+// What the session and the entry line hold that the check may change.
 struct SessionView {
   int count;
   MoneyCents journalTotal, referenceTotal;
@@ -49,11 +49,11 @@ struct SessionView {
   std::array<std::string, 8> entry;
   MoneyCents checkGross, federalCarried;
 
-  explicit SessionView(const PostingSession& s)
+  SessionView(const PostingSession& s, const EntryState& state)
       : count(s.recordCount),
         journalTotal(s.journalTotal),
         referenceTotal(s.referenceTotal),
-        entry(s.entry.text),
+        entry(state.entry.text),
         checkGross(s.checkGross),
         federalCarried(s.federalCarried) {
     for (int n = 1; n <= static_cast<int>(s.lines.size()); ++n) lines.push_back(s.ListLine(n));
@@ -149,17 +149,11 @@ TEST_F(PayCheckFaults, ACheckLeavesTheBytesOfItsLinesPostedOneByOneWithOneCommit
       {"FW", "2120", "-120.00"}, {"SW", "2130", "-35.00"}, {"M2", "2130", "-10.00"},
   };
   FaultyFileSystem fs;
-  s.postingFromPayrollDialog = true;
   for (const auto& line : lines) {
-    s.entry[1] = std::to_string(s.recordCount + 1);
-    s.entry[2] = "PR";
-    s.entry[3] = "113026";
-    s.entry[4] = "1001";
-    s.entry[5] = base + line[0];
-    s.entry[6] = line[1];
-    s.entry[7] = line[2];
+    LineToPost post{std::to_string(s.recordCount + 1), "PR", "113026", "1001", base + line[0], line[1], line[2]};
+    post.fromPayrollDialog = true;
     FileFailure failure;
-    ASSERT_EQ(PostTransactionAllOrNothing(s, failure).status, PostStatus::Stored) << failure.Describe();
+    ASSERT_EQ(PostTransactionAllOrNothing(s, post, failure).status, PostStatus::Stored) << failure.Describe();
   }
   EXPECT_EQ(books::TakeBooks("DEMO"), after_);
   EXPECT_EQ(fs.Count(FsCall::Sync), 2 * static_cast<int>(lines.size()));
@@ -185,7 +179,7 @@ TEST_F(PayCheckFaults, EveryFailedCallIsReportedOnceAndTheBooksStayAsBeforeTheCh
         FaultyFileSystem fs;
         Screen screen;
         screen.Open([&] { fs.FailNth(fault.kind, n, fault.error, fault.persistent); });
-        const SessionView was(screen.session);
+        const SessionView was(screen.session, screen.ui.state);
         const std::vector<std::string> list = screen.window.List();
         // Shown again after the failure: the session and the list as before
         // the check, the dialog holding what was typed.
@@ -193,7 +187,7 @@ TEST_F(PayCheckFaults, EveryFailedCallIsReportedOnceAndTheBooksStayAsBeforeTheCh
         std::vector<std::string> listShownAgain;
         std::map<int, std::string> textsShownAgain;
         screen.payroll.scripts.push_back([&](FakePayrollDialog& d) {
-          shownAgain.emplace(screen.session);
+          shownAgain.emplace(screen.session, screen.ui.state);
           listShownAgain = screen.window.List();
           for (const auto& entry : kTyped) textsShownAgain[entry.first] = d.Text(entry.first);
           return PayrollDialogResult::Cancel;
@@ -220,7 +214,7 @@ TEST_F(PayCheckFaults, EveryFailedCallIsReportedOnceAndTheBooksStayAsBeforeTheCh
           EXPECT_EQ(listShownAgain, list);
           EXPECT_EQ(textsShownAgain, kTyped) << "the dialog must hold what was typed";
           // Cancelled then: as after any Cancel.
-          EXPECT_EQ(screen.session.currentField, kDateField);
+          EXPECT_EQ(screen.ui.state.currentField, kDateField);
           EXPECT_EQ(screen.window.Text(kAmountField), "");
         }
         EndSessionCore(screen.session, kClock);

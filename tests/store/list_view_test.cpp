@@ -102,14 +102,14 @@ TEST_F(ListViewTest, RebuildShowsExactlyTheLinesWithDrawingSuspended) {
   Format(6);
   ListRebuild(ui);
   Format(4, "new ");  // a shorter, changed journal
-  session.listScrolled = true;
+  ui.state.listScrolled = true;
   window.changes.clear();
   ListRebuild(ui);
   EXPECT_EQ(window.List(), Expected());
   ASSERT_EQ(window.changes.size(), 1u);
   EXPECT_FALSE(window.changes[0].drawing);
   EXPECT_TRUE(window.drawing);
-  EXPECT_FALSE(session.listScrolled);
+  EXPECT_FALSE(ui.state.listScrolled);
 }
 
 TEST_F(ListViewTest, PartialRefreshAfterDeleteAndInsert) {
@@ -129,11 +129,11 @@ TEST_F(ListViewTest, PartialRefreshAfterDeleteAndInsert) {
     Format(c.newCount, "moved ");
     for (int n = 1; n < c.n; ++n)  // lines before n did not change
       FormatPostedLine(session, n, Line("GJ", "010526", "R", "Line " + std::to_string(n), "1000", n));
-    session.listScrolled = true;
+    ui.state.listScrolled = true;
     window.changes.clear();
     ListRefreshFrom(ui, c.n, c.oldCount);
     EXPECT_EQ(window.List(), Expected()) << c.name;
-    EXPECT_FALSE(session.listScrolled);
+    EXPECT_FALSE(ui.state.listScrolled);
     EXPECT_TRUE(window.drawing);
     // Entries n..old count removed from the last down, then n..new count added.
     std::vector<std::string> order;
@@ -261,7 +261,7 @@ TEST_F(ListViewTest, LoadForEditingTakesTheWholeLineNumber) {
     const std::size_t asked = window.Messages().size();
     window.RightClickList();
     EXPECT_EQ(window.Text(kRecordNumberField), FormatNumber("0000", line)) << line;
-    EXPECT_EQ(session.recordNumber, line);
+    EXPECT_EQ(ui.state.recordNumber, line);
     EXPECT_EQ(window.Text(kDescriptionField), std::string(session.Line(line).Description())) << line;
     ASSERT_EQ(window.Messages().size(), asked + 1) << line;
     EXPECT_EQ(window.Messages().back().text, "Delete record " + PadLeft(std::to_string(line), 4) + " ?");

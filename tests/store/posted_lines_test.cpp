@@ -11,6 +11,7 @@
 #include "store/amount_text.h"
 #include "store/journal_store.h"
 #include "store/posted_lines.h"
+#include "ui/entry/entry_state.h"
 #include "support/journal_files.h"
 #include "support/temp_dir.h"
 
@@ -44,6 +45,7 @@ TEST(PostedListLine, NumberColumnAndNeverWrittenFields) {
 TEST(FormatPostedLine, ColumnsDefaultsAndCarriedJournal) {
   PostingSession s;
   GlTranRecord r = GlTranRecord::Decode(Line("PADJ", "013126", "77", "Adjust", "*", -1234.5).Encode().data());
+  LineDefaults defaults;
   FormatPostedLine(s, 3, r);
   ASSERT_EQ(s.lines.size(), 3u);  // grown to hold line 3
   const PostedLine& p = s.Line(3);
@@ -53,19 +55,19 @@ TEST(FormatPostedLine, ColumnsDefaultsAndCarriedJournal) {
   EXPECT_EQ(p.Account(), "*     ");
   EXPECT_EQ(p.AmountText(), "    -1234.50");
   EXPECT_EQ(p.Cents(), -123450);
-  EXPECT_EQ(s.ListLine(3), PostedListLine(3, r, s.screenWidth));
-  EXPECT_EQ(s.lineDefaults[2], "PADJ");
-  EXPECT_EQ(s.lineDefaults[3], "013126");
-  EXPECT_EQ(s.lineDefaults[4], "77   ");
-  EXPECT_EQ(s.lineDefaults[6], "*     ");
-  EXPECT_EQ(s.lineDefaults[7], "-1234.5");
-  EXPECT_EQ(s.carriedJournal, "PADJ");
+  EXPECT_EQ(s.ListLine(3), PostedListLine(3, r, kWideScreenWidth));
+  EXPECT_EQ(defaults.Fields(s)[2], "PADJ");
+  EXPECT_EQ(defaults.Fields(s)[3], "013126");
+  EXPECT_EQ(defaults.Fields(s)[4], "77   ");
+  EXPECT_EQ(defaults.Fields(s)[6], "*     ");
+  EXPECT_EQ(defaults.Fields(s)[7], "-1234.5");
+  EXPECT_EQ(defaults.CarriedJournal(s), "PADJ");
   // A record just written is taken as it is stored: cut or blank-filled.
   FormatPostedLine(s, 1, Line("GJ", "010126", "1", "A description of thirty chars!", "1000", 2));
   EXPECT_EQ(s.lines.size(), 3u);
-  EXPECT_EQ(s.carriedJournal, "GJ  ");
+  EXPECT_EQ(defaults.CarriedJournal(s), "GJ  ");
   EXPECT_EQ(s.Line(1).Description(), "A description of thirty c");
-  EXPECT_EQ(s.lineDefaults[4], "1    ");
+  EXPECT_EQ(defaults.Fields(s)[4], "1    ");
 }
 
 TEST(PlainAmountText, NoMaskNoPadding) {
@@ -207,14 +209,15 @@ TEST_F(PostedLinesTest, LoadFormatsEveryLineAndKeepsTheControlTotal) {
   WriteControl(session, control);
   ASSERT_TRUE(OpenJournalStore(session));
   session.lines.resize(9);  // lines from before: gone after the load
+  LineDefaults defaults;
   LoadPostedLines(session);
   ASSERT_EQ(session.lines.size(), 4u);
   EXPECT_EQ(session.ListLine(2).substr(0, 4), "0002");
   EXPECT_EQ(session.Line(4).Description(), "Four" + std::string(21, ' '));
   EXPECT_EQ(session.referenceTotal, 1200);
   EXPECT_EQ(session.journalTotal, 9999);
-  EXPECT_EQ(session.carriedJournal, "CR  ");
-  EXPECT_EQ(session.lineDefaults[7], "7");
+  EXPECT_EQ(defaults.CarriedJournal(session), "CR  ");
+  EXPECT_EQ(defaults.Fields(session)[7], "7");
 }
 
 TEST_F(PostedLinesTest, TotalsFromTheFileAndFromTheLinesAgreeLineForLine) {
@@ -250,11 +253,12 @@ TEST_F(PostedLinesTest, NoLinesWhenTheCountIsZeroOrNegative) {
     control.count = static_cast<std::int16_t>(count);
     WriteControl(session, control);
     ASSERT_TRUE(OpenJournalStore(session));
-    session.carriedJournal = "KEEP";
+    LineDefaults defaults;
+    defaults.CarriedJournal(session) = "KEEP";
     LoadPostedLines(session);
     EXPECT_TRUE(session.lines.empty());
     EXPECT_EQ(session.referenceTotal, 0);
-    EXPECT_EQ(session.carriedJournal, "KEEP");
+    EXPECT_EQ(defaults.CarriedJournal(session), "KEEP");
     RecomputeTotals(session);
     EXPECT_EQ(session.journalTotal, 0);
   }
@@ -266,13 +270,14 @@ TEST_F(PostedLinesTest, CountBeyondTheFileListsZeroLines) {
   control.count = 40;
   WriteControl(session, control);
   ASSERT_TRUE(OpenJournalStore(session));
+  LineDefaults defaults;
   LoadPostedLines(session);
   ASSERT_EQ(session.lines.size(), 40u);
   EXPECT_EQ(session.ListLine(40), PostedListLine(40, GlTranRecord::Decode(std::array<std::uint8_t, 54>{}.data()),
-                                                      session.screenWidth));
+                                                      kWideScreenWidth));
   EXPECT_EQ(session.Line(40).Cents(), 0);
   EXPECT_EQ(session.referenceTotal, 0);  // the zero lines started a new group
-  EXPECT_EQ(session.lineDefaults[2], std::string(4, '\0'));
+  EXPECT_EQ(defaults.Fields(session)[2], std::string(4, '\0'));
   EXPECT_EQ(std::filesystem::file_size("DEMO/GLTRAN"), 2 * GlTranRecord::kSize);  // nothing written
 }
 

@@ -94,7 +94,7 @@ TEST(StartRefusal, TheMessageNamesTheCause) {
     {
       FaultyFileSystem faults;
       if (c.failOpensWith != 0) faults.FailNth(FsCall::Open, 1, c.failOpensWith, true);
-      status = StartSessionCore(session, c.argumentText, 1024, 768, 24, ZeroTime);
+      status = StartSessionCore(session, c.argumentText, ZeroTime);
     }
     EndSessionCore(session, ZeroTime);
     ASSERT_FALSE(status.journalWritable);

@@ -12,6 +12,7 @@
 #include "store/journal_store.h"
 #include "store/posted_lines.h"
 #include "store/start_up.h"
+#include "ui/entry/entry_state.h"
 #include "support/journal_files.h"
 #include "support/temp_dir.h"
 
@@ -257,7 +258,7 @@ TEST_F(SessionTest, TimeLogOnlyWhenTheFlagIsCapitalY) {
   for (auto& c : cases) {
     std::filesystem::remove_all("ACME");
     MakeClient("ACME", c.flag, {});  // also with no records
-    StartStatus status = StartSessionCore(session, "01ACME", 1024, 768, 24, clock);
+    StartStatus status = StartSessionCore(session, "01ACME", clock);
     EXPECT_TRUE(status.journalWritable);
     EndSessionCore(session, clock);
     EndSessionCore(session, clock);  // a second shutdown adds nothing
@@ -269,12 +270,10 @@ TEST_F(SessionTest, StartUpFillsTheSession) {
   MakeClient("ACME ", 'Y', {Line("GJ", "013126", "A", "One", "1000", 10), Line("CD", "013126", "A", "Two", "*", 2.5),
                             Line("CR", "020126", "A", "Three", "2000", -4)});
   WriteFileBytes("FICA.RAT", FicaRecord("6.2", "", "168600", "1.45", "", "0"));
-  session.autoComplete = false;
-  session.referenceIncrement = false;
-  session.signReversal = true;
   session.lines.resize(7);
-  session.lineDefaults[5] = "stale";
-  StartStatus status = StartSessionCore(session, "07ACME ", 1280, 1024, 32, clock);
+  LineDefaults defaults;
+  defaults.Fields(session)[5] = "stale";
+  StartStatus status = StartSessionCore(session, "07ACME ", clock);
   EXPECT_TRUE(status.journalWritable);
   EXPECT_TRUE(status.clientDirectoryFound);
   EXPECT_EQ(session.launchCode, 7);
@@ -287,14 +286,13 @@ TEST_F(SessionTest, StartUpFillsTheSession) {
   EXPECT_EQ(session.referenceTotal, 600);
   ASSERT_EQ(session.lines.size(), 3u);
   EXPECT_EQ(session.ListLine(1), PostedListLine(1, ReadTransaction(session, 1), 1280));
-  EXPECT_EQ(session.lineDefaults[5], "Three" + std::string(20, ' '));
-  EXPECT_EQ(session.carriedJournal, "CR  ");
-  EXPECT_EQ(session.screenWidth, 1280);
-  EXPECT_EQ(session.screenHeight, 1024);
-  EXPECT_EQ(session.screenDepth, 32);
-  EXPECT_TRUE(session.autoComplete);
-  EXPECT_FALSE(session.signReversal);
-  EXPECT_TRUE(session.referenceIncrement);
+  EXPECT_EQ(defaults.Fields(session)[5], "Three" + std::string(20, ' '));
+  EXPECT_EQ(defaults.CarriedJournal(session), "CR  ");
+  // The entry switches start as the window's entry state starts.
+  const EntryState window;
+  EXPECT_TRUE(window.autoComplete);
+  EXPECT_FALSE(window.signReversal);
+  EXPECT_TRUE(window.referenceIncrement);
   EXPECT_TRUE(session.journal.transactions.IsOpen());
   EndSessionCore(session, clock);
   EXPECT_FALSE(session.journal.transactions.IsOpen());
@@ -304,7 +302,7 @@ TEST_F(SessionTest, StartUpFillsTheSession) {
 }
 
 TEST_F(SessionTest, MissingClientDirectory) {
-  StartStatus status = StartSessionCore(session, "", 1024, 768, 24, clock);
+  StartStatus status = StartSessionCore(session, "", clock);
   EXPECT_EQ(session.clientDirectory, "DEMO");
   EXPECT_FALSE(status.journalWritable);
   EXPECT_FALSE(status.clientDirectoryFound);
@@ -318,7 +316,7 @@ TEST_F(SessionTest, GarbageClientFilesDoNotStopStartUp) {
   WriteFileBytes("ACME/CLIENT", std::vector<std::uint8_t>(10, 0xFF));
   WriteFileBytes("ACME/GLTRAN", std::vector<std::uint8_t>(70, 0));  // one line and a scrap of NULs
   WriteFileBytes("FICA.RAT", std::vector<std::uint8_t>(3, 0));
-  StartStatus status = StartSessionCore(session, "01ACME", 800, 600, 8, clock);
+  StartStatus status = StartSessionCore(session, "01ACME", clock);
   EXPECT_TRUE(status.journalWritable);
   EXPECT_EQ(session.client.periodEnd, "");
   EXPECT_EQ(session.client.periodInYear, 0);
@@ -340,7 +338,7 @@ TEST_F(SessionTest, ClientInUseByAnotherRun) {
   if (pid == 0) {
     ::close(release[1]);
     PostingSession first;
-    char c = StartSessionCore(first, "01ACME", 1024, 768, 24, clock).journalWritable ? 'Y' : 'N';
+    char c = StartSessionCore(first, "01ACME", clock).journalWritable ? 'Y' : 'N';
     (void)!::write(ready[1], &c, 1);
     (void)!::read(release[0], &c, 1);
     EndSessionCore(first, clock);
@@ -351,7 +349,7 @@ TEST_F(SessionTest, ClientInUseByAnotherRun) {
   char started = 0;
   ASSERT_EQ(::read(ready[0], &started, 1), 1);
   EXPECT_EQ(started, 'Y');
-  StartStatus status = StartSessionCore(session, "01ACME", 1024, 768, 24, clock);
+  StartStatus status = StartSessionCore(session, "01ACME", clock);
   EXPECT_FALSE(status.journalWritable);
   EXPECT_TRUE(status.clientDirectoryFound);
   EXPECT_TRUE(session.lines.empty());

@@ -27,6 +27,6 @@ void StartRecoveredSession(PostingSession& session, const std::string& client, c
   ASSERT_TRUE(StartTestSession(session, client, clock).journalWritable);
 }
 
-void SetEntryLine(PostingSession& session, const std::vector<std::string>& texts) {
-  for (int i = 1; i <= 7; ++i) session.entry[i] = texts.at(static_cast<std::size_t>(i - 1));
+LineToPost LineOfTexts(const std::vector<std::string>& texts) {
+  return LineToPost{texts.at(0), texts.at(1), texts.at(2), texts.at(3), texts.at(4), texts.at(5), texts.at(6)};
 }

@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "ledger/line_to_post.h"
 #include "session/posting_session.h"
 #include "store/start_up.h"
 #include "support/book_files.h"
@@ -24,6 +25,6 @@ void RestoreDemoClient();
 // it; fails the running test when either does not work.
 void StartRecoveredSession(PostingSession& session, const std::string& client, const LocalClock& clock);
 
-// Puts the seven texts of an entry line (record number to amount) into the
-// session as typed.
-void SetEntryLine(PostingSession& session, const std::vector<std::string>& texts);
+// The line of seven texts as an entry line holds them (record number to
+// amount).
+LineToPost LineOfTexts(const std::vector<std::string>& texts);

@@ -142,4 +142,5 @@ class QuietEvents : public WindowEvents {
   void AnyEvent() override {}
   void CloseBox() override {}
   void WindowClosed() override {}
+  bool ListScrolled() const override { return false; }
 };

@@ -42,19 +42,13 @@ void Put(const std::filesystem::path& path, const Bytes& bytes) {
 int Post(const std::string& clientDirectory, int failAtWrite) {
   PostingSession session;
   StartTestSession(session, clientDirectory, ZeroTime);
-  session.entry[1] = std::to_string(session.recordCount + 1);
-  session.entry[2] = "GEN";
-  session.entry[3] = "061024";
-  session.entry[4] = "9";
-  session.entry[5] = "Rent";
-  session.entry[6] = "5000";
-  session.entry[7] = "1.00";
+  const LineToPost line{std::to_string(session.recordCount + 1), "GEN", "061024", "9", "Rent", "5000", "1.00"};
   int writes = 0;
   {
     FaultyFileSystem fs;
     if (failAtWrite > 0) fs.FailNth(FsCall::Write, failAtWrite, EIO);
     FileFailure failure;
-    const PostResult r = PostTransactionAllOrNothing(session, failure);
+    const PostResult r = PostTransactionAllOrNothing(session, line, failure);
     EXPECT_EQ(r.status, PostStatus::Stored) << failure.Describe();
     EXPECT_EQ(fs.Fired(), failAtWrite > 0);
     writes = fs.Count(FsCall::Write);

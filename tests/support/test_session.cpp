@@ -11,5 +11,5 @@ LocalClock FixedClock(int year, int month, int day) {
 std::tm ZeroTime() { return std::tm{}; }
 
 StartStatus StartTestSession(PostingSession& session, const std::string& clientDirectory, const LocalClock& clock) {
-  return StartSessionCore(session, "01" + clientDirectory, 1024, 768, 24, clock);
+  return StartSessionCore(session, "01" + clientDirectory, clock);
 }

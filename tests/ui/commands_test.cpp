@@ -107,14 +107,14 @@ class ControllerTest : public ::testing::Test {
       lines.push_back({"GJ", "120102", std::to_string(i), "LINE " + std::to_string(i), "1000", 100 * i});
     if (!lines.empty()) client.AddTransactions(lines);
     StartTestSession(session, "DEMO", kClock);
-    session.currentField = records > 0 ? 103 : 102;
+    ui.state.currentField = records > 0 ? 103 : 102;
     std::vector<std::string> listLines;
     for (int n = 1; n <= static_cast<int>(session.lines.size()); ++n) listLines.push_back(session.ListLine(n));
     window.ListSetLines(listLines);
-    window.SetFocus(session.currentField);
+    window.SetFocus(ui.state.currentField);
     window.Attach(&controller);
     window.SetText(101, FormatNumber("####", session.recordCount + 1));
-    window.SetText(102, session.carriedJournal);
+    window.SetText(102, ui.state.defaults.CarriedJournal(session));
     window.SetText(219, kStartupSwitchesText);
     window.focusCalls.clear();
   }
@@ -159,28 +159,28 @@ TEST_F(ControllerTest, FocusRulesAfterHelpAndInfoCommands) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command);
-    session.currentField = c.current;
-    session.resumeField = c.resumeBefore;
+    ui.state.currentField = c.current;
+    ui.state.resumeField = c.resumeBefore;
     window.focusCalls.clear();
     window.MenuCommand(c.command);
     EXPECT_EQ(window.focusCalls, c.focusCalls);
     EXPECT_EQ(window.FocusedControl(), c.focusCalls.back());
-    EXPECT_EQ(session.resumeField, c.resumeAfter);
+    EXPECT_EQ(ui.state.resumeField, c.resumeAfter);
   }
 }
 
 // Rule C moves the focus but never changes ResumeField.
 TEST_F(ControllerTest, InsertCommandUsesRuleC) {
-  session.insertMode = true;  // a second insert command only moves the focus
+  ui.state.insertMode = true;  // a second insert command only moves the focus
   struct Case {
     int resumeBefore, focus;
   };
   for (Case c : {Case{0, 103}, Case{250, 103}, Case{106, 106}, Case{101, 101}}) {
     SCOPED_TRACE(c.resumeBefore);
-    session.resumeField = c.resumeBefore;
+    ui.state.resumeField = c.resumeBefore;
     window.MenuCommand(409);
     EXPECT_EQ(window.FocusedControl(), c.focus);
-    EXPECT_EQ(session.resumeField, c.resumeBefore);
+    EXPECT_EQ(ui.state.resumeField, c.resumeBefore);
   }
 }
 
@@ -240,22 +240,22 @@ TEST_F(ControllerTest, ListEventsInsertAndEnterAreHandedOver) {
   EXPECT_EQ(session.recordCount, 20);  // answered No
 
   dialogs.askAnswers.push_back("5");
-  session.resumeField = 0;
+  ui.state.resumeField = 0;
   window.MenuCommand(409);
   ASSERT_EQ(dialogs.asked.size(), 1u);
   EXPECT_EQ(dialogs.asked[0].title, "Insert Record Number");
-  EXPECT_TRUE(session.insertMode);
+  EXPECT_TRUE(ui.state.insertMode);
   EXPECT_EQ(window.FocusedControl(), 103);
-  EXPECT_EQ(session.resumeField, 0);
+  EXPECT_EQ(ui.state.resumeField, 0);
 }
 
 TEST_F(ControllerTest, EnterAndFieldCommandsReachTheEntryLine) {
   window.Type(102, "GJ");
   window.Enter();  // leaves the journal field for the date
   EXPECT_EQ(window.FocusedControl(), 103);
-  EXPECT_EQ(session.currentField, 103);
+  EXPECT_EQ(ui.state.currentField, 103);
   controller.Command(104, 0);
-  EXPECT_EQ(session.currentField, 104);
+  EXPECT_EQ(ui.state.currentField, 104);
 }
 
 // ---- Help and information boxes -------------------------------------------
@@ -318,14 +318,14 @@ TEST_F(ControllerTest, PayrollCodesMessageBox) {
 TEST_F(ControllerTest, HelpKeyOpensHelpOrTheChartInTheAccountField) {
   client.AddAccount(Account("4010", "SALES"));
 
-  session.currentField = 103;
+  ui.state.currentField = 103;
   window.HelpKey();
   EXPECT_EQ(dialogs.helpTopics, (std::vector<std::string>{"JournalPosting"}));
   EXPECT_TRUE(dialogs.listsShown.empty());
   EXPECT_EQ(window.FocusedControl(), 103);
 
   window.Click(106);
-  session.currentField = 106;
+  ui.state.currentField = 106;
   window.SetText(106, "12");
   window.HelpKey();  // no choice: the field keeps its text
   ASSERT_EQ(dialogs.listsShown.size(), 1u);
@@ -334,7 +334,7 @@ TEST_F(ControllerTest, HelpKeyOpensHelpOrTheChartInTheAccountField) {
   EXPECT_EQ(window.FocusedControl(), 106);
 
   dialogs.listAnswers.push_back(0);
-  session.resumeField = 104;  // F1 in the account field ignores ResumeField
+  ui.state.resumeField = 104;  // F1 in the account field ignores ResumeField
   window.HelpKey();
   EXPECT_EQ(window.Text(106), "4010  ");
   EXPECT_EQ(window.FocusedControl(), 106);
@@ -412,9 +412,9 @@ TEST_F(ControllerTest, SwitchesLineIsRebuiltAfterEachFlipAndFocusStays) {
     if (s.command == 412) reversal = !reversal;
     if (s.command == 411) increment = !increment;
     EXPECT_EQ(window.Text(219), s.line);
-    EXPECT_EQ(session.autoComplete, autoComplete);
-    EXPECT_EQ(session.signReversal, reversal);
-    EXPECT_EQ(session.referenceIncrement, increment);
+    EXPECT_EQ(ui.state.autoComplete, autoComplete);
+    EXPECT_EQ(ui.state.signReversal, reversal);
+    EXPECT_EQ(ui.state.referenceIncrement, increment);
   }
   EXPECT_TRUE(window.focusCalls.empty());
   EXPECT_EQ(window.FocusedControl(), 105);
@@ -424,10 +424,10 @@ TEST_F(ControllerTest, SwitchesLineIsRebuiltAfterEachFlipAndFocusStays) {
 
 TEST_F(ControllerTest, FirstEventScrollsTheLastThirteenRecordsIntoView) {
   Start(15);
-  EXPECT_FALSE(session.listScrolled);
+  EXPECT_FALSE(ui.state.listScrolled);
   window.Click(104);
   EXPECT_EQ(window.ListTopIndex(), 2);  // record 3 at the top
-  EXPECT_TRUE(session.listScrolled);
+  EXPECT_TRUE(ui.state.listScrolled);
 
   window.ListSetTopIndex(0);  // the user scrolls back; later events leave it
   window.Click(105);
@@ -439,7 +439,7 @@ TEST_F(ControllerTest, FourteenRecordsAreNotScrolled) {
   window.ListSetTopIndex(5);
   window.Click(104);
   EXPECT_EQ(window.ListTopIndex(), 5);
-  EXPECT_TRUE(session.listScrolled);
+  EXPECT_TRUE(ui.state.listScrolled);
 }
 
 TEST_F(ControllerTest, ScrollsAgainAfterTheListIsRebuilt) {
@@ -452,7 +452,7 @@ TEST_F(ControllerTest, ScrollsAgainAfterTheListIsRebuilt) {
   for (int i = 0; i < 15; ++i) lines.push_back(window.ListLine(i));
   window.ListSetLines(lines);
   session.recordCount = 15;
-  session.listScrolled = false;
+  ui.state.listScrolled = false;
   EXPECT_EQ(window.ListTopIndex(), 0);
   window.Click(105);
   EXPECT_EQ(window.ListTopIndex(), 2);
@@ -524,7 +524,7 @@ class ListCommandTest : public ControllerTest {
   // Puts the user in a field and answers the next list with its first line.
   void InField(int field) {
     window.Click(field);
-    session.currentField = field;
+    ui.state.currentField = field;
     window.focusCalls.clear();
     dialogs.listAnswers.push_back(0);
   }
@@ -545,14 +545,14 @@ TEST_F(ListCommandTest, ChosenCodesGoIntoTheirFields) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command);
-    session.resumeField = 0;
+    ui.state.resumeField = 0;
     InField(c.field);
     window.MenuCommand(c.command);
     EXPECT_TRUE(dialogs.listsShown.back().selectMode);
     EXPECT_EQ(window.Text(c.target), c.text);
     EXPECT_EQ(window.focusCalls, c.focusCalls);
   }
-  EXPECT_EQ(session.resumeField, 106);
+  EXPECT_EQ(ui.state.resumeField, 106);
   EXPECT_TRUE(dialogs.listAnswers.empty());
 }
 
@@ -561,10 +561,10 @@ TEST_F(ListCommandTest, ChosenCodesGoIntoTheirFields) {
 TEST_F(ListCommandTest, PickedCodesReachTheEntryLine) {
   InField(106);
   window.MenuCommand(401);
-  EXPECT_EQ(session.entry[6], "4010  ");
+  EXPECT_EQ(ui.state.entry[6], "4010  ");
   InField(105);
   window.MenuCommand(402);
-  EXPECT_EQ(session.entry[5], "/E2");
+  EXPECT_EQ(ui.state.entry[5], "/E2");
   EXPECT_EQ(window.FocusedControl(), 103);
 }
 
@@ -576,13 +576,13 @@ TEST_F(ListCommandTest, PickedDescriptionCodesAreOfferedNoCompletion) {
                           {"GJ", "120102", "2", ".P1    OFFICE RENT", "1000", 200},
                           {"GJ", "120102", "3", "$C100 INVOICE 7", "1000", 300}});
   StartTestSession(session, "DEMO", kClock);
-  ASSERT_TRUE(session.autoComplete);
+  ASSERT_TRUE(ui.state.autoComplete);
   ASSERT_EQ(session.recordCount, 3);
   for (int command : {402, 403, 405}) {
     SCOPED_TRACE(command);
     InField(105);
     window.SetText(105, "");
-    session.resumeField = 105;  // as after Enter in the reference
+    ui.state.resumeField = 105;  // as after Enter in the reference
     window.MenuCommand(command);
     ASSERT_EQ(window.FocusedControl(), 105);
     EXPECT_EQ(window.Text(218), "Enter Description of transaction");
@@ -609,12 +609,12 @@ TEST_F(ControllerTest, CalculatorResultGoesIntoTheAmountOnlyWhenItIsResumeField)
   window.SetText(107, "500");
   suite.calculatorResults = {"99", "12.5", ""};
 
-  session.resumeField = 103;
+  ui.state.resumeField = 103;
   window.MenuCommand(406);
   EXPECT_EQ(window.Text(107), "500");
   EXPECT_EQ(window.FocusedControl(), 103);
 
-  session.resumeField = 107;
+  ui.state.resumeField = 107;
   window.MenuCommand(406);
   EXPECT_EQ(window.Text(107), "        12.5");  // right-aligned in 12
   EXPECT_EQ(window.FocusedControl(), 107);
@@ -626,23 +626,23 @@ TEST_F(ControllerTest, CalculatorResultGoesIntoTheAmountOnlyWhenItIsResumeField)
 
 TEST_F(ControllerTest, CalculatorKeepsTheLastTwelveCharactersOfALongResult) {
   suite.calculatorResults = {"1234567890.125"};
-  session.resumeField = 107;
+  ui.state.resumeField = 107;
   window.MenuCommand(406);
   EXPECT_EQ(window.Text(107), "34567890.125");
 }
 
 TEST_F(ControllerTest, JournalNotesOpenTheEditorAndEndInTheDateField) {
   window.Type(105, "half typed");
-  session.resumeField = 0;
+  ui.state.resumeField = 0;
   window.focusCalls.clear();
   window.MenuCommand(407);
   ASSERT_EQ(dialogs.notesOpened.size(), 1u);
   EXPECT_EQ(dialogs.notesOpened[0], "DEMO/noteDecember2002.TXT");
   EXPECT_EQ(window.Text(105), "half typed");
-  EXPECT_EQ(session.resumeField, 103);
+  EXPECT_EQ(ui.state.resumeField, 103);
   EXPECT_EQ(window.focusCalls, (std::vector<int>{103, 103}));
 
-  session.resumeField = 106;
+  ui.state.resumeField = 106;
   window.focusCalls.clear();
   window.MenuCommand(407);
   EXPECT_EQ(window.focusCalls, (std::vector<int>{106, 103}));

@@ -87,7 +87,7 @@ class EntryAmountTest : public EntryTest {
 TEST_F(EntryAmountTest, FieldKeepsTheExpressionWhileTheEntryLineHoldsTheResult) {
   window.Type(kAmountField, "100/3");
   EXPECT_EQ(window.Text(kAmountField), "100/3");
-  EXPECT_EQ(session.entry[7], "33.33");
+  EXPECT_EQ(ui.state.entry[7], "33.33");
   EXPECT_EQ(Prompt(), "Enter transaction amount");
 }
 
@@ -95,7 +95,7 @@ TEST_F(EntryAmountTest, FieldKeepsTheExpressionWhileTheEntryLineHoldsTheResult) 
 TEST_F(EntryAmountTest, QuestionMarkFillsTheBalancingAmount) {
   window.Type(kAmountField, "?");
   EXPECT_EQ(window.Text(kAmountField), "-250.00");
-  EXPECT_EQ(session.entry[7], "-250.00");
+  EXPECT_EQ(ui.state.entry[7], "-250.00");
 }
 
 }  // namespace

@@ -34,7 +34,7 @@ class EntryDefaultsTest : public EntryTest {
     window.Enter();
     ASSERT_EQ(window.FocusedControl(), kJournalField);
     for (int field = kJournalField; field <= kAmountField; ++field) {
-      ASSERT_EQ(session.currentField, field) << "line " << k;
+      ASSERT_EQ(ui.state.currentField, field) << "line " << k;
       window.Enter();
     }
   }
@@ -168,7 +168,7 @@ TEST_F(EntryDefaultsTest, DescriptionPostedIsTheOneTheFieldShows) {
     window.Type(kDescriptionField, way.typed);
     // Offered in the prompt, not yet in the field or the line.
     EXPECT_EQ(Announced(), FixedText(way.offered, 25)) << way.typed;
-    EXPECT_EQ(session.entry[5], way.typed);
+    EXPECT_EQ(ui.state.entry[5], way.typed);
     way.leave();
     ASSERT_EQ(window.FocusedControl(), kAccountField) << way.typed;
     EXPECT_EQ(window.Text(kDescriptionField), way.typed);
@@ -186,7 +186,7 @@ TEST_F(EntryDefaultsTest, DescriptionPostedIsTheOneTheFieldShows) {
   window.Type(kDescriptionField, "Session l");
   window.Enter();
   EXPECT_EQ(window.Text(kDescriptionField), FixedText("Session line 1", 25));
-  EXPECT_EQ(session.entry[5], FixedText("Session line 1", 25));
+  EXPECT_EQ(ui.state.entry[5], FixedText("Session line 1", 25));
   EXPECT_EQ(window.FocusedControl(), kAccountField);
 }
 
@@ -202,7 +202,7 @@ TEST_F(EntryDefaultsTest, TextTypedAfterAFetchedCodeMakesACodedLine) {
   window.Press(Key::F3);
   EXPECT_EQ(window.Text(kDescriptionField), ".ACME ");
   window.Type(kDescriptionField, "tool repairs");
-  EXPECT_EQ(session.entry[5], ".ACME TOOL REPAIRS");
+  EXPECT_EQ(ui.state.entry[5], ".ACME TOOL REPAIRS");
   window.Enter();
   ASSERT_EQ(dialogs.asked.size(), 1u);
   EXPECT_EQ(dialogs.asked[0].title, "Payee 1099 type (1-9)");

@@ -64,11 +64,11 @@ TEST_F(EntryEditFlowsTest, RightClickLoadsThenNoThenRewrite) {
   window.RightClickList();
   EXPECT_EQ(DeleteQuestions(), 1);
   EXPECT_EQ(Messages()[0].text, "Delete record    7 ?");
-  EXPECT_EQ(session.recordNumber, 7);
+  EXPECT_EQ(ui.state.recordNumber, 7);
   EXPECT_EQ(window.Text(kRecordNumberField), "0007");
-  EXPECT_EQ(session.entry[4], "7");
-  EXPECT_EQ(session.entry[5], FixedText("Line 7", 25));
-  EXPECT_EQ(session.entry[7], "7.00");
+  EXPECT_EQ(ui.state.entry[4], "7");
+  EXPECT_EQ(ui.state.entry[5], FixedText("Line 7", 25));
+  EXPECT_EQ(ui.state.entry[7], "7.00");
 
   window.Click(kDateField);
   window.Enter();  // date
@@ -101,16 +101,16 @@ TEST_F(EntryEditFlowsTest, CompletionFollowsARewrittenLine) {
   ASSERT_EQ(Stored(3).description, FixedText("Zebra crossing", 25));
   window.Type(kDescriptionField, "Ze");
   EXPECT_EQ(window.Text(kPromptLine), "Enter Description of transaction <Enter>=" + FixedText("Zebra crossing", 25));
-  EXPECT_EQ(session.entry[5], "Ze");
+  EXPECT_EQ(ui.state.entry[5], "Ze");
   window.Replace(kDescriptionField, "Line 3");
-  EXPECT_EQ(session.entry[5], "Line 3");
+  EXPECT_EQ(ui.state.entry[5], "Line 3");
 }
 
 TEST_F(EntryEditFlowsTest, InsertRefusesPositionsOutsideTheJournal) {
   for (const char* answer : {"0", "-3", "21", "abc", ""}) {
     dialogs.askAnswers.push_back(answer);
     window.MenuCommand(409);
-    EXPECT_FALSE(session.insertMode) << answer;
+    EXPECT_FALSE(ui.state.insertMode) << answer;
     ASSERT_FALSE(Messages().empty());
     EXPECT_EQ(Messages().back().text, "Invalid Record number for Insert");
     EXPECT_EQ(Messages().back().title, "Error");
@@ -130,7 +130,7 @@ TEST_F(EntryEditFlowsTest, InsertQuestionLeftWithEscStartsNoInsert) {
   dialogs.askAnswers.push_back(std::nullopt);
   window.MenuCommand(409);
   EXPECT_EQ(dialogs.asked.size(), 1u);
-  EXPECT_FALSE(session.insertMode);
+  EXPECT_FALSE(ui.state.insertMode);
   EXPECT_TRUE(Messages().empty());
   EXPECT_EQ(window.Text(kEntryCaption).find("Insert"), std::string::npos);
   EXPECT_EQ(window.Text(kRecordNumberField), "  21");
@@ -144,10 +144,10 @@ TEST_F(EntryEditFlowsTest, InsertQuestionLeftWithEscStartsNoInsert) {
 TEST_F(EntryEditFlowsTest, InsertedLineBecomesRecordFive) {
   dialogs.askAnswers.push_back("5");
   window.MenuCommand(409);
-  ASSERT_TRUE(session.insertMode);
+  ASSERT_TRUE(ui.state.insertMode);
   EXPECT_EQ(window.Text(kEntryCaption), "Insert Record 5");
   EXPECT_EQ(window.Text(kRecordNumberField), "");
-  EXPECT_EQ(session.entry[1], "0");
+  EXPECT_EQ(ui.state.entry[1], "0");
   EXPECT_EQ(window.FocusedControl(), kDateField);
   // A second insert command changes nothing.
   window.MenuCommand(409);
@@ -161,7 +161,7 @@ TEST_F(EntryEditFlowsTest, InsertedLineBecomesRecordFive) {
   EXPECT_EQ(Stored(4).description, FixedText("Line 4", 25));
   EXPECT_EQ(Stored(6).description, FixedText("Line 5", 25));
   EXPECT_EQ(Stored(21).description, FixedText("Line 20", 25));
-  EXPECT_FALSE(session.insertMode);
+  EXPECT_FALSE(ui.state.insertMode);
   EXPECT_EQ(window.Text(kEntryCaption), "Add / Edit Postings");
   EXPECT_EQ(window.Text(kRecordNumberField), "  22");
   EXPECT_EQ(window.Text(kJournalField), "GEN ");
@@ -173,11 +173,11 @@ TEST_F(EntryEditFlowsTest, InsertedLineBecomesRecordFive) {
 TEST_F(EntryEditFlowsTest, TypingARecordNumberEndsInsertMode) {
   dialogs.askAnswers.push_back("5");
   window.MenuCommand(409);
-  ASSERT_TRUE(session.insertMode);
+  ASSERT_TRUE(ui.state.insertMode);
   window.Type(kRecordNumberField, "0");
-  EXPECT_TRUE(session.insertMode);
+  EXPECT_TRUE(ui.state.insertMode);
   window.Replace(kRecordNumberField, "8");
-  EXPECT_FALSE(session.insertMode);
+  EXPECT_FALSE(ui.state.insertMode);
   EXPECT_EQ(window.Text(kEntryCaption), "Add / Edit Postings");
 }
 

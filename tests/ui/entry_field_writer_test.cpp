@@ -25,6 +25,7 @@ class WriteRecorder : public QuietEvents {
   std::vector<Seen> seen;
   int nestFrom = 0, nestInto = 0;
 
+  bool ListScrolled() const override { return false; }
   void FieldChanged(int id) override {
     seen.push_back({id, window_.Text(id), writer_.Writing()});
     if (id == nestFrom) {

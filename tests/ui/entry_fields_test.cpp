@@ -26,11 +26,11 @@ class EntryFieldsTest : public EntryTest {
 TEST_F(EntryFieldsTest, StartsInTheDateFieldOfTheNextLine) {
   StartWith({Txn("GEN", "061524", "41", "Rent", "5000", 100), Txn("CD", "061624", "42", "Wages", "5100", 200)});
   EXPECT_EQ(window.Text(kRecordNumberField), "   3");
-  EXPECT_EQ(session.entry[1], "3");
+  EXPECT_EQ(ui.state.entry[1], "3");
   EXPECT_EQ(window.Text(kJournalField), "CD  ");
-  EXPECT_EQ(session.entry[2], "CD  ");
+  EXPECT_EQ(ui.state.entry[2], "CD  ");
   EXPECT_EQ(window.FocusedControl(), kDateField);
-  EXPECT_EQ(session.currentField, kDateField);
+  EXPECT_EQ(ui.state.currentField, kDateField);
   EXPECT_EQ(window.Markers(), std::set<int>{603});
   EXPECT_EQ(Prompt(), "Enter Valid Date (mmddyy) <Enter>=061624 (X=Exit posting)");
 }
@@ -38,7 +38,7 @@ TEST_F(EntryFieldsTest, StartsInTheDateFieldOfTheNextLine) {
 TEST_F(EntryFieldsTest, EmptyJournalStartsInTheJournalField) {
   StartWith({});
   EXPECT_EQ(window.Text(kRecordNumberField), "1");
-  EXPECT_EQ(session.entry[1], "1");
+  EXPECT_EQ(ui.state.entry[1], "1");
   EXPECT_EQ(window.FocusedControl(), kJournalField);
   EXPECT_EQ(window.Markers(), std::set<int>{602});
   EXPECT_EQ(Prompt(), "Enter Journal Code (up to 4 characters)");
@@ -83,7 +83,7 @@ TEST_F(EntryFieldsTest, ReferenceAnnouncementFollowsTheIncrementRule) {
     window.Attach(&controller);
     ShowStartUpContents(ui);
     SetInitialEntryState(ui);
-    session.referenceIncrement = c.increment;
+    ui.state.referenceIncrement = c.increment;
     window.Click(kReferenceField);
     EXPECT_EQ(Prompt(), "Enter Reference number (up to 5 characters) <Enter>=" + c.announced) << c.last;
     window.Attach(nullptr);
@@ -101,7 +101,7 @@ TEST_F(EntryFieldsTest, EditedLinesAnnounceNoReference) {
 TEST_F(EntryFieldsTest, ReferenceDropsControlCharactersAndBlanks) {
   StartWith({});
   window.SetText(kReferenceField, " 4\t2 ");
-  EXPECT_EQ(session.entry[4], "42");
+  EXPECT_EQ(ui.state.entry[4], "42");
   EXPECT_EQ(window.Text(kReferenceField), " 4\t2 ");
 }
 
@@ -113,22 +113,22 @@ TEST_F(EntryFieldsTest, DescriptionCompletesFromTheNewestMatchingLine) {
              Txn("GEN", "061524", "2", "Wages", "5100", 100),
              Txn("GEN", "061524", "3", "Rent March", "5000", 100)});
   window.Type(kDescriptionField, "Re");
-  EXPECT_EQ(session.entry[5], "Re");
+  EXPECT_EQ(ui.state.entry[5], "Re");
   EXPECT_EQ(window.Text(kDescriptionField), "Re");
   EXPECT_EQ(Prompt(), "Enter Description of transaction <Enter>=" + FixedText("Rent March", 25));
   window.Type(kDescriptionField, "nt F");
-  EXPECT_EQ(session.entry[5], "Rent F");
+  EXPECT_EQ(ui.state.entry[5], "Rent F");
   EXPECT_EQ(Prompt(), "Enter Description of transaction <Enter>=" + FixedText("Rent February", 25));
   window.Replace(kDescriptionField, "rent");
-  EXPECT_EQ(session.entry[5], "rent");
+  EXPECT_EQ(ui.state.entry[5], "rent");
   EXPECT_EQ(Prompt(), "Enter Description of transaction");
   window.Replace(kDescriptionField, "R");
-  EXPECT_EQ(session.entry[5], "R");
+  EXPECT_EQ(ui.state.entry[5], "R");
   // Enter shows the completion in the field.
   window.Replace(kDescriptionField, "Wa");
   window.Enter();
   EXPECT_EQ(window.Text(kDescriptionField), FixedText("Wages", 25));
-  EXPECT_EQ(session.entry[5], FixedText("Wages", 25));
+  EXPECT_EQ(ui.state.entry[5], FixedText("Wages", 25));
 }
 
 TEST_F(EntryFieldsTest, CompletionSeesLinesPostedDuringTheRun) {
@@ -137,24 +137,24 @@ TEST_F(EntryFieldsTest, CompletionSeesLinesPostedDuringTheRun) {
   ASSERT_EQ(StoredCount(), 2);
   window.Type(kDescriptionField, "Rent");
   EXPECT_EQ(Prompt(), "Enter Description of transaction <Enter>=" + FixedText("Rent April", 25));
-  EXPECT_EQ(session.entry[5], "Rent");
-  session.autoComplete = false;
+  EXPECT_EQ(ui.state.entry[5], "Rent");
+  ui.state.autoComplete = false;
   window.Replace(kDescriptionField, "Rent");
-  EXPECT_EQ(session.entry[5], "Rent");
+  EXPECT_EQ(ui.state.entry[5], "Rent");
 }
 
 TEST_F(EntryFieldsTest, CodedDescriptionsAreStoredInCapitals) {
   StartWith({});
   window.Type(kDescriptionField, "/smith  ");
-  EXPECT_EQ(session.entry[5], "/SMITH");
+  EXPECT_EQ(ui.state.entry[5], "/SMITH");
   window.Replace(kDescriptionField, "Smith");
-  EXPECT_EQ(session.entry[5], "Smith");
+  EXPECT_EQ(ui.state.entry[5], "Smith");
   window.Replace(kDescriptionField, "$c100");
-  EXPECT_EQ(session.entry[5], "$C100");
+  EXPECT_EQ(ui.state.entry[5], "$C100");
   // 25 characters and more are plain text.
   const std::string longer = ".abcdefghijklmnopqrstuvwxy";
   window.Replace(kDescriptionField, longer);
-  EXPECT_EQ(session.entry[5], longer);
+  EXPECT_EQ(ui.state.entry[5], longer);
 }
 
 TEST_F(EntryFieldsTest, TabFromAZeroAmountPostsNothing) {
@@ -196,8 +196,8 @@ TEST_F(EntryFieldsTest, TabRejectsAnInvalidDateAndStays) {
   EXPECT_EQ(Messages()[0].text, "Invalid Date");
   EXPECT_EQ(Messages()[0].title, "User Error");
   EXPECT_EQ(window.FocusedControl(), kDateField);
-  EXPECT_EQ(session.resumeField, kDateField);
-  EXPECT_EQ(session.entry[3], "023024");
+  EXPECT_EQ(ui.state.resumeField, kDateField);
+  EXPECT_EQ(ui.state.entry[3], "023024");
 }
 
 TEST_F(EntryFieldsTest, AddInTheAccountStartsTheChartMaintenance) {
@@ -219,7 +219,7 @@ TEST_F(EntryFieldsTest, AddInTheAccountStartsTheChartMaintenance) {
   EXPECT_TRUE(suite.calls[1].journalOpen);
   EXPECT_EQ(window.Text(kAccountField), "");
   EXPECT_EQ(window.FocusedControl(), kAccountField);
-  EXPECT_EQ(session.currentField, kDescriptionField);
+  EXPECT_EQ(ui.state.currentField, kDescriptionField);
 }
 
 // Tab acts on the three ADD codes only, with nothing closed, and leaves "/"
@@ -348,14 +348,14 @@ TEST_F(EntryFieldsTest, UpArrowMovesBackOneField) {
     window.ShowMarker(st.from + 500);
     window.Press(Key::Up);
     EXPECT_EQ(window.FocusedControl(), st.to);
-    EXPECT_EQ(session.currentField, st.to);
-    EXPECT_EQ(session.resumeField, st.resume);
+    EXPECT_EQ(ui.state.currentField, st.to);
+    EXPECT_EQ(ui.state.resumeField, st.resume);
     EXPECT_TRUE(window.MarkerShown(st.marker)) << st.from;
     EXPECT_FALSE(window.MarkerShown(st.from + 500)) << st.from;
   }
   window.Press(Key::Up);
   EXPECT_EQ(window.FocusedControl(), kRecordNumberField);
-  EXPECT_EQ(session.resumeField, kRecordNumberField);
+  EXPECT_EQ(ui.state.resumeField, kRecordNumberField);
   EXPECT_TRUE(window.Markers().empty());
 }
 
@@ -370,7 +370,7 @@ TEST_F(EntryFieldsTest, FunctionKeysFetchCodesIntoTheDescription) {
   // The code is followed by one blank, with the cursor after it, so what is
   // typed next follows the code as if typed by hand.
   EXPECT_EQ(window.Text(kDescriptionField), "$C100 ");
-  EXPECT_EQ(session.entry[5], "$C100");
+  EXPECT_EQ(ui.state.entry[5], "$C100");
   // "/" alone with no choice stays "/".
   window.Replace(kDescriptionField, "/");
   window.Press(Key::F2);
@@ -388,12 +388,12 @@ TEST_F(EntryFieldsTest, EnterInTheJournalCapitalisesTheAdjustmentCodes) {
   window.Type(kJournalField, "padj");
   window.Enter();
   EXPECT_EQ(window.Text(kJournalField), "PADJ");
-  EXPECT_EQ(session.entry[2], "PADJ");
+  EXPECT_EQ(ui.state.entry[2], "PADJ");
   EXPECT_EQ(window.FocusedControl(), kDateField);
   EXPECT_FALSE(window.MarkerShown(603));
   window.Replace(kJournalField, "gen");
   window.Enter();
-  EXPECT_EQ(session.entry[2], "gen");
+  EXPECT_EQ(ui.state.entry[2], "gen");
   EXPECT_TRUE(window.MarkerShown(603));
 }
 

@@ -51,8 +51,8 @@ TEST_F(EntryPickersTest, PayeeLineTakesNameAccountAndTheCodeLetter) {
   EXPECT_EQ(q.choices.front(), "7 Non-Employee compensation");
   EXPECT_EQ(q.choices.back(), "9 Direct sales");
   const std::string expected = FixedText(".ACME ACME TOOL COMPANY", 24) + "7";
-  EXPECT_EQ(session.entry[5], expected);
-  EXPECT_EQ(session.entry[6], "2000  ");
+  EXPECT_EQ(ui.state.entry[5], expected);
+  EXPECT_EQ(ui.state.entry[6], "2000  ");
   EXPECT_EQ(window.FocusedControl(), kAccountField);
   window.Enter();
   window.Type(kAmountField, "5000");
@@ -72,7 +72,7 @@ TEST_F(EntryPickersTest, PayeeTextAfterTheCodeStaysAndAnEmptyAnswerIsSeven) {
   EXPECT_EQ(dialogs.asked[0].listSlots, 5);
   EXPECT_EQ(dialogs.asked[0].choices,
             (std::vector<std::string>{"I Invoice", "P Payment", "A Adjustment", "D Discount"}));
-  EXPECT_EQ(session.entry[5], FixedText(".ACME NEW DRILL", 24) + "7");
+  EXPECT_EQ(ui.state.entry[5], FixedText(".ACME NEW DRILL", 24) + "7");
 }
 
 TEST_F(EntryPickersTest, UnknownPayeeKeepsTheTypedCodeAndGetsTheLetter) {
@@ -80,7 +80,7 @@ TEST_F(EntryPickersTest, UnknownPayeeKeepsTheTypedCodeAndGetsTheLetter) {
   ToDescription();
   dialogs.askAnswers.push_back("3 other income");
   TypeDescription(".zed");
-  EXPECT_EQ(session.entry[5], FixedText(".ZED", 24) + "3");
+  EXPECT_EQ(ui.state.entry[5], FixedText(".ZED", 24) + "3");
   EXPECT_TRUE(Messages().empty());
 }
 
@@ -91,7 +91,7 @@ TEST_F(EntryPickersTest, PayeeAloneOpensThePayeeList) {
   TypeDescription(".");
   ASSERT_EQ(dialogs.listsShown.size(), 1u);
   EXPECT_EQ(dialogs.listsShown[0].kind, 1);
-  EXPECT_EQ(session.entry[5], FixedText(".ACME ACME TOOL COMPANY", 24) + "7");
+  EXPECT_EQ(ui.state.entry[5], FixedText(".ACME ACME TOOL COMPANY", 24) + "7");
 }
 
 // Payee lines of posted records are plain text: no lookup, no question.
@@ -104,7 +104,7 @@ TEST_F(EntryPickersTest, EditedPayeeLineIsPlainText) {
   window.Enter();
   for (int i = 0; i < 4; ++i) window.Enter();
   EXPECT_EQ(dialogs.asked.size(), 1u);
-  EXPECT_EQ(session.entry[5], posted);
+  EXPECT_EQ(ui.state.entry[5], posted);
 }
 
 TEST_F(EntryPickersTest, CustomerLineTakesNameAndInvoicingCode) {
@@ -124,7 +124,7 @@ TEST_F(EntryPickersTest, CustomerLineTakesNameAndInvoicingCode) {
   EXPECT_EQ(q.choiceWidth, 70);
   EXPECT_EQ(q.listSlots, 5);
   EXPECT_EQ(q.choices, (std::vector<std::string>{"I=Invoice", "P=Payment", "D=Discount", "A=Adjustment"}));
-  EXPECT_EQ(session.entry[5], "$C100  Main Street Supp P");
+  EXPECT_EQ(ui.state.entry[5], "$C100  Main Street Supp P");
   EXPECT_EQ(window.FocusedControl(), kAccountField);
 }
 
@@ -133,7 +133,7 @@ TEST_F(EntryPickersTest, CustomerCodeOtherThanIPDAIsInvoice) {
   ToDescription();
   dialogs.askAnswers.push_back("x");
   TypeDescription("$c1");
-  EXPECT_EQ(session.entry[5], "$C1    ABC SUPPLY COMPA I");
+  EXPECT_EQ(ui.state.entry[5], "$C1    ABC SUPPLY COMPA I");
 }
 
 TEST_F(EntryPickersTest, UnknownCustomerIsRefused) {
@@ -143,7 +143,7 @@ TEST_F(EntryPickersTest, UnknownCustomerIsRefused) {
   ASSERT_EQ(Messages().size(), 1u);
   EXPECT_EQ(Messages()[0].text, "Invalid Customer");
   EXPECT_EQ(Messages()[0].title, "ZZ9");
-  EXPECT_EQ(session.entry[5], "");
+  EXPECT_EQ(ui.state.entry[5], "");
   EXPECT_EQ(window.Text(kDescriptionField), "");
   EXPECT_EQ(window.FocusedControl(), kDescriptionField);
   EXPECT_TRUE(dialogs.asked.empty());
@@ -168,9 +168,9 @@ TEST_F(EntryPickersTest, PayrollLineFromTheEmployeeListAndThePayCode) {
   ASSERT_EQ(q.choices.size(), 14u);
   EXPECT_EQ(q.choices.front(), "GP=Gross Pay");
   const std::string expected = FixedText("/SMITH JOHN SMITH", 22) + " FW";
-  EXPECT_EQ(session.entry[5], expected);
-  EXPECT_EQ(session.entry[5].size(), 25u);
-  EXPECT_EQ(session.entry[6], "2110");
+  EXPECT_EQ(ui.state.entry[5], expected);
+  EXPECT_EQ(ui.state.entry[5].size(), 25u);
+  EXPECT_EQ(ui.state.entry[6], "2110");
   EXPECT_EQ(window.FocusedControl(), kAccountField);
 }
 
@@ -180,7 +180,7 @@ TEST_F(EntryPickersTest, GrossPayLineIsFollowedByTheFicaLine) {
   ToDescription();
   dialogs.askAnswers.push_back("");  // nothing picked: GP
   TypeDescription("/smith");
-  EXPECT_EQ(session.entry[5], FixedText("/SMITH JOHN SMITH", 22) + " GP");
+  EXPECT_EQ(ui.state.entry[5], FixedText("/SMITH JOHN SMITH", 22) + " GP");
   window.Enter();
   window.Type(kAmountField, "100000");
   window.Enter();
@@ -191,8 +191,8 @@ TEST_F(EntryPickersTest, GrossPayLineIsFollowedByTheFicaLine) {
 
   // The follow-up waits in the account field.
   EXPECT_EQ(window.FocusedControl(), kAccountField);
-  EXPECT_EQ(session.entry[5], FixedText("/SMITH JOHN SMITH", 22) + " FI");
-  EXPECT_EQ(TrimBlanks(session.entry[6]), "2100");
+  EXPECT_EQ(ui.state.entry[5], FixedText("/SMITH JOHN SMITH", 22) + " FI");
+  EXPECT_EQ(TrimBlanks(ui.state.entry[6]), "2100");
   EXPECT_EQ(window.Text(kRecordNumberField), "   3");
   window.Enter();
   window.Enter();
@@ -223,7 +223,7 @@ TEST_P(CodeQuestionLeftWithEsc, KeepsTheTypedDescriptionAndAsksAgainOnEnter) {
   TypeDescription(c.typed);
   ASSERT_EQ(dialogs.asked.size(), 1u);
   EXPECT_EQ(window.Text(kDescriptionField), c.kept);
-  EXPECT_EQ(session.entry[5], c.kept);
+  EXPECT_EQ(ui.state.entry[5], c.kept);
   EXPECT_EQ(window.Text(kAccountField), "");
   EXPECT_EQ(window.FocusedControl(), kDescriptionField);
   EXPECT_TRUE(window.MarkerShown(605));
@@ -232,7 +232,7 @@ TEST_P(CodeQuestionLeftWithEsc, KeepsTheTypedDescriptionAndAsksAgainOnEnter) {
 
   window.Enter();
   ASSERT_EQ(dialogs.asked.size(), 2u);
-  EXPECT_EQ(session.entry[5], c.completed);
+  EXPECT_EQ(ui.state.entry[5], c.completed);
   EXPECT_EQ(window.FocusedControl(), kAccountField);
   EXPECT_EQ(StoredCount(), 1);
 }
@@ -264,7 +264,7 @@ TEST_F(EntryPickersTest, AdvancedPayrollHandsOverToTheDialog) {
   EXPECT_EQ(payrollDialog.showings[0].start.employeeCode, "SMITH");
   EXPECT_TRUE(dialogs.asked.empty());
   EXPECT_EQ(window.FocusedControl(), kDateField);
-  EXPECT_EQ(session.resumeField, kDateField);
+  EXPECT_EQ(ui.state.resumeField, kDateField);
   for (int id = kDateField; id <= kAmountField; ++id) EXPECT_EQ(window.Text(id), "") << id;
   EXPECT_TRUE(window.MarkerShown(603));
   EXPECT_FALSE(window.MarkerShown(606));

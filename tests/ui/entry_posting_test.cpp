@@ -42,7 +42,7 @@ TEST_F(EntryPostingTest, TypedLineIsPostedAndTheEntryLineReset) {
   EXPECT_EQ(window.Text(kJournalField), "CD  ");
   for (int id = kDateField; id <= kAmountField; ++id) EXPECT_EQ(window.Text(id), "") << id;
   EXPECT_EQ(window.FocusedControl(), kDateField);
-  EXPECT_EQ(session.resumeField, kDateField);
+  EXPECT_EQ(ui.state.resumeField, kDateField);
   EXPECT_TRUE(window.MarkerShown(603));
   EXPECT_FALSE(window.MarkerShown(607));
   EXPECT_EQ(Prompt(), "Enter Valid Date (mmddyy) <Enter>=061824 (X=Exit Posting)");
@@ -75,7 +75,7 @@ TEST_F(EntryPostingTest, AmountsWithoutAPointAreCents) {
   };
   int n = 3;
   for (const AmountCase& c : cases) {
-    session.signReversal = c.reversal;
+    ui.state.signReversal = c.reversal;
     TypeLine("18", "1", "Amount", "5000", c.typed);
     ASSERT_EQ(StoredCount(), ++n) << c.typed;
     EXPECT_DOUBLE_EQ(Stored(n).amount, c.stored) << c.typed;
@@ -85,7 +85,7 @@ TEST_F(EntryPostingTest, AmountsWithoutAPointAreCents) {
 // The sign is reversed for new lines only.
 TEST_F(EntryPostingTest, SignReversalLeavesEditedLinesAlone) {
   StartWithThree();
-  session.signReversal = true;
+  ui.state.signReversal = true;
   window.Replace(kRecordNumberField, "2");
   window.Enter();
   for (int i = 0; i < 4; ++i) window.Enter();
@@ -110,7 +110,7 @@ TEST_F(EntryPostingTest, RecordNumberLoadsRefusesOrMovesOn) {
   EXPECT_EQ(Messages()[0].text, "Invalid Record Number");
   EXPECT_EQ(Messages()[0].title, "Error");
   EXPECT_EQ(window.FocusedControl(), kRecordNumberField);
-  EXPECT_EQ(session.resumeField, kRecordNumberField);
+  EXPECT_EQ(ui.state.resumeField, kRecordNumberField);
 
   window.Replace(kRecordNumberField, "4");
   window.Enter();
@@ -120,12 +120,12 @@ TEST_F(EntryPostingTest, RecordNumberLoadsRefusesOrMovesOn) {
   window.Replace(kRecordNumberField, "2");
   window.Enter();
   EXPECT_EQ(window.FocusedControl(), kJournalField);
-  EXPECT_EQ(session.recordNumber, 2);
-  EXPECT_EQ(session.entry[3], "061624");
-  EXPECT_EQ(session.entry[4], "0099");
-  EXPECT_EQ(session.entry[5], FixedText("Wages", 25));
-  EXPECT_EQ(session.entry[6], "5100  ");
-  EXPECT_EQ(session.entry[7], "200.00");
+  EXPECT_EQ(ui.state.recordNumber, 2);
+  EXPECT_EQ(ui.state.entry[3], "061624");
+  EXPECT_EQ(ui.state.entry[4], "0099");
+  EXPECT_EQ(ui.state.entry[5], FixedText("Wages", 25));
+  EXPECT_EQ(ui.state.entry[6], "5100  ");
+  EXPECT_EQ(ui.state.entry[7], "200.00");
   EXPECT_TRUE(window.MarkerShown(602));
   EXPECT_EQ(Messages().size(), 1u);
 }
@@ -142,13 +142,13 @@ TEST_F(EntryPostingTest, EmptyReferenceTakesTheLastOnePlusOne) {
                         {"12A", true, "12A"}, {"A9", true, "A9"}, {"99999", true, "99999"}};
   Start();
   for (const Case& c : cases) {
-    session.lineDefaults[4] = c.last;
-    session.referenceIncrement = c.increment;
+    ui.state.defaults.Fields(session)[4] = c.last;
+    ui.state.referenceIncrement = c.increment;
     window.Replace(kReferenceField, "");
     EXPECT_EQ(Prompt(), "Enter Reference number (up to 5 characters) <Enter>=" + c.taken) << c.last;
     window.Enter();
     EXPECT_EQ(window.Text(kReferenceField), c.taken) << c.last;
-    EXPECT_EQ(session.entry[4], c.taken) << c.last;
+    EXPECT_EQ(ui.state.entry[4], c.taken) << c.last;
   }
 }
 
@@ -159,9 +159,9 @@ TEST_F(EntryPostingTest, DittoCopiesTheLineBefore) {
   window.Type(kDateField, "d");
   window.Enter();
   EXPECT_EQ(window.FocusedControl(), kDescriptionField);
-  EXPECT_EQ(session.entry[3], "061724");
-  EXPECT_EQ(session.entry[4], "41");
-  EXPECT_EQ(session.entry[5], FixedText("Bank fee", 25));
+  EXPECT_EQ(ui.state.entry[3], "061724");
+  EXPECT_EQ(ui.state.entry[4], "41");
+  EXPECT_EQ(ui.state.entry[5], FixedText("Bank fee", 25));
   window.Enter();
   window.Enter();
   window.Replace(kAmountField, "100");
@@ -194,8 +194,8 @@ TEST_F(EntryPostingTest, RejectedAccountIsEmptiedHereAndInTheDefaults) {
     EXPECT_EQ(Messages().back().text, "Invaid Posting Account");
     EXPECT_EQ(Messages().back().title, account);
     EXPECT_EQ(window.Text(kAccountField), "");
-    EXPECT_EQ(session.entry[6], "");
-    EXPECT_EQ(session.lineDefaults[6], "");
+    EXPECT_EQ(ui.state.entry[6], "");
+    EXPECT_EQ(ui.state.defaults.Fields(session)[6], "");
     EXPECT_EQ(window.FocusedControl(), kAccountField);
     EXPECT_TRUE(window.MarkerShown(607));
   }
@@ -238,7 +238,7 @@ TEST_F(EntryPostingTest, AddInTheDescriptionStartsPayeeMaintenanceWithFilesClose
   EXPECT_TRUE(session.journal.transactions.IsOpen());
   EXPECT_EQ(window.Text(kDescriptionField), "");
   EXPECT_EQ(window.FocusedControl(), kDescriptionField);
-  EXPECT_EQ(session.currentField, kReferenceField);
+  EXPECT_EQ(ui.state.currentField, kReferenceField);
 
   window.Type(kDescriptionField, "/add");
   window.Enter();
@@ -274,7 +274,7 @@ TEST_F(EntryPostingTest, FailedWriteKeepsTheTypedLine) {
   EXPECT_FALSE(Messages().empty());
   EXPECT_EQ(window.FocusedControl(), kAmountField);
   EXPECT_EQ(window.Text(kDescriptionField), "Office chair");
-  EXPECT_EQ(session.entry[6], "5000");
+  EXPECT_EQ(ui.state.entry[6], "5000");
   window.Enter();
   ASSERT_EQ(StoredCount(), 4);
   EXPECT_EQ(Stored(4).description, FixedText("Office chair", 25));

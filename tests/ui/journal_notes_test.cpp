@@ -75,18 +75,18 @@ TEST_F(JournalNotesTest, OpensThePeriodsNoteFileCreatingItWhenMissing) {
   EXPECT_EQ(FileBytes("DEMO/noteDecember2002.TXT").size(), 0u);
   struct stat st;
   EXPECT_EQ(::stat("DEMO/noteDecember2002.TXT", &st), 0);
-  EXPECT_EQ(session.resumeField, 103);  // was not set
+  EXPECT_EQ(ui.state.resumeField, 103);  // was not set
 }
 
 TEST_F(JournalNotesTest, KeepsExistingNotesAndAResumeFieldThatIsSet) {
   client.WriteClient(PeriodEnding("093002"));
   WriteFileBytes("DEMO/noteSeptember2002.TXT", {'h', 'i', '\r', '\n'});
-  session.resumeField = 106;
+  ui.state.resumeField = 106;
 
   OpenJournalNotes(ui);
   EXPECT_EQ(dialogs.notesOpened.back(), "DEMO/noteSeptember2002.TXT");
   EXPECT_EQ(FileBytes("DEMO/noteSeptember2002.TXT").size(), 4u);
-  EXPECT_EQ(session.resumeField, 106);
+  EXPECT_EQ(ui.state.resumeField, 106);
 
   // A new period end (the period was closed meanwhile) opens a new file.
   client.WriteClient(PeriodEnding("103102"));

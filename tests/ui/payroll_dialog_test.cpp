@@ -119,11 +119,10 @@ class PayrollDialogTest : public FakeScreenTest {
     EXPECT_EQ(window.Text(kJournalField), "PR");
     for (int id : {kReferenceField, kDescriptionField, kAccountField, kAmountField}) {
       EXPECT_EQ(window.Text(id), "") << id;
-      EXPECT_EQ(session.entry.Field(id), "") << id;
+      EXPECT_EQ(ui.state.entry.Field(id), "") << id;
     }
-    EXPECT_EQ(session.currentField, kJournalField);
-    EXPECT_EQ(session.resumeField, kJournalField);
-    EXPECT_FALSE(session.postingFromPayrollDialog);
+    EXPECT_EQ(ui.state.currentField, kJournalField);
+    EXPECT_EQ(ui.state.resumeField, kJournalField);
   }
 };
 
@@ -464,7 +463,6 @@ TEST_F(PayrollDialogTest, RefusedLineEndsTheCheck) {
   EXPECT_EQ(session.recordCount, 0);
   ASSERT_EQ(window.Messages().size(), 1u);
   EXPECT_EQ(window.Messages()[0].title, "Error");
-  EXPECT_FALSE(session.postingFromPayrollDialog);
 }
 
 // The check's lines go to the disk as one change: when its commit cannot
@@ -543,7 +541,7 @@ TEST_F(PayrollDialogTest, ACheckBeyondAFullJournalIsRefusedWhole) {
   EXPECT_EQ(window.Messages()[0].text,
             "The journal is full (32,767 lines): it has room for 2 more and the pay check takes 3. "
             "The pay check was not posted.");
-  EXPECT_EQ(session.currentField, kDateField);  // as after Cancel
+  EXPECT_EQ(ui.state.currentField, kDateField);  // as after Cancel
   EXPECT_EQ(payroll.showings.size(), 1u);
 
   payroll.scripts.push_back([](FakePayrollDialog& d) {
@@ -573,8 +571,8 @@ TEST_F(PayrollDialogTest, CancelAndCloseButtonPostNothing) {
       EXPECT_EQ(window.Text(id), "") << id;
     EXPECT_EQ(window.Text(kJournalField), "PR");
     EXPECT_EQ(window.Text(kDateField), "120102");
-    EXPECT_EQ(session.currentField, kDateField);
-    EXPECT_EQ(session.resumeField, kDateField);
+    EXPECT_EQ(ui.state.currentField, kDateField);
+    EXPECT_EQ(ui.state.resumeField, kDateField);
     EXPECT_EQ(session.employee.grossPayAccount, "5000  ");
   }
 }

@@ -20,17 +20,17 @@ namespace {
 // a field's text is stored into the entry line.
 class StoringEvents : public QuietEvents {
  public:
-  StoringEvents(FakeWindow& window, PostingSession& session) : window_(window), session_(session) {}
-  void FieldChanged(int id) override { session_.entry.Field(id) = window_.Text(id); }
+  StoringEvents(FakeWindow& window, UiContext& ui) : window_(window), ui_(ui) {}
+  void FieldChanged(int id) override { ui_.state.entry.Field(id) = window_.Text(id); }
 
  private:
   FakeWindow& window_;
-  PostingSession& session_;
+  UiContext& ui_;
 };
 
 class PostingEffectsTest : public ::testing::Test {
  protected:
-  PostingEffectsTest() : client("ACME"), events(window, session), ui{session, window, dialogs, suite} {
+  PostingEffectsTest() : client("ACME"), ui{session, window, dialogs, suite}, events(window, ui) {
     session.clientDirectory = "ACME";
     client.AddAccounts({{"1000", "Cash"}, {"2100", "FICA payable"}, {"5000", "Supplies"}, {"6000", "Wages"}});
     window.Attach(&events);
@@ -66,8 +66,8 @@ class PostingEffectsTest : public ::testing::Test {
   FakeWindow window;
   FakeDialogs dialogs;
   SuiteModules suite;
-  StoringEvents events;
   UiContext ui;
+  StoringEvents events;
 };
 
 TEST_F(PostingEffectsTest, PostingAppendsClearsAndShowsTotals) {
@@ -80,7 +80,7 @@ TEST_F(PostingEffectsTest, PostingAppendsClearsAndShowsTotals) {
   EXPECT_EQ(window.List()[1], session.ListLine(2));
   for (int id = kDateField; id <= kAmountField; ++id) {
     EXPECT_EQ(window.Text(id), "") << id;
-    EXPECT_EQ(session.entry.Field(id), "") << id;
+    EXPECT_EQ(ui.state.entry.Field(id), "") << id;
   }
   EXPECT_EQ(window.Text(kJournalField), "GEN");
   EXPECT_EQ(window.Text(kInfoLine1), "");
@@ -134,7 +134,7 @@ TEST_F(PostingEffectsTest, PayrollFollowUpIsShownAndValidated) {
   session.rates.socialSecurityWageBase = 100000;
   Open();
   LoadEmployee(session, "AB");
-  session.resumeField = 108;
+  ui.state.resumeField = 108;
   const std::string gross = PayrollDescription(session.employee, "GP");
   Type("1", "PAY", "112526", "3001", gross, "6000", "200.00");
   PostEntryLine(ui);
@@ -145,8 +145,8 @@ TEST_F(PostingEffectsTest, PayrollFollowUpIsShownAndValidated) {
   EXPECT_EQ(window.Text(kAccountField), "2100");
   EXPECT_EQ(window.Text(kAmountField), FormatNumber("#########.##", -15.30));
   EXPECT_EQ(window.Text(kInfoLine1), " Account Description:  " + FixedText("FICA payable", 30));
-  EXPECT_EQ(session.resumeField, kAccountField);
-  EXPECT_EQ(session.entry[7], window.Text(kAmountField));
+  EXPECT_EQ(ui.state.resumeField, kAccountField);
+  EXPECT_EQ(ui.state.entry[7], window.Text(kAmountField));
 }
 
 TEST_F(PostingEffectsTest, DeleteRenumbersTheListAndTheLineNumberField) {
@@ -179,7 +179,7 @@ TEST_F(PostingEffectsTest, InsertShowsTheLineOrRefusesThePosition) {
   EXPECT_EQ(window.Text(kEntryCaption), "Add / Edit Postings");
   EXPECT_EQ(window.List().size(), 2u);
 
-  session.insertMode = true;
+  ui.state.insertMode = true;
   window.SetText(kEntryCaption, "Insert Record 1");
   InsertLineOnScreen(ui, "1");
   EXPECT_EQ(window.Messages().size(), 1u);
@@ -189,7 +189,7 @@ TEST_F(PostingEffectsTest, InsertShowsTheLineOrRefusesThePosition) {
   EXPECT_EQ(window.Text(kEntryCountLabel), "   3");
   EXPECT_EQ(window.Text(kJournalTotalLabel), FormatNumber("##,###,###.##", 6));
   EXPECT_EQ(window.Text(kEntryCaption), "Add / Edit Postings");
-  EXPECT_FALSE(session.insertMode);
+  EXPECT_FALSE(ui.state.insertMode);
 }
 
 }  // namespace

@@ -160,21 +160,22 @@ std::vector<const PlannedRow*> RowsNotPosted(const PostingSession& s, const std:
   return toPost;
 }
 
-// Each line handed to the posting engine as the entry line hands it.
+// Each line handed to the posting engine as the entry line would hand it.
 // False with the row named when the engine refuses one.
 bool PostRows(PostingSession& s, const std::vector<const PlannedRow*>& rows, const std::string& journal,
               ImportOutcome& out) {
   FileFailure failure;
   for (const PlannedRow* row : rows) {
     for (const PlannedLine& line : row->lines) {
-      s.entry[1] = FormatNumber("####", s.recordCount + 1);
-      s.entry[2] = journal;
-      s.entry[3] = row->date;
-      s.entry[4] = row->reference;
-      s.entry[5] = line.description;
-      s.entry[6] = line.account;
-      s.entry[7] = MoneyText(line.cents);
-      const PostResult r = PostTransactionAllOrNothing(s, failure);
+      LineToPost post;
+      post.number = FormatNumber("####", s.recordCount + 1);
+      post.journal = journal;
+      post.date = row->date;
+      post.reference = row->reference;
+      post.description = line.description;
+      post.account = line.account;
+      post.amount = MoneyText(line.cents);
+      const PostResult r = PostTransactionAllOrNothing(s, post, failure);
       if (failure || r.status != PostStatus::Stored) {
         out.problems.push_back({row->line, failure ? "the row cannot be posted: " + failure.Describe()
                                                    : "the row cannot be posted."});

@@ -30,9 +30,9 @@ void PostingController::AnyEvent() {
   // Bring the end of the list into view on the first event after start-up
   // and after every rebuild of the list.
   PostingSession& s = ui_.session;
-  if (s.listScrolled) return;
+  if (ui_.state.listScrolled) return;
   if (s.recordCount > 14) ui_.window.ListSetTopIndex(s.recordCount - kListVisibleRecords);
-  s.listScrolled = true;
+  ui_.state.listScrolled = true;
 }
 
 void PostingController::ListContextMenu() {
@@ -65,8 +65,8 @@ void PostingController::FocusMessage(int id) { ui_.window.SetFocus(id); }
 
 void PostingController::HelpKey() {
   FileNoticesAfterEvent report(ui_);
-  if (ui_.session.currentField == kAccountField) {
-    std::string chosen = ShowSelectionList(ui_, kChartList, ui_.session.currentField);
+  if (ui_.state.currentField == kAccountField) {
+    std::string chosen = ShowSelectionList(ui_, kChartList, ui_.state.currentField);
     if (!chosen.empty()) ui_.entryFields.Set(kAccountField, CodeOf(chosen));
     ui_.window.SetFocus(kAccountField);
     return;
@@ -142,10 +142,10 @@ void PostingController::PrintTrialBalance() { PrintBooksReport(3); }
 void PostingController::PrintOpenInvoices() { PrintBooksReport(4); }
 void PostingController::PrintPayrollRegister() { PrintBooksReport(5); }
 
-void PostingController::ShowCalculator() { ShowSelectionList(ui_, kCalculatorKind, ui_.session.currentField); }
+void PostingController::ShowCalculator() { ShowSelectionList(ui_, kCalculatorKind, ui_.state.currentField); }
 
 void PostingController::ShowJournalNotes() {
-  ShowSelectionList(ui_, kJournalNotesKind, ui_.session.currentField);
+  ShowSelectionList(ui_, kJournalNotesKind, ui_.state.currentField);
 }
 
 void PostingController::InsertRecord() { edit_.InsertCommand(); }
@@ -204,39 +204,39 @@ void PostingController::RunPayeeMaintenance() { RunMaintenance(&SuiteModules::PA
 void PostingController::RunEmployeeMaintenance() { RunMaintenance(&SuiteModules::EMPLOYEEMAINT); }
 
 void PostingController::PickAccount() {
-  std::string chosen = ShowSelectionList(ui_, kChartList, ui_.session.currentField);
+  std::string chosen = ShowSelectionList(ui_, kChartList, ui_.state.currentField);
   if (chosen.empty()) return;
   std::string code = FixedText(CodeOf(chosen), 6);
   ui_.entryFields.Set(kAccountField, code);
-  ui_.session.entry.Field(kAccountField) = code;
+  ui_.state.entry.Field(kAccountField) = code;
 }
 
 void PostingController::PickEmployee() {
-  std::string chosen = ShowSelectionList(ui_, kEmployeeList, ui_.session.currentField);
+  std::string chosen = ShowSelectionList(ui_, kEmployeeList, ui_.state.currentField);
   if (chosen.empty()) return;
   std::string description = "/" + FixedText(CodeOf(chosen), 6);
   ui_.entryFields.Set(kDescriptionField, description);
-  ui_.session.entry.Field(kDescriptionField) = description;
+  ui_.state.entry.Field(kDescriptionField) = description;
 }
 
 void PostingController::PickPayee() {
-  std::string chosen = ShowSelectionList(ui_, kPayeeList, ui_.session.currentField);
+  std::string chosen = ShowSelectionList(ui_, kPayeeList, ui_.state.currentField);
   if (chosen.empty()) return;
   std::string description = "." + CodeOf(chosen);
   ui_.entryFields.Set(kDescriptionField, description);
-  ui_.session.entry.Field(kDescriptionField) = description;
+  ui_.state.entry.Field(kDescriptionField) = description;
 }
 
 void PostingController::PickSynonym() {
-  std::string chosen = ShowSelectionList(ui_, kSynonymList, ui_.session.currentField);
-  ui_.window.SetFocus(ui_.session.currentField);
+  std::string chosen = ShowSelectionList(ui_, kSynonymList, ui_.state.currentField);
+  ui_.window.SetFocus(ui_.state.currentField);
   if (chosen.empty()) return;
   ui_.entryFields.Set(kAccountField, CodeOf(chosen));
-  ui_.session.resumeField = kAccountField;
+  ui_.state.resumeField = kAccountField;
 }
 
 void PostingController::PickCustomer() {
-  std::string chosen = ShowSelectionList(ui_, kCustomerList, ui_.session.currentField);
+  std::string chosen = ShowSelectionList(ui_, kCustomerList, ui_.state.currentField);
   if (chosen.empty()) return;
   // The change handling drops the trailing blank again; the field shows it
   // so the user can type on after the code.
@@ -248,7 +248,7 @@ void PostingController::FlipSignReversal() { FlipAndShow(EntrySwitch::SignRevers
 void PostingController::FlipAutoComplete() { FlipAndShow(EntrySwitch::AutoComplete); }
 
 void PostingController::FlipAndShow(EntrySwitch which) {
-  ui_.window.SetText(kSwitchesLine, FlipSwitch(ui_.session, which));
+  ui_.window.SetText(kSwitchesLine, FlipSwitch(ui_.state, which));
 }
 
 void PostingController::ShowHelp() { ui_.dialogs.ShowHelp(kHelpTopic); }
@@ -263,18 +263,18 @@ void PostingController::PlaceFocus(FocusAfter where) {
       w.SetFocus(kDateField);
       return;
     case FocusAfter::ResumeField:
-      if (s.resumeField == 0) s.resumeField = kDateField;
-      w.SetFocus(s.resumeField);
+      if (ui_.state.resumeField == 0) ui_.state.resumeField = kDateField;
+      w.SetFocus(ui_.state.resumeField);
       return;
     case FocusAfter::ResumeEntryField:
-      if (!IsEntryField(s.resumeField)) s.resumeField = kDateField;
-      w.SetFocus(s.resumeField);
+      if (!IsEntryField(ui_.state.resumeField)) ui_.state.resumeField = kDateField;
+      w.SetFocus(ui_.state.resumeField);
       return;
     case FocusAfter::ResumeEntryFieldKeepingIt:
-      w.SetFocus(IsEntryField(s.resumeField) ? s.resumeField : kDateField);
+      w.SetFocus(IsEntryField(ui_.state.resumeField) ? ui_.state.resumeField : kDateField);
       return;
     case FocusAfter::CurrentThenResumeField:
-      w.SetFocus(s.currentField);
+      w.SetFocus(ui_.state.currentField);
       PlaceFocus(FocusAfter::ResumeField);
       return;
     case FocusAfter::ResumeFieldThenDate:

@@ -26,6 +26,7 @@ class PostingController : public WindowEvents {
   void CloseBox() override;
   // The run ends in the caller once the window has gone; nothing to do here.
   void WindowClosed() override {}
+  bool ListScrolled() const override { return ui_.state.listScrolled; }
 
   EntryHandler& Entry() { return entry_; }
   EditFlows& Edit() { return edit_; }

@@ -1,22 +1,22 @@
 #include "ui/commands/switches.h"
 
-std::string SwitchesLineText(const PostingSession& session) {
-  std::string line = session.autoComplete ? "AutoComplete description enabled"
+std::string SwitchesLineText(const EntryState& state) {
+  std::string line = state.autoComplete ? "AutoComplete description enabled"
                                           : "AutoComplete description not enabled";
-  line += session.signReversal ? " - Sign of Amount will be Reversed"
+  line += state.signReversal ? " - Sign of Amount will be Reversed"
                                : " - Sign of Amount will not be Reversed";
-  line += session.referenceIncrement ? " - Reference will be Incremented"
+  line += state.referenceIncrement ? " - Reference will be Incremented"
                                      : " - Reference will not be Incremented";
   return line;
 }
 
-std::string FlipSwitch(PostingSession& session, EntrySwitch which) {
+std::string FlipSwitch(EntryState& state, EntrySwitch which) {
   switch (which) {
-    case EntrySwitch::AutoComplete: session.autoComplete = !session.autoComplete; break;
-    case EntrySwitch::SignReversal: session.signReversal = !session.signReversal; break;
+    case EntrySwitch::AutoComplete: state.autoComplete = !state.autoComplete; break;
+    case EntrySwitch::SignReversal: state.signReversal = !state.signReversal; break;
     case EntrySwitch::ReferenceIncrement:
-      session.referenceIncrement = !session.referenceIncrement;
+      state.referenceIncrement = !state.referenceIncrement;
       break;
   }
-  return SwitchesLineText(session);
+  return SwitchesLineText(state);
 }

@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "session/posting_session.h"
+#include "ui/entry/entry_state.h"
 
 // The three entry switches (AutoComplete, sign reversal, reference
 // increment) and the line that reports them (control 219).
@@ -12,10 +12,10 @@ inline constexpr const char* kStartupSwitchesText =
     "AutoComplete descriptions enabled - Sign of Amount will not be Reversed - "
     "Reference will be Incremented";
 
-// The switches line rebuilt from the session's three flags.
-std::string SwitchesLineText(const PostingSession& session);
+// The switches line rebuilt from the three flags.
+std::string SwitchesLineText(const EntryState& state);
 
 enum class EntrySwitch { AutoComplete, SignReversal, ReferenceIncrement };
 
 // Flips one flag and returns the rebuilt switches line.
-std::string FlipSwitch(PostingSession& session, EntrySwitch which);
+std::string FlipSwitch(EntryState& state, EntrySwitch which);

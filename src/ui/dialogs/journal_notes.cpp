@@ -43,7 +43,7 @@ void OpenJournalNotes(UiContext& ui) {
   PostingSession& session = ui.session;
   ReadClientSettings(session);
   std::string suitePath = SuitePath(session.clientDirectory, NoteFileName(session.client.periodEnd));
-  if (session.resumeField == 0) session.resumeField = kDateField;
+  if (ui.state.resumeField == 0) ui.state.resumeField = kDateField;
 
   // Create the file when it is missing; the editor opens it by name.
   {

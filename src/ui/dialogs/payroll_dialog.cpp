@@ -242,34 +242,48 @@ CheckPosted PostCheck(UiContext& ui, const CheckValues& v) {
   }
   const std::string base =
       FixedText("/" + TrimBlanks(s.employee.code) + " " + TrimBlanks(s.employee.name), 22);
-  const std::string journal = s.entry[2];
-  const std::string date = s.entry[3];
-  int record = static_cast<int>(std::lround(NumericValue(s.entry[1])));
+  const EntryState& entry = ui.state;
+  const std::string journal = entry.entry[2];
+  const std::string date = entry.entry[3];
+  const int firstLine = LineNumberFromText(entry.entry[1]);
+  int record = static_cast<int>(std::lround(NumericValue(entry.entry[1])));
+
+  // The entry line as the check found it, put back when the check is not
+  // posted (the books go back to where they were, and so does the line).
+  const EntryFields entryBefore = entry.entry;
+  const LineDefaults defaultsBefore = entry.defaults;
+  const int resumeBefore = entry.resumeField, recordNumberBefore = entry.recordNumber;
 
   FileFailure failure;
-  PostingGroup group(s);
-  s.postingFromPayrollDialog = true;
+  PostingGroup group(s, firstLine);
   bool failed = false;
   for (const CheckLine& line : lines) {
-    s.entry[1] = std::to_string(record++);
-    s.entry[2] = journal;
-    s.entry[3] = date;
-    s.entry[4] = v.checkNumber;
-    s.entry[5] = base + " " + line.code;
-    s.entry[6] = line.account;
-    s.entry[7] = line.amount;
+    LineToPost post;
+    post.number = std::to_string(record++);
+    post.journal = journal;
+    post.date = date;
+    post.reference = v.checkNumber;
+    post.description = base + " " + line.code;
+    post.account = line.account;
+    post.amount = line.amount;
+    post.fromPayrollDialog = true;
     const int before = s.recordCount;
-    if (!PostEntryLine(ui, failure)) {
+    if (!PostEntryLine(ui, post, failure)) {
       failed = true;
       break;
     }
     if (s.recordCount != before + 1) break;
   }
-  s.postingFromPayrollDialog = false;
   if (failed)
     group.GiveUp();
   else
     failed = !group.Commit(failure);
+  if (failed) {
+    ui.state.entry = entryBefore;
+    ui.state.defaults = defaultsBefore;
+    ui.state.resumeField = resumeBefore;
+    ui.state.recordNumber = recordNumberBefore;
+  }
   if (!failed) return CheckPosted::Posted;
 
   ListRebuild(ui);
@@ -286,8 +300,8 @@ void ClearReferenceToAmount(UiContext& ui) {
 }
 
 void LeaveEntryLine(UiContext& ui, int field) {
-  ui.session.currentField = field;
-  ui.session.resumeField = field;
+  ui.state.currentField = field;
+  ui.state.resumeField = field;
 }
 
 }  // namespace
@@ -301,8 +315,8 @@ std::string RunPayrollDialog(UiContext& ui) {
   start.title = "Advanced Payroll Dialog (" + TrimBlanks(s.clientDirectory) + ")";
   start.employeeCode = TrimBlanks(s.employee.code);
   start.employeeName = TrimRightBlanks(s.employee.name);
-  start.colours = s.screenDepth > 8;
-  const std::string& reference = s.entry[4];
+  start.colours = ui.state.display.depth > 8;
+  const std::string& reference = ui.state.entry[4];
   start.checkNumber = NumericValue(reference) != 0 ? reference : s.lastCheckNumber;
 
   // A check that was refused or could not be posted: the dialog comes back

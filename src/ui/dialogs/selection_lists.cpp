@@ -145,7 +145,7 @@ std::string RunCalculator(UiContext& ui) {
   std::int32_t option = 0;
   std::string result = ui.suite.CALCIT(option);
   // A calculator closed without a figure leaves the amount as it was.
-  if (result.empty() || ui.session.resumeField != kAmountField) return result;
+  if (result.empty() || ui.state.resumeField != kAmountField) return result;
   std::string aligned = std::string(12, ' ') + result;
   aligned = aligned.substr(aligned.size() - 12);
   ui.entryFields.Set(kAmountField, aligned);

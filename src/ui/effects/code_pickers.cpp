@@ -23,8 +23,8 @@ std::string FirstCharacter(const std::string& answer) {
 // The record-number field says the line is a new one: a number above the
 // posted count, or, while inserting, blank or a single character that
 // reads as 0.
-bool EntryIsNewLine(const PostingSession& s) {
-  const std::string& number = s.entry[1];
+bool EntryIsNewLine(const PostingSession& s, const EntryState& state) {
+  const std::string& number = state.entry[1];
   if (NumericValue(number) > s.recordCount) return true;
   if (number.empty()) return true;
   return number.size() == 1 && NumericValue(number) == 0;
@@ -86,16 +86,16 @@ AskTextRequest PayrollCodeRequest() {
 
 void CompletePayeeLine(UiContext& ui, std::string code) {
   PostingSession& s = ui.session;
-  s.entry[5] = ToUpperAscii(s.entry[5]);
+  ui.state.entry[5] = ToUpperAscii(ui.state.entry[5]);
   code = ToUpperAscii(code);
-  std::string d = s.entry[5] + "      ";
-  const std::string typedDescription = s.entry[5];
+  std::string d = ui.state.entry[5] + "      ";
+  const std::string typedDescription = ui.state.entry[5];
   const std::string typedAccount = ui.window.Text(kAccountField);
 
   PayeeLookup payee = FindPayee(s, code);
   if (payee.found) {
-    s.entry[6] = payee.account;
-    s.entry[5] = payee.description;
+    ui.state.entry[6] = payee.account;
+    ui.state.entry[5] = payee.description;
     ui.entryFields.Set(kDescriptionField, payee.description);
     ui.entryFields.Set(kAccountField, payee.account);
     // Only the code was typed: the name takes the rest of the line. What
@@ -105,7 +105,7 @@ void CompletePayeeLine(UiContext& ui, std::string code) {
     const std::string typedAfter = d.size() > afterCode ? d.substr(afterCode, 23 - afterCode) : "";
     if (TrimBlanks(typedAfter).empty()) d = Fit("." + code + " " + payee.name, 25);
   }
-  if (!EntryIsNewLine(s)) return;
+  if (!EntryIsNewLine(s, ui.state)) return;
 
   const std::optional<std::string> answer = ui.dialogs.AskText(PayeeCodeRequest(s.client.PayablesOn()));
   if (!answer) {
@@ -114,24 +114,24 @@ void CompletePayeeLine(UiContext& ui, std::string code) {
     // description is set last, so its change handling makes it current.
     ui.entryFields.Set(kAccountField, typedAccount);
     ui.entryFields.Set(kDescriptionField, typedDescription);
-    s.resumeField = kDescriptionField;
+    ui.state.resumeField = kDescriptionField;
     return;
   }
   std::string letter = FirstCharacter(*answer);
   if (letter.empty() || letter == "\r" || letter == " ") letter = "7";
-  s.entry[5] = Fit(d, 24) + letter;
-  ui.entryFields.Set(kDescriptionField, std::string(s.entry[5]));
-  s.currentField = kReferenceField;
+  ui.state.entry[5] = Fit(d, 24) + letter;
+  ui.entryFields.Set(kDescriptionField, std::string(ui.state.entry[5]));
+  ui.state.currentField = kReferenceField;
 }
 
 namespace {
 
 // A posted line being rewritten offers its own invoicing code first, so
 // that Enter through an unchanged line keeps it.
-AskTextRequest InvoicingCodeRequestFor(const PostingSession& s) {
+AskTextRequest InvoicingCodeRequestFor(const PostingSession& s, const EntryState& state) {
   AskTextRequest request = InvoicingCodeRequest();
-  if (!EntryIsNewLine(s) && s.entry[5].size() == 25) {
-    const char own = ToUpperAscii(s.entry[5].substr(24, 1))[0];
+  if (!EntryIsNewLine(s, state) && state.entry[5].size() == 25) {
+    const char own = ToUpperAscii(state.entry[5].substr(24, 1))[0];
     for (std::size_t i = 0; i < request.choices.size(); ++i)
       if (request.choices[i][0] == own) request.startChoice = i;
   }
@@ -145,30 +145,30 @@ void CompleteCustomerLine(UiContext& ui, const std::string& code) {
   CustomerLookup customer = FindCustomer(s, code);
   if (!customer.found) {
     ui.window.MessageBox("Invalid Customer", code, kMbOk);
-    s.entry[5].clear();
-    s.resumeField = kDescriptionField;
-  } else if (const std::optional<std::string> answer = ui.dialogs.AskText(InvoicingCodeRequestFor(s))) {
+    ui.state.entry[5].clear();
+    ui.state.resumeField = kDescriptionField;
+  } else if (const std::optional<std::string> answer = ui.dialogs.AskText(InvoicingCodeRequestFor(s, ui.state))) {
     const std::string letter = ToUpperAscii(FirstCharacter(*answer));
-    s.entry[5] = CompletedCustomerLine(s.entry[5], customer.name,
+    ui.state.entry[5] = CompletedCustomerLine(ui.state.entry[5], customer.name,
                                        letter.size() == 1 && IsInvoicingCode(letter[0]) ? letter[0] : 'I');
-    s.resumeField = kAccountField;
+    ui.state.resumeField = kAccountField;
   } else {
     // Left with Esc: no code is made up; the description stays as typed.
-    s.resumeField = kDescriptionField;
+    ui.state.resumeField = kDescriptionField;
   }
-  ui.entryFields.Set(kDescriptionField, std::string(s.entry[5]));
+  ui.entryFields.Set(kDescriptionField, std::string(ui.state.entry[5]));
 }
 
 PayrollEntry EnterPayrollLine(UiContext& ui) {
   PostingSession& s = ui.session;
-  if (IsPrefixAlone(s.entry[5], '/')) {
-    std::string chosen = ShowSelectionList(ui, kEmployeeList, s.currentField);
+  if (IsPrefixAlone(ui.state.entry[5], '/')) {
+    std::string chosen = ShowSelectionList(ui, kEmployeeList, ui.state.currentField);
     ui.entryFields.Set(kDescriptionField, "/" + ChosenListCode(chosen) + std::string(17, ' '));
   }
   OpenEmployeeFiles(s);
-  if (!LoadEmployee(s, EmployeeCodeFromDescription(s.entry[5]))) {
+  if (!LoadEmployee(s, EmployeeCodeFromDescription(ui.state.entry[5]))) {
     ui.window.MessageBox("Invalid Employee code", "Error", kMbOk);
-    s.resumeField = kDescriptionField;
+    ui.state.resumeField = kDescriptionField;
     return PayrollEntry::InvalidEmployee;
   }
   // A missing rate file or table is named before the line is made; the
@@ -181,7 +181,7 @@ PayrollEntry EnterPayrollLine(UiContext& ui) {
   const std::optional<std::string> picked = ui.dialogs.AskText(PayrollCodeRequest());
   if (!picked) {
     // Left with Esc: no payroll line is made; the description stays.
-    s.resumeField = kDescriptionField;
+    ui.state.resumeField = kDescriptionField;
     return PayrollEntry::Cancelled;
   }
   std::string code = PayrollCodeFromPick(*picked);
@@ -197,12 +197,12 @@ int HandOverToPayrollDialog(UiContext& ui) {
   RunPayrollDialog(ui);
   // Emptying the fields runs their change handling, which moves
   // CurrentField; the entry line goes on where the dialog left it.
-  const int field = s.currentField;
-  s.resumeField = field;
+  const int field = ui.state.currentField;
+  ui.state.resumeField = field;
   ui.entryFields.Set(kDateField, "");
   ui.entryFields.Set(kReferenceField, "");
   ui.entryFields.Set(kDescriptionField, "");
-  s.currentField = field;
+  ui.state.currentField = field;
   ui.window.SetFocus(field);
   return field;
 }

@@ -32,14 +32,14 @@ void ClearEntryLine(UiContext& ui) {
   ui.window.SetText(kInfoLine2, "");
 }
 
-void ShowFollowUp(UiContext& ui, const PostResult& r) {
-  ui.entryFields.Set(kJournalField, r.followUpJournal);
-  ui.entryFields.Set(kDateField, r.followUpDate);
-  ui.entryFields.Set(kReferenceField, r.followUpReference);
-  ui.entryFields.Set(kDescriptionField, r.followUp.description);
-  ui.entryFields.Set(kAccountField, r.followUp.account);
-  ui.entryFields.Set(kAmountField, r.followUp.amount);
-  std::string account = r.followUp.account;
+void ShowFollowUp(UiContext& ui, const LineToPost& next) {
+  ui.entryFields.Set(kJournalField, next.journal);
+  ui.entryFields.Set(kDateField, next.date);
+  ui.entryFields.Set(kReferenceField, next.reference);
+  ui.entryFields.Set(kDescriptionField, next.description);
+  ui.entryFields.Set(kAccountField, next.account);
+  ui.entryFields.Set(kAmountField, next.amount);
+  std::string account = next.account;
   ValidateAccountOnScreen(ui, account);
 }
 
@@ -57,13 +57,13 @@ void RestoreEntryCaption(UiContext& ui) {
 
 bool PostEntryLine(UiContext& ui) {
   FileFailure failure;
-  if (PostEntryLine(ui, failure)) return true;
+  if (PostEntryLine(ui, EntryLine(ui.state.entry), failure)) return true;
   ShowChangeNotMade(ui, "The line was not posted.", failure, true);
   return false;
 }
 
-bool PostEntryLine(UiContext& ui, FileFailure& failure) {
-  const PostResult r = PostTransactionAllOrNothing(ui.session, failure);
+bool PostEntryLine(UiContext& ui, const LineToPost& line, FileFailure& failure) {
+  const PostResult r = PostTransactionAllOrNothing(ui.session, line, failure);
   if (failure) return false;
   if (r.status == PostStatus::BadLineNumber) {
     ui.window.MessageBox("Invalid Record Number", "Error", kMbOk);
@@ -81,8 +81,8 @@ bool PostEntryLine(UiContext& ui, FileFailure& failure) {
     ListAppendLine(ui, r.line);
   if (r.entryCleared) ClearEntryLine(ui);
   ShowTotals(ui);
-  if (r.followUp.prepared) ShowFollowUp(ui, r);
-  if (r.resumeField != 0) ui.session.resumeField = r.resumeField;
+  if (r.followUp) ShowFollowUp(ui, *r.followUp);
+  if (r.resumeAt != LineField::None) ui.state.resumeField = FieldId(r.resumeAt);
   return true;
 }
 
@@ -107,12 +107,15 @@ bool DeleteLineOnScreen(UiContext& ui, const std::string& lineNumberText) {
 
 bool InsertLineOnScreen(UiContext& ui, const std::string& position) {
   FileFailure failure;
-  const LineChange c = InsertPostedLineAllOrNothing(ui.session, position, failure);
+  LineToPost line = EntryLine(ui.state.entry);
+  line.number = position;
+  const LineChange c = InsertPostedLineAllOrNothing(ui.session, line, failure);
   if (failure) {
     // Insert mode and the typed line stay, so Enter can try again.
     ShowChangeNotMade(ui, "The line was not inserted.", failure, true);
     return false;
   }
+  if (c.status == PostStatus::Stored) ui.state.insertMode = false;
   if (c.status == PostStatus::BadLineNumber) {
     ui.window.MessageBox("Invalid Record for Insert", "Error", kMbOk);
   } else {

@@ -8,7 +8,7 @@ int ValidateAccountOnScreen(UiContext& ui, std::string& account) {
   // nowhere still leaves the last account it reached in the field.
   for (const std::string& resolved : check.resolutions) {
     account = resolved;
-    ui.session.entry[6] = resolved;
+    ui.state.entry[6] = resolved;
     ui.entryFields.Set(kAccountField, resolved);
   }
   if (check.nonPosting) {

@@ -103,7 +103,7 @@ bool IsValidDateText(const std::string& d) {
 
 bool CompleteDate(UiContext& ui, const std::string& defaultDate) {
   PostingSession& s = ui.session;
-  std::string& date = s.entry[3];
+  std::string& date = ui.state.entry[3];
   bool ready = false;
   const bool valid = CompleteDateText(date, defaultDate, s.client.periodEnd, &ready);
   if (ready) ui.entryFields.Set(kDateField, std::string(date));

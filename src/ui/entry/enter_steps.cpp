@@ -27,9 +27,9 @@ std::string CutAtBlank(const std::string& text) { return text.substr(0, text.fin
 
 void EnterSteps::Enter() {
   PostingSession& s = ui_.session;
-  const int field = s.currentField;
+  const int field = ui_.state.currentField;
   ui_.entryFields.HideMarker(field);
-  s.resumeField = field + 1;
+  ui_.state.resumeField = field + 1;
   switch (field) {
     case kRecordNumberField: LeaveRecordNumber(); break;
     case kJournalField: LeaveJournal(); break;
@@ -43,17 +43,17 @@ void EnterSteps::Enter() {
   // Every step, also one that stopped early, ends with the focus in
   // ResumeField; a step keeps the user in place or sends them back by
   // setting it.
-  ui_.window.SetFocus(s.resumeField);
+  ui_.window.SetFocus(ui_.state.resumeField);
 }
 
 // A number within the journal loads that line for editing; count + 1 is a
 // new line.
 void EnterSteps::LeaveRecordNumber() {
   PostingSession& s = ui_.session;
-  const int n = s.recordNumber;
+  const int n = ui_.state.recordNumber;
   if (n < 1 || n > s.recordCount + 1) {
     ui_.window.MessageBox("Invalid Record Number", "Error", kMbOk);
-    s.resumeField = kRecordNumberField;
+    ui_.state.resumeField = kRecordNumberField;
     return;
   }
   if (n <= s.recordCount) {
@@ -64,10 +64,10 @@ void EnterSteps::LeaveRecordNumber() {
 
 void EnterSteps::LeaveJournal() {
   PostingSession& s = ui_.session;
-  const std::string journal = s.entry[2];
+  const std::string journal = ui_.state.entry[2];
   if (const std::string stored = StoredJournalCode(journal); stored != journal) {
     ui_.entryFields.Set(kJournalField, stored);
-    s.resumeField = kDateField;
+    ui_.state.resumeField = kDateField;
     return;
   }
   ui_.entryFields.ShowMarker(kDateField);
@@ -75,9 +75,9 @@ void EnterSteps::LeaveJournal() {
 
 void EnterSteps::LeaveDate() {
   PostingSession& s = ui_.session;
-  ui_.entryFields.Set(kDateField, s.entry[3]);
-  TrimNulsAndBlanks(s.entry[3]);
-  if (s.entry[3] == "X" || s.entry[3] == "x") {
+  ui_.entryFields.Set(kDateField, ui_.state.entry[3]);
+  TrimNulsAndBlanks(ui_.state.entry[3]);
+  if (ui_.state.entry[3] == "X" || ui_.state.entry[3] == "x") {
     if (entry_.ConfirmClose()) {
       ui_.window.Close();
       return;
@@ -86,40 +86,40 @@ void EnterSteps::LeaveDate() {
     // which shows a loaded line's own date again.
     const PostedLine* loaded = defaults_.LoadedRecord();
     ui_.entryFields.Set(kDateField, loaded ? std::string(loaded->Date()) : std::string());
-    s.resumeField = kDateField;
+    ui_.state.resumeField = kDateField;
     ui_.entryFields.ShowMarker(kDateField);
     return;
   }
-  if (!s.entry[3].empty() && (s.entry[3][0] == 'D' || s.entry[3][0] == 'd')) {
-    s.entry[3] = "D";
+  if (!ui_.state.entry[3].empty() && (ui_.state.entry[3][0] == 'D' || ui_.state.entry[3][0] == 'd')) {
+    ui_.state.entry[3] = "D";
     // Ditto: date, reference and description of the line before.
-    if (const PostedLine* before = defaults_.RecordBefore(); before && !s.insertMode) {
+    if (const PostedLine* before = defaults_.RecordBefore(); before && !ui_.state.insertMode) {
       const PostedLine copy = *before;
-      s.lineDefaults[3] = copy.Date();
-      s.lineDefaults[4] = copy.Reference();
-      s.lineDefaults[5] = copy.Description();
+      ui_.state.defaults.Fields(s)[3] = copy.Date();
+      ui_.state.defaults.Fields(s)[4] = copy.Reference();
+      ui_.state.defaults.Fields(s)[5] = copy.Description();
       ui_.entryFields.Set(kDateField, std::string(copy.Date()));
       ui_.entryFields.Set(kReferenceField, std::string(copy.Reference()));
       ui_.entryFields.Set(kDescriptionField, std::string(copy.Description()));
-      s.resumeField = kDescriptionField;
+      ui_.state.resumeField = kDescriptionField;
     }
   }
-  if (s.lineDefaults[3].empty() && !defaults_.EditedRecord()) {
+  if (ui_.state.defaults.Fields(s)[3].empty() && !defaults_.EditedRecord()) {
     if (const PostedLine* before = defaults_.RecordBefore()) {
-      s.lineDefaults[3] = before->Date();
-      ui_.entryFields.Set(kDateField, s.lineDefaults[3]);
+      ui_.state.defaults.Fields(s)[3] = before->Date();
+      ui_.entryFields.Set(kDateField, ui_.state.defaults.Fields(s)[3]);
     }
   }
   // The date the prompt announced: a rewritten line's own, otherwise the
   // default date.
   const std::string defaultDate = defaults_.DateDefault();
-  if (s.entry[3].empty() && !defaultDate.empty()) {
-    s.entry[3] = defaultDate;
-    ui_.entryFields.Set(kDateField, s.entry[3]);
+  if (ui_.state.entry[3].empty() && !defaultDate.empty()) {
+    ui_.state.entry[3] = defaultDate;
+    ui_.entryFields.Set(kDateField, ui_.state.entry[3]);
   }
   if (!CompleteDate(ui_, defaultDate)) {
     ui_.window.MessageBox("Invalid Date", "User Error", kMbOk);
-    s.resumeField = kDateField;
+    ui_.state.resumeField = kDateField;
     // The user stays in the date field, and so does its marker.
     ui_.entryFields.ShowMarker(kDateField);
     return;
@@ -131,7 +131,7 @@ void EnterSteps::LeaveDate() {
 // counted on when it is a number and the increment switch is on.
 void EnterSteps::LeaveReference() {
   PostingSession& s = ui_.session;
-  if (s.entry[4].empty()) ui_.entryFields.Set(kReferenceField, defaults_.ReferenceDefault());
+  if (ui_.state.entry[4].empty()) ui_.entryFields.Set(kReferenceField, defaults_.ReferenceDefault());
   ui_.entryFields.ShowMarker(kDescriptionField);
 }
 
@@ -151,10 +151,10 @@ void EnterSteps::RunDescriptionMaintenance(bool payees) {
   }
   OpenJournalStore(s);
   ui_.entryFields.Set(kDescriptionField, "");
-  s.resumeField = kDescriptionField;
+  ui_.state.resumeField = kDescriptionField;
   // Until something is typed into the description, the next Enter repeats
   // the reference step.
-  s.currentField = kReferenceField;
+  ui_.state.currentField = kReferenceField;
 }
 
 void EnterSteps::LeaveDescription() {
@@ -162,13 +162,13 @@ void EnterSteps::LeaveDescription() {
   ui_.entryFields.Set(kAccountField, "");
   // An empty description takes the announced default; a completion offered
   // for what was typed is shown in the field here, before it can be posted.
-  if (s.entry[5].empty())
-    s.entry[5] = defaults_.DescriptionDefault();
+  if (ui_.state.entry[5].empty())
+    ui_.state.entry[5] = defaults_.DescriptionDefault();
   else if (!entry_.OfferedCompletion().empty())
-    s.entry[5] = entry_.OfferedCompletion();
-  ui_.entryFields.Set(kDescriptionField, s.entry[5]);
+    ui_.state.entry[5] = entry_.OfferedCompletion();
+  ui_.entryFields.Set(kDescriptionField, ui_.state.entry[5]);
 
-  const std::string d = s.entry[5];
+  const std::string d = ui_.state.entry[5];
   const bool newLine = defaults_.EntryIsNewLine();
   const bool coded = !d.empty() && d.size() <= 25;
   bool handedOver = false;
@@ -179,10 +179,10 @@ void EnterSteps::LeaveDescription() {
       return;
     }
     if (IsPrefixAlone(d, '.')) {
-      const std::string chosen = ShowSelectionList(ui_, kPayeeList, s.currentField);
+      const std::string chosen = ShowSelectionList(ui_, kPayeeList, ui_.state.currentField);
       ui_.entryFields.Set(kDescriptionField, "." + ChosenListCode(chosen) + std::string(17, ' '));
     }
-    CompletePayeeLine(ui_, CutAtBlank(s.entry[5].substr(1, 6)));
+    CompletePayeeLine(ui_, CutAtBlank(ui_.state.entry[5].substr(1, 6)));
   }
   if (coded && d[0] == '/' && newLine) {
     if (ToUpperAscii(d.substr(0, 4)) == "/ADD") {
@@ -193,22 +193,22 @@ void EnterSteps::LeaveDescription() {
   }
   if (coded && d[0] == '$') {
     if (IsPrefixAlone(d, '$')) {
-      const std::string chosen = ShowSelectionList(ui_, kCustomerList, s.currentField);
+      const std::string chosen = ShowSelectionList(ui_, kCustomerList, ui_.state.currentField);
       ui_.entryFields.Set(kDescriptionField, "$" + ChosenListCode(chosen) + std::string(17, ' '));
     }
-    const std::string& now = s.entry[5];
+    const std::string& now = ui_.state.entry[5];
     CompleteCustomerLine(ui_, CustomerCodeOfLine(now));
   }
   // After the payroll dialog the entry line goes on in the field the dialog
   // chose, so the marker goes there rather than under the account; a code
   // question left with Esc keeps the user in the description.
-  const bool stays = s.resumeField == kDescriptionField;
-  ui_.entryFields.ShowMarker(handedOver || stays ? s.resumeField : kAccountField);
+  const bool stays = ui_.state.resumeField == kDescriptionField;
+  ui_.entryFields.ShowMarker(handedOver || stays ? ui_.state.resumeField : kAccountField);
 }
 
 void EnterSteps::LeaveAccount() {
   PostingSession& s = ui_.session;
-  if (ToUpperAscii(TrimBlanks(s.entry[6])) == "ADD") {
+  if (ToUpperAscii(TrimBlanks(ui_.state.entry[6])) == "ADD") {
     // The chart maintenance needs only the chart and its index closed.
     s.chart.accounts.Close();
     s.chart.index.Close();
@@ -216,22 +216,22 @@ void EnterSteps::LeaveAccount() {
     std::int16_t option = 0;
     ui_.suite.COAMAINTENANCE(directory, option);
     ui_.entryFields.Set(kAccountField, "");
-    s.resumeField = kAccountField;
+    ui_.state.resumeField = kAccountField;
     // Until the account is typed into, the next Enter repeats the
     // description step.
-    s.currentField = kDescriptionField;
+    ui_.state.currentField = kDescriptionField;
     return;
   }
-  if (TrimBlanks(s.entry[6]).empty()) {
-    s.entry[6] = defaults_.AccountDefault();
-    ui_.entryFields.Set(kAccountField, s.entry[6]);
+  if (TrimBlanks(ui_.state.entry[6]).empty()) {
+    ui_.state.entry[6] = defaults_.AccountDefault();
+    ui_.entryFields.Set(kAccountField, ui_.state.entry[6]);
   }
-  std::string account = s.entry[6];
+  std::string account = ui_.state.entry[6];
   if (ValidateAccountOnScreen(ui_, account) != 0) {
     ui_.window.MessageBox("Invaid Posting Account", account, kMbOk);
-    s.resumeField = kAccountField;
-    s.entry[6].clear();
-    s.lineDefaults[6].clear();
+    ui_.state.resumeField = kAccountField;
+    ui_.state.entry[6].clear();
+    ui_.state.defaults.Fields(s)[6].clear();
     ui_.entryFields.Set(kAccountField, "");
     ui_.window.SetFocus(kAccountField);
   }
@@ -250,22 +250,22 @@ void EnterSteps::LeaveAmount() {
   // The date may have been typed without the date step (a click into
   // another field): a line is only written with a date it can be stored
   // with, and the user is told why it is not.
-  if (!s.entry[3].empty() && !IsValidDateText(s.entry[3])) {
+  if (!ui_.state.entry[3].empty() && !IsValidDateText(ui_.state.entry[3])) {
     ui_.window.MessageBox("Invalid Date", "User Error", kMbOk);
     KeepUserInField(kDateField);
     return;
   }
-  s.carriedJournal = s.entry[2];
-  if (s.entry[7].find('.') == std::string::npos)
-    s.entry[7] = FormatNumber(kAmountMask, NumericValue(s.entry[7]) / 100.0);
-  if (s.signReversal && defaults_.EntryIsNewLine()) s.entry[7] = FormatNumber(kAmountMask, -NumericValue(s.entry[7]));
-  ui_.entryFields.Set(kAmountField, s.entry[7]);
+  ui_.state.defaults.CarriedJournal(s) = ui_.state.entry[2];
+  if (ui_.state.entry[7].find('.') == std::string::npos)
+    ui_.state.entry[7] = FormatNumber(kAmountMask, NumericValue(ui_.state.entry[7]) / 100.0);
+  if (ui_.state.signReversal && defaults_.EntryIsNewLine()) ui_.state.entry[7] = FormatNumber(kAmountMask, -NumericValue(ui_.state.entry[7]));
+  ui_.entryFields.Set(kAmountField, ui_.state.entry[7]);
 
-  if (s.insertMode) {
-    const std::string& number = s.entry[1];
+  if (ui_.state.insertMode) {
+    const std::string& number = ui_.state.entry[1];
     if (number.empty() || (number.size() == 1 && NumericValue(number) == 0)) {
       // Not inserted (a file failed): insert mode and the typed line stay.
-      if (!InsertLineOnScreen(ui_, std::string(s.insertPosition))) {
+      if (!InsertLineOnScreen(ui_, std::string(ui_.state.insertPosition))) {
         KeepLineAfterFailedWrite();
         return;
       }
@@ -283,16 +283,16 @@ void EnterSteps::LeaveAmount() {
 
   // A line without journal, date or account is not posted; the user is
   // sent to what is missing.
-  if (Trimmed(s.entry[2]).empty()) {
-    s.resumeField = kJournalField;
+  if (Trimmed(ui_.state.entry[2]).empty()) {
+    ui_.state.resumeField = kJournalField;
     return;
   }
-  if (s.entry[3].empty()) {
-    s.resumeField = kDateField;
+  if (ui_.state.entry[3].empty()) {
+    ui_.state.resumeField = kDateField;
     return;
   }
-  if (Trimmed(s.entry[6]).empty()) {
-    s.resumeField = kAccountField;
+  if (Trimmed(ui_.state.entry[6]).empty()) {
+    ui_.state.resumeField = kAccountField;
     return;
   }
   const bool replacing = !defaults_.EntryIsNewLine();
@@ -303,7 +303,7 @@ void EnterSteps::LeaveAmount() {
   }
   if (replacing) entry_.LinesChanged();
   ui_.entryFields.Set(kRecordNumberField, FormatNumber("####", s.recordCount + 1));
-  ui_.entryFields.Set(kJournalField, s.carriedJournal);
+  ui_.entryFields.Set(kJournalField, ui_.state.defaults.CarriedJournal(s));
   ResetForNextLine();
 }
 
@@ -312,18 +312,18 @@ void EnterSteps::LeaveAmount() {
 void EnterSteps::KeepLineAfterFailedWrite() { KeepUserInField(kAmountField); }
 
 void EnterSteps::KeepUserInField(int field) {
-  ui_.session.resumeField = field;
+  ui_.state.resumeField = field;
   ui_.entryFields.ShowMarker(field);
 }
 
 void EnterSteps::ResetForNextLine() {
   PostingSession& s = ui_.session;
-  if (s.insertMode) ui_.window.SetText(kEntryCaption, "Add / Edit Postings");
-  s.insertMode = false;
-  s.insertPosition.clear();
-  if (s.resumeField > kAmountField) {
-    s.resumeField = kDateField;
-    s.entry[3].clear();
+  if (ui_.state.insertMode) ui_.window.SetText(kEntryCaption, "Add / Edit Postings");
+  ui_.state.insertMode = false;
+  ui_.state.insertPosition.clear();
+  if (ui_.state.resumeField > kAmountField) {
+    ui_.state.resumeField = kDateField;
+    ui_.state.entry[3].clear();
   }
   ui_.entryFields.HideMarker(kAmountField);
   ui_.entryFields.ShowMarker(kDateField);

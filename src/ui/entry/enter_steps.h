@@ -6,11 +6,11 @@ class EntryHandler;
 
 // Enter in an entry field: the step that finishes the field left, with its
 // defaults, checks and description codes, up to the posting of the line.
-// Every step ends with the focus in session.resumeField; a step keeps the
+// Every step ends with the focus in the entry state's resumeField; a step keeps the
 // user in place or sends them back by setting it.
 class EnterSteps {
  public:
-  EnterSteps(UiContext& ui, EntryHandler& entry) : ui_(ui), entry_(entry), defaults_(ui.session) {}
+  EnterSteps(UiContext& ui, EntryHandler& entry) : ui_(ui), entry_(entry), defaults_(ui.session, ui.state) {}
   void Enter();
 
  private:

@@ -61,26 +61,26 @@ const PostedLine* EntryDefaults::LastRecord() const {
 
 const PostedLine* EntryDefaults::RecordBefore() const {
   const PostingSession& s = session_;
-  const int n = s.recordNumber - 1;
+  const int n = state_.recordNumber - 1;
   if (n < 1 || n > s.recordCount || n > static_cast<int>(s.lines.size())) return nullptr;
   return &s.Line(n);
 }
 
 const PostedLine* EntryDefaults::LoadedRecord() const {
   const PostingSession& s = session_;
-  const int k = s.recordNumber;
-  if (s.insertMode || k < 1 || k > s.recordCount || k > static_cast<int>(s.lines.size())) return nullptr;
+  const int k = state_.recordNumber;
+  if (state_.insertMode || k < 1 || k > s.recordCount || k > static_cast<int>(s.lines.size())) return nullptr;
   return &s.Line(k);
 }
 
 bool EntryDefaults::EntryIsNewLine() const {
-  return NumericValue(session_.entry[1]) > session_.recordCount;
+  return NumericValue(state_.entry[1]) > session_.recordCount;
 }
 
 const PostedLine* EntryDefaults::EditedRecord() const {
   const PostingSession& s = session_;
-  if (s.insertMode || EntryIsNewLine()) return nullptr;
-  const int n = s.recordNumber;
+  if (state_.insertMode || EntryIsNewLine()) return nullptr;
+  const int n = state_.recordNumber;
   if (n < 1 || n > s.recordCount || n > static_cast<int>(s.lines.size())) return nullptr;
   return &s.Line(n);
 }
@@ -88,7 +88,7 @@ const PostedLine* EntryDefaults::EditedRecord() const {
 std::string EntryDefaults::DateDefault() const {
   const PostingSession& s = session_;
   if (const PostedLine* edited = EditedRecord()) return std::string(edited->Date());
-  if (!s.lineDefaults[3].empty()) return s.lineDefaults[3];
+  if (!state_.defaults.Fields(s)[3].empty()) return state_.defaults.Fields(s)[3];
   // The date step takes the date of the line before when there is no
   // default yet.
   const PostedLine* before = RecordBefore();
@@ -100,16 +100,16 @@ std::string EntryDefaults::DateDefault() const {
 std::string EntryDefaults::ReferenceDefault() const {
   const PostingSession& s = session_;
   if (EditedRecord()) return "";
-  return s.referenceIncrement ? NextReference(s.lineDefaults[4]) : Trimmed(s.lineDefaults[4]);
+  return state_.referenceIncrement ? NextReference(state_.defaults.Fields(s)[4]) : Trimmed(state_.defaults.Fields(s)[4]);
 }
 
 std::string EntryDefaults::DescriptionDefault() const {
   if (const PostedLine* edited = EditedRecord()) return std::string(edited->Description());
-  return session_.lineDefaults[5];
+  return state_.defaults.Fields(session_)[5];
 }
 
 std::string EntryDefaults::AccountDefault() const {
   if (const PostedLine* edited = EditedRecord()) return std::string(edited->Account());
-  return session_.lineDefaults[6];
+  return state_.defaults.Fields(session_)[6];
 }
 

@@ -3,13 +3,14 @@
 #include <string_view>
 
 #include "session/posting_session.h"
+#include "ui/entry/entry_state.h"
 
 // What the entry line reads of the posted lines: the records around the
 // record number and the defaults that Enter fills into an empty field and
 // the prompts announce.
 class EntryDefaults {
  public:
-  explicit EntryDefaults(const PostingSession& session) : session_(session) {}
+  EntryDefaults(const PostingSession& session, const EntryState& state) : session_(session), state_(state) {}
 
   // The last posted line and the one before the record number; nullptr
   // when there is none.
@@ -34,6 +35,7 @@ class EntryDefaults {
 
  private:
   const PostingSession& session_;
+  const EntryState& state_;
 };
 
 // A text with NULs and blanks removed at both ends.

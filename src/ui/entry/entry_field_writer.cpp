@@ -1,4 +1,5 @@
 #include "ui/entry/entry_field_writer.h"
+#include "ui/entry/entry_state.h"
 
 #include "session/posting_session.h"
 

@@ -14,7 +14,7 @@ class EntryFieldWriter {
   EntryFieldWriter& operator=(const EntryFieldWriter&) = delete;
 
   // Sets a field from a copy of the text: the change handling writes into
-  // session.entry, which the text may point into.
+  // the entry state's entry, which the text may point into.
   void Set(int field, const std::string& text);
   // Whether the text being handled is one the program set.
   bool Writing() const { return writing_; }

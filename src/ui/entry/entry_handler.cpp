@@ -65,7 +65,7 @@ std::string EntryHandler::DescriptionPrompt() const {
   std::string p = kDescriptionPrompt;
   if (!completion_.empty()) return p + kDefaultMark + Shown(completion_);
   const std::string d = defaults_.DescriptionDefault();
-  if (ui_.session.entry[5].empty() && !Trimmed(d).empty()) p += kDefaultMark + Shown(d);
+  if (ui_.state.entry[5].empty() && !Trimmed(d).empty()) p += kDefaultMark + Shown(d);
   return p;
 }
 
@@ -80,13 +80,13 @@ void EntryHandler::FieldChanged(int id) {
   PostingSession& s = ui_.session;
   if (id < kRecordNumberField || id > kAmountField) return;
   if (id == kRecordNumberField) {
-    s.currentField = id;
+    ui_.state.currentField = id;
     RecordNumberChanged();
     return;
   }
-  if (s.lastHandledField != 0 && s.lastHandledField != id) ui_.entryFields.HideMarker(s.lastHandledField);
-  s.currentField = id;
-  s.lastHandledField = id;
+  if (ui_.state.lastHandledField != 0 && ui_.state.lastHandledField != id) ui_.entryFields.HideMarker(ui_.state.lastHandledField);
+  ui_.state.currentField = id;
+  ui_.state.lastHandledField = id;
   switch (id) {
     case kJournalField: JournalChanged(); break;
     case kDateField: DateChanged(); break;
@@ -100,22 +100,22 @@ void EntryHandler::FieldChanged(int id) {
 void EntryHandler::RecordNumberChanged() {
   PostingSession& s = ui_.session;
   const int value = RecordNumberOf(ui_.window.Text(kRecordNumberField));
-  s.recordNumber = value;
-  s.entry[1] = std::to_string(value);
+  ui_.state.recordNumber = value;
+  ui_.state.entry[1] = std::to_string(value);
   SetPrompt(kRecordNumberPrompt);
-  if (s.insertMode && value != 0) {
-    s.insertMode = false;
+  if (ui_.state.insertMode && value != 0) {
+    ui_.state.insertMode = false;
     ui_.window.SetText(kEntryCaption, kEntryCaptionText);
   }
 }
 
 void EntryHandler::JournalChanged() {
-  ui_.session.entry[2] = ui_.window.Text(kJournalField);
+  ui_.state.entry[2] = ui_.window.Text(kJournalField);
   SetPrompt(kJournalPrompt);
 }
 
 void EntryHandler::DateChanged() {
-  ui_.session.entry[3] = ui_.window.Text(kDateField);
+  ui_.state.entry[3] = ui_.window.Text(kDateField);
   SetPrompt(DatePrompt());
 }
 
@@ -125,7 +125,7 @@ void EntryHandler::ReferenceChanged() {
     const unsigned char u = static_cast<unsigned char>(c);
     if (u >= 32 && u <= 127) kept += c;
   }
-  ui_.session.entry[4] = TrimBlanks(kept);
+  ui_.state.entry[4] = TrimBlanks(kept);
   SetPrompt(ReferencePrompt());
 }
 
@@ -140,7 +140,7 @@ void EntryHandler::DescriptionChanged() {
   const bool typedOn = !ui_.entryFields.Writing() && text.size() > lastDescriptionText_.size() &&
                        text.compare(0, lastDescriptionText_.size(), lastDescriptionText_) == 0;
   lastDescriptionText_ = text;
-  ui_.session.entry[5] = TypedDescription(text);
+  ui_.state.entry[5] = TypedDescription(text);
   completion_.clear();
   CompleteDescription(typedOn);
   SetPrompt(DescriptionPrompt());
@@ -152,18 +152,18 @@ void EntryHandler::DescriptionChanged() {
 // to a user typing on.
 void EntryHandler::CompleteDescription(bool offer) {
   PostingSession& s = ui_.session;
-  if (!s.autoComplete) return;
-  const int line = FindCompletion(descriptions_, s, s.entry[5]);
+  if (!ui_.state.autoComplete) return;
+  const int line = FindCompletion(descriptions_, s, ui_.state.entry[5]);
   if (line == 0) return;
   std::string winner(s.Line(line).Description());
-  if (TrimRightBlanks(winner) == s.entry[5])
-    s.entry[5] = std::move(winner);
+  if (TrimRightBlanks(winner) == ui_.state.entry[5])
+    ui_.state.entry[5] = std::move(winner);
   else if (offer)
     completion_ = std::move(winner);
 }
 
 void EntryHandler::AccountChanged() {
-  ui_.session.entry[6] = ui_.window.Text(kAccountField);
+  ui_.state.entry[6] = ui_.window.Text(kAccountField);
   SetPrompt(AccountPrompt());
 }
 
@@ -191,7 +191,7 @@ void EntryHandler::AmountChanged() {
     ui_.entryFields.Set(kAmountField, FormatNumber("#.00", DoubleFromCents(-s.journalTotal)));
     return;
   }
-  s.entry[7] = StoredAmount(t);
+  ui_.state.entry[7] = StoredAmount(t);
   SetPrompt(kAmountPrompt);
 }
 
@@ -223,7 +223,7 @@ bool EntryHandler::HoldsUnpostedLine() const {
          shown(kReferenceField) != Trimmed(line.Reference()) ||
          shown(kDescriptionField) != Trimmed(line.Description()) ||
          shown(kAccountField) != Trimmed(line.Account()) ||
-         NumericValue(s.entry[7]) != NumericValue(line.AmountText());
+         NumericValue(ui_.state.entry[7]) != NumericValue(line.AmountText());
 }
 
 bool EntryHandler::ConfirmClose() {
@@ -266,10 +266,10 @@ bool EntryHandler::TabArrived(int id) {
 // From the amount: a non-zero amount completes the line as Enter would.
 bool EntryHandler::TabIntoRecordNumber() {
   PostingSession& s = ui_.session;
-  if (NumericValue(s.entry[7]) == 0) return false;
+  if (NumericValue(ui_.state.entry[7]) == 0) return false;
   ui_.window.SetFocus(kAmountField);
-  s.currentField = kAmountField;
-  s.resumeField = kAmountField;
+  ui_.state.currentField = kAmountField;
+  ui_.state.resumeField = kAmountField;
   Enter();
   return true;
 }
@@ -282,7 +282,7 @@ bool EntryHandler::TabIntoJournal() {
 
 bool EntryHandler::TabIntoDate() {
   ui_.entryFields.HideAllMarkers();
-  const std::string journal = ui_.session.entry[2];
+  const std::string journal = ui_.state.entry[2];
   if (const std::string stored = StoredJournalCode(journal); stored != journal) {
     ui_.entryFields.Set(kJournalField, stored);
     ui_.window.SetFocus(kDateField);
@@ -294,18 +294,18 @@ bool EntryHandler::TabIntoDate() {
 bool EntryHandler::TabIntoReference() {
   PostingSession& s = ui_.session;
   ui_.entryFields.HideAllMarkers();
-  if (Trimmed(s.entry[3]).empty()) {
+  if (Trimmed(ui_.state.entry[3]).empty()) {
     if (const PostedLine* before = defaults_.RecordBefore()) ui_.entryFields.Set(kDateField, std::string(before->Date()));
   }
-  if (!CompleteDate(ui_, std::string(s.lineDefaults[3]))) {
+  if (!CompleteDate(ui_, std::string(ui_.state.defaults.Fields(s)[3]))) {
     ui_.window.MessageBox("Invalid Date", "User Error", kMbOk);
-    s.resumeField = kDateField;
+    ui_.state.resumeField = kDateField;
     ui_.window.SetFocus(kDateField);
     return true;
   }
   SetPrompt(ReferencePrompt());
   ui_.entryFields.ShowMarker(kReferenceField);
-  s.currentField = kReferenceField;
+  ui_.state.currentField = kReferenceField;
   ui_.window.SetFocus(kReferenceField);
   return false;
 }
@@ -313,12 +313,12 @@ bool EntryHandler::TabIntoReference() {
 bool EntryHandler::TabIntoDescription() {
   PostingSession& s = ui_.session;
   ui_.entryFields.HideAllMarkers();
-  if (Trimmed(s.entry[4]).empty()) {
+  if (Trimmed(ui_.state.entry[4]).empty()) {
     if (const PostedLine* before = defaults_.RecordBefore()) ui_.entryFields.Set(kReferenceField, std::string(before->Reference()));
   }
   SetPrompt(DescriptionPrompt());
   ui_.entryFields.ShowMarker(kDescriptionField);
-  s.currentField = kDescriptionField;
+  ui_.state.currentField = kDescriptionField;
   ui_.window.SetFocus(kDescriptionField);
   return false;
 }
@@ -327,10 +327,10 @@ bool EntryHandler::TabIntoAccount() {
   PostingSession& s = ui_.session;
   for (int field : {kJournalField, kDateField, kReferenceField, kDescriptionField, kAmountField})
     ui_.entryFields.HideMarker(field);
-  if (Trimmed(s.entry[5]).empty() && defaults_.RecordBefore()) {
+  if (Trimmed(ui_.state.entry[5]).empty() && defaults_.RecordBefore()) {
     ui_.entryFields.Set(kDescriptionField, std::string(defaults_.RecordBefore()->Description()));
   } else {
-    const std::string code = ToUpperAscii(TrimBlanks(s.entry[5]));
+    const std::string code = ToUpperAscii(TrimBlanks(ui_.state.entry[5]));
     if (code == "/ADD" || code == ".ADD" || code == "$ADD") {
       // Started with Tab, the maintenance modules find our files open.
       std::string directory = s.clientDirectory;
@@ -346,7 +346,7 @@ bool EntryHandler::TabIntoAccount() {
   SetPrompt(AccountPrompt());
   ui_.entryFields.HideMarker(kDescriptionField);
   ui_.entryFields.ShowMarker(kAccountField);
-  s.currentField = kAccountField;
+  ui_.state.currentField = kAccountField;
   ui_.window.SetFocus(kAccountField);
   return false;
 }
@@ -354,13 +354,13 @@ bool EntryHandler::TabIntoAccount() {
 bool EntryHandler::TabIntoAmount() {
   PostingSession& s = ui_.session;
   ui_.entryFields.HideAllMarkers();
-  if (Trimmed(s.entry[6]).empty() && defaults_.RecordBefore()) {
+  if (Trimmed(ui_.state.entry[6]).empty() && defaults_.RecordBefore()) {
     // The default account is checked for its display only; what the check
     // finds is not acted on here.
     std::string account(defaults_.RecordBefore()->Account());
     ui_.entryFields.Set(kAccountField, account);
     ValidateAccountOnScreen(ui_, account);
-  } else if (ToUpperAscii(TrimBlanks(s.entry[6])) == "ADD") {
+  } else if (ToUpperAscii(TrimBlanks(ui_.state.entry[6])) == "ADD") {
     std::string directory = s.clientDirectory;
     std::int16_t option = 0;
     ui_.suite.COAMAINTENANCE(directory, option);
@@ -371,7 +371,7 @@ bool EntryHandler::TabIntoAmount() {
   SetPrompt(kAmountPrompt);
   ui_.entryFields.HideMarker(kAccountField);
   ui_.entryFields.ShowMarker(kAmountField);
-  s.currentField = kAmountField;
+  ui_.state.currentField = kAmountField;
   return false;
 }
 
@@ -381,8 +381,8 @@ bool EntryHandler::UpArrow(int id) {
   if (id <= kRecordNumberField || id > kAmountField) return false;
   ui_.entryFields.HideMarker(id);
   if (id > kJournalField) ui_.entryFields.ShowMarker(id - 1);
-  s.currentField = id - 1;
-  s.resumeField = id == kJournalField ? kRecordNumberField : id - 2;
+  ui_.state.currentField = id - 1;
+  ui_.state.resumeField = id == kJournalField ? kRecordNumberField : id - 2;
   ui_.window.SetFocus(id - 1);
   return true;
 }
@@ -393,9 +393,9 @@ void EntryHandler::ListKeyInDescription(Key key) {
   PostingSession& s = ui_.session;
   const char prefix = key == Key::F2 ? '/' : key == Key::F3 ? '.' : '$';
   const int kind = key == Key::F2 ? kEmployeeList : key == Key::F3 ? kPayeeList : kCustomerList;
-  std::string description = s.entry[5];
+  std::string description = ui_.state.entry[5];
   if (description.empty() || IsPrefixAlone(description, prefix)) {
-    const std::string chosen = ShowSelectionList(ui_, kind, s.currentField);
+    const std::string chosen = ShowSelectionList(ui_, kind, ui_.state.currentField);
     if (description.empty() && !chosen.empty()) description = std::string(1, prefix);
     // The code and one blank, the cursor after them: what is typed next
     // follows the code as it would have been typed by hand.

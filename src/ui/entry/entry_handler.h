@@ -13,14 +13,14 @@
 //
 // The fields are the truth: every change of a field's text (typed, set by
 // the program, or a focus change) runs its change handling, which copies the
-// cleaned text into session.entry and moves the prompt, CurrentField and
+// cleaned text into the entry state's entry and moves the prompt, CurrentField and
 // the marker. The steps below change a field by setting its text through
 // ui.entryFields (which marks the text as the program's) and rely on
-// that re-entry, so they copy what they read from session.entry before they
+// that re-entry, so they copy what they read from the entry state's entry before they
 // set a field.
 class EntryHandler {
  public:
-  explicit EntryHandler(UiContext& ui) : ui_(ui), defaults_(ui.session), enter_(ui, *this) {}
+  explicit EntryHandler(UiContext& ui) : ui_(ui), defaults_(ui.session, ui.state), enter_(ui, *this) {}
   void FieldChanged(int id);       // every text change, focus gained or lost
   bool KeyDown(int id, Key key);   // true when consumed
   bool KeyUp(int id, Key key);     // true when consumed

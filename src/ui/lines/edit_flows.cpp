@@ -64,7 +64,7 @@ void EditFlows::DeleteRequest() {
       const int listed = std::clamp(s.recordCount, 0, static_cast<int>(s.lines.size()));
       ui_.window.ListRemoveAt(ListPositionOfLine(listed, n));
       ui_.window.Pause(1);
-      ui_.window.ListAdd(s.ListLine(n));
+      ui_.window.ListAdd(s.ListLine(n, ui_.state.display.width));
       ui_.window.ListSetTopIndex(top);
     }
   }
@@ -74,7 +74,7 @@ void EditFlows::DeleteRequest() {
 
 void EditFlows::InsertCommand() {
   PostingSession& s = ui_.session;
-  if (!s.insertMode) {
+  if (!ui_.state.insertMode) {
     AskTextRequest request;
     request.title = "Insert Record Number";
     request.prompt1 = "";
@@ -86,9 +86,9 @@ void EditFlows::InsertCommand() {
     if (const std::optional<std::string> answer = ui_.dialogs.AskText(request)) {
       const double value = NumericValue(*answer);
       if (StartsWithNumber(*answer) && value >= 1 && value <= s.recordCount) {
-        s.insertMode = true;
-        s.insertPosition = *answer;
-        s.entry[1].clear();
+        ui_.state.insertMode = true;
+        ui_.state.insertPosition = *answer;
+        ui_.state.entry[1].clear();
         ui_.entryFields.Set(kRecordNumberField, "");
         ui_.window.SetText(kEntryCaption, "Insert Record " + *answer);
       } else {
@@ -96,6 +96,6 @@ void EditFlows::InsertCommand() {
       }
     }
   }
-  const int resume = s.resumeField;
+  const int resume = ui_.state.resumeField;
   ui_.window.SetFocus(IsEntryField(resume) ? resume : kDateField);
 }

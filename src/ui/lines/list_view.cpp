@@ -25,8 +25,8 @@ int ListedCount(const PostingSession& session) {
 // A filled row's text at the time it is asked for. A row asked for while
 // the session has fewer lines than the list (which the refresh after every
 // change rules out) shows blank rather than reading past the lines.
-std::string ListedLine(const PostingSession& session, int n) {
-  return n >= 1 && n <= static_cast<int>(session.lines.size()) ? session.ListLine(n) : std::string();
+std::string ListedLine(const PostingSession& session, int n, int screenWidth) {
+  return n >= 1 && n <= static_cast<int>(session.lines.size()) ? session.ListLine(n, screenWidth) : std::string();
 }
 
 // Line n and, in text order, the longer numbers it is the start of.
@@ -68,12 +68,13 @@ void ShowTotals(UiContext& ui) {
 void ListFill(UiContext& ui) {
   const PostingSession& s = ui.session;
   const int count = ListedCount(s);
+  const int width = ui.state.display.width;
   std::function<std::string(int)> lineAt;
   if (count <= kPositionalLimit)
-    lineAt = [&s](int position) { return ListedLine(s, position + 1); };
+    lineAt = [&s, width](int position) { return ListedLine(s, position + 1, width); };
   else
-    lineAt = [&s, order = ListOrder(count)](int position) {
-      return ListedLine(s, order[static_cast<std::size_t>(position)]);
+    lineAt = [&s, width, order = ListOrder(count)](int position) {
+      return ListedLine(s, order[static_cast<std::size_t>(position)], width);
     };
   ui.window.ListSetRedraw(false);
   ui.window.ListSetLines(count, std::move(lineAt));
@@ -83,13 +84,13 @@ void ListFill(UiContext& ui) {
 void ListAppendLine(UiContext& ui, int n) {
   PostingSession& s = ui.session;
   if (n < 1 || n > static_cast<int>(s.lines.size())) return;
-  ui.window.ListAdd(s.ListLine(n));
+  ui.window.ListAdd(s.ListLine(n, ui.state.display.width));
   if (s.recordCount > kVisibleLines) ui.window.ListSetTopIndex(s.recordCount - kVisibleLines);
 }
 
 void ListRebuild(UiContext& ui) {
   ListFill(ui);
-  ui.session.listScrolled = false;
+  ui.state.listScrolled = false;
 }
 
 // Within 9999 lines only the entries from line n on are touched, so the
@@ -105,7 +106,7 @@ void ListRefreshFrom(UiContext& ui, int n, int oldCount) {
   ui.window.ListSetRedraw(false);
   for (int position = std::min(oldCount, ui.window.ListCount()) - 1; position >= n - 1; --position)
     ui.window.ListRemoveAt(position);
-  for (int line = n; line <= count; ++line) ui.window.ListAdd(s.ListLine(line));
+  for (int line = n; line <= count; ++line) ui.window.ListAdd(s.ListLine(line, ui.state.display.width));
   ui.window.ListSetRedraw(true);
-  s.listScrolled = false;
+  ui.state.listScrolled = false;
 }
