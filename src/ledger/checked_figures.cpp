@@ -47,8 +47,9 @@ void RefuseTypedAmount(FileTransaction* change, const std::string& typed) {
 std::string StoredDoubleText(double units) {
   if (std::isnan(units)) return "nan";
   if (std::isinf(units)) return units > 0 ? "inf" : "-inf";
+  if (units == 0) return std::signbit(units) ? "-0" : "0";
   long long cents = 0;
-  if (units != 0 && ExactCents(units, &cents)) {
+  if (ExactCents(units, &cents)) {
     // What %.15g writes for whole cents: the digits, the point and the
     // cents only when there are any, trailing zeros left off.
     const long long magnitude = cents < 0 ? -cents : cents;

@@ -187,9 +187,8 @@ TEST(OperationFaults, EachOperationLeavesTheSessionOutOfAnyChange) {
     RestoreDemoClient();
     PostingSession session;
     StartRecoveredSession(session, "DEMO", kClock);
-    operation.prepare(session);
     FileFailure failure;
-    ASSERT_TRUE(operation.run(session, failure)) << failure.Describe();
+    ASSERT_TRUE(operation.run(session, operation.line, failure)) << failure.Describe();
     EXPECT_EQ(session.change, nullptr);
     for (const RecordFile* file : {&session.journal.transactions, &session.journal.control, &session.chart.accounts,
                                    &session.chart.index, &session.chart.synonyms, &session.payees.master,
