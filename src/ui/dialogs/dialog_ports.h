@@ -62,4 +62,8 @@ class DialogPorts {
   // The client settings dialog over the client's CLIENT; true when the
   // settings were changed (and written). Without a dialog: nothing.
   virtual bool EditClientSettings(const std::string& /*clientDirectory*/) { return false; }
+  // The Reconcile Bank Account dialog over the client (ReconcileWork);
+  // true when it posted lines (the rows of a statement no line matched).
+  // Without a dialog: nothing.
+  virtual bool ReconcileBankAccount(const std::string& /*clientDirectory*/) { return false; }
 };
