@@ -222,8 +222,10 @@ TEST(OperationFaults, EachOperationLeavesTheSessionOutOfAnyChange) {
     SCOPED_TRACE(operation.name);
     TempDir dir;
     RestoreDemoClient();
+    if (operation.reconciled) WriteReconciliation();
     PostingSession session;
     StartRecoveredSession(session, "DEMO", kClock);
+    if (operation.prepare) operation.prepare();
     FileFailure failure;
     ASSERT_TRUE(operation.run(session, operation.line, failure)) << failure.Describe();
     EXPECT_EQ(session.change, nullptr);
