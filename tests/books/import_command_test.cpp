@@ -16,6 +16,7 @@
 #include "store/gltran_record.h"
 #include "support/entry_harness.h"
 #include "import_fixture.h"
+#include "support/faulty_file_system.h"
 
 namespace {
 
@@ -411,6 +412,33 @@ TEST_F(ImportTest, SpreadsheetWithCustomerLinesPostsAsTyped) {
   ASSERT_EQ(run.code, 0) << run.err;
   EXPECT_EQ(run.out, "5 rows posted as lines 4 to 9.\n");
   EXPECT_EQ(DifferingFiles(Snapshot("SHEET"), Snapshot("DEMO")), "");
+}
+
+}  // namespace
+
+namespace {
+
+// Within the import's one change nobody else can touch the chart: it is
+// opened and read once, not once for every posted line. So the files the
+// import opens and the reads it makes do not grow with the rows; a longer
+// statement only writes more.
+TEST_F(ImportTest, TheChartIsOpenedOncePerImportWhateverTheRows) {
+  const std::vector<StatementRow> all = Statement();
+  struct Calls {
+    int opens, reads;
+  };
+  auto importCalls = [&](std::size_t rows, const std::string& directory) {
+    CopyClientTo(directory);
+    const std::string csv = StatementCsv({all.begin(), all.begin() + static_cast<long>(rows)});
+    FaultyFileSystem fs;
+    const BooksRun run = Import(directory, kBankMap, csv);
+    EXPECT_EQ(run.code, 0) << run.err;
+    return Calls{fs.Count(FsCall::Open), fs.Count(FsCall::Read)};
+  };
+  const Calls few = importCalls(10, "FEW");
+  const Calls many = importCalls(200, "MANY");
+  EXPECT_EQ(many.opens, few.opens);
+  EXPECT_EQ(many.reads, few.reads);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ledger/all_or_nothing.h"
+#include "ledger/chart.h"
 #include "modules/csv/csv.h"
 #include "modules/import/import_rows.h"
 #include "modules/import/row_checks.h"
@@ -77,6 +78,8 @@ ImportOutcome ImportLines(const std::string& clientDirectory, const ImportMap& m
   // Everything from here on, the checks' lookups included, is one change:
   // a file a lookup would create is dropped again when nothing is posted.
   PostingGroup group(s);
+  // Under the client lock, for this one change: the chart is opened once.
+  HeldChart chart(s);
   auto end = [&](ImportOutcome::Status status) {
     // Files still held open would be kept by the giving up.
     s.CloseAllFiles();
