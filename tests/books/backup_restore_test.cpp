@@ -300,6 +300,32 @@ TEST_F(BackupRestore, ADamagedBackupIsRefusedNamingWhatFailsAndNothingIsWritten)
          return MakeArchive(m);
        },
        "EXTRA.FIL is in the archive but not in its manifest"},
+      {"a file added when the backup was packed again by tar, folders and all",
+       [&] {
+         auto m = members();
+         m.insert(m.begin() + 1, Member("client/", "", AE_IFDIR));
+         m.insert(m.begin() + 2, Member("client/PERIOD-093026/", "", AE_IFDIR));
+         m.emplace_back("client/EXTRA.FIL", "x");
+         return MakeArchive(m);
+       },
+       "EXTRA.FIL is in the archive but not in its manifest"},
+      {"a folder no backup makes",
+       [&] {
+         auto m = members();
+         m.emplace_back("client/NOTES/", "", AE_IFDIR);
+         return MakeArchive(m);
+       },
+       "client/NOTES/ is not a plain file"},
+      {"a manifest, sealed, that names no CLIENT",
+       [&] {
+         BackupContents without = contents;
+         std::erase_if(without.files, [](const BackupFile& f) { return f.name == "CLIENT"; });
+         std::vector<Member> m{Member(kBackupManifestName, EncodeBackupManifest(without))};
+         for (const BackupFile& f : without.files)
+           m.emplace_back("client/" + f.name, std::string(f.bytes.begin(), f.bytes.end()));
+         return MakeArchive(m);
+       },
+       "names no CLIENT file"},
       {"a changed manifest",
        [&] {
          auto m = members();
@@ -369,6 +395,63 @@ TEST_F(BackupRestore, AnExistingClientIsReplacedOnlyWithReplaceAndKeptBesideIt) 
   ASSERT_FALSE(kept.empty());
   EXPECT_EQ(BooksOf(kept), changed);
   EXPECT_NE(replaced.out.find("kept as " + kept), std::string::npos) << replaced.out;
+}
+
+TEST_F(BackupRestore, ABackupPackedAgainByTarWithItsFoldersRestoresWhole) {
+  ASSERT_EQ(Books({"backup", kClient, "--output", kBackup}).code, 0);
+  BackupContents contents;
+  std::string reason;
+  ASSERT_TRUE(DecodeBackup(FileContents(kBackup), contents, reason)) << reason;
+  // As tar lays out what it packs: each folder before the files in it.
+  std::vector<Member> m{Member(kBackupManifestName, EncodeBackupManifest(contents)), Member("client", "", AE_IFDIR)};
+  bool periodFolder = false;
+  for (const BackupFile& f : contents.files) {
+    if (!periodFolder && f.name.rfind("PERIOD-093026/", 0) == 0) {
+      m.emplace_back("client/PERIOD-093026/", "", AE_IFDIR);
+      periodFolder = true;
+    }
+    m.emplace_back("client/" + f.name, std::string(f.bytes.begin(), f.bytes.end()));
+  }
+  ASSERT_TRUE(periodFolder);
+  WriteFileBytes("repacked.tar.zst", MakeArchive(m));
+  BooksRun restore = Books({"restore", "repacked.tar.zst", "COPY"});
+  ASSERT_EQ(restore.code, 0) << restore.err;
+  // The hand-made members are all 0644: the names and bytes are compared.
+  auto bytesOf = [](Tree tree) {
+    for (auto& [name, what] : tree)
+      if (what.rfind("file ", 0) == 0) what = what.substr(what.find(' ', 5) + 1);
+    return tree;
+  };
+  EXPECT_EQ(bytesOf(BooksOf("COPY")), bytesOf(BooksOf(kClient))) << Differences(BooksOf("COPY"), BooksOf(kClient));
+}
+
+TEST_F(BackupRestore, AFolderThatHoldsNoClientIsNeitherBackedUpNorReplaced) {
+  ASSERT_EQ(Books({"backup", kClient, "--output", kBackup}).code, 0);
+  fs::create_directory("EMPTY");
+  fs::create_directory("DOCS");
+  WriteFileBytes("DOCS/letter.txt", "kept as it is\n");
+  const Tree before = TakeTree(".");
+  struct Case {
+    std::vector<std::string> args;
+    std::string said;
+  };
+  const Case cases[] = {
+      {{"backup", "EMPTY", "--output", "empty.tar.zst"}, "EMPTY is no client directory (it holds no CLIENT file)"},
+      {{"backup", "DOCS"}, "DOCS is no client directory (it holds no CLIENT file)"},
+      {{"restore", kBackup, "DOCS", "--replace"},
+       "DOCS exists and is no client directory (it holds no CLIENT file), so it is not replaced"},
+      {{"restore", kBackup, "EMPTY", "--replace"},
+       "EMPTY exists and is no client directory (it holds no CLIENT file), so it is not replaced"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + c.args[1] + " " + c.args[2]);
+    BooksRun run = Books(c.args);
+    EXPECT_EQ(run.code, 1);
+    EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
+    EXPECT_EQ(run.out.find("backed up"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("restored"), std::string::npos) << run.out;
+    EXPECT_EQ(TakeTree("."), before);
+  }
 }
 
 TEST_F(BackupRestore, TheCheckRunsAfterARestoreAndItsFindingsAreShown) {

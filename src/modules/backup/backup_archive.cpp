@@ -4,6 +4,9 @@
 #include <archive_entry.h>
 #include <openssl/evp.h>
 
+#include <strings.h>
+
+#include <algorithm>
 #include <cstring>
 #include <ctime>
 #include <map>
@@ -112,6 +115,17 @@ bool DecodeManifest(const std::string& text, BackupContents& contents, std::vect
   return count == static_cast<std::int64_t>(order.size());
 }
 
+// "client/" and "client/PERIOD-mmddyy/" as tar names the folders, with or
+// without the last slash.
+bool IsBackupFolderName(std::string path) {
+  if (!path.empty() && path.back() == '/') path.pop_back();
+  if (path == kBackupFilesFolder) return true;
+  const std::string folder = std::string(kBackupFilesFolder) + "/";
+  if (path.rfind(folder, 0) != 0) return false;
+  const std::string name = path.substr(folder.size());
+  return name.find('/') == std::string::npos && IsBackupFileName(name + "/x");
+}
+
 }  // namespace
 
 std::string Sha256Hex(const std::uint8_t* data, std::size_t size) {
@@ -210,6 +224,12 @@ bool DecodeBackup(const std::string& bytes, BackupContents& contents, std::strin
     const char* p = archive_entry_pathname(e);
     const std::string path = p ? p : "";
     last = path;
+    // An archive packed again by tar names the folders too: the client's
+    // own and its closed periods' are passed over, as no file is made for
+    // them; any other folder is refused below as a name no backup makes.
+    if (archive_entry_filetype(e) == AE_IFDIR && !archive_entry_hardlink(e) && !archive_entry_symlink(e) &&
+        IsBackupFolderName(path))
+      continue;
     if (archive_entry_filetype(e) != AE_IFREG || archive_entry_hardlink(e) || archive_entry_symlink(e)) {
       reason = path + " is not a plain file (a link, a device or a directory), which no backup holds";
       return false;
@@ -265,6 +285,13 @@ bool DecodeBackup(const std::string& bytes, BackupContents& contents, std::strin
   }
   if (!manifestRead) {
     reason = std::string("it holds no manifest ") + kBackupManifestName;
+    return false;
+  }
+  const bool settings = std::any_of(order.begin(), order.end(), [](const std::string& name) {
+    return name.size() == 6 && ::strncasecmp(name.c_str(), "CLIENT", 6) == 0;
+  });
+  if (!settings) {
+    reason = std::string(kBackupManifestName) + " names no CLIENT file, so it is no backup of a client";
     return false;
   }
   for (const std::string& name : order) {

@@ -237,6 +237,10 @@ ClientSnapshot SnapshotClient(const std::string& clientDirectory, const std::str
     snapshot.reason = "the client directory " + clientDirectory + " could not be opened (" + FileErrorText(errno) + ")";
     return snapshot;
   }
+  if (!HoldsClientSettings(dir.get())) {
+    snapshot.reason = clientDirectory + " is no client directory (it holds no CLIENT file)";
+    return snapshot;
+  }
   snapshot.ok = TakeFolder(dir.get(), "", true, snapshot);
   return snapshot;
 }
@@ -315,7 +319,16 @@ RestoreOutcome RestoreClient(const BackupContents& contents, const std::string& 
       replace = false;  // nothing to replace: made as a new client
       break;
     case Kind::Folder:
-      if (replace) break;
+      if (replace) {
+        // Only a client is put aside for the backup: any other folder
+        // under the name is the user's, and stays as it is.
+        Descriptor existing(fs.OpenAt(parent.get(), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW, 0));
+        if (!existing || !HoldsClientSettings(existing.get())) {
+          outcome.reason = clientDirectory + " exists and is no client directory (it holds no CLIENT file), so it is not replaced";
+          return outcome;
+        }
+        break;
+      }
       outcome.reason = clientDirectory + " exists already; give --replace to put the backup in its place";
       return outcome;
     case Kind::Link:
