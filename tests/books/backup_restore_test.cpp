@@ -202,6 +202,19 @@ TEST_F(BackupRestore, LinksAndForeignFoldersInTheClientAreLeftOutAndSaid) {
   }
 }
 
+TEST_F(BackupRestore, TheLockFileWithItsHolderIsNoPartOfTheBackup) {
+  WriteFileBytes("ACME/CLIENT.LCK", "user clerk\nmachine front-desk\nprocess 4242\n");
+  BooksRun backup = Books({"backup", kClient, "--output", kBackup});
+  ASSERT_EQ(backup.code, 0) << backup.err;
+  BackupContents contents;
+  std::string reason;
+  ASSERT_TRUE(DecodeBackup(FileContents(kBackup), contents, reason)) << reason;
+  ASSERT_FALSE(contents.files.empty());
+  for (const BackupFile& f : contents.files) EXPECT_NE(f.name, "CLIENT.LCK");
+  ASSERT_EQ(Books({"restore", kBackup, "COPY"}).code, 0);
+  EXPECT_FALSE(fs::exists("COPY/CLIENT.LCK"));
+}
+
 TEST_F(BackupRestore, ADamagedBackupIsRefusedNamingWhatFailsAndNothingIsWritten) {
   ASSERT_EQ(Books({"backup", kClient, "--output", kBackup}).code, 0);
   const std::string good = FileContents(kBackup);

@@ -14,6 +14,7 @@
 #include "modules/close/period_archive.h"
 #include "records/client_path.h"
 #include "records/command_file.h"
+#include "records/client_lock_file.h"
 #include "records/file_system.h"
 #include "records/undo_file.h"
 
@@ -49,7 +50,10 @@ bool TakeFolder(int dirfd, const std::string& prefix, bool top, ClientSnapshot& 
   std::sort(names.begin(), names.end());
   for (const std::string& name : names) {
     const std::string shown = prefix.empty() ? name : prefix + "/" + name;
-    if (top && name == kChangeJournalName) continue;
+    // The change journal's undo file and the client lock's file are not
+    // the books: the lock's names who held it here, which a restored
+    // client must not carry to another place or time.
+    if (top && (name == kChangeJournalName || name == kClientLockFileName)) continue;
     unsigned mode = 0644;
     switch (KindAt(dirfd, name, &mode)) {
       case Kind::Link:
