@@ -166,6 +166,11 @@ TEST_F(Repair, WhatTheLinesCannotDecideIsListedAndLeftAlone) {
       {"a synonym leading nowhere", [] { ClientFixture(kClient).AddSynonym("PETTY", "7777"); },
        "SYNONYM.NDX: synonym PETTY (record 1) leads to no account (PETTY -> 7777). Listed only: which account it "
        "stands for is the user's to say.\n"},
+      {"an index key that is not its record's code", [] { Patch("COA.NDX", 16, "4020  "); },
+       "COA.NDX: entry 3 (key 4020) points at record 3 of GLCOA, whose code is 4010; whether the key or the "
+       "record is wrong cannot be told, so it is left alone.\n"
+       "GLTRAN: line 2 posts to account 4010, which is not in the chart; it is left alone, and no account's "
+       "totals take it.\n"},
       {"an index entry pointing past its file", [] { ClientFixture(kClient).AddIndexEntry("ARCUST.IDX", "ZED", 9); },
        "ARCUST.IDX: entry 3 (key ZED) points at record 9, which is no record of ARCUST.Fil; which record it meant "
        "cannot be told, so it is left alone.\n"},
