@@ -339,6 +339,16 @@ TEST_F(BackupRestore, ADamagedBackupIsRefusedNamingWhatFailsAndNothingIsWritten)
          return MakeArchive(m);
        },
        "names no CLIENT file"},
+      {"a sealed manifest promising more than a backup holds",
+       [&] {
+         std::string text = std::string(kBackupManifestHead) + "\nclient ACME\ntaken " + contents.taken + "\nfiles 6\n" +
+                            "file 302 " + std::string(64, 'b') + " CLIENT\n";
+         for (int i = 0; i < 5; ++i)
+           text += "file " + std::to_string(kMaxBackupFile) + " " + std::string(64, 'a') + " BIG" + std::to_string(i) + "\n";
+         text += "end " + Sha256Hex(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()) + "\n";
+         return MakeArchive({Member(kBackupManifestName, text)});
+       },
+       "come to more than the 4 GiB a backup may hold"},
       {"a changed manifest",
        [&] {
          auto m = members();

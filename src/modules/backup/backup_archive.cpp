@@ -84,7 +84,7 @@ bool DecodeManifest(const std::string& text, BackupContents& contents, std::vect
     reason = std::string(kBackupManifestName) + " is not the manifest of a backup this program can read";
     return false;
   }
-  std::int64_t count = -1;
+  std::int64_t count = -1, total = 0;
   while (std::getline(in, line)) {
     if (line.rfind("client ", 0) == 0) {
       contents.client = line.substr(7);
@@ -101,6 +101,15 @@ bool DecodeManifest(const std::string& text, BackupContents& contents, std::vect
       if (!ParseSize(line.substr(5, a - 5), f.size) || !IsSha(f.sha) || f.size > kMaxBackupFile) return false;
       if (!IsBackupFileName(name)) {
         reason = std::string(kBackupManifestName) + " names " + name + ", which is no file of a client";
+        return false;
+      }
+      // Every file is held in memory until all are checked: a manifest
+      // that promises more than a backup may hold is refused before any
+      // of it is unpacked.
+      total += f.size;
+      if (total > kMaxBackupBytes) {
+        reason = std::string(kBackupManifestName) + " names files that come to more than the " +
+                 std::to_string(kMaxBackupBytes >> 30) + " GiB a backup may hold";
         return false;
       }
       if (!files.emplace(name, f).second) {
