@@ -477,6 +477,34 @@ TEST_F(BackupRestore, AFolderThatHoldsNoClientIsNeitherBackedUpNorReplaced) {
   }
 }
 
+TEST_F(BackupRestore, ADirectoryWrittenWithAFinalSlashIsTheClientItselfAndAClientAboveIsNamedPlainly) {
+  ASSERT_EQ(Books({"backup", kClient, "--output", kBackup}).code, 0);
+  ClientFixture(kClient).AddTransactions({{"GJ", "101226", "F3", "Fees", "1010", 100}});
+  const Tree changed = BooksOf(kClient);
+  struct Case {
+    std::vector<std::string> args;
+    std::string said;
+  };
+  const Case refusals[] = {
+      {{"restore", kBackup, "ACME/"}, "ACME/ exists already; give --replace"},
+      {{"restore", kBackup, "ACME//"}, "ACME// exists already; give --replace"},
+      {{"restore", kBackup, "ACME/INNER"}, "ACME/INNER would be inside the client directory ACME, and"},
+      {{"restore", kBackup, "ACME/PERIOD-093026/INNER"},
+       "ACME/PERIOD-093026/INNER would be inside the client directory ACME/PERIOD-093026, and"},
+  };
+  for (const Case& c : refusals) {
+    SCOPED_TRACE(c.args[2]);
+    BooksRun run = Books(c.args);
+    EXPECT_EQ(run.code, 1);
+    EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
+    EXPECT_EQ(BooksOf(kClient), changed);
+  }
+  BooksRun replaced = Books({"restore", kBackup, "ACME/", "--replace"});
+  ASSERT_EQ(replaced.code, 0) << replaced.err;
+  EXPECT_NE(BooksOf(kClient), changed);
+  EXPECT_FALSE(fs::exists("ACME/ACME"));
+}
+
 TEST_F(BackupRestore, TheCheckRunsAfterARestoreAndItsFindingsAreShown) {
   // The fixture writes lines without their accounts' totals: the backup
   // keeps the disagreement as it is, and the check reports it once the

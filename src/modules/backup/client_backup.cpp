@@ -298,7 +298,9 @@ BackupWritten WriteClientBackup(const std::string& clientDirectory, const std::s
 RestoreOutcome RestoreClient(const BackupContents& contents, const std::string& clientDirectory, bool replace) {
   RestoreOutcome outcome;
   FileSystem& fs = CurrentFileSystem();
-  const std::string target = ResolveClientDirectory(clientDirectory);
+  // "DIR/" names DIR itself, not a folder inside it.
+  std::string target = ResolveClientDirectory(clientDirectory);
+  while (target.size() > 1 && target.back() == '/') target.pop_back();
   const std::string parentPath = DirectoryOf(target);
   const std::string name = LastPart(target);
   if (!IsSafeFileName(name)) {
@@ -313,8 +315,8 @@ RestoreOutcome RestoreClient(const BackupContents& contents, const std::string& 
   // A client inside another client, or inside a closed period's archive,
   // would be taken for part of it.
   if (const std::string above = ClientEnclosing(parent.get()); !above.empty()) {
-    outcome.reason = clientDirectory + " would be inside the client directory " +
-                     (parentPath.empty() ? above : parentPath + "/" + above) +
+    const std::string enclosing = parentPath.empty() ? above : above == "." ? parentPath : parentPath + "/" + above;
+    outcome.reason = clientDirectory + " would be inside the client directory " + enclosing +
                      ", and a client is not restored inside a client or its archives";
     return outcome;
   }
