@@ -68,7 +68,7 @@ class Repairer {
     const StoredFile& file =
         files_.emplace(name, client_check::ReadStored(dir_, present_, name, shared ? ShareMode::AllowRead : ShareMode::Exclusive, change_))
             .first->second;
-    if (file.unreadable && unreadable_.empty()) unreadable_ = name;
+    if (file.unreadable && unreadable_.empty()) unreadable_ = client_check::ShownFileName(name);
     return file;
   }
   // The new bytes of a file the repair rewrites, starting from its own.
