@@ -349,6 +349,21 @@ TEST_F(BackupRestore, ADamagedBackupIsRefusedNamingWhatFailsAndNothingIsWritten)
          return MakeArchive({Member(kBackupManifestName, text)});
        },
        "come to more than the 4 GiB a backup may hold"},
+      {"one name spelled two ways, each sealed in the manifest",
+       [&] {
+         BackupContents twice = contents;
+         BackupFile other;
+         for (const BackupFile& f : twice.files)
+           if (f.name == "CLIENT") other = f;
+         other.name = "client";
+         other.bytes.assign({'x'});
+         twice.files.push_back(other);
+         std::vector<Member> m{Member(kBackupManifestName, EncodeBackupManifest(twice))};
+         for (const BackupFile& f : twice.files)
+           m.emplace_back("client/" + f.name, std::string(f.bytes.begin(), f.bytes.end()));
+         return MakeArchive(m);
+       },
+       "names CLIENT and client, one file name spelled two ways"},
       {"a changed manifest",
        [&] {
          auto m = members();
@@ -448,11 +463,13 @@ TEST_F(BackupRestore, ABackupPackedAgainByTarWithItsFoldersRestoresWhole) {
   EXPECT_EQ(bytesOf(BooksOf("COPY")), bytesOf(BooksOf(kClient))) << Differences(BooksOf("COPY"), BooksOf(kClient));
 }
 
-TEST_F(BackupRestore, AFolderThatHoldsNoClientIsNeitherBackedUpNorReplaced) {
+TEST_F(BackupRestore, AFolderThatHoldsNoClientOrAnAmbiguousOneIsNeitherBackedUpNorReplaced) {
   ASSERT_EQ(Books({"backup", kClient, "--output", kBackup}).code, 0);
   fs::create_directory("EMPTY");
   fs::create_directory("DOCS");
   WriteFileBytes("DOCS/letter.txt", "kept as it is\n");
+  fs::copy("ACME", "TWICE", fs::copy_options::recursive);
+  WriteFileBytes("TWICE/glcoa", "another chart\n");
   const Tree before = TakeTree(".");
   struct Case {
     std::vector<std::string> args;
@@ -461,6 +478,8 @@ TEST_F(BackupRestore, AFolderThatHoldsNoClientIsNeitherBackedUpNorReplaced) {
   const Case cases[] = {
       {{"backup", "EMPTY", "--output", "empty.tar.zst"}, "EMPTY is no client directory (it holds no CLIENT file)"},
       {{"backup", "DOCS"}, "DOCS is no client directory (it holds no CLIENT file)"},
+      {{"backup", "TWICE", "--output", "twice.tar.zst"},
+       "TWICE holds GLCOA and glcoa, one file name spelled two ways"},
       {{"restore", kBackup, "DOCS", "--replace"},
        "DOCS exists and is no client directory (it holds no CLIENT file), so it is not replaced"},
       {{"restore", kBackup, "EMPTY", "--replace"},

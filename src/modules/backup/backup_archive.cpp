@@ -7,6 +7,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <ctime>
 #include <map>
@@ -85,6 +86,7 @@ bool DecodeManifest(const std::string& text, BackupContents& contents, std::vect
     return false;
   }
   std::int64_t count = -1, total = 0;
+  std::map<std::string, std::string> spellings;  // each name in small letters, as first given
   while (std::getline(in, line)) {
     if (line.rfind("client ", 0) == 0) {
       contents.client = line.substr(7);
@@ -114,6 +116,15 @@ bool DecodeManifest(const std::string& text, BackupContents& contents, std::vect
       }
       if (!files.emplace(name, f).second) {
         reason = std::string(kBackupManifestName) + " names " + name + " twice";
+        return false;
+      }
+      // The program matches a client's file names without regard to case:
+      // two spellings of one name would leave which is read to chance.
+      std::string folded = name;
+      for (char& c : folded) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      if (const auto [at, added] = spellings.emplace(folded, name); !added) {
+        reason = std::string(kBackupManifestName) + " names " + at->second + " and " + name +
+                 ", one file name spelled two ways";
         return false;
       }
       order.push_back(name);

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
+#include <map>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -246,6 +248,19 @@ ClientSnapshot SnapshotClient(const std::string& clientDirectory, const std::str
     return snapshot;
   }
   snapshot.ok = TakeFolder(dir.get(), "", true, snapshot);
+  // Client files are matched without regard to case; a restore refuses a
+  // name spelled two ways, so no backup is made that could not come back.
+  std::map<std::string, std::string> spellings;
+  for (const BackupFile& f : snapshot.ok ? snapshot.contents.files : std::vector<BackupFile>{}) {
+    std::string folded = f.name;
+    for (char& c : folded) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (const auto [at, added] = spellings.emplace(folded, f.name); !added) {
+      snapshot.ok = false;
+      snapshot.reason = clientDirectory + " holds " + at->second + " and " + f.name +
+                        ", one file name spelled two ways; which is the client's cannot be told, so keep one";
+      break;
+    }
+  }
   return snapshot;
 }
 
