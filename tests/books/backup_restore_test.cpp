@@ -204,13 +204,14 @@ TEST_F(BackupRestore, LinksAndForeignFoldersInTheClientAreLeftOutAndSaid) {
 
 TEST_F(BackupRestore, TheLockFileWithItsHolderIsNoPartOfTheBackup) {
   WriteFileBytes("ACME/CLIENT.LCK", "user clerk\nmachine front-desk\nprocess 4242\n");
+  WriteFileBytes("ACME/PERIOD-093026/CLIENT.LCK", "user clerk\nmachine front-desk\nprocess 4243\n");
   BooksRun backup = Books({"backup", kClient, "--output", kBackup});
   ASSERT_EQ(backup.code, 0) << backup.err;
   BackupContents contents;
   std::string reason;
   ASSERT_TRUE(DecodeBackup(FileContents(kBackup), contents, reason)) << reason;
   ASSERT_FALSE(contents.files.empty());
-  for (const BackupFile& f : contents.files) EXPECT_NE(f.name, "CLIENT.LCK");
+  for (const BackupFile& f : contents.files) EXPECT_EQ(f.name.find("CLIENT.LCK"), std::string::npos) << f.name;
   ASSERT_EQ(Books({"restore", kBackup, "COPY"}).code, 0);
   EXPECT_FALSE(fs::exists("COPY/CLIENT.LCK"));
 }
@@ -522,6 +523,31 @@ TEST_F(BackupRestore, ADirectoryWrittenWithAFinalSlashIsTheClientItselfAndAClien
   ASSERT_EQ(replaced.code, 0) << replaced.err;
   EXPECT_NE(BooksOf(kClient), changed);
   EXPECT_FALSE(fs::exists("ACME/ACME"));
+}
+
+// A closed period's archive is kept as the close left it: a command that
+// would change it is refused before it makes even the lock's file there.
+TEST_F(BackupRestore, ACommandThatWouldChangeAClosedPeriodsArchiveLeavesNoFileInIt) {
+  ASSERT_EQ(Books({"backup", kClient, "--output", kBackup}).code, 0);
+  WriteFileBytes("rows.csv", "Date,Description,Amount\n09/20/2026,Fee,1.00\n");
+  WriteFileBytes("rows.map", "date = Date\ndescription = Description\namount = Amount\nbank-account = 1010\n"
+                             "default = 4010\n");
+  const std::string archive = "ACME/PERIOD-093026";
+  const std::vector<std::vector<std::string>> commands = {
+      {"restore", kBackup, archive, "--replace"},
+      {"repair", archive, "--yes"},
+      {"close", archive},
+      {"import", archive, "rows.csv", "--map", "rows.map"},
+  };
+  for (const auto& args : commands) {
+    SCOPED_TRACE(args[0]);
+    const Tree before = TakeTree(archive);
+    BooksRun run = Books(args);
+    EXPECT_NE(run.code, 0);
+    EXPECT_NE(run.err.find("is the archive of a closed period"), std::string::npos) << run.err;
+    EXPECT_FALSE(fs::exists(archive + "/CLIENT.LCK"));
+    EXPECT_EQ(TakeTree(archive), before);
+  }
 }
 
 TEST_F(BackupRestore, TheCheckRunsAfterARestoreAndItsFindingsAreShown) {

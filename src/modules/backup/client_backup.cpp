@@ -55,7 +55,7 @@ bool TakeFolder(int dirfd, const std::string& prefix, bool top, ClientSnapshot& 
     // The change journal's undo file and the client lock's file are not
     // the books: the lock's names who held it here, which a restored
     // client must not carry to another place or time.
-    if (top && (name == kChangeJournalName || name == kClientLockFileName)) continue;
+    if ((top && name == kChangeJournalName) || name == kClientLockFileName) continue;
     unsigned mode = 0644;
     switch (KindAt(dirfd, name, &mode)) {
       case Kind::Link:
