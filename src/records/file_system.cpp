@@ -1,7 +1,5 @@
 #include "records/file_system.h"
 
-#include "records/change_guard.h"
-
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -10,6 +8,8 @@
 
 #include <cerrno>
 #include <cstring>
+
+#include "records/change_guard.h"
 
 int FileSystem::Open(const std::string& path, int flags, mode_t mode) {
   if (flags & O_TRUNC) CheckWriteOutsideChange(path);

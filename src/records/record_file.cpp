@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "records/file_transaction.h"
+#include "records/change_guard.h"
 #include "records/client_path.h"
 #include "records/file_system.h"
 #include "records/money.h"
@@ -159,6 +160,8 @@ bool RecordFile::Open(std::string_view suitePath, std::size_t recordSize, ShareM
   if (fd < 0 && errno == ENOENT) {
     path_ = ResolveSuitePath(suitePath);
     existed = !transaction || ::lstat(path_.c_str(), &st) == 0;
+    // Made outside the change, the new file would stay when the change fails.
+    if (!transaction) CheckWriteOutsideChange(path_);
     fd = fs.Open(path_, O_RDWR | O_CREAT | kDataFileOpenFlags, 0666);
   }
   bool readOnly = false;

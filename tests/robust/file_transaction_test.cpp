@@ -318,6 +318,12 @@ TEST(ChangeGuard, StopsAWriteThatBypassesTheOpenChangeOnly) {
          return file.Open("CL\\GLTRAN", 54, ShareMode::AllowRead) && file.CutToRecords(1);
        },
        "/CL/GLTRAN"},
+      {"a record file made in the client outside the change",
+       [] {
+         RecordFile file;
+         return file.Open("CL\\BANKREC", 1, ShareMode::AllowRead);
+       },
+       "CL/BANKREC"},
       {"an output in the working directory", [&] { return writeAt("REPORT.CSV"); }, nullptr},
       {"a shared table",
        [] {
