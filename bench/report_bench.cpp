@@ -18,6 +18,7 @@
 #include "demo/client_builder.h"
 #include "modules/reports/report_render.h"
 #include "modules/reports/reports.h"
+#include "paired_timing.h"
 #include "support/scratch_directory.h"
 
 #ifdef JP_BENCH_QT
@@ -105,28 +106,7 @@ void JournalText(const std::string& client) {
   benchmark::DoNotOptimize(text.data());
 }
 
-using Clock = std::chrono::steady_clock;
-
-// Times the baseline and the report in turn in each iteration and reports
-// both and their ratio, so the ratio comes from one run under one load.
-template <typename Base, typename Measured>
-void Paired(benchmark::State& state, Base base, Measured measured, const char* baseName, const char* measuredName) {
-  Clock::duration baseTime{}, measuredTime{};
-  for (auto _ : state) {
-    Clock::time_point t0 = Clock::now();
-    if (!base()) break;
-    Clock::time_point t1 = Clock::now();
-    if (!measured()) break;
-    Clock::time_point t2 = Clock::now();
-    baseTime += t1 - t0;
-    measuredTime += t2 - t1;
-  }
-  const double baseMs = std::chrono::duration<double, std::milli>(baseTime).count();
-  const double measuredMs = std::chrono::duration<double, std::milli>(measuredTime).count();
-  state.counters[baseName] = benchmark::Counter(baseMs, benchmark::Counter::kAvgIterations);
-  state.counters[measuredName] = benchmark::Counter(measuredMs, benchmark::Counter::kAvgIterations);
-  state.counters["ratio"] = baseMs > 0 ? measuredMs / baseMs : 0;
-}
+using bench::Paired;
 
 void BM_RawReadClientFiles(benchmark::State& state) {
   const std::vector<std::string> files = ClientFiles();

@@ -6,10 +6,12 @@
 #include "books/chart_commands.h"
 #include "books/check_command.h"
 #include "books/close_commands.h"
+#include "books/delete_line_command.h"
 #include "books/employee_commands.h"
 #include "books/export_command.h"
 #include "books/import_command.h"
 #include "books/new_command.h"
+#include "books/reconcile_command.h"
 #include "books/recover_command.h"
 #include "books/repair_command.h"
 #include "books/party_commands.h"
@@ -33,8 +35,11 @@ const std::vector<BooksCommand>& BooksCommands() {
       {"update-employees", "add the period's payroll lines into the employees' totals", RunUpdateEmployeesCommand},
       {"close", "close the current period and start the next one", RunCloseCommand},
       {"reopen", "undo the last close while nothing is posted in the new period", RunReopenCommand},
+      {"delete-line", "delete a line of the period; a line a finished bank statement cleared only with --force",
+       RunDeleteLineCommand},
       {"export", "write the period's lines for plain-text accounting or as CSV", RunExportCommand},
       {"import", "post the rows of a bank statement or spreadsheet (CSV) as journal lines", RunImportCommand},
+      {"reconcile", "mark the lines a bank statement shows as cleared and finish the statement", RunReconcileCommand},
       {"report", "print a report of the current period (journal, ledger, trial balance, ...)", RunReportCommand},
   };
   return commands;

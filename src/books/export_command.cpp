@@ -7,13 +7,15 @@
 #include "books/command_line.h"
 #include "modules/close/period_close.h"
 #include "modules/export/books_export.h"
+#include "modules/reports/period_history.h"
 
 namespace {
 
 constexpr const char* kCommand = "export";
 
 void PrintUsage(std::ostream& out) {
-  out << "Usage: journal-books export DIR --format ledger|csv [--period MMDDYY] [--output FILE]\n"
+  out << "Usage: journal-books export DIR --format ledger|csv [--period MMDDYY | --all-periods]\n"
+         "       [--output FILE]\n"
          "\n"
          "Writes the period's lines of client DIR for other programs:\n"
          "  ledger   a plain-text accounting journal that ledger and hledger read\n"
@@ -26,6 +28,15 @@ void PrintUsage(std::ostream& out) {
          "\n"
          "  --period MMDDYY   the closed period ending MMDDYY (its archive PERIOD-MMDDYY,\n"
          "                    a directory of DIR, never a link) instead of the current one\n"
+         "  --all-periods     every closed period kept in DIR and the current one as one\n"
+         "                    journal: one opening-balances transaction, then before each\n"
+         "                    later period a \"Balance forward\" transaction (\"Year-end\n"
+         "                    close and balance forward\" when it starts a fiscal year)\n"
+         "                    that takes every account from the end of the period before\n"
+         "                    to the balance forward this one counts; a prior-period\n"
+         "                    adjustment is dated on its period's first day. Every\n"
+         "                    account's balance at each period end is the trial balance\n"
+         "                    of that period. The CSV gains a first column, period\n"
          "  --output FILE     write to FILE instead of standard output; FILE is written\n"
          "                    whole or not at all, and never inside the client\n"
          "\n"
@@ -35,7 +46,7 @@ void PrintUsage(std::ostream& out) {
 }  // namespace
 
 int RunExportCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  CommandLine line = ParseCommandLine(args, {{"--format"}, {"--period"}, {"--output"}});
+  CommandLine line = ParseCommandLine(args, {{"--format"}, {"--period"}, {"--output"}, {"--all-periods", false}});
   if (line.help) {
     PrintUsage(out);
     return kBooksOk;
@@ -50,6 +61,8 @@ int RunExportCommand(const std::vector<std::string>& args, std::ostream& out, st
   const std::string period = line.Value("--period");
   if (line.Has("--period") && ArchiveClientDirectory(client, period).empty())
     return UsageError(err, kCommand, "give --period as MMDDYY, the end of a closed period (033124).");
+  if (line.Has("--period") && line.Has("--all-periods"))
+    return UsageError(err, kCommand, "give --period or --all-periods, not both.");
   ClientLock lock;
   if (ClientHold hold = HoldClient(lock, client, ClientUse::Read, kCommand, err); !hold)
     return hold.interrupted ? kBooksInterrupted : kBooksFailed;
@@ -62,8 +75,23 @@ int RunExportCommand(const std::vector<std::string>& args, std::ostream& out, st
       return kBooksFailed;
     }
   }
-  ClientBooks books;
   std::string error;
+  if (line.Has("--all-periods")) {
+    std::vector<BookPeriod> periods;
+    std::vector<ClientBooks> books;
+    bool loaded = ListBookPeriods(client, periods, error);
+    books.resize(periods.size());
+    for (std::size_t i = 0; loaded && i < periods.size(); ++i)
+      loaded = LoadPeriodBooks(periods[i], books[i], error, kBookLines | kBookChart);
+    if (!loaded) {
+      CommandMessage(err, kCommand) << error << ".\n";
+      return kBooksFailed;
+    }
+    lock.Release();
+    const std::string text = format == "ledger" ? AllPeriodsLedgerJournalText(books) : AllPeriodsCsvText(books);
+    return WriteCommandOutput(kCommand, output, text, out, err) ? kBooksOk : kBooksFailed;
+  }
+  ClientBooks books;
   if (!LoadClientBooks(books_dir, books, error, kBookLines | kBookChart)) {
     CommandMessage(err, kCommand) << error << ".\n";
     return kBooksFailed;

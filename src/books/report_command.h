@@ -19,3 +19,7 @@ void SetReportPdfWriter(ReportPdfWriter writer);
 
 // Today as mm/dd/yyyy, for the "Printed" heading.
 std::string PrintedToday();
+
+// The report as PDF through the writer set; false with why when this
+// build has none or the writer fails.
+bool WriteReportPdf(const Report& report, std::string& bytes, std::string& error);

@@ -76,7 +76,7 @@ LineChange DeletePostedLine(PostingSession& s, const std::string& lineNumberText
     c.status = PostStatus::NotHeld;
     return c;
   }
-  if (!CloseGapAt(s, n)) return Failed(s, c);
+  if (!CloseGapAt(s, n) || !bankrec::FollowLineDeleted(s.change, s.clientDirectory, n, &c.takenOff)) return Failed(s, c);
   s.journalTotal = *total;
   s.referenceTotal = 0;
   control.count = static_cast<std::int16_t>(count - 1);
@@ -152,7 +152,8 @@ LineChange InsertPostedLine(PostingSession& s, const LineToPost& e) {
     c.status = PostStatus::NotHeld;
     return c;
   }
-  if (!OpenGapAt(s, n) || !WriteTransaction(s, n, stored)) return Failed(s, c);
+  if (!OpenGapAt(s, n) || !WriteTransaction(s, n, stored) || !bankrec::FollowLineInserted(s.change, s.clientDirectory, n))
+    return Failed(s, c);
   control.count = static_cast<std::int16_t>(count + 1);
   if (!IsMemoAccount(stored.account)) {
     s.journalTotal = *total;

@@ -14,6 +14,8 @@ struct LineChange {
   PostStatus status = PostStatus::BadLineNumber;
   int line = 0;      // the line removed or inserted
   int oldCount = 0;  // the count before the change (the list refresh needs it)
+  // Lines a delete took off a finished bank statement (the window asked first).
+  std::vector<bankrec::TakenOff> takenOff;
 };
 
 // A memo line (account "*" once NULs and blanks are trimmed) is one and

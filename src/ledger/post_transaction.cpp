@@ -146,6 +146,12 @@ std::vector<std::string> SplitOffMemoPieces(std::string& description) {
 }
 
 
+bool FollowRewrittenLine(PostingSession& s, int n, const PostedLine& old, const GlTranRecord& stored,
+                         std::vector<bankrec::TakenOff>& takenOff) {
+  const std::array<std::uint8_t, GlTranRecord::kSize> now = stored.Encode();
+  return bankrec::FollowLineRewritten(s.change, s.clientDirectory, n, old.Bytes().data(), now.data(), &takenOff);
+}
+
 int LineNumberFromText(const std::string& text) {
   const double value = NumericValue(text);
   if (!std::isfinite(value) || value < 1 || value > kMaxJournalLines + 1) return 0;
@@ -315,6 +321,7 @@ PostResult PostTransaction(PostingSession& s, const LineToPost& e) {
   s.recordCount = control.count;
   s.journalTotal = *total;
   if (!WriteTransaction(s, n, stored)) return Failed(s, r);
+  if (replacing && !FollowRewrittenLine(s, n, old, stored, r.takenOff)) return Failed(s, r);
 
   FormatPostedLine(s, n, stored);
   referenceTotal = append ? AppendToGroup(referenceTotal, s.lines, n) : TrailingReferenceTotal(s.lines, s.recordCount);

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "ledger/bank_state.h"
 #include "ledger/line_to_post.h"
 #include "ledger/subledgers.h"
 #include "payroll/payroll_lines.h"
@@ -33,6 +34,9 @@ struct PostResult {
   bool appended = false;       // `line` is new: the list takes it by the append rule
   bool replaced = false;       // `line` replaced a posted line: the list is rebuilt
   bool entryCleared = false;   // the entry line's date to amount are to be emptied
+  // The replaced line was cleared on a finished bank statement and has
+  // been taken off it (the window asked first).
+  std::vector<bankrec::TakenOff> takenOff;
 
   // A payroll line stored as the last line from the entry line. When the
   // pay code has a follow-up, followUp holds the next line of the check
@@ -64,6 +68,11 @@ PostResult PostTransaction(PostingSession& session, const LineToPost& line);
 // A take-back (amount negated) sets no date.
 void RouteToSubledgers(PostingSession& session, const GlTranRecord& stored, MoneyCents amount,
                        SubledgerChange change = SubledgerChange::Apply);
+
+// The bank reconciliation follows a line rewritten in place (a line of a
+// finished statement whose account, date or amount changes is taken off it).
+bool FollowRewrittenLine(PostingSession& session, int n, const PostedLine& old, const GlTranRecord& stored,
+                         std::vector<bankrec::TakenOff>& takenOff);
 
 // A line number or position given as text ("  12", "0012"), or 0 when it
 // does not read as a number from 1 to 32,768.

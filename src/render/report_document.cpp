@@ -177,7 +177,9 @@ bool ReportDocument::Paint(QPagedPaintDevice& device, const std::function<bool(i
   const qreal step = metrics.lineSpacing();
   const int perPage = std::max(1, static_cast<int>(page.height() / step) - kHeadingLines);
   const std::vector<Page> layout = Pages(perPage);
-  const int pages = static_cast<int>(layout.size());
+  // A chart has a page of its own after the lines.
+  const bool chart = !report_.chart.bars.empty();
+  const int pages = static_cast<int>(layout.size()) + (chart ? 1 : 0);
 
   const ReportHeading heading = HeadingOf(report_, printedDate_.toStdString());
   const QString columns = Printed(ReportHeadingLine(report_));
@@ -233,6 +235,12 @@ bool ReportDocument::Paint(QPagedPaintDevice& device, const std::function<bool(i
     const QString pageText = QStringLiteral("Page %1 of %2").arg(p + 1).arg(pages);
     draw(RowStyle::Detail, QPointF(page.width() - metrics.horizontalAdvance(pageText), y), pageText);
     y += 2 * step;
+    if (static_cast<std::size_t>(p) >= layout.size()) {  // the chart's page: no column headings
+      flush();
+      PaintChart(painter, QRectF(QPointF(0, y), QPointF(page.width(), page.height())), plain, metrics);
+      current = nullptr;
+      continue;
+    }
     draw(RowStyle::Total, QPointF(0, y), columns);
     y += step * 0.4;
     painter.drawLine(QPointF(0, y), QPointF(page.width(), y));
@@ -251,6 +259,111 @@ bool ReportDocument::Paint(QPagedPaintDevice& device, const std::function<bool(i
   }
   painter.end();
   return finished;
+}
+
+namespace {
+
+// A round step of the scale near span / 5: 1, 2 or 5 times a power of ten,
+// in cents, never below one unit of money.
+MoneyCents ScaleStep(MoneyCents span) {
+  MoneyCents step = 100;
+  for (;;) {
+    for (MoneyCents m : {1, 2, 5})
+      if (step * m * 5 >= span) return step * m;
+    step *= 10;
+  }
+}
+
+// A figure of the scale: whole units, thousands separated.
+QString ScaleText(MoneyCents cents) {
+  std::string text = ShownMoney(cents);
+  if (text.size() > 3 && text.compare(text.size() - 3, 3, ".00") == 0) text.resize(text.size() - 3);
+  return QString::fromStdString(text);
+}
+
+}  // namespace
+
+void ReportDocument::PaintChart(QPainter& painter, const QRectF& area, const QFont& font,
+                                const QFontMetricsF& metrics) const {
+  const ReportBarChart& chart = report_.chart;
+  const qreal step = metrics.lineSpacing();
+  QFont bold = font;
+  bold.setBold(true);
+  painter.setFont(bold);
+  painter.drawText(QPointF(area.left(), area.top() + metrics.ascent()), Printed(chart.title));
+  painter.setFont(font);
+
+  MoneyCents top = 0, bottom = 0;
+  for (const ReportBar& bar : chart.bars) {
+    if (!bar.available) continue;
+    top = std::max({top, bar.income, bar.expenses});
+    bottom = std::min({bottom, bar.income, bar.expenses});
+  }
+  const MoneyCents tick = ScaleStep(std::max<MoneyCents>(top - bottom, 100));
+  top = (top + tick - 1) / tick * tick;
+  if (top == 0 && bottom == 0) top = tick;
+  bottom = bottom < 0 ? -((-bottom + tick - 1) / tick * tick) : 0;
+
+  // The plot: the scale's figures on the left, the month names and the
+  // legend below.
+  qreal labelWidth = 0;
+  for (MoneyCents v = bottom; v <= top; v += tick) labelWidth = std::max(labelWidth, metrics.horizontalAdvance(ScaleText(v)));
+  // No taller than three fifths of its width, so the bars keep their shape.
+  const qreal plotTop = area.top() + 2.5 * step;
+  const qreal plotLeft = area.left() + labelWidth + step, plotRight = area.right() - step;
+  const qreal plotBottom = std::min(area.bottom() - 4 * step, plotTop + (plotRight - plotLeft) * 0.6);
+  const QRectF plot(QPointF(plotLeft, plotTop), QPointF(plotRight, plotBottom));
+  if (plot.width() <= 0 || plot.height() <= 0) return;
+  auto yOf = [&](MoneyCents v) {
+    return plot.bottom() - plot.height() * static_cast<qreal>(v - bottom) / static_cast<qreal>(top - bottom);
+  };
+  const QPen axisPen(QColor(0, 0, 0), 0), gridPen(QColor(200, 200, 200), 0);
+  for (MoneyCents v = bottom; v <= top; v += tick) {
+    const qreal y = yOf(v);
+    painter.setPen(v == 0 ? axisPen : gridPen);
+    painter.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
+    painter.setPen(axisPen);
+    const QString text = ScaleText(v);
+    painter.drawText(QPointF(plot.left() - step * 0.5 - metrics.horizontalAdvance(text), y + metrics.ascent() / 3), text);
+  }
+  painter.drawLine(plot.bottomLeft(), plot.topLeft());
+
+  const QColor incomeColor(43, 87, 151), expenseColor(217, 130, 43);
+  // Room for the twelve months of a year, whichever of them there are so far.
+  const qreal slot = plot.width() / static_cast<qreal>(std::max<std::size_t>(chart.bars.size(), 12));
+  const qreal barWidth = slot * 0.34;
+  const qreal labelY = plot.bottom() + step * 1.2;
+  for (std::size_t i = 0; i < chart.bars.size(); ++i) {
+    const ReportBar& bar = chart.bars[i];
+    const qreal left = plot.left() + slot * static_cast<qreal>(i);
+    const QString label = Printed(bar.label);
+    painter.setPen(axisPen);
+    painter.drawText(QPointF(left + (slot - metrics.horizontalAdvance(label)) / 2, labelY), label);
+    if (!bar.available) {
+      const QString none = QStringLiteral("n/a");
+      painter.drawText(QPointF(left + (slot - metrics.horizontalAdvance(none)) / 2, yOf(0) - step * 0.5), none);
+      continue;
+    }
+    const qreal zero = yOf(0);
+    auto drawBar = [&](qreal x, MoneyCents v, const QColor& color) {
+      const qreal y = yOf(v);
+      painter.fillRect(QRectF(QPointF(x, std::min(y, zero)), QPointF(x + barWidth, std::max(y, zero))), color);
+    };
+    drawBar(left + slot * 0.14, bar.income, incomeColor);
+    drawBar(left + slot * 0.14 + barWidth, bar.expenses, expenseColor);
+  }
+
+  // The legend.
+  qreal x = plot.left();
+  const qreal legendY = plot.bottom() + step * 3;
+  for (const auto& [color, text] : {std::pair{incomeColor, QStringLiteral("Income")},
+                                    std::pair{expenseColor, QStringLiteral("Expenses")}}) {
+    painter.fillRect(QRectF(x, legendY - metrics.ascent(), metrics.ascent(), metrics.ascent()), color);
+    x += metrics.ascent() * 1.5;
+    painter.setPen(axisPen);
+    painter.drawText(QPointF(x, legendY), text);
+    x += metrics.horizontalAdvance(text) + step * 2;
+  }
 }
 
 bool RenderReportPdf(const Report& report, const QString& printedDate, QByteArray* bytes, QString* error) {

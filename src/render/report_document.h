@@ -6,14 +6,18 @@
 
 #include "modules/reports/report.h"
 
+class QFontMetricsF;
 class QPagedPaintDevice;
+class QPainter;
+class QRectF;
 
 // A report laid out on pages: on every page the client's name, the report
 // and its period, "Page n of m" and the date printed, then the column
 // headings, then as many rows as fit. A group (an account, a customer, an
 // employee) that goes on from one page to the next has its heading repeated
 // at the top with "(continued)", and a heading is not left alone at the
-// foot of a page. The preview, the printer and the PDF all paint through
+// foot of a page. A report with a bar chart ends with it, on a page of its
+// own. The preview, the printer and the PDF all paint through
 // here, so they show the same pages.
 class ReportDocument {
  public:
@@ -41,6 +45,9 @@ class ReportDocument {
     int continued = -1;
   };
   std::vector<Page> Pages(int linesPerPage) const;
+  // The report's bar chart in the area, with its title, a scale, the
+  // month names and a legend.
+  void PaintChart(QPainter& painter, const QRectF& area, const QFont& font, const QFontMetricsF& metrics) const;
 
   std::vector<Line> lines_;
   Report report_;

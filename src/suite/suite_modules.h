@@ -12,7 +12,9 @@ class SuiteModules {
   virtual void PRNTJRNL(std::string& clientDirectory, std::string& callerCode);
   virtual void PRINTLEDGER(std::string& clientDirectory, std::string& callerCode, std::int16_t& option);
   // The report module's further reports: 3 trial balance, 4 open invoices,
-  // 5 payroll register (1 and 2 are the journal and the detail ledger).
+  // 5 payroll register, 6 year-to-date ledger, 7 the financial statements
+  // (asked for in a dialog of their own); 1 and 2 are the journal and the
+  // detail ledger.
   virtual void PRINTREPORT(std::string& clientDirectory, std::string& callerCode, std::int16_t& report);
   // The period close; returns when it is done or the user gave it up.
   virtual void CLOSEPERIOD(std::string& clientDirectory);

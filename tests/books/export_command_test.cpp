@@ -19,26 +19,10 @@
 #include "modules/export/books_export.h"
 #include "run_books.h"
 #include "support/file_contents.h"
+#include "support/ledger_tools.h"
 #include "support/temp_dir.h"
 
 namespace {
-
-bool Installed(const std::string& tool) { return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0; }
-
-// Runs a shell command; its exit code, standard output and standard error.
-struct ToolRun {
-  int code = -1;
-  std::string out, err;
-};
-ToolRun RunTool(const std::string& command) {
-  ToolRun run;
-  run.code = std::system((command + " >tool.out 2>tool.err").c_str());
-  run.out = FileContents("tool.out");
-  run.err = FileContents("tool.err");
-  return run;
-}
-
-MoneyCents CentsOf(const std::string& text) { return std::llround(std::strtod(text.c_str(), nullptr) * 100); }
 
 // The days of the period a journal is read over: from its first day up
 // to the day after its end, as both tools take -b and -e.
@@ -47,57 +31,19 @@ struct PeriodDays {
 };
 PeriodDays DaysOf(const ClientBooks& books) {
   const std::string end = IsoDate(books.settings.periodEnd);
-  using namespace std::chrono;
-  const year_month_day day{year{std::stoi(end.substr(0, 4))}, month{static_cast<unsigned>(std::stoi(end.substr(5, 2)))},
-                           std::chrono::day{static_cast<unsigned>(std::stoi(end.substr(8, 2)))}};
-  const year_month_day next{sys_days{day} + days{1}};
-  char text[16];
-  std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(next.year()), static_cast<unsigned>(next.month()),
-                static_cast<unsigned>(next.day()));
-  return {end.substr(0, 8) + "01", text};
+  return {end.substr(0, 8) + "01", DayAfter(end)};
 }
 
-std::string Limits(const PeriodDays& days) { return " -b " + days.first + " -e " + days.afterEnd; }
+std::string Limits(const PeriodDays& days) { return "-b " + days.first + " -e " + days.afterEnd; }
 
-// Balance per account name as ledger prints it, over the period's days.
 std::map<std::string, MoneyCents> LedgerBalances(const std::string& journal, const PeriodDays& days,
                                                  std::string& problem) {
-  ToolRun run = RunTool("ledger -f " + journal + Limits(days) +
-                        " --flat --empty --no-total bal -F '%(account)|%(display_total)\\n'");
-  std::map<std::string, MoneyCents> balances;
-  if (run.code != 0 || !run.err.empty()) problem = "ledger: " + run.err;
-  std::istringstream lines(run.out);
-  for (std::string line; std::getline(lines, line);) {
-    std::size_t bar = line.rfind('|');
-    if (bar != std::string::npos) balances[line.substr(0, bar)] = CentsOf(line.substr(bar + 1));
-  }
-  return balances;
+  return ::LedgerBalances(journal, Limits(days), problem);
 }
 
 std::map<std::string, MoneyCents> HledgerBalances(const std::string& journal, const PeriodDays& days,
                                                   std::string& problem) {
-  ToolRun run = RunTool("hledger -f " + journal + Limits(days) + " bal --flat -E -N -O csv");
-  std::map<std::string, MoneyCents> balances;
-  if (run.code != 0 || !run.err.empty()) problem = "hledger: " + run.err;
-  CsvText csv = ReadCsv(run.out);
-  for (std::size_t i = 1; i < csv.records.size(); ++i)
-    if (csv.records[i].fields.size() == 2) balances[csv.records[i].fields[0]] = CentsOf(csv.records[i].fields[1]);
-  return balances;
-}
-
-// What the strict checks of the installed tools say of a journal: "" when
-// every one passes with no word on standard error.
-std::string StrictProblems(const std::string& journal) {
-  std::string problems;
-  auto check = [&](const char* tool, const std::string& command) {
-    if (!Installed(tool)) return;
-    ToolRun run = RunTool(command);
-    if (run.code != 0 || !run.err.empty()) problems += command + ": " + run.err + "\n";
-  };
-  check("hledger", "hledger -f " + journal + " check -s");
-  check("ledger", "ledger -f " + journal + " --strict bal");
-  check("ledger", "ledger -f " + journal + " --pedantic bal");
-  return problems;
+  return ::HledgerBalances(journal, Limits(days), problem);
 }
 
 // Exports the client as a ledger journal and has each installed tool read

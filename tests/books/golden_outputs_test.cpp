@@ -14,6 +14,7 @@
 #include "demo/demo_client.h"
 #include "ledger/account_totals.h"
 #include "ledger/subledgers.h"
+#include "modules/reports/period_history.h"
 #include "modules/reports/report_render.h"
 #include "modules/reports/reports.h"
 #include "records/fixed_text.h"
@@ -87,10 +88,9 @@ void ExpectClientOutputs(const std::string& goldenName, const std::string& clien
 
     // The command prints today's date; the golden text is the same report
     // printed on the fixed day.
-    ClientBooks books;
+    Report report;
     std::string error;
-    ASSERT_TRUE(LoadClientBooks(client, books, error, PartsOfReport(info.kind))) << error;
-    const Report report = BuildReport(info.kind, books);
+    ASSERT_TRUE(BuildPeriodReport(client, info.kind, "", report, error)) << error;
     const std::string before = PrintedToday();
     const std::string text = Output({"report", kind, client, "--text"});
     const std::string after = PrintedToday();
@@ -236,6 +236,16 @@ TEST(GoldenOutputs, TradingClientWithAClosedPeriod) {
   ExpectGolden("trading", "closed-103126.ledger",
                Output({"export", "TRADING", "--format", "ledger", "--period", "103126"}));
   ExpectGolden("trading", "closed-103126.csv", Output({"export", "TRADING", "--format", "csv", "--period", "103126"}));
+  ExpectGolden("trading", "all-periods.ledger", Output({"export", "TRADING", "--format", "ledger", "--all-periods"}));
+  ExpectGolden("trading", "all-periods.csv", Output({"export", "TRADING", "--format", "csv", "--all-periods"}));
+  // The statements with every column: the closed period's as last period,
+  // last year's not kept.
+  const std::string every = "period,ytd,last-year,last-ytd,difference,change,percent";
+  for (const char* kind : {"balance-sheet", "income-statement"}) {
+    ExpectGolden("trading", std::string(kind) + "-every-column.csv", Output({"report", kind, "TRADING", "--columns", every, "--csv", "-"}));
+    ExpectGolden("trading", std::string(kind) + "-closed-103126.csv",
+                 Output({"report", kind, "TRADING", "--period", "103126", "--csv", "-"}));
+  }
 }
 
 TEST(GoldenOutputs, ClientWithAnEmptyChartAndOddDates) {

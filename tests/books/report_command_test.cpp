@@ -47,7 +47,7 @@ TEST(BooksReport, BadCommandLinesAreUsageErrors) {
     std::vector<std::string> args;
     const char* says;
   };
-  for (const Case& c : {Case{{"report", "balance-sheet", "DEMO"}, "unknown report 'balance-sheet'"},
+  for (const Case& c : {Case{{"report", "cash-flow", "DEMO"}, "unknown report 'cash-flow'"},
                         Case{{"report", "journal"}, "give a report"},
                         Case{{"report", "journal", "DEMO", "--csv", "a", "--text"}, "only one of"}}) {
     BooksRun run = Books(c.args);

@@ -21,27 +21,17 @@
 #include "support/faulty_file_system.h"
 #include "support/temp_dir.h"
 #include "support/test_session.h"
+#include "support/typed_lines.h"
 
 namespace {
 
 constexpr const char* kClient = "CLOSE";
 const char* const kBookFiles[] = {"CLIENT", "GLTRAN", "GLTRAN.CTL", "GLCOA", "EMPLOYEE.FIL"};
 
-struct Line {
-  const char *journal, *date, *reference, *description, *account, *amount;
-};
+using Line = TypedLine;
 
 // Posts lines through the program's own posting, as typed.
-void Post(const std::vector<Line>& lines) {
-  PostingSession s;
-  StartTestSession(s, kClient);
-  for (const Line& l : lines) {
-    const LineToPost line{std::to_string(s.recordCount + 1), l.journal, l.date, l.reference, l.description,
-                          l.account, l.amount};
-    ASSERT_EQ(PostTransaction(s, line).status, PostStatus::Stored) << l.description;
-  }
-  EndSessionCore(s);
-}
+void Post(const std::vector<Line>& lines) { PostTypedLines(kClient, lines); }
 
 std::map<std::string, std::vector<std::uint8_t>> BookBytes() {
   std::map<std::string, std::vector<std::uint8_t>> bytes;

@@ -43,41 +43,9 @@
 
 namespace {
 
-void Picture(QWidget* w, const char* name) {
-  const char* dir = std::getenv("JP_SCREENSHOTS");
-  if (!dir) return;
-  QTest::qWait(20);
-  EXPECT_TRUE(w->grab().save(QString::fromLatin1(dir) + "/" + name + ".png"));
-}
-
 bool Exists(const std::string& path) {
   struct stat st;
   return ::stat(path.c_str(), &st) == 0;
-}
-
-// Runs act on the next modal dialog of type T once it is up and active; a
-// dialog the answer leaves open is closed so a failing test cannot hang.
-template <class T>
-void WhenShown(std::function<void(T*)> act) {
-  auto* timer = new QTimer;
-  auto tries = std::make_shared<int>(0);
-  QObject::connect(timer, &QTimer::timeout, [timer, act, tries] {
-    if (auto* d = qobject_cast<T*>(QApplication::activeModalWidget())) {
-      timer->stop();
-      timer->deleteLater();
-      EXPECT_TRUE(QTest::qWaitForWindowActive(d));
-      act(d);
-      if (d->isVisible()) {
-        ADD_FAILURE() << "the answer left the dialog open";
-        d->done(0);
-      }
-    } else if (++*tries > 500) {
-      timer->stop();
-      timer->deleteLater();
-      ADD_FAILURE() << "no dialog appeared";
-    }
-  });
-  timer->start(10);
 }
 
 // Replaces what a line edit holds, from the keyboard.

@@ -43,6 +43,7 @@
 #include "ui/commands/posting_controller.h"
 #include "ui/dialogs/selection_lists.h"
 #include "ui/startup.h"
+#include "support/real_window.h"
 #include "support/test_session.h"
 
 namespace {
@@ -52,33 +53,6 @@ void Screenshot(QWidget* w, const char* name) {
   QString dir = qEnvironmentVariable("JP_SCREENSHOT_DIR");
   if (dir.isEmpty()) return;
   w->grab().save(QDir(dir).filePath(QString::fromLatin1(name) + ".png"));
-}
-
-// Runs f on the modal dialog of type T as soon as it is on screen. The
-// answer must close the dialog; a dialog still open after a few seconds is
-// closed by force so a failing test cannot hang.
-template <class T>
-void WhenShown(std::function<void(T*)> f) {
-  auto* timer = new QTimer;
-  auto started = std::make_shared<int>(0);
-  QObject::connect(timer, &QTimer::timeout, [timer, f, started] {
-    if (auto* d = qobject_cast<T*>(QApplication::activeModalWidget())) {
-      timer->stop();
-      timer->deleteLater();
-      // Keys go to the focus widget, which exists once the window is active.
-      EXPECT_TRUE(QTest::qWaitForWindowActive(d));
-      f(d);
-      if (d->isVisible()) {
-        ADD_FAILURE() << "the answer left the dialog open";
-        d->done(0);
-      }
-    } else if (++*started > 500) {
-      timer->stop();
-      timer->deleteLater();
-      ADD_FAILURE() << "no dialog appeared";
-    }
-  });
-  timer->start(10);
 }
 
 AskTextRequest PayeeCodes() {

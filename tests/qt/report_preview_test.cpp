@@ -3,6 +3,7 @@
 // pages carry their headings. PDFs are read back with pdftotext.
 
 #include <QAction>
+#include <QListWidget>
 #include <QApplication>
 #include <QFile>
 #include <QDir>
@@ -35,7 +36,9 @@
 #include "qt/dialogs/check_repair_dialog.h"
 #include "qt/dialogs/qt_dialogs.h"
 #include "qt/main_window.h"
+#include "qt/modules/period_chooser.h"
 #include "qt/modules/report_preview.h"
+#include "modules/close/period_close.h"
 #include "records/single_byte_text.h"
 #include "render/report_document.h"
 #include "store/start_up.h"
@@ -44,6 +47,7 @@
 #include "support/file_contents.h"
 #include "support/journal_files.h"
 #include "support/temp_dir.h"
+#include "support/typed_lines.h"
 #include "ui/commands/posting_controller.h"
 #include "ui/startup.h"
 #include "ui/ui_context.h"
@@ -699,6 +703,95 @@ TEST(ReportPages, TheWindowsLedgerPdfRepeatsTheAccountHeading) {
 }
 
 }  // namespace
+
+namespace {
+
+// A client with two closed periods (October and November 2026) made by
+// the close, and December open.
+void WriteClientWithHistory() {
+  ClientFixture client("PAST");
+  ClientSetup setup;
+  setup.name = "PAST COMPANY";
+  setup.periodEnd = "103126";
+  setup.timeLogFlag = 'N';
+  setup.payablesFlag = 'N';
+  client.WriteClient(setup);
+  client.AddAccounts({AccountSetup{"1000", "CASH", true, "", 0, 0, 0, 50000},
+                      AccountSetup{"3000", "CAPITAL", true, "", 0, 0, 0, -50000},
+                      AccountSetup{"5000", "RENT", true, "", 0, 0, 0, 0}});
+  const char* months[][2] = {{"101026", "100.00"}, {"111026", "250.00"}};
+  for (const auto& [date, amount] : months) {
+    const std::string credit = std::string("-") + amount;
+    PostTypedLines("PAST", {{"GJ", date, "1", "Rent", "5000", amount}, {"GJ", date, "1", "Rent", "1000", credit.c_str()}});
+    CloseResult closed = ClosePeriod(ClientAccess::LockHeldByCaller("PAST"));
+    ASSERT_TRUE(closed.change.Made()) << closed.change.Message();
+  }
+}
+
+}  // namespace
+
+// Books > Trial Balance... (and Year-to-Date Ledger...) on a client that
+// keeps closed periods: the chooser lists the current period first, then
+// the archives newest first, with the focus on the list; the keys alone
+// choose, and the preview and its PDF are of the chosen period.
+TEST(PeriodChooser, TheReportIsOfThePeriodChosenByKeys) {
+  struct Case {
+    int menu;
+    std::vector<int> keys;
+    const char* heading;  // "" when no report opens
+    const char* holds;    // a figure or text of that period
+  } cases[] = {
+      {611, {Qt::Key_Return}, "Trial Balance for the period ending 12/31/26", "350.00"},
+      {611, {Qt::Key_Down, Qt::Key_Return}, "Trial Balance for the period ending 11/30/26", "350.00"},
+      {611, {Qt::Key_Down, Qt::Key_Down, Qt::Key_Return}, "Trial Balance for the period ending 10/31/26", "100.00"},
+      {611, {Qt::Key_Down, Qt::Key_Escape}, "", ""},
+      {614, {Qt::Key_Down, Qt::Key_Return}, "Year-to-Date Detail Ledger for the period ending 11/30/26",
+       "Period ending 10/31/26"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    WriteClientWithHistory();
+    RunningWindow running("01PAST");
+    ASSERT_TRUE(QTest::qWaitForWindowActive(running.window.get()));
+    const QString pdf = QString::fromStdString(dir.path() + "/report.pdf");
+    ReportPreviewDialog::SetPdfPathAsker([&](QWidget*, const QString&) { return pdf; });
+    std::vector<std::string> rows;
+    bool listHadFocus = false, previewSeen = false;
+    QTimer timer;
+    timer.setInterval(20);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (auto* chooser = qobject_cast<PeriodChooserDialog*>(modal)) {
+        if (!rows.empty()) return;
+        for (int i = 0; i < chooser->List()->count(); ++i) rows.push_back(chooser->List()->item(i)->text().toStdString());
+        listHadFocus = chooser->List()->hasFocus();
+        if (const char* shots = std::getenv("JP_SCREENSHOTS"))
+          chooser->grab().save(QString::fromLatin1(shots) + "/period-chooser.png");
+        for (int key : c.keys) QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key));
+      } else if (auto* preview = qobject_cast<ReportPreviewDialog*>(modal)) {
+        timer.stop();
+        previewSeen = true;
+        preview->findChild<QAction*>(QStringLiteral("saveAsPdf"))->trigger();
+        preview->reject();
+      }
+    });
+    timer.start();
+    QAction* action = MenuAction(*running.window, c.menu);
+    ASSERT_NE(action, nullptr) << c.menu;
+    action->trigger();
+    timer.stop();
+    EXPECT_EQ(rows, (std::vector<std::string>{"12/31/26  (current period)", "11/30/26", "10/31/26"}));
+    EXPECT_TRUE(listHadFocus);
+    EXPECT_EQ(previewSeen, *c.heading != '\0') << c.heading;
+    if (!previewSeen) continue;
+    std::vector<std::string> pages = PdfPages(pdf.toStdString());
+    ASSERT_EQ(pages.size(), 1u) << c.heading;
+    EXPECT_NE(pages[0].find(c.heading), std::string::npos) << pages[0];
+    EXPECT_NE(pages[0].find(c.holds), std::string::npos) << pages[0];
+    // The window has its files again.
+    EXPECT_TRUE(running.session.journal.transactions.IsOpen());
+  }
+}
 
 namespace {
 

@@ -5,7 +5,8 @@
 // must be exactly those of a shadow client that ran the same operations
 // without interruption -- either up to the last operation reported
 // finished, or one further (finished but not yet reported) -- and must
-// agree with themselves: the control count fits the file, the journal total
+// agree with themselves: the control count fits the file, the bank
+// reconciliation's state names the lines it cleared, the journal total
 // is the sum of the non-memo lines, and every account's period totals, every
 // invoice and every customer balance are what the lines imply from the
 // known start.
@@ -23,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "support/bank_books.h"
 #include "support/book_files.h"
 #include "demo/demo_client.h"
 #include "ledger/all_or_nothing.h"
@@ -255,6 +257,7 @@ void CheckBooks(const std::string& directory, const Start& start) {
   EXPECT_TRUE(stored.accounts == implied.accounts) << "account period totals";
   EXPECT_TRUE(stored.invoices == implied.invoices) << "invoices";
   EXPECT_TRUE(stored.customers == implied.customers) << "customer balances";
+  EXPECT_EQ(StateDisagreement(directory), "") << "the reconciliation state must name the lines it cleared";
 }
 
 // Reads finished operations from the pipe until want have come or the
@@ -274,6 +277,8 @@ int ReadReports(int pipe, int want, int& lastReported) {
 TEST(KillTest, BooksSurviveSigkillAtRandomPoints) {
   TempDir dir;
   ASSERT_TRUE(WriteDemoClient("DEMO"));
+  // Every move of a line moves the reconciliation's record of it too.
+  ASSERT_EQ(WriteClearedState("DEMO", {"1010", "1200", "4010", "6100", "2010"}, "112526"), 7);
   std::filesystem::copy("DEMO", "SHADOW");
   Start start;
   {

@@ -1,4 +1,5 @@
-// Every file-system call a posting, a rewrite, a delete or an insert makes
+// Every file-system call a posting, a rewrite, a delete, an insert or a
+// finished bank statement makes
 // on the demo client is failed in turn: the failure is reported, the
 // session is as before, and once the client is opened again the books are
 // exactly as before the operation. The exception is the operation's last
@@ -16,9 +17,11 @@
 #include <vector>
 
 #include "support/demo_books.h"
+#include "support/bank_books.h"
 #include "support/book_files.h"
 #include "demo/demo_client.h"
 #include "ledger/all_or_nothing.h"
+#include "modules/reconcile/reconciliation.h"
 #include "records/change_recovery.h"
 #include "records/file_failure.h"
 #include "store/start_up.h"
@@ -34,7 +37,31 @@ struct Operation {
   const char* name;
   LineToPost line;  // the entry line as typed
   std::function<bool(PostingSession&, const LineToPost&, FileFailure&)> run;  // true when made
+  bool reconciled = false;  // the client's cash account has a reconciliation state
+  // What the window has done before the change (outside the faults).
+  std::function<void()> prepare = {};
 };
+
+// The cash account's lines 1 and 5: 1 cleared, 5 marked.
+void WriteReconciliation() { ASSERT_EQ(WriteClearedState("DEMO", {"1010"}, "112526"), 2); }
+
+// The statement in progress of the cash account, as the window opened it,
+// finished with its mark.
+Reconciliation& OpenStatement() {
+  static Reconciliation r;
+  return r;
+}
+void PrepareStatement() {
+  std::string refusal;
+  ASSERT_TRUE(OpenReconciliation("DEMO", {"1010", "", std::nullopt}, OpenStatement(), refusal)) << refusal;
+  OpenStatement().statementBalance = OpenStatement().ClearedBalance();
+}
+bool FinishStatement(PostingSession&, const LineToPost&, FileFailure& failure) {
+  const ChangeResult c = SaveReconciliation(ClientAccess::LockHeldByCaller("DEMO"), OpenStatement(), true);
+  failure = c.failure;
+  if (c.status == ChangeResult::Status::Refused) ADD_FAILURE() << "refused: " << c.reason;
+  return c.Made();
+}
 
 bool Post(PostingSession& s, const LineToPost& line, FileFailure& failure) {
   PostResult r = PostTransactionAllOrNothing(s, line, failure);
@@ -68,6 +95,13 @@ const std::vector<Operation>& Operations() {
          LineChange c = InsertPostedLineAllOrNothing(s, line, f);
          return !f && c.status == PostStatus::Stored;
        }},
+      {"delete of a cleared cash line, the marked one below moving up", LineToPost{},
+       [](PostingSession& s, const LineToPost&, FileFailure& f) {
+         LineChange c = DeletePostedLineAllOrNothing(s, "   1", f);
+         return !f && c.status == PostStatus::Stored && c.takenOff.size() == 1;
+       },
+       true},
+      {"a bank statement finished", LineToPost{}, FinishStatement, true, PrepareStatement},
   };
   return operations;
 }
@@ -114,10 +148,11 @@ TEST(OperationFaults, EveryFailedCallIsReportedAndTheBooksStayAsBefore) {
     {
       TempDir dir;
       RestoreDemoClient();
+      if (operation.reconciled) WriteReconciliation();
       books::Snapshot before = books::TakeBooks("DEMO");
       PostingSession session;
       StartRecoveredSession(session, "DEMO", kClock);
-
+      if (operation.prepare) operation.prepare();
       FaultyFileSystem fs;
       FileFailure failure;
       ASSERT_TRUE(operation.run(session, operation.line, failure)) << failure.Describe();
@@ -134,12 +169,13 @@ TEST(OperationFaults, EveryFailedCallIsReportedAndTheBooksStayAsBefore) {
         const bool blank = fault.kind == FsCall::Write && n == calls[static_cast<int>(FsCall::Write)];
         TempDir dir;
         RestoreDemoClient();
+        if (operation.reconciled) WriteReconciliation();
         books::Snapshot before = books::TakeBooks("DEMO");
         bool made;
         {
           PostingSession session;
           StartRecoveredSession(session, "DEMO", kClock);
-    
+          if (operation.prepare) operation.prepare();
           const SessionView was(session);
           FileFailure failure;
           {
@@ -163,6 +199,7 @@ TEST(OperationFaults, EveryFailedCallIsReportedAndTheBooksStayAsBefore) {
         PostingSession reopened;
         StartRecoveredSession(reopened, "DEMO", kClock);
         EXPECT_EQ(books::TakeBooks("DEMO"), blank ? after : before);
+        EXPECT_EQ(StateDisagreement("DEMO"), "");
         EndSessionCore(reopened, kClock);
         ++tried;
       }

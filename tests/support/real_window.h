@@ -3,9 +3,14 @@
 // for the tests that need real widget behaviour. Header only: it is built
 // into the window tests alone, which link the Qt layer.
 
+#include <QApplication>
 #include <QTest>
+#include <QTimer>
+#include <QWidget>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <functional>
 #include <memory>
 
 #include "qt/dialogs/qt_dialogs.h"
@@ -15,6 +20,40 @@
 #include "ui/commands/posting_controller.h"
 #include "ui/startup.h"
 #include "ui/ui_context.h"
+
+// Saves a picture of the widget as NAME.png in the directory JP_SCREENSHOTS
+// names, when it is set.
+inline void Picture(QWidget* w, const char* name) {
+  const char* dir = std::getenv("JP_SCREENSHOTS");
+  if (!dir) return;
+  QTest::qWait(20);
+  EXPECT_TRUE(w->grab().save(QString::fromLatin1(dir) + "/" + name + ".png"));
+}
+
+// Runs act on the next modal dialog of type T once it is up and active; a
+// dialog the answer leaves open is closed so a failing test cannot hang.
+template <class T>
+inline void WhenShown(std::function<void(T*)> act) {
+  auto* timer = new QTimer;
+  auto tries = std::make_shared<int>(0);
+  QObject::connect(timer, &QTimer::timeout, [timer, act, tries] {
+    if (auto* d = qobject_cast<T*>(QApplication::activeModalWidget())) {
+      timer->stop();
+      timer->deleteLater();
+      EXPECT_TRUE(QTest::qWaitForWindowActive(d));
+      act(d);
+      if (d->isVisible()) {
+        ADD_FAILURE() << "the answer left the dialog open";
+        d->done(0);
+      }
+    } else if (++*tries > 500) {
+      timer->stop();
+      timer->deleteLater();
+      ADD_FAILURE() << "no dialog appeared";
+    }
+  });
+  timer->start(10);
+}
 
 class RealWindowTest : public ::testing::Test {
  protected:

@@ -94,6 +94,11 @@ class Checker {
   // they reach and, for receivables, the customers' balances.
   void CheckSubledger(bool receivables);
 
+  // The bank reconciliation (bank_check.cpp).
+  // BANKREC: whole, and each line of the period it names still the line
+  // it cleared (within the count, of the account, of the same bytes).
+  void CheckBankState();
+
   std::string dir_;
   std::map<std::string, std::string> present_;  // the directory's files, by small-letter name
   ClientFields settings_;

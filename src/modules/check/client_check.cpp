@@ -41,6 +41,7 @@ std::vector<CheckFinding> Checker::Run() {
   CheckSubledger(true);
   if (settings_.payables) CheckSubledger(false);
   CheckMasterIndex("EMPLOYEE.IDX", "EMPLOYEE.FIL", EmployeeRecord::kSize);
+  CheckBankState();
   return std::move(findings_);
 }
 

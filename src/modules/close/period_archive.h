@@ -11,8 +11,10 @@ class FileTransaction;
 namespace close_files {
 
 // The files a close changes, kept as they were in the archive.
+// BANKREC came later: an archive made before has no line for it.
 inline const char* const kArchivedFiles[] = {"CLIENT",      "GLTRAN",       "GLTRAN.CTL",   "GLCOA",
-                                             "COA.NDX",     "SYNONYM.NDX",  "EMPLOYEE.FIL", "EMPLOYEE.IDX"};
+                                             "COA.NDX",     "SYNONYM.NDX",  "EMPLOYEE.FIL", "EMPLOYEE.IDX",
+                                             "BANKREC"};
 
 int Digits2(const std::string& text, std::size_t at);
 bool IsPeriodEnd(const std::string& text);

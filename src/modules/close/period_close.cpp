@@ -15,6 +15,7 @@
 #include "ledger/chart.h"
 #include "modules/check/client_check.h"
 #include "modules/close/employee_update.h"
+#include "modules/reconcile/reconciliation.h"
 #include "modules/reports/client_books.h"
 #include "modules/reports/report_render.h"
 #include "payroll/employee_record.h"
@@ -284,6 +285,8 @@ CloseResult ClosePeriod(const ClientAccess& access, const CloseProgress& progres
     if (!LoadClientBooks(client, books, error, kBookChart, &transaction)) return ChangeResult::NotMade();
     if (ChangeResult r = CarryBalancesForward(transaction, client, books, fields, result.yearEnd, net); !r.Made())
       return r;
+    // The lines a bank statement has not cleared go on into the next period.
+    if (!CarryReconciliationForward(transaction, client, fields.periodEnd)) return ChangeResult::NotMade();
     if (ChangeResult r = StartFreshJournal(transaction, client); !r.Made()) return r;
     ClientFields next = fields;
     next.periodEnd = result.newPeriodEnd;

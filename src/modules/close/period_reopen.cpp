@@ -22,6 +22,7 @@ std::string FileContent(const std::string& name) {
   if (name == "GLCOA" || name == "COA.NDX") return "the chart of accounts (" + name + ")";
   if (name == "SYNONYM.NDX") return "the account synonyms (SYNONYM.NDX)";
   if (name == "EMPLOYEE.FIL" || name == "EMPLOYEE.IDX") return "the employees (" + name + ")";
+  if (name == "BANKREC") return "the bank reconciliation (BANKREC)";
   return "the journal (" + name + ")";
 }
 

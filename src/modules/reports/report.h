@@ -70,12 +70,27 @@ struct ReportRow {
   ReportCells cells;  // one per column
 };
 
+// A bar chart closing a report on paper (the preview and the PDF): for
+// each month two bars, the income and the expenses. The text and the CSV
+// leave it out. A month whose figures cannot be read has no bars.
+struct ReportBar {
+  std::string label;  // "Jul"
+  bool available = true;
+  MoneyCents income = 0, expenses = 0;
+};
+
+struct ReportBarChart {
+  std::string title;
+  std::vector<ReportBar> bars;  // none: no chart
+};
+
 struct Report {
   std::string title;         // "Journal", "Trial Balance", ...
   std::string clientName;    // from CLIENT
   std::string periodEnd;     // mm/dd/yy
   std::vector<ReportColumn> columns;
   std::vector<ReportRow> rows;
+  ReportBarChart chart;
 
   // Starts a row of this style with every cell empty.
   ReportRow& AddRow(RowStyle style) {

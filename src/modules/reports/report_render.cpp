@@ -92,12 +92,13 @@ namespace {
 // The text line of a row appended to out, trailing blanks removed.
 void AppendReportTextLine(std::string& out, const Report& report, const ReportRow& row) {
   const std::size_t start = out.size();
-  // The last text of a heading or a note runs on to the end of the line.
+  // The last text of a heading or a note runs on to the end of the line
+  // (a text in a column of figures, a per cent, keeps its place).
   std::size_t runOn = row.cells.size();
   if (row.style != RowStyle::Detail) {
     std::size_t last = row.cells.size();
     while (last > 0 && row.cells[last - 1].empty) --last;
-    if (last > 0 && !row.cells[last - 1].isMoney) runOn = last - 1;
+    if (last > 0 && !row.cells[last - 1].isMoney && !report.columns[last - 1].money) runOn = last - 1;
   }
   char money[kMoneyBuffer];
   for (std::size_t i = 0; i < report.columns.size(); ++i) {

@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "modules/reports/financial_statements.h"
 #include "records/fixed_text.h"
 
 namespace {
@@ -23,6 +24,9 @@ const std::vector<ReportInfo>& ReportKinds() {
       {ReportKind::TrialBalance, "trial-balance", "Trial Balance"},
       {ReportKind::OpenInvoices, "open-invoices", "Open Invoices"},
       {ReportKind::PayrollRegister, "payroll", "Payroll Register"},
+      {ReportKind::YearToDateLedger, "ytd-ledger", "Year-to-Date Detail Ledger"},
+      {ReportKind::BalanceSheet, "balance-sheet", "Balance Sheet"},
+      {ReportKind::IncomeStatement, "income-statement", "Income Statement"},
   };
   return kinds;
 }
@@ -41,6 +45,9 @@ Report BuildReport(ReportKind kind, const ClientBooks& books) {
     case ReportKind::TrialBalance: r = TrialBalanceReport(books); break;
     case ReportKind::OpenInvoices: r = OpenInvoicesReport(books); break;
     case ReportKind::PayrollRegister: r = PayrollRegisterReport(books); break;
+    case ReportKind::YearToDateLedger: r = YearToDateLedgerReport({books}); break;
+    case ReportKind::BalanceSheet: r = BalanceSheetOfPeriod(books); break;
+    case ReportKind::IncomeStatement: r = IncomeStatementOfPeriod(books); break;
   }
   return r;
 }
@@ -48,8 +55,11 @@ Report BuildReport(ReportKind kind, const ClientBooks& books) {
 unsigned PartsOfReport(ReportKind kind) {
   switch (kind) {
     case ReportKind::Journal:
-    case ReportKind::DetailLedger: return kBookLines | kBookChart;
-    case ReportKind::TrialBalance: return kBookChartFigures;
+    case ReportKind::DetailLedger:
+    case ReportKind::YearToDateLedger: return kBookLines | kBookChart;
+    case ReportKind::TrialBalance:
+    case ReportKind::BalanceSheet:
+    case ReportKind::IncomeStatement: return kBookChartFigures;
     case ReportKind::OpenInvoices: return kBookParties;
     case ReportKind::PayrollRegister: return kBookLines | kBookEmployees;
   }
@@ -70,4 +80,20 @@ std::string PrintedText(std::string_view stored) {
     if (c == '\0') c = ' ';
   while (!text.empty() && text.back() == ' ') text.pop_back();
   return text;
+}
+
+Report BalanceSheetOfPeriod(const ClientBooks& books) {
+  StatementBooks statement;
+  statement.period = &books;
+  return BalanceSheetReport(statement, StatementColumns{});
+}
+
+Report IncomeStatementOfPeriod(const ClientBooks& books) {
+  StatementBooks statement;
+  statement.period = &books;
+  return IncomeStatementReport(statement, StatementColumns{});
+}
+
+bool IsStatementKind(ReportKind kind) {
+  return kind == ReportKind::BalanceSheet || kind == ReportKind::IncomeStatement;
 }

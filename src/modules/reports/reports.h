@@ -6,8 +6,18 @@
 #include "modules/reports/client_books.h"
 #include "modules/reports/report.h"
 
-// The five reports over the current period of one client.
-enum class ReportKind { Journal, DetailLedger, TrialBalance, OpenInvoices, PayrollRegister };
+// The reports over one period of one client (the year-to-date ledger over
+// the fiscal year up to it).
+enum class ReportKind {
+  Journal,
+  DetailLedger,
+  TrialBalance,
+  OpenInvoices,
+  PayrollRegister,
+  YearToDateLedger,
+  BalanceSheet,
+  IncomeStatement,
+};
 
 struct ReportInfo {
   ReportKind kind;
@@ -33,6 +43,24 @@ Report OpenInvoicesReport(const ClientBooks& books);
 // The period's payroll lines by employee and check.
 Report PayrollRegisterReport(const ClientBooks& books);
 
+// The balance sheet and the income statement over these books alone: the
+// period and year-to-date columns (financial_statements.h builds them with
+// any columns, over the archives too).
+Report BalanceSheetOfPeriod(const ClientBooks& books);
+Report IncomeStatementOfPeriod(const ClientBooks& books);
+// Whether the kind is one of the two statements.
+bool IsStatementKind(ReportKind kind);
+
+// Per account over the periods of a fiscal year so far, in date order (the
+// last the report's own): the opening balance at the start of the first,
+// each period's lines with a running balance across the months, a
+// subtotal at each period end, and a balance forward row where a period's
+// balance forward is not where the one before it ended (a month not kept,
+// or books that do not chain).
+Report YearToDateLedgerReport(const std::vector<ClientBooks>& periods);
+
+// A report over one period's books (the year-to-date ledger over that
+// period alone).
 Report BuildReport(ReportKind kind, const ClientBooks& books);
 // The parts of the books (BookPart) a report reads.
 unsigned PartsOfReport(ReportKind kind);

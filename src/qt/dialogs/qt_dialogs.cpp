@@ -22,7 +22,9 @@
 #include "qt/modules/client_settings_dialog.h"
 #include "qt/modules/employee_dialog.h"
 #include "qt/modules/party_dialog.h"
+#include "qt/modules/reconcile_dialog.h"
 #include "qt/modules/report_preview.h"
+#include "qt/modules/statement_dialog.h"
 #include "session/client_file.h"
 
 std::optional<std::string> QtDialogs::AskText(const AskTextRequest& request) {
@@ -54,6 +56,12 @@ bool QtDialogs::CheckAndRepair(const CheckRepairRequest& request) {
   return dialog.RepairChosen();
 }
 
+bool QtDialogs::ReconcileBankAccount(const std::string& clientDirectory) {
+  ReconcileDialog dialog(clientDirectory, QApplication::activeWindow());
+  dialog.exec();
+  return dialog.Work().LinesPosted();
+}
+
 std::string QtSuiteModules::CALCIT(std::int32_t&) {
   CalculatorDialog dialog;
   dialog.exec();
@@ -69,9 +77,11 @@ void QtSuiteModules::PRINTLEDGER(std::string& clientDirectory, std::string&, std
 }
 
 void QtSuiteModules::PRINTREPORT(std::string& clientDirectory, std::string&, std::int16_t& report) {
-  static constexpr ReportKind kByNumber[] = {ReportKind::Journal, ReportKind::DetailLedger, ReportKind::TrialBalance,
-                                             ReportKind::OpenInvoices, ReportKind::PayrollRegister};
-  if (report < 1 || report > 5) return;
+  static constexpr ReportKind kByNumber[] = {ReportKind::Journal,      ReportKind::DetailLedger,
+                                             ReportKind::TrialBalance, ReportKind::OpenInvoices,
+                                             ReportKind::PayrollRegister, ReportKind::YearToDateLedger};
+  if (report == 7) return RunFinancialStatements(clientDirectory, QApplication::activeWindow());
+  if (report < 1 || report > 6) return;
   ShowReportPreview(clientDirectory, kByNumber[report - 1], QApplication::activeWindow());
 }
 
@@ -166,8 +176,9 @@ void QtSuiteModules::CLOSEPERIOD(std::string& clientDirectory) {
     ask.setDefaultButton(cancel);
     ask.exec();
     if (ask.clickedButton() == print) {
-      ShowReportPreview(clientDirectory, ReportKind::Journal, parent);
-      ShowReportPreview(clientDirectory, ReportKind::DetailLedger, parent);
+      // The period about to be closed, without asking.
+      ShowReportPreview(clientDirectory, ReportKind::Journal, parent, false);
+      ShowReportPreview(clientDirectory, ReportKind::DetailLedger, parent, false);
       continue;
     }
     if (ask.clickedButton() == backUp) {

@@ -13,6 +13,7 @@ class QtDialogs : public DialogPorts {
   void EditNotes(const std::string& path) override;
   void ShowHelp(const std::string& topic) override;
   bool EditClientSettings(const std::string& clientDirectory) override;
+  bool ReconcileBankAccount(const std::string& clientDirectory) override;
   bool CheckAndRepair(const CheckRepairRequest& request) override;
 };
 

@@ -1,4 +1,5 @@
 #include "qt/modules/report_preview.h"
+#include "qt/modules/period_chooser.h"
 #include "render/stored_text.h"
 
 #include <QAction>
@@ -141,12 +142,21 @@ void ReportPreviewDialog::SaveAsPdf() {
   if (!ok) QMessageBox::warning(this, QStringLiteral("Save as PDF"), error);
 }
 
-void ShowReportPreview(const std::string& clientDirectory, ReportKind kind, QWidget* parent) {
-  ClientBooks books;
+void ShowReportPreview(const std::string& clientDirectory, ReportKind kind, QWidget* parent, bool choosePeriod) {
+  std::string periodEnd;
+  if (choosePeriod) {
+    QString title;
+    for (const ReportInfo& info : ReportKinds())
+      if (info.kind == kind) title = QString::fromLatin1(std::string(info.title).c_str());
+    std::optional<std::string> chosen = ChooseReportPeriod(clientDirectory, title, parent);
+    if (!chosen) return;
+    periodEnd = *chosen;
+  }
+  Report report;
   std::string error;
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  bool loaded = LoadClientBooks(clientDirectory, books, error, PartsOfReport(kind));
-  Report report = loaded ? BuildReport(kind, books) : Report{};
+  // The session's own lock on the client covers its archives.
+  bool loaded = BuildPeriodReport(clientDirectory, kind, periodEnd, report, error);
   QApplication::restoreOverrideCursor();
   if (!loaded) {
     QMessageBox::warning(parent, QStringLiteral("Reports"),

@@ -38,8 +38,11 @@ class ReportPreviewDialog : public QPrintPreviewDialog {
 };
 
 // Reads the client's files, builds the report and shows its preview; a
-// client that cannot be read is reported in a message box.
-void ShowReportPreview(const std::string& clientDirectory, ReportKind kind, QWidget* parent = nullptr);
+// client that cannot be read is reported in a message box. When the client
+// keeps closed periods and choosePeriod is set, the user first chooses the
+// period (ChooseReportPeriod); otherwise the report is of the current one.
+void ShowReportPreview(const std::string& clientDirectory, ReportKind kind, QWidget* parent = nullptr,
+                       bool choosePeriod = true);
 
 // Where Save as PDF proposes to write the report: the client's folder, the
 // name of ReportFileName, and when that name is taken a "-2", "-3", ...

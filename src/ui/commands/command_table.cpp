@@ -50,6 +50,13 @@ constexpr CommandEntry kCommands[] = {
     {C::OpenInvoices, "&Open Invoices...", "Print the open Receivables and Payables invoices", &P::PrintOpenInvoices,
      F::DateField},
     {C::PayrollRegister, "Payroll &Register...", "Print the Payroll Register", &P::PrintPayrollRegister, F::DateField},
+    {C::YearToDateLedger, "Year-to-Date &Ledger...",
+     "Print each account over the fiscal year so far, with a running balance across the months",
+     &P::PrintYearToDateLedger, F::DateField},
+    {C::FinancialStatements, "&Financial Statements...", "Print the Balance Sheet or the Income Statement",
+     &P::PrintFinancialStatements, F::DateField},
+    {C::ReconcileBank, "Reconcile &Bank Account...", "Mark what the bank's statement shows and prove the balance",
+     &P::ReconcileBankAccount, F::ResumeField},
     {C::CheckAndRepair, "Chec&k and Repair...",
      "Check the client's files and put right what the journal's lines decide", &P::CheckAndRepair, F::Unchanged},
     {C::ClosePeriod, "Close the &Period...", "Close the current period and start the next one", &P::ClosePeriod,
@@ -76,7 +83,8 @@ constexpr CommandId kEditMenu[] = {C::InsertRecord, C::Separator,    C::Referenc
 // The work on the client's books beyond posting.
 constexpr CommandId kBooksMenu[] = {C::ChartOfAccounts, C::Customers,       C::Payees,    C::Employees,
                                     C::ClientSettings,  C::Separator,       C::TrialBalance, C::OpenInvoices,
-                                    C::PayrollRegister, C::Separator,       C::CheckAndRepair, C::ClosePeriod};
+                                    C::PayrollRegister, C::YearToDateLedger, C::FinancialStatements, C::Separator, C::ReconcileBank, C::Separator,
+                                    C::CheckAndRepair, C::ClosePeriod};
 constexpr CommandId kHelpMenu[] = {C::HelpContents, C::DeleteHelp, C::InsertHelp, C::PayrollCodes,
                                    C::EditHelp,     C::KeysHelp,   C::Separator,  C::About};
 

@@ -43,6 +43,9 @@ enum class CommandId : int {
   TrialBalance = 611,
   OpenInvoices = 612,
   PayrollRegister = 613,
+  YearToDateLedger = 614,
+  FinancialStatements = 615,
+  ReconcileBank = 616,
   ClosePeriod = 621,
   CheckAndRepair = 622,
 };

@@ -142,6 +142,10 @@ void PostingController::PrintBooksReport(int report) {
 void PostingController::PrintTrialBalance() { PrintBooksReport(3); }
 void PostingController::PrintOpenInvoices() { PrintBooksReport(4); }
 void PostingController::PrintPayrollRegister() { PrintBooksReport(5); }
+// And the year-to-date ledger, report 6.
+void PostingController::PrintYearToDateLedger() { PrintBooksReport(6); }
+// The report module's statements: a dialog of its own, then the preview.
+void PostingController::PrintFinancialStatements() { PrintBooksReport(7); }
 
 void PostingController::ShowCalculator() { ShowSelectionList(ui_, kCalculatorKind, ui_.state.currentField); }
 
@@ -310,6 +314,17 @@ void PostingController::CheckAndRepair() {
     return;
   }
   ui_.window.SetFocus(kDateField);
+}
+
+void PostingController::ReconcileBankAccount() {
+  if (!ui_.dialogs.ReconcileBankAccount(ui_.session.clientDirectory)) return;
+  // The import posted lines: the window shows the journal as it now is.
+  PostingSession& s = ui_.session;
+  s.CloseAllFiles();
+  OpenJournalStore(s);
+  LoadPostedLines(s);
+  ShowStartUpContents(ui_);
+  SetInitialEntryState(ui_);
 }
 
 void PostingController::ClosePeriod() {

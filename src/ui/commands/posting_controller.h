@@ -45,8 +45,10 @@ class PostingController : public WindowEvents {
   void PrintLedger();
   void UpdateEmployees();
   void PrintTrialBalance();
+  void PrintFinancialStatements();
   void PrintOpenInvoices();
   void PrintPayrollRegister();
+  void PrintYearToDateLedger();
   void InsertRecord();
   void FlipReferenceIncrement();
   void FlipSignReversal();
@@ -59,6 +61,7 @@ class PostingController : public WindowEvents {
   void RunEmployeeMaintenance();
   void EditClientSettings();
   void ClosePeriod();
+  void ReconcileBankAccount();
   void CheckAndRepair();
   void ShowHelp();
   void ShowDeleteHelp();

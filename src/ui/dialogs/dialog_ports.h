@@ -73,6 +73,10 @@ class DialogPorts {
   // The client settings dialog over the client's CLIENT; true when the
   // settings were changed (and written). Without a dialog: nothing.
   virtual bool EditClientSettings(const std::string& /*clientDirectory*/) { return false; }
+  // The Reconcile Bank Account dialog over the client (ReconcileWork);
+  // true when it posted lines (the rows of a statement no line matched).
+  // Without a dialog: nothing.
+  virtual bool ReconcileBankAccount(const std::string& /*clientDirectory*/) { return false; }
   // Shows the check and the repair it offers; true when the user chose to
   // make the changes (the default is not to). Without a dialog: false.
   virtual bool CheckAndRepair(const CheckRepairRequest& /*request*/) { return false; }

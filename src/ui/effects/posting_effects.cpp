@@ -4,6 +4,7 @@
 #include "ledger/delete_insert.h"
 #include "ledger/post_transaction.h"
 #include "records/format_number.h"
+#include "records/numeric_text.h"
 #include "ui/entry/account_validation.h"
 #include "ui/lines/list_view.h"
 
@@ -53,6 +54,23 @@ void RestoreEntryCaption(UiContext& ui) {
   ui.window.SetText(kEntryCaption, "Add / Edit Postings");
 }
 
+// A line a finished bank statement cleared changes only when the user says
+// so (No is the default). A rewrite that keeps its account, date and amount
+// keeps it cleared and asks nothing.
+bool ClearedLineChangeAllowed(UiContext& ui, const LineToPost& line, int n, bool deleting) {
+  const PostingSession& s = ui.session;
+  if (n < 1 || n > s.recordCount || n > static_cast<int>(s.lines.size())) return true;
+  const std::string statement = bankrec::StatementClearing(s.clientDirectory, n);
+  if (statement.empty()) return true;
+  if (!deleting) {
+    const GlTranRecord typed = StoredLine(line.journal, line.date, line.reference, line.description, line.account,
+                                          CentsFromDouble(NumericValue(line.amount)));
+    if (bankrec::RewriteKeepsClearing(s.Line(n).Bytes().data(), typed.Encode().data())) return true;
+  }
+  return ui.window.MessageBox(bankrec::ClearedLineQuestion(statement, deleting), "Cleared Line",
+                              kMbYesNo | kMbIconQuestion | kMbDefButton2) == kIdYes;
+}
+
 }  // namespace
 
 bool PostEntryLine(UiContext& ui) {
@@ -63,6 +81,7 @@ bool PostEntryLine(UiContext& ui) {
 }
 
 bool PostEntryLine(UiContext& ui, const LineToPost& line, FileFailure& failure) {
+  if (!ClearedLineChangeAllowed(ui, line, LineNumberFromText(line.number), false)) return true;
   const PostResult r = PostTransactionAllOrNothing(ui.session, line, failure);
   if (failure) return false;
   if (r.status == PostStatus::BadLineNumber) {
@@ -87,6 +106,7 @@ bool PostEntryLine(UiContext& ui, const LineToPost& line, FileFailure& failure) 
 }
 
 bool DeleteLineOnScreen(UiContext& ui, const std::string& lineNumberText) {
+  if (!ClearedLineChangeAllowed(ui, LineToPost{}, LineNumberFromText(lineNumberText), true)) return true;
   FileFailure failure;
   const LineChange c = DeletePostedLineAllOrNothing(ui.session, lineNumberText, failure);
   if (failure) {
