@@ -452,8 +452,7 @@ TEST(MainWindowLayout, MenusCarryTheirCaptionsAndIds) {
                                       "&Client Settings...=602", "-",
                                       "&Trial Balance...=611",
                                       "&Open Invoices...=612", "Payroll &Register...=613", "Year-to-Date &Ledger...=614",
-                                      "&Financial Statements...=615", "-", "Reconcile &Bank Account...=616", "-",
-                                      "Chec&k and Repair...=622",
+                                      "&Financial Statements...=615", "-", "Reconcile &Bank Account...=616", "-", "Chec&k and Repair...=622",
                                       "Close the &Period...=621"}));
   EXPECT_EQ(describe(titles[3]->menu()),
             (std::vector<std::string>{"&Contents - Processing=455", "how to &Delete a Record=457",

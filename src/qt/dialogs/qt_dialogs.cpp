@@ -50,16 +50,16 @@ bool QtDialogs::EditClientSettings(const std::string& clientDirectory) {
   return ::EditClientSettings(clientDirectory, nullptr);
 }
 
-bool QtDialogs::CheckAndRepair(const CheckRepairRequest& request) {
-  CheckRepairDialog dialog(request, QApplication::activeWindow());
-  dialog.exec();
-  return dialog.RepairChosen();
-}
-
 bool QtDialogs::ReconcileBankAccount(const std::string& clientDirectory) {
   ReconcileDialog dialog(clientDirectory, QApplication::activeWindow());
   dialog.exec();
   return dialog.Work().LinesPosted();
+}
+
+bool QtDialogs::CheckAndRepair(const CheckRepairRequest& request) {
+  CheckRepairDialog dialog(request, QApplication::activeWindow());
+  dialog.exec();
+  return dialog.RepairChosen();
 }
 
 std::string QtSuiteModules::CALCIT(std::int32_t&) {

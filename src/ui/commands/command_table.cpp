@@ -83,8 +83,8 @@ constexpr CommandId kEditMenu[] = {C::InsertRecord, C::Separator,    C::Referenc
 // The work on the client's books beyond posting.
 constexpr CommandId kBooksMenu[] = {C::ChartOfAccounts, C::Customers,       C::Payees,    C::Employees,
                                     C::ClientSettings,  C::Separator,       C::TrialBalance, C::OpenInvoices,
-                                    C::PayrollRegister, C::YearToDateLedger, C::FinancialStatements, C::Separator, C::ReconcileBank, C::Separator,
-                                    C::CheckAndRepair, C::ClosePeriod};
+                                    C::PayrollRegister, C::YearToDateLedger, C::FinancialStatements, C::Separator, C::ReconcileBank, C::Separator, C::CheckAndRepair,
+                                    C::ClosePeriod};
 constexpr CommandId kHelpMenu[] = {C::HelpContents, C::DeleteHelp, C::InsertHelp, C::PayrollCodes,
                                    C::EditHelp,     C::KeysHelp,   C::Separator,  C::About};
 

@@ -289,6 +289,17 @@ void PostingController::PlaceFocus(FocusAfter where) {
   }
 }
 
+void PostingController::ReconcileBankAccount() {
+  if (!ui_.dialogs.ReconcileBankAccount(ui_.session.clientDirectory)) return;
+  // The import posted lines: the window shows the journal as it now is.
+  PostingSession& s = ui_.session;
+  s.CloseAllFiles();
+  OpenJournalStore(s);
+  LoadPostedLines(s);
+  ShowStartUpContents(ui_);
+  SetInitialEntryState(ui_);
+}
+
 void PostingController::CheckAndRepair() {
   // The check reads every file and the repair may rewrite the control
   // record, the chart and the master files, so every file of ours is
@@ -314,17 +325,6 @@ void PostingController::CheckAndRepair() {
     return;
   }
   ui_.window.SetFocus(kDateField);
-}
-
-void PostingController::ReconcileBankAccount() {
-  if (!ui_.dialogs.ReconcileBankAccount(ui_.session.clientDirectory)) return;
-  // The import posted lines: the window shows the journal as it now is.
-  PostingSession& s = ui_.session;
-  s.CloseAllFiles();
-  OpenJournalStore(s);
-  LoadPostedLines(s);
-  ShowStartUpContents(ui_);
-  SetInitialEntryState(ui_);
 }
 
 void PostingController::ClosePeriod() {
