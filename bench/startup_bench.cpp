@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "qt_application.h"
 #include "demo/client_builder.h"
 #include "qt/main_window.h"
 #include "store/posted_lines.h"
@@ -29,18 +30,6 @@
 namespace {
 
 constexpr int kFullJournal = 32767;
-
-void EnsureApplication() {
-  if (QCoreApplication::instance()) return;  // another benchmark made it
-  static QApplication* app = [] {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "jp_bench";
-    static char* argv[] = {name, nullptr};
-    return new QApplication(argc, argv);  // lives for the whole run
-  }();
-  (void)app;
-}
 
 // Two clients in a directory of their own: EMPTY with no lines and FULL
 // with 32,767.

@@ -13,7 +13,7 @@ namespace {
 
 constexpr const char* kCommand = "check";
 
-// The client could not be checked at all (missing, in use, a change not
+// The client could not be checked at all (missing, a change not
 // finished): apart from the findings' 1.
 constexpr int kCheckNotDone = 3;
 
@@ -35,7 +35,7 @@ constexpr const char* kUsage =
     "Exit status: 0 no finding, 1 findings or output that could not be written\n"
     "(a full disk, or standard output open on one of the client's files),\n"
     "2 a wrong command line,\n"
-    "3 the client could not be read (missing, or open in a posting session),\n"
+    "3 the client could not be read (missing),\n"
     "4 an interrupted change waits to be finished (journal-books recover DIR).\n";
 
 }  // namespace

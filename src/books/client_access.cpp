@@ -70,8 +70,8 @@ ClientHold HoldClient(ClientLock& lock, const std::string& clientDirectory, Clie
   // writer out, as in the program.
   const ClientLockMode mode = use == ClientUse::Read || use == ClientUse::Check ? ClientLockMode::Shared : ClientLockMode::Exclusive;
   if (lock.Acquire(clientDirectory, mode) == ClientLockStatus::HeldByOtherSession) {
-    CommandMessage(err, command) << "the client " << clientDirectory
-                                 << " is open in another session. Close it there first; nothing was changed.\n";
+    CommandMessage(err, command) << "the client " << clientDirectory << " is open in another session"
+                                 << HeldByText(lock.Holder()) << ". Close it there first; nothing was changed.\n";
     return {};
   }
   if (!StandardErrorOutsideClient(clientDirectory, err)) {

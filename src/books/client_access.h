@@ -11,15 +11,18 @@
 // A subcommand's hold on one client directory, named as on journal-posting's
 // command line (relative to the working directory, its last part matched
 // without regard to case). The client lock is the posting session's own, so
-// a command is refused while a session has the client open, and a session
-// is refused while the command runs.
+// a command that changes the client is refused while a session has it open
+// (and a session while such a command runs), naming who has it; a command
+// that only reads runs beside either, waiting only while a change is
+// written.
 enum class ClientUse {
   // The command changes the files: a change that an earlier run left half
   // made is finished or undone first, as at the program's start.
   Change,
   // The command only reads: it changes nothing, so it is refused while
-  // such a change waits to be finished. Readers share the lock with each
-  // other, never with a session or a command that changes the client.
+  // such a change waits to be finished. It takes the change lock shared:
+  // beside other readers and beside the one writer, whose next change
+  // waits until it has read.
   Read,
   // The command finishes an interrupted change itself: the lock alone.
   Recover,

@@ -5,6 +5,7 @@
 #include "books/books_command.h"
 #include "books/chart_commands.h"
 #include "books/check_command.h"
+#include "books/clients_command.h"
 #include "books/close_commands.h"
 #include "books/delete_line_command.h"
 #include "books/employee_commands.h"
@@ -20,6 +21,7 @@
 
 const std::vector<BooksCommand>& BooksCommands() {
   static const std::vector<BooksCommand> commands = {
+      {"clients", "list the clients in a folder, with who has each open", RunClientsCommand},
       {"new", "create a client directory with its settings, empty files and a starter chart", RunNewCommand},
       {"settings", "show or change the client's settings", RunSettingsCommand},
       {"chart", "export or import the chart of accounts as CSV", RunChartCommand},

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "records/client_lock_file.h"
 #include "records/client_path.h"
 #include "records/file_system.h"
 #include "records/journal_io.h"
@@ -264,6 +265,8 @@ void RemoveIdleUndoFile(const std::string& clientDirectory) {
 RecoveryResult RecoverChangeJournal(const std::string& clientDirectory, std::vector<std::string>* files) {
   FileSystem& fs = CurrentFileSystem();
   std::string directory = ResolveClientDirectory(clientDirectory);
+  // A play-back writes the files: readers wait for it as for a change.
+  ChangeLockScope changeLock(directory);
   std::string path = JoinPath(directory, kChangeJournalName);
   int fd = OpenClientFile(fs, path, O_RDONLY, 0);
   if (fd < 0 && (errno == ELOOP || errno == kNotRegularFile)) {

@@ -1,5 +1,7 @@
 #include "records/client_path.h"
 
+#include "records/file_system.h"
+
 #include <dirent.h>
 #include <sys/stat.h>
 
@@ -135,4 +137,10 @@ std::string DirectoryOf(std::string_view path) {
 std::string ResolveClientDirectory(std::string_view clientDirectory) {
   std::string directory = DirectoryOf(ResolveSuitePath(SuitePath(clientDirectory, "CLIENT")));
   return directory.empty() ? "." : directory;
+}
+
+bool SameClientDirectory(std::string_view a, std::string_view b) {
+  std::uint64_t deviceA = 0, inodeA = 0, deviceB = 0, inodeB = 0;
+  return PathIdentity(ResolveClientDirectory(a), deviceA, inodeA) &&
+         PathIdentity(ResolveClientDirectory(b), deviceB, inodeB) && deviceA == deviceB && inodeA == inodeB;
 }

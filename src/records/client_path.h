@@ -48,3 +48,6 @@ class DirectoryListingScope {
  private:
   bool owner_ = false;
 };
+
+// Whether the two client directory names lead to the same directory.
+bool SameClientDirectory(std::string_view a, std::string_view b);

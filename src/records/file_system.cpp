@@ -58,6 +58,28 @@ int FileSystem::Lock(int fd, short type, off_t start, off_t length) {
   return ::fcntl(fd, F_OFD_SETLK, &fl);
 }
 
+int FileSystem::LockWait(int fd, short type, off_t start, off_t length) {
+  struct flock fl {};
+  fl.l_type = type;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = start;
+  fl.l_len = length;
+  int rc;
+  do rc = ::fcntl(fd, F_OFD_SETLKW, &fl);
+  while (rc < 0 && errno == EINTR);
+  return rc;
+}
+
+int FileSystem::LockInTheWay(int fd, short type, off_t start, off_t length) {
+  struct flock fl {};
+  fl.l_type = type;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = start;
+  fl.l_len = length;
+  if (::fcntl(fd, F_OFD_GETLK, &fl) != 0) return -1;
+  return fl.l_type;
+}
+
 int FileSystem::Unlink(const std::string& path) { return ::unlink(path.c_str()); }
 
 int FileSystem::Rename(const std::string& from, const std::string& to) {

@@ -21,6 +21,11 @@ class FileSystem {
   virtual int Truncate(int fd, off_t length);
   // Non-blocking open-file-description lock; type is F_RDLCK, F_WRLCK or F_UNLCK.
   virtual int Lock(int fd, short type, off_t start, off_t length);
+  // The same, waiting while another holder's lock is in the way.
+  virtual int LockWait(int fd, short type, off_t start, off_t length);
+  // Whether a lock of this type could be placed: F_UNLCK when it could,
+  // otherwise the type of a lock in the way; -1 when the call failed.
+  virtual int LockInTheWay(int fd, short type, off_t start, off_t length);
   virtual int Unlink(const std::string& path);
   virtual int Rename(const std::string& from, const std::string& to);
   virtual int SyncDirectory(const std::string& directory);

@@ -1,5 +1,7 @@
 #include "records/file_transaction.h"
 
+#include "records/client_lock_file.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -486,6 +488,8 @@ bool FileTransaction::Commit() {
     Finish();
     return true;
   }
+  // From the undo file to its blank, readers wait.
+  ChangeLockScope changeLock(directory_);
   if (!WriteJournal(plan)) {
     DropCreatedFiles();
     Finish();

@@ -37,7 +37,10 @@ std::map<std::pair<std::uint64_t, std::uint64_t>, LockHolder>& Holders() {
   return holders;
 }
 
+int g_sharingSuspended = 0;
+
 bool TakeLocks(FileSystem& fs, int fd, ShareMode share, bool readOnly) {
+  if (g_sharingSuspended > 0) return true;
   // The two bytes are adjacent: when both take the same kind of lock, one
   // call over both does what two would.
   static_assert(kWriteByte == kOpenByte + 1);
@@ -62,6 +65,8 @@ DamageNotes& Damage() {
 }
 
 }  // namespace
+
+void SuspendSharingLocks(bool suspend) { g_sharingSuspended += suspend ? 1 : (g_sharingSuspended > 0 ? -1 : 0); }
 
 std::vector<FileNotice> TakeFileNotices() { return std::exchange(Damage().pending, {}); }
 

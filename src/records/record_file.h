@@ -13,6 +13,12 @@ enum class ShareMode {
   Exclusive,  // nobody else may open it
 };
 
+// While suspended (calls nest: true suspends, false ends one suspension),
+// opens take no sharing locks: for a reader that holds the client lock's
+// shared form, which already keeps every change away while it reads, so
+// that it can read files a posting session holds open.
+void SuspendSharingLocks(bool suspend);
+
 // The most records a file of the suite holds: record numbers in the index
 // files and the count in the journal's control record are 16-bit signed.
 inline constexpr std::int64_t kMaxRecordsInFile = 32767;

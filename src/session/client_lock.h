@@ -1,16 +1,18 @@
 #pragma once
 #include <string>
 
-// One writer per client. The lock is an flock() on a descriptor of the
-// client directory, held for the whole run: it belongs to that open file
-// description, so the program's own closing and reopening of data files
-// never drops it, and the kernel drops it the moment the process ends,
-// however it ends. A second session on the same client is refused at once
-// instead of waiting.
+// One writer per client, readers beside it. The lock lives in the client's
+// lock file (records/client_lock_file.h) as fcntl byte-range locks of an
+// open file description: the program's own closing and reopening of data
+// files never drops them, the kernel (or a network file system's lock
+// service) drops them the moment the process ends, however it ends, and
+// they work on a client folder shared over NFS.
 // A posting session and every command that changes the client hold the
-// lock alone. A command that only reads (a report, an export, the check)
-// may share it with other readers: it still keeps every writer out, and is
-// kept out by one.
+// writer's lock alone for their whole run: a second one is refused at once
+// instead of waiting, and told who has the client. A command that only
+// reads (a report, an export, the check) takes the change lock shared: it
+// runs beside a writer, waiting only while one change is written, and
+// keeps the writer's next change waiting until it has read.
 enum class ClientLockMode { Exclusive, Shared };
 
 enum class ClientLockStatus {
@@ -36,9 +38,14 @@ class ClientLock {
   // lock only: a reader never writes in the directory), then drops the lock.
   void Release();
   bool Held() const { return fd_ >= 0; }
+  // After HeldByOtherSession: who has the client, "NAME on HOST (process
+  // PID)", or "" when the lock file does not say.
+  const std::string& Holder() const { return holder_; }
 
  private:
-  int fd_ = -1;
+  int fd_ = -1;         // the lock file (a reader without one: the directory)
+  int directoryFd_ = -1;
+  std::string holder_;
   bool shared_ = false;
   std::string directory_;
 };
@@ -49,7 +56,12 @@ class ClientLock {
 bool AcquireClientLock(ClientLock& lock, const std::string& clientDirectory);
 
 // The message box shown to a second session, and its title.
-std::string ClientInUseMessage(const std::string& clientDirectory);
+// holder is ClientLock::Holder(), named when known.
+std::string ClientInUseMessage(const std::string& clientDirectory, const std::string& holder = "");
+// The same for a client chosen from the list of clients: nothing ends.
+std::string ChosenClientInUseMessage(const std::string& clientDirectory, const std::string& holder);
+// " by NAME on HOST (process PID)" when the holder is known, else "".
+std::string HeldByText(const std::string& holder);
 inline constexpr const char* kClientInUseTitle = "Client in use";
 
 // The message box shown when an interrupted change to the client's files

@@ -97,7 +97,8 @@ TEST_F(ChartCommandTest, UsageErrorsMissingFilesAndASessionHoldingTheClient) {
   BooksRun refused = Books({"synonyms", "import", "ACME", "ok.csv"});
   EXPECT_EQ(refused.code, 1);
   EXPECT_NE(refused.err.find("is open in another session"), std::string::npos) << refused.err;
-  EXPECT_EQ(Books({"synonyms", "export", "ACME"}).code, 1);
+  // Reading goes on beside the session.
+  EXPECT_EQ(Books({"synonyms", "export", "ACME"}).code, 0);
   session.Release();
   EXPECT_EQ(Books({"synonyms", "import", "ACME", "ok.csv"}).code, 0);
 }

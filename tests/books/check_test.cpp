@@ -337,9 +337,10 @@ TEST(ClientCheck, MissingFilesAreNotMadeAndARefusedCheckSaysWhy) {
   ASSERT_TRUE(WriteDemoClient("DEMO"));
   ClientLock session;
   ASSERT_EQ(session.Acquire("DEMO"), ClientLockStatus::Acquired);
-  BooksRun busy = Books({"check", "DEMO"});
-  EXPECT_EQ(busy.code, 3);
-  EXPECT_NE(busy.err.find("is open in another session"), std::string::npos);
+  // The check only reads: it runs beside the session.
+  BooksRun beside = Books({"check", "DEMO"});
+  EXPECT_EQ(beside.code, kBooksOk) << beside.err;
+  EXPECT_EQ(beside.err.find("is open in another session"), std::string::npos) << beside.err;
   session.Release();
 
   // An interrupted change still to be undone: the check reads nothing and

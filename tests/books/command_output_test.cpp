@@ -13,6 +13,7 @@
 #include <iterator>
 #include <map>
 
+#include "support/file_contents.h"
 #include "books/command_line.h"
 #include "demo/demo_client.h"
 #include "run_books.h"
@@ -32,6 +33,7 @@ std::map<std::string, std::string> Snapshot() {
   std::map<std::string, std::string> entries;
   for (const auto& entry : fs::recursive_directory_iterator(".")) {
     const std::string path = entry.path().string();
+    if (IsClientLockFile(path)) continue;
     if (entry.is_symlink())
       entries[path] = "-> " + fs::read_symlink(entry.path()).string();
     else if (entry.is_regular_file())

@@ -9,6 +9,7 @@
 #include <map>
 #include <sstream>
 
+#include "support/file_contents.h"
 #include "modules/maintenance/field_checks.h"
 #include "records/single_byte_text.h"
 #include "run_books.h"
@@ -26,7 +27,7 @@ std::map<std::string, std::string> Snapshot(const std::string& directory) {
   std::map<std::string, std::string> files;
   for (const auto& entry : fs::directory_iterator(directory)) {
     const std::string name = entry.path().filename().string();
-    if (name == "POSTING.JNL") continue;
+    if (name == "POSTING.JNL" || IsClientLockFile(name)) continue;
     std::ifstream in(entry.path(), std::ios::binary);
     std::ostringstream bytes;
     bytes << in.rdbuf();

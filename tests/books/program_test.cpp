@@ -9,6 +9,7 @@
 #include "books/books_command.h"
 #include "run_books.h"
 #include "books/client_access.h"
+#include "records/client_lock_file.h"
 #include "books/command_line.h"
 #include "support/temp_dir.h"
 
@@ -95,12 +96,16 @@ TEST(BooksClientAccess, MissingDirectoryAndSessionHoldingTheClient) {
   ASSERT_EQ(::mkdir("ACME", 0755), 0);
   ClientLock session;  // the posting session's lock on the same client
   ASSERT_EQ(session.Acquire("acme"), ClientLockStatus::Acquired);
-  for (ClientUse use : {ClientUse::Change, ClientUse::Read}) {
-    err.str("");
-    EXPECT_FALSE(HoldClient(lock, "ACME", use, "new", err));
-    EXPECT_FALSE(lock.Held());
-    EXPECT_NE(err.str().find("is open in another session"), std::string::npos) << err.str();
-  }
+  // A second writer is refused, told who has the client; a reader goes on.
+  EXPECT_FALSE(HoldClient(lock, "ACME", ClientUse::Change, "new", err));
+  EXPECT_FALSE(lock.Held());
+  EXPECT_NE(err.str().find("is open in another session by " +
+                           DescribeClientLockHolder(ParseClientLockHolder(ClientLockHolderText())) + "."),
+            std::string::npos)
+      << err.str();
+  err.str("");
+  EXPECT_TRUE(HoldClient(lock, "ACME", ClientUse::Read, "report", err)) << err.str();
+  lock.Release();
   session.Release();
   err.str("");
   EXPECT_TRUE(HoldClient(lock, "Acme", ClientUse::Change, "new", err)) << err.str();

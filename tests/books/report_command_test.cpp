@@ -9,6 +9,7 @@
 #include "modules/reports/report_render.h"
 #include "modules/reports/reports.h"
 #include "run_books.h"
+#include "records/client_lock_file.h"
 #include "session/client_lock.h"
 #include "support/file_contents.h"
 #include "support/temp_dir.h"
@@ -60,37 +61,32 @@ TEST(BooksReport, BadCommandLinesAreUsageErrors) {
   EXPECT_NE(missing.err.find("NOSUCH was not found"), std::string::npos);
 }
 
-TEST(BooksReport, RefusedWhileASessionHoldsTheClient) {
+// A report only reads: it runs while a session holds the client (a second
+// descriptor in the same process counts as another process would, the
+// locks belonging to the open file description), and a change waits for
+// it only while it reads.
+TEST(BooksReport, ReadsBesideASessionThatKeepsWritersOut) {
   TempDir dir;
   ASSERT_TRUE(WriteDemoClient("DEMO"));
   ClientLock session;
   ASSERT_EQ(session.Acquire("DEMO"), ClientLockStatus::Acquired);
-  // flock locks belong to the open file description, so a second
-  // descriptor in the same process is refused as another process would be.
-  BooksRun run = Books({"report", "journal", "DEMO"});
-  EXPECT_EQ(run.code, kBooksFailed);
-  EXPECT_NE(run.err.find("open in another session"), std::string::npos) << run.err;
-}
-
-// Reports share the lock with other readers but keep every writer out
-// while they read.
-TEST(BooksReport, ReadersShareTheClientAndKeepWritersOut) {
-  TempDir dir;
-  ASSERT_TRUE(WriteDemoClient("DEMO"));
-  ClientLock reader;
-  ASSERT_EQ(reader.Acquire("DEMO", ClientLockMode::Shared), ClientLockStatus::Acquired);
   BooksRun report = Books({"report", "trial-balance", "DEMO", "--csv", "-"});
   EXPECT_EQ(report.code, kBooksOk) << report.err;
   EXPECT_NE(report.out.find("account,description,debit,credit"), std::string::npos);
 
-  ClientLock session;
-  EXPECT_EQ(session.Acquire("DEMO"), ClientLockStatus::HeldByOtherSession);
+  // A reader holding on keeps no writer out: a second one is refused by
+  // the session alone, naming it.
+  ClientLock reader;
+  ASSERT_EQ(reader.Acquire("DEMO", ClientLockMode::Shared), ClientLockStatus::Acquired);
   BooksRun change = Books({"update-employees", "DEMO"});
   EXPECT_EQ(change.code, kBooksFailed);
-  EXPECT_NE(change.err.find("open in another session"), std::string::npos) << change.err;
-
-  reader.Release();
-  EXPECT_EQ(session.Acquire("DEMO"), ClientLockStatus::Acquired);
+  EXPECT_NE(change.err.find("open in another session by " +
+                            DescribeClientLockHolder(ParseClientLockHolder(ClientLockHolderText()))),
+            std::string::npos)
+      << change.err;
+  session.Release();
+  ClientLock writer;
+  EXPECT_EQ(writer.Acquire("DEMO"), ClientLockStatus::Acquired) << "a reader does not keep a writer out";
 }
 
 }  // namespace

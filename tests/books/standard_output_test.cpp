@@ -12,6 +12,7 @@
 #include <iterator>
 #include <map>
 
+#include "support/file_contents.h"
 #include "demo/demo_client.h"
 #include "support/small_file_system.h"
 #include "support/temp_dir.h"
@@ -126,7 +127,8 @@ TEST_F(StandardOutput, SentIntoAClientFileItIsRefused) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
     std::map<std::string, std::string> before;
-    for (const auto& entry : fs::directory_iterator("DEMO")) before[entry.path().string()] = Contents(entry.path());
+    for (const auto& entry : fs::directory_iterator("DEMO"))
+      if (!IsClientLockFile(entry.path().string())) before[entry.path().string()] = Contents(entry.path());
     ProgramRun run = RunProgram(c.args, c.target, /*append=*/true);
     EXPECT_EQ(run.code, c.code);
     EXPECT_NE(run.err.find("standard output is one of the files of DEMO, and no output goes into a client; "
@@ -134,7 +136,8 @@ TEST_F(StandardOutput, SentIntoAClientFileItIsRefused) {
               std::string::npos)
         << run.err;
     std::map<std::string, std::string> after;
-    for (const auto& entry : fs::directory_iterator("DEMO")) after[entry.path().string()] = Contents(entry.path());
+    for (const auto& entry : fs::directory_iterator("DEMO"))
+      if (!IsClientLockFile(entry.path().string())) after[entry.path().string()] = Contents(entry.path());
     EXPECT_EQ(after, before);
   }
 }
@@ -143,7 +146,8 @@ TEST_F(StandardOutput, SentIntoAClientFileItIsRefused) {
 std::map<std::string, std::string> ClientFiles() {
   std::map<std::string, std::string> files;
   for (const auto& entry : fs::recursive_directory_iterator("DEMO"))
-    if (entry.is_regular_file()) files[entry.path().string()] = Contents(entry.path());
+    if (entry.is_regular_file() && !IsClientLockFile(entry.path().string()))
+      files[entry.path().string()] = Contents(entry.path());
   return files;
 }
 

@@ -1,3 +1,4 @@
+#include "records/client_lock_file.h"
 #include "modules/chart/chart_books.h"
 
 #include <gtest/gtest.h>
@@ -238,7 +239,9 @@ TEST_F(ChartBooksTest, StandaloneChangesTakeTheClientLock) {
   ChartBooks refused(standalone);
   ChangeResult r = refused.AddAccount(Account("1000"));
   EXPECT_EQ(r.status, ChangeResult::Status::Refused);
-  EXPECT_EQ(r.Message(), "The client ACME is open in another session; close it there first.");
+  EXPECT_EQ(r.Message(), "The client ACME is open in another session by " +
+                             DescribeClientLockHolder(ParseClientLockHolder(ClientLockHolderText())) +
+                             "; close it there first.");
   EXPECT_TRUE(Keys("COA.NDX", 8).empty());
   session.Release();
   ClientAccess alone = ClientAccess::TakeLock(kClient);

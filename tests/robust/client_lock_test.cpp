@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -75,6 +76,28 @@ TEST(ClientLock, AMissingDirectoryIsLeftToStartUp) {
   EXPECT_EQ(lock.Acquire("NOPE"), ClientLockStatus::Unavailable);
   EXPECT_TRUE(AcquireClientLock(lock, "NOPE"));
   EXPECT_FALSE(lock.Held());
+}
+
+// The lock file a writer makes is writable by whoever may write the client
+// directory, whatever the maker's umask, so that the others sharing the
+// folder can take the lock too.
+TEST(ClientLock, TheLockFileIsWritableByWhoeverMayWriteTheDirectory) {
+  struct Case {
+    mode_t directory;
+    mode_t lockFile;
+  };
+  for (const Case& c : {Case{0755, 0644}, Case{0775, 0664}, Case{0777, 0666}, Case{0700, 0644}}) {
+    TempDir dir;
+    const mode_t before = ::umask(022);
+    std::filesystem::create_directory("CL");
+    ::chmod("CL", c.directory);
+    ClientLock lock;
+    EXPECT_EQ(lock.Acquire("CL"), ClientLockStatus::Acquired);
+    struct stat st;
+    ASSERT_EQ(::stat("CL/CLIENT.LCK", &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, c.lockFile) << std::oct << c.directory;
+    ::umask(before);
+  }
 }
 
 TEST(ClientLock, TheMessageNamesTheClient) {

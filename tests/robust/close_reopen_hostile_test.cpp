@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "support/file_contents.h"
 #include "books/books_command.h"
 #include "modules/check/client_check.h"
 #include "modules/close/period_close.h"

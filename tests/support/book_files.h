@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/file_contents.h"
 #include "records/undo_file.h"
 
 // Whole-file helpers for the robustness tests: the books of a client are
@@ -33,7 +34,7 @@ inline void Write(const std::string& path, const Bytes& bytes) {
 inline Snapshot Take(const std::string& directory) {
   Snapshot snapshot;
   for (const auto& entry : std::filesystem::directory_iterator(directory)) {
-    if (!entry.is_regular_file()) continue;
+    if (!entry.is_regular_file() || IsClientLockFile(entry.path().string())) continue;
     Bytes bytes = Read(entry.path().string());
     if (!bytes.empty()) snapshot[entry.path().filename().string()] = bytes;
   }

@@ -5,3 +5,7 @@
 // written with exactly these bytes.
 std::string FileContents(const std::string& path);
 void WriteFileBytes(const std::string& path, const std::string& bytes);
+
+// Whether path names the client lock's file, which says who has a client
+// open and is no part of its books: snapshots of a client leave it out.
+bool IsClientLockFile(const std::string& path);

@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "records/undo_file.h"
+#include "support/file_contents.h"
 
 namespace {
 
@@ -22,6 +23,7 @@ Tree TakeTree(const std::string& root, bool withUndoFile) {
   for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
     const fs::path& p = it->path();
     std::string name = fs::relative(p, root).string();
+    if (IsClientLockFile(p.string())) continue;
     if (!withUndoFile && (p.filename() == kChangeJournalName || p.filename() == "TIMESLIP")) continue;
     fs::file_status st = it->symlink_status();
     std::string mode = std::to_string(static_cast<int>(st.permissions()));

@@ -19,6 +19,7 @@
 #include "records/change_recovery.h"
 #include "records/client_path.h"
 #include "records/file_failure.h"
+#include "records/client_lock_file.h"
 #include "records/file_system.h"
 
 namespace {
@@ -306,12 +307,18 @@ NewClientResult MakeNewClient(const std::string& clientDirectory, const ClientFi
     if (target.Get() < 0) return Failed("The directory " + shown + " cannot be opened (" + Reason(errno) + ").");
     // The lock a session holds on the client directory keeps this run out
     // (a file system without locks cannot tell, as for every command).
-    if (fs.FLock(target.Get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK)
-      return Refused(NewClientStatus::InUse,
-                     "The client " + shown + " is open in another session. Close it there first; nothing was changed.");
+    if (const ClientLockState lock = ClientLockStateAt(target.Get()); lock.held) {
+      const std::string holder = DescribeClientLockHolder(lock.holder);
+      return Refused(NewClientStatus::InUse, "The client " + shown + " is open in another session" +
+                                                 (holder.empty() ? "" : " by " + holder) +
+                                                 ". Close it there first; nothing was changed.");
+    }
     std::vector<std::string> names;
     if (!Entries(target.Get(), names))
       return Failed("The directory " + shown + " cannot be read (" + Reason(errno) + ").");
+    // The lock's file a session left says who had the directory open; it
+    // holds none of the books.
+    std::erase(names, std::string(kClientLockFileName));
     for (const std::string& entry : names)
       if (IsClientFileName(entry))
         return Refused(NewClientStatus::HoldsClient,
@@ -366,8 +373,8 @@ NewClientResult MakeNewClient(const std::string& clientDirectory, const ClientFi
   Descriptor stagingFd(fs.OpenAt(parentFd.Get(), staging, O_RDONLY | O_DIRECTORY | O_NOFOLLOW, 0));
   if (stagingFd.Get() < 0 || fs.FSync(parentFd.Get()) != 0)
     return giveUp("The directory to build the client in could not be opened or saved (" + Reason(errno) + ").");
-  // The client lock of the new client, held until it is in place and on
-  // disk: the lock goes with the directory when it is renamed.
+  // Held until the client is in place and on disk: the lock goes with the
+  // directory when it is renamed.
   fs.FLock(stagingFd.Get(), LOCK_EX | LOCK_NB);
 
   const std::string records = PathOfHandle(stagingFd.Get(), parent + "/" + staging);

@@ -62,7 +62,7 @@ std::string ClientAccess::Refusal() const {
   const std::string client = TrimBlanks(directory_);
   switch (status_) {
     case Status::Ready: return "";
-    case Status::InUse: return "The client " + client + " is open in another session; close it there first.";
+    case Status::InUse: return "The client " + client + " is open in another session" + HeldByText(lock_.Holder()) + "; close it there first.";
     case Status::Missing: return "The client directory " + client + " was not found.";
     case Status::RecoveryFailed: return ClientRecoveryFailedMessage(client);
   }

@@ -1,5 +1,7 @@
 #include "qt/dialogs/qt_dialogs.h"
 
+#include "qt/dialogs/client_chooser_dialog.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -225,3 +227,9 @@ void QtSuiteModules::PAYEEMAINT(std::string& clientDirectory, std::int16_t&) {
 }
 
 void QtSuiteModules::EMPLOYEEMAINT(std::string& clientDirectory, std::int16_t&) { RunEmployeeDialog(clientDirectory); }
+
+std::optional<std::string> QtDialogs::ChooseClient(const std::string& currentDirectory) {
+  const std::string chosen = ::ChooseClient(currentDirectory, QApplication::activeWindow());
+  if (chosen.empty()) return std::nullopt;
+  return chosen;
+}

@@ -15,6 +15,7 @@ class QtDialogs : public DialogPorts {
   bool EditClientSettings(const std::string& clientDirectory) override;
   bool ReconcileBankAccount(const std::string& clientDirectory) override;
   bool CheckAndRepair(const CheckRepairRequest& request) override;
+  std::optional<std::string> ChooseClient(const std::string& currentDirectory) override;
 };
 
 // The suite's modules that are dialogs of the program: the popup

@@ -17,6 +17,7 @@ constexpr CommandEntry kCommands[] = {
     {C::Escape, nullptr, nullptr, &P::CloseCommand, F::Unchanged},
     {C::Done, nullptr, nullptr, &P::CloseCommand, F::Unchanged},
     // File
+    {C::OpenClient, "&Open Client...", "Choose another client from the client folder", &P::OpenClient, F::ResumeField},
     {C::ShowChart, "C&hart of Accounts", "Display Chart of Accounts", &P::PickAccount, F::ResumeField},
     {C::ShowEmployees, "&Employee File", "Display Employee File", &P::PickEmployee, F::CurrentThenResumeField},
     {C::ShowPayees, "&Payee File", "Display Payee File", &P::PickPayee, F::CurrentThenResumeField},
@@ -74,7 +75,7 @@ constexpr CommandEntry kCommands[] = {
     {C::About, "&About", "About the program", &P::ShowAbout, F::CurrentThenResumeField},
 };
 
-constexpr CommandId kFileMenu[] = {C::ShowChart,    C::ShowEmployees, C::ShowPayees,       C::ShowSynonyms,
+constexpr CommandId kFileMenu[] = {C::OpenClient,   C::Separator,     C::ShowChart,    C::ShowEmployees, C::ShowPayees,       C::ShowSynonyms,
                                    C::ShowCustomers, C::Separator,    C::JournalNotes,     C::Separator,
                                    C::PrintJournal, C::PrintLedger,   C::Separator,        C::UpdateEmployees,
                                    C::Separator,    C::Close};

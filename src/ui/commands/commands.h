@@ -23,6 +23,7 @@ enum class CommandId : int {
   ReferenceIncrement = 411,
   SignReversal = 412,
   Close = 429,
+  OpenClient = 431,
   HelpContents = 455,
   About = 456,
   DeleteHelp = 457,

@@ -99,6 +99,26 @@ void PostingController::CloseCommand() {
   if (entry_.ConfirmClose()) ui_.window.Close();
 }
 
+void PostingController::OpenClient() {
+  if (!ui_.clientSwitch) return;
+  const std::optional<std::string> chosen = ui_.dialogs.ChooseClient(ui_.session.clientDirectory);
+  if (!chosen || chosen->empty()) return;
+  // The chosen client's lock first: one that another session has is
+  // refused, naming who, and this one goes on.
+  ClientLock next;
+  if (next.Acquire(*chosen) == ClientLockStatus::HeldByOtherSession) {
+    ui_.window.MessageBox(ChosenClientInUseMessage(TrimRightBlanks(*chosen), next.Holder()), kClientInUseTitle,
+                          kMbOk | kMbIconExclamation);
+    return;
+  }
+  // The typed-line question, as File > Close asks it.
+  if (!entry_.ConfirmClose()) return;
+  ui_.clientSwitch->requested = true;
+  ui_.clientSwitch->directory = *chosen;
+  ui_.clientSwitch->lock = std::move(next);
+  ui_.window.Close();
+}
+
 template <typename Run>
 void PostingController::RunSuiteModule(Run run) {
   // The report and update modules open the client's files themselves, so

@@ -34,6 +34,9 @@ class PostingController : public WindowEvents {
   // The commands, run from the command table (ui/commands.h).
   void EnterCommand();
   void CloseCommand();
+  // File > Open Client...: the chooser; the client chosen is started once
+  // this one has ended as File > Close ends it.
+  void OpenClient();
   void PickAccount();
   void PickEmployee();
   void PickPayee();

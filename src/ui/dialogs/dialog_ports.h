@@ -80,4 +80,7 @@ class DialogPorts {
   // Shows the check and the repair it offers; true when the user chose to
   // make the changes (the default is not to). Without a dialog: false.
   virtual bool CheckAndRepair(const CheckRepairRequest& /*request*/) { return false; }
+  // The client chooser; the client directory chosen, as the argument text
+  // names it. Without a dialog: nothing.
+  virtual std::optional<std::string> ChooseClient(const std::string& /*currentDirectory*/) { return std::nullopt; }
 };
