@@ -24,6 +24,7 @@
 #include "store/journal_store.h"
 #include "store/posted_lines.h"
 #include "store/start_up.h"
+#include "import_client.h"
 #include "support/scratch_directory.h"
 
 namespace {
@@ -42,21 +43,7 @@ struct Row {
 class ImportClient {
  public:
   ImportClient() {
-    ClientBuilder c(client_);
-    ClientSetup setup;
-    setup.periodEnd = "013126";
-    setup.timeLogFlag = 'N';
-    c.WriteClient(setup);
-    std::vector<AccountSetup> accounts;
-    for (int k = 0; k < kAccounts; ++k) accounts.push_back({std::to_string(1000 + k * 10), "Account " + std::to_string(k)});
-    c.AddAccounts(accounts);
-    c.AddSynonym("CASH", "1000");
-    c.AddSynonym("RENT", "1100");
-    std::vector<TransactionSetup> lines;
-    for (int n = 1; n <= kPosted; ++n)
-      lines.push_back({"GJ", "011026", std::to_string(n % 1000), "Typed line " + std::to_string(n),
-                       std::to_string(1000 + n % kAccounts * 10), (n % 2 ? 1 : -1) * (n % 5000 + 1)});
-    c.AddTransactions(lines);
+    WriteImportClient(client_, kAccounts, kPosted);
 
     std::string csv = "Date,Ref,Description,Account,Amount\n";
     for (int i = 1; i <= kRows; ++i) {

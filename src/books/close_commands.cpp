@@ -70,17 +70,8 @@ constexpr const char* kReopenUsage =
 int Begin(const char* command, const char* usage, const std::vector<std::string>& args, std::ostream& out,
           std::ostream& err, std::string& directory, const std::vector<OptionSpec>& options = {},
           CommandLine* parsed = nullptr) {
-  CommandLine line = ParseCommandLine(args, options);
-  if (parsed) *parsed = line;
-  if (line.help && line.error.empty()) {
-    out << usage;
-    return kBooksOk;
-  }
-  if (!line.error.empty()) return UsageError(err, command, line.error);
-  if (line.positionals.size() != 1)
-    return UsageError(err, command, line.positionals.empty() ? "the client directory DIR is missing"
-                                                             : "one client directory only");
-  directory = line.positionals[0];
+  int exitCode = -1;
+  if (!OneClientDirectory(args, usage, command, out, err, directory, exitCode, options, parsed)) return exitCode;
   return -1;
 }
 

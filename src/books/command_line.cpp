@@ -122,21 +122,28 @@ bool WriteCommandOutput(std::string_view command, const std::string& file, std::
   return false;
 }
 
-bool OneClientDirectory(const std::vector<std::string>& args, std::string_view usage, std::string_view command,
-                        std::ostream& out, std::ostream& err, std::string& directory, int& exitCode) {
-  const CommandLine line = ParseCommandLine(args, {});
+int StartClientCommand(const std::vector<std::string>& args, const std::vector<OptionSpec>& options,
+                       std::string_view usage, std::string_view command, std::ostream& out, std::ostream& err,
+                       CommandLine& line) {
+  line = ParseCommandLine(args, options);
   if (line.help && line.error.empty()) {
     out << usage;
-    exitCode = kBooksOk;
-    return false;
+    return kBooksOk;
   }
-  if (!line.error.empty()) {
-    exitCode = UsageError(err, command, line.error);
-    return false;
-  }
+  if (!line.error.empty()) return UsageError(err, command, line.error);
+  if (line.positionals.empty()) return UsageError(err, command, "the client directory DIR is missing");
+  return -1;
+}
+
+bool OneClientDirectory(const std::vector<std::string>& args, std::string_view usage, std::string_view command,
+                        std::ostream& out, std::ostream& err, std::string& directory, int& exitCode,
+                        const std::vector<OptionSpec>& options, CommandLine* parsed) {
+  CommandLine line;
+  exitCode = StartClientCommand(args, options, usage, command, out, err, line);
+  if (parsed) *parsed = line;
+  if (exitCode >= 0) return false;
   if (line.positionals.size() != 1) {
-    exitCode = UsageError(err, command, line.positionals.empty() ? "the client directory DIR is missing"
-                                                                 : "one client directory only");
+    exitCode = UsageError(err, command, "one client directory only");
     return false;
   }
   directory = line.positionals[0];

@@ -27,12 +27,22 @@ struct CommandLine {
 
 CommandLine ParseCommandLine(const std::vector<std::string>& args, const std::vector<OptionSpec>& options);
 
+// The start every command on a client directory shares: args parsed with
+// options into line; --help on a line without errors answered with usage
+// on out, a wrong option or a missing client directory on err. Returns the
+// exit code when that ends the command, -1 when it goes on.
+int StartClientCommand(const std::vector<std::string>& args, const std::vector<OptionSpec>& options,
+                       std::string_view usage, std::string_view command, std::ostream& out, std::ostream& err,
+                       CommandLine& line);
+
 // The arguments of a command that takes one client directory and nothing
 // else (check, recover). Answers --help with usage on out and a wrong
 // command line on err itself: then returns false with the exit code in
-// exitCode.
+// exitCode. With options (and parsed to receive the line), the same for a
+// command that takes those too.
 bool OneClientDirectory(const std::vector<std::string>& args, std::string_view usage, std::string_view command,
-                        std::ostream& out, std::ostream& err, std::string& directory, int& exitCode);
+                        std::ostream& out, std::ostream& err, std::string& directory, int& exitCode,
+                        const std::vector<OptionSpec>& options = {}, CommandLine* parsed = nullptr);
 
 // Says what is wrong with the command line and where the help is; returns
 // the usage exit code.

@@ -6,6 +6,7 @@
 #include "books/client_access.h"
 #include "books/command_line.h"
 #include "modules/import/line_import.h"
+#include "modules/import/rules_file.h"
 #include "records/format_number.h"
 #include "records/single_byte_text.h"
 
@@ -15,7 +16,9 @@ constexpr const char* kCommand = "import";
 
 void PrintUsage(std::ostream& out) {
   out << "Usage: journal-books import DIR FILE --map MAPFILE [--journal CODE] [--dry-run]\n"
-         "                            [--include-duplicates]\n"
+         "                            [--include-duplicates] [--skip-outside-period]\n"
+         "       journal-books import DIR FILE --rules RULESFILE [the same options]\n"
+
          "\n"
          "Posts the rows of FILE, a CSV file such as a bank statement or a spreadsheet\n"
          "(- for standard input), into the current period of client DIR as if each\n"
@@ -38,6 +41,8 @@ void PrintUsage(std::ostream& out) {
          "                         account, amount) the period holds, one posted\n"
          "                         line for one row (those are otherwise listed\n"
          "                         and skipped)\n"
+         "  --skip-outside-period  list the rows dated outside the period and leave\n"
+         "                         them out, instead of refusing the whole file\n"
          "\n"
          "FILE and the map are UTF-8 and may start with a byte-order mark; a\n"
          "character is stored as its Windows-1252 byte, one without is refused.\n"
@@ -65,11 +70,37 @@ void PrintUsage(std::ostream& out) {
          "  rule = RENT -> RENT        its other side to the account or synonym; the\n"
          "  default = 6999             first rule that matches wins, else the default\n"
          "  balance = yes              also post the bank account's line\n"
+         "  match = ^AMZN -> 6100 out  a regular expression (any case) on the description,\n"
+         "  match = Payee ~ Shell -> 6300 from 10 to 200\n"
+         "                             or COLUMN ~ or row ~ before it; in or out, from\n"
+         "                             and to (the amount's size) as conditions. rule and\n"
+         "                             match lines are tried in file order; the first\n"
+         "                             that matches wins, then:\n"
+         "  default-in = 4000          the account of money in no rule matched,\n"
+         "  default-out = 6999         of money out, before default\n"
+         "  description-from = %Payee %Memo   the description built from columns\n"
+         "  description-else = Memo    when the description is empty (may repeat)\n"
+         "  bank-account-column = Acct each row's bank account; bank-account when empty\n"
+         "  skip-if = Status ~ pending rows left out (row ~ PATTERN by default)\n"
+         "  extra = Fee -> 6150        a second posting of a column's amount (may repeat)\n"
+         "  currency = EUR \xE2\x82\xAC" "           codes or symbols written beside amounts\n"
+         "  date-format = YYYY-MM-DD hh:mm:ss  a time of day (hh mm ss) is read, not kept\n"
+         "A bank map's description starting with $ . or / is stored after a blank,\n"
+         "as plain text.\n"         "\n"
+         "--rules reads a CSV rules file of the plain-text accounting tools: skip,\n"
+         "fields, separator, date-format, decimal-mark, if blocks with account2,\n"
+         "account1, description, date, code, amount, amount-in, amount-out, currency.\n"
+         "Accounts are ours by number, or by a comment \"; journal-books: ACCOUNT\"\n"
+         "after the name or on the line above. Any other directive is refused with\n"
+         "its line.\n"
+
          "\n"
          "Exit status: 0 imported (or checked), 1 nothing written, 2 a wrong command line.\n";
 }
 
 void ReportSkipped(const ImportOutcome& outcome, bool included, std::ostream& out) {
+  for (const ImportProblem& row : outcome.outsidePeriod)
+    out << "line " << row.line << ": left out; " << row.reason << '\n';
   for (const SkippedRow& row : outcome.skipped)
     out << "line " << row.line << ": " << (included ? "posted again; " : "skipped; ") << "already posted as line "
         << row.postedLine << ": " << Utf8OfStored(row.shown) << '\n';
@@ -79,24 +110,34 @@ void ReportSkipped(const ImportOutcome& outcome, bool included, std::ostream& ou
 
 int RunImportCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   CommandLine line = ParseCommandLine(
-      args, {{"--map"}, {"--journal"}, {"--dry-run", false}, {"--include-duplicates", false}});
+      args, {{"--map"},
+             {"--rules"},
+             {"--journal"},
+             {"--dry-run", false},
+             {"--include-duplicates", false},
+             {"--skip-outside-period", false}});
   if (line.help) {
     PrintUsage(out);
     return kBooksOk;
   }
   if (!line.error.empty()) return UsageError(err, kCommand, line.error);
   if (line.positionals.size() != 2) return UsageError(err, kCommand, "give a client directory and a CSV file.");
-  if (!line.Has("--map")) return UsageError(err, kCommand, "give the map of the file's columns with --map MAPFILE.");
+  if (line.Has("--map") == line.Has("--rules"))
+    return UsageError(err, kCommand,
+                      line.Has("--map") ? "give --map MAPFILE or --rules RULESFILE, not both."
+                                        : "give the map of the file's columns with --map MAPFILE.");
+  const bool rules = line.Has("--rules");
   ImportOptions options;
   options.journal = line.Value("--journal", kDefaultImportJournal);
   if (std::string reason = CheckImportJournal(options.journal); !reason.empty())
     return UsageError(err, kCommand, reason);
   options.dryRun = line.Has("--dry-run");
   options.includeDuplicates = line.Has("--include-duplicates");
+  options.leaveOutOutsidePeriod = line.Has("--skip-outside-period");
 
   const std::string& client = line.positionals[0];
   const std::string& file = line.positionals[1];
-  const std::string mapFile = line.Value("--map");
+  const std::string mapFile = line.Value(rules ? "--rules" : "--map");
   if (file == "-" && mapFile == "-")
     return UsageError(err, kCommand, "the CSV and the map cannot both come from standard input; give one as a file.");
   // The inputs are read, and their faults told, before the client is held.
@@ -104,7 +145,7 @@ int RunImportCommand(const std::vector<std::string>& args, std::ostream& out, st
   std::string csv, mapText;
   if (!ReadCommandInput(kCommand, mapFile, kMaxMapInputBytes, mapText, err)) return kBooksFailed;
   ImportMap map;
-  const std::vector<MapProblem> mapProblems = ParseImportMap(mapText, map);
+  const std::vector<MapProblem> mapProblems = rules ? ParseRulesFile(mapText, map) : ParseImportMap(mapText, map);
   for (const MapProblem& problem : mapProblems) {
     CommandMessage(err, kCommand) << ShownInputName(mapFile);
     if (problem.line > 0) err << " line " << problem.line;
@@ -145,6 +186,7 @@ int RunImportCommand(const std::vector<std::string>& args, std::ostream& out, st
   if (outcome.rows > 0) out << " as lines " << outcome.firstLine << " to " << outcome.lastLine;
   if (!options.includeDuplicates && !outcome.skipped.empty())
     out << "; " << outcome.skipped.size() << " already posted, skipped";
+  if (!outcome.outsidePeriod.empty()) out << "; " << outcome.outsidePeriod.size() << " outside the period, left out";
   out << (dry ? ". Nothing was written (dry run).\n" : ".\n");
   return out ? kBooksOk : kBooksFailed;
 }

@@ -51,13 +51,8 @@ const std::vector<OptionSpec> kOptions = {
 }  // namespace
 
 int RunNewCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  CommandLine line = ParseCommandLine(args, kOptions);
-  if (line.help && line.error.empty()) {
-    out << kUsage;
-    return kBooksOk;
-  }
-  if (!line.error.empty()) return UsageError(err, kCommand, line.error);
-  if (line.positionals.empty()) return UsageError(err, kCommand, "the client directory DIR is missing");
+  CommandLine line;
+  if (int code = StartClientCommand(args, kOptions, kUsage, kCommand, out, err, line); code >= 0) return code;
   if (line.positionals.size() > 1)
     return UsageError(err, kCommand, "one client directory only; '" + line.positionals[1] + "' is one too many");
   // "ACME/" names ACME.

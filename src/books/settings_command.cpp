@@ -88,13 +88,8 @@ std::string Assign(const std::string& assignment, ClientFields& fields) {
 }  // namespace
 
 int RunSettingsCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  CommandLine line = ParseCommandLine(args, kOptions);
-  if (line.help && line.error.empty()) {
-    out << kUsage;
-    return kBooksOk;
-  }
-  if (!line.error.empty()) return UsageError(err, kCommand, line.error);
-  if (line.positionals.empty()) return UsageError(err, kCommand, "the client directory DIR is missing");
+  CommandLine line;
+  if (int code = StartClientCommand(args, kOptions, kUsage, kCommand, out, err, line); code >= 0) return code;
   const bool setting = line.Has("--set");
   if (!setting && line.positionals.size() > 1)
     return UsageError(err, kCommand, "say --set before the settings to change");

@@ -9,10 +9,10 @@
 #include "records/fixed_text.h"
 #include "records/index_entry.h"
 #include "records/record_file.h"
+#include "session/client_file.h"
 
 namespace {
 
-constexpr std::size_t kClientRecordSize = 151;
 constexpr std::size_t kFicaRecordSize = 40;
 
 // Appends one record to a client file and returns its record number.
@@ -60,15 +60,15 @@ std::string ClientBuilder::Path(const std::string& fileName) const { return Suit
 
 void ClientBuilder::WriteClient(const ClientSetup& setup) {
   std::array<std::uint8_t, 2 * kClientRecordSize> bytes{};
-  std::uint8_t* r1 = bytes.data();
-  std::uint8_t* r2 = r1 + kClientRecordSize;
-  PutText(r1, 35, setup.name);
-  r1[112] = static_cast<std::uint8_t>(setup.payablesFlag);
-  r1[114] = static_cast<std::uint8_t>(setup.advancedPayrollFlag);
-  PutText(r1 + 120, 6, setup.periodEnd);
-  PutInt16(r1 + 126, setup.fiscalYearEnd);
-  PutText(r1 + 128, 6, setup.firstIncomeAccount);
-  r2[92] = static_cast<std::uint8_t>(setup.timeLogFlag);
+  using namespace client_layout;
+  std::uint8_t* block = bytes.data();
+  PutText(block + kName.offset, kName.width, setup.name);
+  block[kPayables.offset] = static_cast<std::uint8_t>(setup.payablesFlag);
+  block[kAdvancedPayroll.offset] = static_cast<std::uint8_t>(setup.advancedPayrollFlag);
+  PutText(block + kPeriodEnd.offset, kPeriodEnd.width, setup.periodEnd);
+  PutInt16(block + kFiscalYearEnd.offset, setup.fiscalYearEnd);
+  PutText(block + kFirstIncome.offset, kFirstIncome.width, setup.firstIncomeAccount);
+  block[kTimeLog.offset] = static_cast<std::uint8_t>(setup.timeLogFlag);
   RecordFile file;
   file.Open(Path("CLIENT"), kClientRecordSize, ShareMode::Exclusive);
   file.WriteRange(1, 2, bytes.data());

@@ -12,8 +12,8 @@
 // it returns: the line with its memo lines, the control record, the account
 // totals and the receivables or payables records are all written, or none
 // of them is. When an open, read, write or sync fails, the client's files
-// and the session (count, totals, lines in memory, entry line, defaults,
-// insert mode, payroll carry-overs) are exactly as they were before the
+// and the session (count, totals, lines in memory, the entry line's
+// defaults, payroll carry-overs) are exactly as they were before the
 // call (the files, when the disk still fails, as soon as the undo file is
 // played back: see FileFailure::undoPending), failure says what failed, and
 // the result's status is WriteFailed.
@@ -31,12 +31,12 @@ LineChange InsertPostedLineAllOrNothing(PostingSession& session, const LineToPos
 // check, numbered on from firstLine (0 when they only append). While the
 // group is open each posting's own change joins it
 // (PostTransactionAllOrNothing then only reports, and a failed posting puts
-// back only itself), so the postings' writes reach the disk together at Commit, with one undo file and one
-// pair of syncs, or not at all. Commit or GiveUp ends the group; ending it
-// any other way (a group destroyed while open) gives it up. On failure or
-// giving up the client's files are untouched and the session is as it was
-// when the group began (count, totals, lines in memory, the entry line's
-// defaults, payroll carry-overs).
+// back only itself), so the postings' writes reach the disk together at
+// Commit, with one undo file and one pair of syncs, or not at all. Commit or
+// GiveUp ends the group; ending it any other way (a group destroyed while
+// open) gives it up. On failure or giving up the client's files are
+// untouched and the session is as it was when the group began (count,
+// totals, lines in memory, the entry line's defaults, payroll carry-overs).
 class PostingGroup {
  public:
   explicit PostingGroup(PostingSession& session, int firstLine = 0);

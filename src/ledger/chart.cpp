@@ -31,8 +31,33 @@ bool ResolveSynonym(const std::vector<std::uint8_t>& synonyms, const std::string
 
 }  // namespace
 
+// COA.NDX as a bulk command's change holds it: for each key, the record
+// numbers of its first and last entries that name a record of GLCOA.
+struct ChartFiles::Held {
+  std::unordered_map<std::string, std::pair<int, int>> records;
+  std::int64_t accountCount = 0;
+};
+
+HeldChart::HeldChart(PostingSession& session) : session_(session) {
+  session.chart.held.reset();
+  OpenChartFiles(session, true);
+  auto held = std::make_shared<ChartFiles::Held>();
+  held->accountCount = session.chart.accounts.RecordCount();
+  const std::vector<std::uint8_t> bytes = ReadAllRecords(session.chart.index);
+  for (std::size_t off = 0; off + IndexEntry::kSize <= bytes.size(); off += IndexEntry::kSize) {
+    const IndexEntry e = IndexEntry::Decode(bytes.data() + off);
+    if (e.recordNumber < 1 || e.recordNumber > held->accountCount) continue;
+    auto [it, added] = held->records.try_emplace(e.key, e.recordNumber, e.recordNumber);
+    if (!added) it->second.second = e.recordNumber;
+  }
+  session.chart.held = std::move(held);
+}
+
+HeldChart::~HeldChart() { session_.chart.held.reset(); }
+
 void OpenChartFiles(PostingSession& session, bool withSynonyms) {
   ChartFiles& chart = session.chart;
+  if (chart.held && chart.accounts.IsOpen() && chart.index.IsOpen() && chart.synonyms.IsOpen()) return;
   chart.accounts.Open(SuitePath(session.clientDirectory, "GLCOA"), CoaRecord::kSize, ShareMode::AllowRead);
   chart.index.Open(SuitePath(session.clientDirectory, "COA.NDX"), IndexEntry::kSize, ShareMode::Exclusive);
   if (withSynonyms)
@@ -41,6 +66,11 @@ void OpenChartFiles(PostingSession& session, bool withSynonyms) {
 }
 
 int FindAccountRecord(PostingSession& session, const std::string& account, IndexMatch match) {
+  if (const ChartFiles::Held* held = session.chart.held.get()) {
+    auto it = held->records.find(FixedText(account, IndexEntry::kKeyWidth));
+    if (it == held->records.end()) return 0;
+    return match == IndexMatch::First ? it->second.first : it->second.second;
+  }
   return FindKeyInIndexFile(session.chart.index, FixedText(account, IndexEntry::kKeyWidth), match,
                             session.chart.accounts.RecordCount());
 }

@@ -13,7 +13,29 @@
 
 // Closes and reopens GLCOA and COA.NDX (and SYNONYM.NDX when withSynonyms)
 // so changes made by the maintenance module are seen; they then stay open.
+// While a HeldChart holds them, nothing is reopened.
 void OpenChartFiles(PostingSession& session, bool withSynonyms);
+
+// For a command that posts many lines in one change under the client lock,
+// where nobody else can change the chart: the three chart files are opened
+// once, part of the session's change, and stay open while this lives, and
+// COA.NDX is read once, so each lookup of an account is made in memory
+// instead of reopening and reading the files for every posted line. The
+// index and the number of accounts are taken as they are now: the holder
+// must not add accounts or change the index meanwhile (postings only change
+// the accounts' totals). The window's own postings never hold the chart:
+// they reopen it before each use, as the maintenance module may have
+// changed it between two lines.
+class HeldChart {
+ public:
+  explicit HeldChart(PostingSession& session);
+  ~HeldChart();
+  HeldChart(const HeldChart&) = delete;
+  HeldChart& operator=(const HeldChart&) = delete;
+
+ private:
+  PostingSession& session_;
+};
 
 // The record number of the first (or last) COA.NDX entry whose 6 key bytes
 // equal the account text cut or blank-filled to 6 characters (case and

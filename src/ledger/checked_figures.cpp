@@ -5,6 +5,7 @@
 
 #include "records/file_transaction.h"
 #include "records/fixed_text.h"
+#include "records/format_number.h"
 
 namespace {
 
@@ -46,6 +47,20 @@ void RefuseTypedAmount(FileTransaction* change, const std::string& typed) {
 std::string StoredDoubleText(double units) {
   if (std::isnan(units)) return "nan";
   if (std::isinf(units)) return units > 0 ? "inf" : "-inf";
+  if (units == 0) return std::signbit(units) ? "-0" : "0";
+  long long cents = 0;
+  if (ExactCents(units, &cents)) {
+    // What %.15g writes for whole cents: the digits, the point and the
+    // cents only when there are any, trailing zeros left off.
+    const long long magnitude = cents < 0 ? -cents : cents;
+    std::string text = (cents < 0 ? "-" : "") + std::to_string(magnitude / 100);
+    if (const long long c = magnitude % 100; c != 0) {
+      text += '.';
+      text += static_cast<char>('0' + c / 10);
+      if (c % 10 != 0) text += static_cast<char>('0' + c % 10);
+    }
+    return text;
+  }
   char text[40];
   std::snprintf(text, sizeof text, "%.15g", units);
   return text;

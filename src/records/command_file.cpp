@@ -15,6 +15,7 @@
 #include "records/file_failure.h"
 #include "records/file_system.h"
 #include "records/text_file.h"
+#include "records/directory_names.h"
 
 namespace {
 
@@ -48,17 +49,9 @@ struct Descriptor {
 // without following a link. Archives sit one level down; the depth is
 // bounded so that a deep tree cannot hold the command up.
 void CollectIdentities(int fd, int depth, std::set<Identity>& found) {
-  int copy = ::dup(fd);
-  if (copy < 0) return;
-  DIR* dir = ::fdopendir(copy);
-  if (!dir) {
-    ::close(copy);
-    return;
-  }
-  ::rewinddir(dir);  // the copy shares its offset with fd, which may have been read
-  while (const dirent* entry = ::readdir(dir)) {
-    const std::string name = entry->d_name;
-    if (name == "." || name == "..") continue;
+  std::vector<std::string> names;
+  ListDirectoryNames(fd, names);
+  for (const std::string& name : names) {
     struct stat st;
     if (::fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
     found.insert(IdentityOf(st));
@@ -67,7 +60,6 @@ void CollectIdentities(int fd, int depth, std::set<Identity>& found) {
       if (sub.fd >= 0) CollectIdentities(sub.fd, depth - 1, found);
     }
   }
-  ::closedir(dir);
 }
 
 // The directory a new file of this path is made in, as the path spells it.
@@ -219,23 +211,16 @@ int OpenArchiveHolder(int directoryFd) {
   Descriptor parent(::openat(directoryFd, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   struct stat st;
   if (parent.fd < 0 || ::fstat(parent.fd, &st) != 0 || IdentityOf(st) == IdentityOf(self)) return -1;
-  int copy = ::dup(parent.fd);
-  DIR* dir = copy >= 0 ? ::fdopendir(copy) : nullptr;
-  if (!dir) {
-    if (copy >= 0) ::close(copy);
-    return -1;
-  }
-  ::rewinddir(dir);
+  std::vector<std::string> names;
+  if (!ListDirectoryNames(parent.fd, names)) return -1;
   bool archive = false, client = false;
-  while (const dirent* entry = ::readdir(dir)) {
-    const std::string name = entry->d_name;
+  for (const std::string& name : names) {
     const bool clientName = SameBlindToCase(name, "CLIENT");
     const bool archiveName = name.size() > 7 && SameBlindToCase(name.substr(0, 7), "PERIOD-");
     if ((!clientName && !archiveName) || ::fstatat(parent.fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
     if (clientName && S_ISREG(st.st_mode)) client = true;
     if (archiveName && S_ISDIR(st.st_mode) && IdentityOf(st) == IdentityOf(self)) archive = true;
   }
-  ::closedir(dir);
   if (!archive || !client) return -1;
   const int held = parent.fd;
   parent.fd = -1;

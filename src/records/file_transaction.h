@@ -181,6 +181,10 @@ class FileTransaction {
   // Cuts the file to size bytes (a larger size changes nothing).
   bool StageCut(FileKey key, const std::string& path, std::int64_t size);
   void Overlay(FileKey key, std::int64_t offset, std::uint8_t* out, std::size_t length) const;
+  // Fills out from the kept pages when they hold the whole range (a page
+  // holds every byte of its part of the file), so the disk need not be
+  // read; false, with out untouched, otherwise.
+  bool ReadKept(FileKey key, std::int64_t offset, std::uint8_t* out, std::size_t length) const;
   std::int64_t LogicalSize(FileKey key, std::int64_t diskSize) const;
 
   static constexpr std::size_t kPageSize = 4096;

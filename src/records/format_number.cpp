@@ -6,10 +6,32 @@
 
 namespace {
 
+// DecimalDigits for a magnitude of whole cents (ExactCents): the same
+// digits worked out in integers.
+void CentsDigits(long long cents, int decimals, std::string* intPart, std::string* fracPart) {
+  // At min(decimals, 2) places, rounded once, half away from zero (cents
+  // are not negative here).
+  const int kept = decimals < 2 ? decimals : 2;
+  const long long divisor = kept == 2 ? 1 : kept == 1 ? 10 : 100;
+  const long long scaled = (cents + divisor / 2) / divisor;
+  long long unit = 1;
+  for (int i = 0; i < kept; ++i) unit *= 10;
+  const long long whole = scaled / unit;
+  *intPart = whole == 0 ? std::string() : std::to_string(whole);
+  fracPart->clear();
+  if (kept > 0) {
+    const std::string frac = std::to_string(scaled % unit + unit);  // "1" then the digits
+    fracPart->assign(frac, 1, std::string::npos);
+  }
+  fracPart->resize(static_cast<std::size_t>(decimals), '0');
+}
+
 // The value's magnitude as decimal digits rounded half away from zero to
 // `decimals` places, taken from 15 significant digits so that a figure such
 // as 1.005 rounds the way it reads.
 void DecimalDigits(double magnitude, int decimals, std::string* intPart, std::string* fracPart) {
+  long long cents = 0;
+  if (ExactCents(magnitude, &cents) && cents >= 0) return CentsDigits(cents, decimals, intPart, fracPart);
   int exponent = magnitude > 0 ? static_cast<int>(std::floor(std::log10(magnitude))) : 0;
   int places = 14 - exponent;
   if (places < decimals) places = decimals;
@@ -38,6 +60,17 @@ void DecimalDigits(double magnitude, int decimals, std::string* intPart, std::st
 }
 
 }  // namespace
+
+bool ExactCents(double value, long long* cents) {
+  // 15 digits of cents: below 1e13 units.
+  if (!(std::fabs(value) < 1e13)) return false;
+  const double scaled = std::round(value * 100.0);
+  const long long c = static_cast<long long>(scaled);
+  // Division is correctly rounded: c / 100.0 is the double nearest c cents.
+  if (static_cast<double>(c) / 100.0 != value) return false;
+  *cents = c;
+  return true;
+}
 
 std::string FormatNumber(std::string_view mask, double value) {
   if (!std::isfinite(value)) value = 0;

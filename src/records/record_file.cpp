@@ -269,6 +269,12 @@ bool RecordFile::ReadAt(std::int64_t offset, std::uint8_t* out, std::size_t leng
     failed_ = true;
     return false;
   }
+  // Bytes the change keeps whole need no read of the disk: a posting reads
+  // back the control record and the account totals it has just written.
+  if (transaction_ && transaction_->ReadKept({lockKeyDev_, lockKeyIno_}, offset, out, length)) {
+    failed_ = false;
+    return true;
+  }
   std::size_t done = 0;
   while (done < length) {
     ssize_t n = CurrentFileSystem().PRead(fd_, out + done, length - done, offset + static_cast<off_t>(done));

@@ -12,11 +12,18 @@
 
 namespace {
 
-constexpr std::size_t kName = 0, kNameWidth = 35;
-constexpr std::size_t kPayables = 112, kAdvancedPayroll = 114;
-constexpr std::size_t kPeriodEnd = 120, kFiscalYearEnd = 126, kFirstIncome = 128, kRetainedEarnings = 140;
-constexpr std::size_t kTimeLog = kClientRecordSize + 92;
-constexpr std::size_t kAccountWidth = 6;
+using namespace client_layout;
+
+constexpr std::size_t kNameWidth = kName.width;
+constexpr std::size_t kAccountWidth = kFirstIncome.width;
+
+std::string TextAt(const std::array<std::uint8_t, kClientFileSize>& block, FieldPlace place) {
+  return GetText(block.data() + place.offset, place.width);
+}
+
+void PutTextAt(std::array<std::uint8_t, kClientFileSize>& block, FieldPlace place, const std::string& text) {
+  PutText(block.data() + place.offset, place.width, text);
+}
 
 bool AllDigits(const std::string& text) {
   return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -90,36 +97,35 @@ ClientFields DecodeClientFields(const std::vector<std::uint8_t>& bytes) {
   std::array<std::uint8_t, kClientFileSize> block{};
   std::copy_n(bytes.begin(), std::min(bytes.size(), block.size()), block.begin());
   ClientFields f;
-  std::string name = GetText(block.data() + kName, kNameWidth);
+  std::string name = TextAt(block, kName);
   f.name = TrimNulsAndBlanks(name);
-  f.periodEnd = GetText(block.data() + kPeriodEnd, 6);
+  f.periodEnd = TextAt(block, kPeriodEnd);
   TrimNulsAndBlanks(f.periodEnd);
-  std::string yearEnd = std::to_string(GetInt16(block.data() + kFiscalYearEnd));
+  std::string yearEnd = std::to_string(GetInt16(block.data() + kFiscalYearEnd.offset));
   if (yearEnd.size() < 4) yearEnd = "0" + yearEnd;
   f.fiscalYearEnd = yearEnd;
-  f.firstIncomeAccount = GetText(block.data() + kFirstIncome, kAccountWidth);
+  f.firstIncomeAccount = TextAt(block, kFirstIncome);
   TrimNulsAndBlanks(f.firstIncomeAccount);
-  f.retainedEarningsAccount = GetText(block.data() + kRetainedEarnings, kAccountWidth);
+  f.retainedEarningsAccount = TextAt(block, kRetainedEarnings);
   TrimNulsAndBlanks(f.retainedEarningsAccount);
-  f.payables = block[kPayables] == 'Y';
-  f.advancedPayroll = block[kAdvancedPayroll] == 'Y';
-  f.timeLog = block[kTimeLog] == 'Y';
+  f.payables = block[kPayables.offset] == 'Y';
+  f.advancedPayroll = block[kAdvancedPayroll.offset] == 'Y';
+  f.timeLog = block[kTimeLog.offset] == 'Y';
   return f;
 }
 
 void EncodeClientFields(const ClientFields& f, std::array<std::uint8_t, kClientFileSize>& block) {
-  PutText(block.data() + kName, kNameWidth, f.name);
-  block[kPayables] = f.payables ? 'Y' : 'N';
-  block[kAdvancedPayroll] = f.advancedPayroll ? 'Y' : 'N';
-  PutText(block.data() + kPeriodEnd, 6, f.periodEnd);
-  PutInt16(block.data() + kFiscalYearEnd, static_cast<std::int16_t>(std::stoi("0" + f.fiscalYearEnd)));
-  PutText(block.data() + kFirstIncome, kAccountWidth, f.firstIncomeAccount);
+  PutTextAt(block, kName, f.name);
+  block[kPayables.offset] = f.payables ? 'Y' : 'N';
+  block[kAdvancedPayroll.offset] = f.advancedPayroll ? 'Y' : 'N';
+  PutTextAt(block, kPeriodEnd, f.periodEnd);
+  PutInt16(block.data() + kFiscalYearEnd.offset, static_cast<std::int16_t>(std::stoi("0" + f.fiscalYearEnd)));
+  PutTextAt(block, kFirstIncome, f.firstIncomeAccount);
   // Written only when it changes, so a client made elsewhere, whose bytes
   // there read as no account, keeps them through a change of settings.
-  std::string retained = GetText(block.data() + kRetainedEarnings, kAccountWidth);
-  if (TrimNulsAndBlanks(retained) != f.retainedEarningsAccount)
-    PutText(block.data() + kRetainedEarnings, kAccountWidth, f.retainedEarningsAccount);
-  block[kTimeLog] = f.timeLog ? 'Y' : 'N';
+  std::string retained = TextAt(block, kRetainedEarnings);
+  if (TrimNulsAndBlanks(retained) != f.retainedEarningsAccount) PutTextAt(block, kRetainedEarnings, f.retainedEarningsAccount);
+  block[kTimeLog.offset] = f.timeLog ? 'Y' : 'N';
 }
 
 std::array<std::uint8_t, kClientFileSize> NewClientBlock(const ClientFields& fields) {

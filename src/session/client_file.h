@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "records/field_place.h"
 #include "records/file_failure.h"
 
 class FileTransaction;
@@ -37,6 +38,20 @@ struct ClientFields {
 
 inline constexpr std::size_t kClientRecordSize = 151;
 inline constexpr std::size_t kClientFileSize = 2 * kClientRecordSize;
+
+// Where CLIENT holds each field the program reads or writes, as places in
+// the two-record block (record 2 starts at kClientRecordSize). Every
+// decode and encode of CLIENT takes them from here.
+namespace client_layout {
+inline constexpr FieldPlace kName{0, 35};
+inline constexpr FieldPlace kPayables{112, 1};         // "Y" when on
+inline constexpr FieldPlace kAdvancedPayroll{114, 1};  // "Y" when on
+inline constexpr FieldPlace kPeriodEnd{120, 6};        // mmddyy
+inline constexpr FieldPlace kFiscalYearEnd{126, 2};    // int16, mmdd as a number
+inline constexpr FieldPlace kFirstIncome{128, 6};
+inline constexpr FieldPlace kRetainedEarnings{140, 6};
+inline constexpr FieldPlace kTimeLog{kClientRecordSize + 92, 1};  // record 2; "Y" when on
+}  // namespace client_layout
 
 // The fields of a CLIENT block (shorter blocks read as zeros past the end).
 ClientFields DecodeClientFields(const std::vector<std::uint8_t>& bytes);

@@ -2,6 +2,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <set>
 #include <string>
 #include <string_view>
@@ -65,11 +66,15 @@ struct JournalFiles {
   RecordFile control;       // GLTRAN.CTL, one 39-byte record
 };
 
-// Files that are reopened before each use and then stay open.
+// Files that are reopened before each use and then stay open, except while
+// a bulk command holds them for its change (ledger/chart.h, HeldChart):
+// then they stay open and COA.NDX is read once into held.
 struct ChartFiles {
   RecordFile accounts;  // GLCOA, 213 bytes
   RecordFile index;     // COA.NDX, 8 bytes
   RecordFile synonyms;  // SYNONYM.NDX, 12 bytes
+  struct Held;
+  std::shared_ptr<const Held> held;  // set while held
 };
 struct PayeeFiles {
   RecordFile master;  // PAYEE.Fil, 290 bytes

@@ -13,6 +13,7 @@
 #include "records/money.h"
 #include "records/numeric_text.h"
 #include "records/record_file.h"
+#include "session/client_file.h"
 #include "store/journal_store.h"
 #include "store/posted_lines.h"
 
@@ -20,8 +21,6 @@ namespace {
 
 // FICA.RAT, record 1 (40 bytes): numbers written as text.
 constexpr std::size_t kFicaRecordSize = 40;
-// CLIENT: 151-byte records.
-constexpr std::size_t kClientRecordSize = 151;
 
 double TextField(const std::uint8_t* record, std::size_t offset, std::size_t width) {
   return NumericValue(GetText(record + offset, width));
@@ -33,12 +32,14 @@ DecimalRate RateField(const std::uint8_t* record, std::size_t offset, std::size_
 }
 
 void TakeRecord1(ClientSettings& s, const std::vector<std::uint8_t>& r) {
-  s.payablesFlag = GetText(r.data() + 112, 1);
-  s.advancedPayrollFlag = GetText(r.data() + 114, 1);
-  s.periodEnd = GetText(r.data() + 120, 6);
-  s.fiscalYearEnd = std::to_string(GetInt16(r.data() + 126));
+  using namespace client_layout;
+  auto text = [&](FieldPlace place) { return GetText(r.data() + place.offset, place.width); };
+  s.payablesFlag = text(kPayables);
+  s.advancedPayrollFlag = text(kAdvancedPayroll);
+  s.periodEnd = text(kPeriodEnd);
+  s.fiscalYearEnd = std::to_string(GetInt16(r.data() + kFiscalYearEnd.offset));
   if (s.fiscalYearEnd.size() < 4) s.fiscalYearEnd = "0" + s.fiscalYearEnd;
-  s.firstIncomeAccount = GetText(r.data() + 128, 6);
+  s.firstIncomeAccount = text(kFirstIncome);
   s.record1 = r;
 }
 
@@ -122,7 +123,8 @@ void ReadClientSettings(ClientSettings& settings, const std::string& clientDirec
       haveRecord1 = true;
     }
     if (size >= static_cast<std::int64_t>(2 * kClientRecordSize))
-      settings.timeLogFlag = GetText(file.Read(2).data() + 92, 1);
+      settings.timeLogFlag = GetText(file.Read(2).data() + (client_layout::kTimeLog.offset - kClientRecordSize),
+                                     client_layout::kTimeLog.width);
     file.Close();
   }
   if (!haveRecord1) settings.fiscalYearEnd = "1231";

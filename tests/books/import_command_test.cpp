@@ -15,45 +15,13 @@
 #include "run_books.h"
 #include "store/gltran_record.h"
 #include "support/entry_harness.h"
+#include "import_fixture.h"
+#include "support/faulty_file_system.h"
 
 namespace {
 
-namespace fs = std::filesystem;
+using namespace import_test;
 using entry_test::EntryTest;
-
-// Every file of a client directory with its bytes. The blank undo file a
-// change leaves until the lock is let go is no part of the books.
-std::map<std::string, std::string> Snapshot(const std::string& directory) {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : fs::directory_iterator(directory)) {
-    const std::string name = entry.path().filename().string();
-    if (name == "POSTING.JNL" || IsClientLockFile(name)) continue;
-    std::ifstream in(entry.path(), std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    files[name] = bytes.str();
-  }
-  return files;
-}
-
-using Files = std::map<std::string, std::string>;
-
-// The names of the files that differ between two snapshots ("" when none).
-std::string DifferingFiles(const Files& a, const Files& b) {
-  std::string names;
-  for (const auto& [name, bytes] : a) {
-    auto it = b.find(name);
-    if (it == b.end() || it->second != bytes) names += name + " ";
-  }
-  for (const auto& [name, bytes] : b)
-    if (!a.count(name)) names += name + " ";
-  return names;
-}
-
-void WriteFile(const std::string& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << text;
-}
 
 constexpr const char* kSheetMap =
     "# a spreadsheet of lines, each with its account\n"
@@ -77,41 +45,6 @@ constexpr const char* kBankMap =
     "rule = payroll -> 5100\n"
     "rule = deposit -> 1200\n"
     "default = 5000\n";
-
-class ImportTest : public EntryTest {
- protected:
-  void SetUp() override {
-    WriteClient();
-    client.AddAccounts({entry_test::Account("4000", "SALES")});
-    client.AddSynonym("CASH", "1000");
-    client.AddSynonym("RENT", "5000");
-    client.AddCustomer(fixture::Customer("C100", "MAIN STREET SUPPLY COMPANY"));
-    AddNumberedLines(3);
-  }
-
-  BooksRun Import(const std::string& directory, const std::string& map, const std::string& csv,
-                  std::vector<std::string> more = {}) {
-    WriteFile("import.map", map);
-    WriteFile("import.csv", csv);
-    std::vector<std::string> args = {"import", directory, "import.csv", "--map", "import.map"};
-    args.insert(args.end(), more.begin(), more.end());
-    return Books(args);
-  }
-
-  // The client as it stands, copied to another directory for the import.
-  void CopyClientTo(const std::string& directory) {
-    fs::copy("DEMO", directory, fs::copy_options::recursive);
-  }
-
-  // Starts the entry line on the client with the journal code given.
-  void StartTyping(const std::string& journal) {
-    Start();
-    ui.state.autoComplete = false;
-    window.Click(kJournalField);
-    window.Replace(kJournalField, journal);
-    window.Enter();
-  }
-};
 
 struct BadRowCase {
   const char* name;
@@ -479,6 +412,33 @@ TEST_F(ImportTest, SpreadsheetWithCustomerLinesPostsAsTyped) {
   ASSERT_EQ(run.code, 0) << run.err;
   EXPECT_EQ(run.out, "5 rows posted as lines 4 to 9.\n");
   EXPECT_EQ(DifferingFiles(Snapshot("SHEET"), Snapshot("DEMO")), "");
+}
+
+}  // namespace
+
+namespace {
+
+// Within the import's one change nobody else can touch the chart: it is
+// opened and read once, not once for every posted line. So the files the
+// import opens and the reads it makes do not grow with the rows; a longer
+// statement only writes more.
+TEST_F(ImportTest, TheChartIsOpenedOncePerImportWhateverTheRows) {
+  const std::vector<StatementRow> all = Statement();
+  struct Calls {
+    int opens, reads;
+  };
+  auto importCalls = [&](std::size_t rows, const std::string& directory) {
+    CopyClientTo(directory);
+    const std::string csv = StatementCsv({all.begin(), all.begin() + static_cast<long>(rows)});
+    FaultyFileSystem fs;
+    const BooksRun run = Import(directory, kBankMap, csv);
+    EXPECT_EQ(run.code, 0) << run.err;
+    return Calls{fs.Count(FsCall::Open), fs.Count(FsCall::Read)};
+  };
+  const Calls few = importCalls(10, "FEW");
+  const Calls many = importCalls(200, "MANY");
+  EXPECT_EQ(many.opens, few.opens);
+  EXPECT_EQ(many.reads, few.reads);
 }
 
 }  // namespace

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
 #include "ledger/chart.h"
+#include "ledger/checked_figures.h"
 #include "records/packed_amount.h"
 #include "support/client_fixture.h"
 #include "support/temp_dir.h"
@@ -172,3 +177,19 @@ TEST_F(AccountTotalsTest, AnAccountHoldingAStarIsAnAccount) {
 }
 
 }  // namespace
+
+// A damaged figure's message says how the stored double reads, as %.15g
+// writes it; whole cents are written without the C library, and must read
+// the same.
+TEST(StoredDoubleText, ReadsAsFifteenSignificantDigits) {
+  std::vector<double> values = {0.0, -0.0, 0.05, -0.5, 12.3, 1234.56, -99.99, 1e12, 9999999999999.99, 1e13,
+                                1e15, 0.001, 0.1 + 0.2, 2147483648.5, 1e300, -1e-7};
+  for (long long cents = -100000; cents <= 100000; cents += 13) values.push_back(static_cast<double>(cents) / 100);
+  for (double v : values) {
+    char expected[40];
+    std::snprintf(expected, sizeof expected, "%.15g", v);
+    EXPECT_EQ(StoredDoubleText(v), expected) << v;
+  }
+  EXPECT_EQ(StoredDoubleText(NAN), "nan");
+  EXPECT_EQ(StoredDoubleText(-INFINITY), "-inf");
+}

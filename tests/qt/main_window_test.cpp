@@ -439,7 +439,8 @@ TEST(MainWindowLayout, MenusCarryTheirCaptionsAndIds) {
   EXPECT_EQ(titles[3]->text().toStdString(), "&Help");
   EXPECT_EQ(describe(titles[0]->menu()),
             (std::vector<std::string>{"&Open Client...=431", "-", "C&hart of Accounts=401", "&Employee File=402", "&Payee File=403",
-                                      "&Synonym File=404", "C&ustomer File=405", "-", "Journal &Notes=407", "-",
+                                      "&Synonym File=404", "C&ustomer File=405", "-", "Journal &Notes=407",
+                                      "&Import Bank Statement...=625", "-",
                                       "Print &Journal=465", "Print &Ledger=466", "-", "Update Employees=469", "-",
                                       "&Close=429"}));
   EXPECT_EQ(describe(titles[1]->menu()),

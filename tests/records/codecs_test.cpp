@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -119,6 +121,31 @@ TEST(FormatNumber, AllMasks) {
   };
   for (auto& c : cases)
     EXPECT_EQ(FormatNumber(c.mask, c.value), c.text) << c.mask << " of " << c.value;
+}
+
+// Whole cents are written from integers; they must read as the general
+// path writes them: half away from zero at fewer places, as the amount
+// reads in 15 digits (0.15 to one place is 0.2).
+TEST(FormatNumber, WholeCentsReadAsTheyAreWritten) {
+  struct Case {
+    const char* mask;
+    double value;
+    const char* text;
+  } cases[] = {
+      {"#", 2.5, "3"},        {"#", -2.5, "-3"},       {"#", 0.49, "0"},      {"#.0", 0.15, "0.2"},
+      {"#.0", 0.25, "0.3"},   {"#.0", -0.05, "-0.1"},  {"#.0", 0.04, "0.0"},  {"#.000", 1.23, "1.230"},
+      {"####", 32767, "32767"}, {"0000", 0.5, "0001"}, {"#.00", -0.0, "0.00"}, {"#.00", 0.01, "0.01"},
+      {"##,###,###.##", 9999999999999.99, "9,999,999,999,999.99"},
+  };
+  for (auto& c : cases) EXPECT_EQ(FormatNumber(c.mask, c.value), c.text) << c.mask << " of " << c.value;
+  // At two places the C library's own rounding of whole cents is exact.
+  for (long long cents = -200000; cents <= 200000; cents += 7) {
+    const double value = static_cast<double>(cents) / 100;
+    char expected[64];
+    std::snprintf(expected, sizeof expected, "%12.2f", value);
+    if (cents == 0) std::snprintf(expected, sizeof expected, "%12.2f", 0.0);
+    ASSERT_EQ(FormatNumber("#########.##", value), expected) << cents;
+  }
 }
 
 TEST(MoneyCents, HalfToEven) {

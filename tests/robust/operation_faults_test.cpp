@@ -210,3 +210,36 @@ TEST(OperationFaults, EveryFailedCallIsReportedAndTheBooksStayAsBefore) {
 }
 
 }  // namespace
+
+namespace {
+
+// Each operation makes its change through the session's files and leaves
+// them out of any change again: the session names no change, none of its
+// files is bound, and the next write through one of them reaches the disk
+// at once.
+TEST(OperationFaults, EachOperationLeavesTheSessionOutOfAnyChange) {
+  for (const Operation& operation : Operations()) {
+    SCOPED_TRACE(operation.name);
+    TempDir dir;
+    RestoreDemoClient();
+    if (operation.reconciled) WriteReconciliation();
+    PostingSession session;
+    StartRecoveredSession(session, "DEMO", kClock);
+    if (operation.prepare) operation.prepare();
+    FileFailure failure;
+    ASSERT_TRUE(operation.run(session, operation.line, failure)) << failure.Describe();
+    EXPECT_EQ(session.change, nullptr);
+    for (const RecordFile* file : {&session.journal.transactions, &session.journal.control, &session.chart.accounts,
+                                   &session.chart.index, &session.chart.synonyms, &session.payees.master,
+                                   &session.payees.index, &session.employees.master, &session.employees.index})
+      EXPECT_EQ(file->Transaction(), nullptr) << file->Path();
+    ASSERT_TRUE(session.journal.control.IsOpen());
+    const std::vector<std::uint8_t> control = session.journal.control.Read(1);
+    std::vector<std::uint8_t> marked = control;
+    marked[38] = 'M';
+    ASSERT_TRUE(session.journal.control.Write(1, marked));
+    EXPECT_EQ(books::Read("DEMO/GLTRAN.CTL"), marked) << "straight to disk";
+  }
+}
+
+}  // namespace

@@ -21,6 +21,7 @@
 #include "records/file_failure.h"
 #include "records/client_lock_file.h"
 #include "records/file_system.h"
+#include "records/directory_names.h"
 
 namespace {
 
@@ -54,23 +55,7 @@ class Descriptor {
 
 // The entries of an open directory, "." and ".." left out. False when the
 // directory cannot be read.
-bool Entries(int directoryFd, std::vector<std::string>& names) {
-  names.clear();
-  int copy = ::dup(directoryFd);
-  if (copy < 0) return false;
-  DIR* dir = ::fdopendir(copy);
-  if (!dir) {
-    ::close(copy);
-    return false;
-  }
-  ::rewinddir(dir);
-  while (dirent* e = ::readdir(dir)) {
-    const std::string name = e->d_name;
-    if (name != "." && name != "..") names.push_back(name);
-  }
-  ::closedir(dir);
-  return true;
-}
+bool Entries(int directoryFd, std::vector<std::string>& names) { return ListDirectoryNames(directoryFd, names); }
 
 bool IsRegularAt(int directoryFd, const std::string& name) {
   struct stat st;

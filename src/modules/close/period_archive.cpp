@@ -16,6 +16,7 @@
 #include "records/file_system.h"
 #include "records/record_file.h"
 #include "records/undo_file.h"
+#include "records/directory_names.h"
 
 namespace close_files {
 
@@ -67,23 +68,7 @@ int OpenClientDirectory(const std::string& client) {
 
 // The names in the directory of dirfd (without "." and ".."); false when
 // it cannot be listed.
-bool ListDirectory(int dirfd, std::vector<std::string>& names) {
-  names.clear();
-  int copy = ::dup(dirfd);
-  if (copy < 0) return false;
-  DIR* d = ::fdopendir(copy);
-  if (!d) {
-    ::close(copy);
-    return false;
-  }
-  ::rewinddir(d);
-  while (dirent* e = ::readdir(d)) {
-    std::string name = e->d_name;
-    if (name != "." && name != "..") names.push_back(name);
-  }
-  ::closedir(d);
-  return true;
-}
+bool ListDirectory(int dirfd, std::vector<std::string>& names) { return ListDirectoryNames(dirfd, names); }
 
 bool SameBlindToCase(const std::string& a, const std::string& b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {

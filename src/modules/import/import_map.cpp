@@ -3,22 +3,25 @@
 #include <cctype>
 #include <map>
 
+#include "modules/import/map_keys.h"
 #include "records/fixed_text.h"
 #include "records/single_byte_text.h"
 
-namespace {
-
-std::string Lower(std::string_view text) {
+std::string MapKeyLower(std::string_view text) {
   std::string out(text);
   for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return out;
 }
 
-// A value in double quotes keeps its blanks; the quotes are not part of it.
-std::string Unquoted(std::string value) {
+std::string MapValueUnquoted(std::string value) {
   if (value.size() >= 2 && value.front() == '"' && value.back() == '"') return value.substr(1, value.size() - 2);
   return value;
 }
+
+namespace {
+
+std::string Lower(std::string_view text) { return MapKeyLower(text); }
+std::string Unquoted(std::string value) { return MapValueUnquoted(std::move(value)); }
 
 bool AllDigits(std::string_view text) {
   if (text.empty() || text.size() > 4) return false;
@@ -40,14 +43,7 @@ bool ReadYesNo(const std::string& value, bool& out) {
   return false;
 }
 
-ImportColumn ColumnOf(const std::string& value) {
-  ImportColumn column;
-  if (AllDigits(value))
-    column.number = std::stoi(value);
-  else
-    column.name = value;
-  return column;
-}
+ImportColumn ColumnOf(const std::string& value) { return ColumnOfMapValue(value); }
 
 class MapReader {
  public:
@@ -64,7 +60,7 @@ class MapReader {
     }
     const std::string key = Lower(TrimBlanks(trimmed.substr(0, equals)));
     const std::string value = Unquoted(TrimBlanks(trimmed.substr(equals + 1)));
-    if (key != "rule" && !seen_.emplace(key, line).second) {
+    if (key != "rule" && !map_keys::IsRepeatable(key) && !seen_.emplace(key, line).second) {
       Problem(line, "the key " + ShownInput(key) + " is given twice (first on line " + std::to_string(seen_[key]) + ").");
       return;
     }
@@ -74,7 +70,7 @@ class MapReader {
   void Finish() {
     ImportMap& m = map_;
     if (!m.date.Given()) Problem(0, "the map names no date column (date = ...).");
-    if (!m.description.Given()) Problem(0, "the map names no description column (description = ...).");
+    if (!m.HasDescription()) Problem(0, "the map names no description column (description = ...).");
     const bool split = m.debit.Given() || m.credit.Given();
     if (m.amount.Given() == split)
       Problem(0, split ? "the map names both an amount column and debit or credit columns; give one or the other."
@@ -86,11 +82,15 @@ class MapReader {
     if (!m.BankMode() && (!m.rules.empty() || !m.defaultAccount.empty() || seen_.count("balance")))
       Problem(0, "rules, default and balance belong to a bank map (bank-account = ...).");
     if (!m.header) {
-      for (const ImportColumn* c : {&m.date, &m.reference, &m.description, &m.amount, &m.debit, &m.credit, &m.account})
+      std::vector<const ImportColumn*> named = {&m.date, &m.reference, &m.description, &m.amount,
+                                                &m.debit, &m.credit, &m.account};
+      for (const ImportColumn& c : m.moreColumns) named.push_back(&c);
+      for (const ImportColumn* c : named)
         if (!c->name.empty())
           Problem(0, "the column \"" + ShownInput(c->name) + "\" is named by its header, but the map says header = no; "
                      "give its number.");
     }
+    map_keys::Finish(m, problems_);
   }
 
  private:
@@ -160,7 +160,7 @@ class MapReader {
       if (!ReadYesNo(value, m.balance)) Problem(line, "balance is yes or no.");
     } else if (key == "rule") {
       Rule(line, value);
-    } else {
+    } else if (!map_keys::Read(m, line, key, value, problems_)) {
       Problem(line, "the key " + ShownInput(key) + " is not one the map knows.");
     }
   }
@@ -210,7 +210,8 @@ std::vector<DateToken> DateTokens(std::string_view format) {
   for (std::size_t i = 0; i < format.size();) {
     const std::string_view rest = format.substr(i);
     std::string_view token;
-    for (std::string_view t : {"YYYY", "YY", "MM", "DD"})
+    // hh, mm and ss, a time of day after the date, are read and not kept.
+    for (std::string_view t : {"YYYY", "YY", "MM", "DD", "hh", "mm", "ss"})
       if (rest.substr(0, t.size()) == t) {
         token = t;
         break;
@@ -224,7 +225,8 @@ std::vector<DateToken> DateTokens(std::string_view format) {
       continue;
     }
     const char c = format[i];
-    if (std::isalnum(static_cast<unsigned char>(c))) return {};
+    // "T" may stand between a date and its time, as in 2024-06-03T10:15.
+    if (std::isalnum(static_cast<unsigned char>(c)) && c != 'T') return {};
     tokens.push_back({format.substr(i, 1), true});
     ++i;
   }
@@ -244,6 +246,15 @@ std::string TwoDigits(int value) {
 }
 
 }  // namespace
+
+ImportColumn ColumnOfMapValue(const std::string& value) {
+  ImportColumn column;
+  if (AllDigits(value))
+    column.number = std::stoi(value);
+  else
+    column.name = value;
+  return column;
+}
 
 std::string ImportColumn::Shown() const {
   return number > 0 ? "column " + std::to_string(number) : "column \"" + ShownInput(name) + "\"";
@@ -295,7 +306,9 @@ bool ReadImportDate(std::string_view text, std::string_view format, ImportDate& 
     const bool narrowAllowed = separated && width == 2 && token.token[0] != 'Y';
     if (digits != width && !(narrowAllowed && digits == 1)) return false;
     at += digits;
-    if (token.token[0] == 'Y') {
+    if (token.token == "hh" || token.token == "mm" || token.token == "ss") {
+      if (value > (token.token == "hh" ? 23 : 59)) return false;
+    } else if (token.token[0] == 'Y') {
       year = value;
       twoDigitYear = width == 2;
     } else if (token.token == "MM") {

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,13 +21,52 @@ struct ImportColumn {
   std::string Shown() const;
 };
 
-// One rule of a bank map: a description that holds the text (without
-// regard to case) posts its offsetting line to the account (an account
-// number or a synonym). The first rule that matches wins.
+// Where a rule or a skip condition looks: the row's description (as the
+// map builds it), one column, or the whole row (its cells joined by
+// commas).
+struct ImportWhere {
+  enum class Kind { Description, Column, Row };
+  Kind kind = Kind::Description;
+  int slot = -1;  // Column: the column's place in ImportMap::moreColumns
+};
+
+// One rule of a bank map. A "rule" line: a description that holds the text
+// (without regard to case) posts its offsetting line to the account (an
+// account number or a synonym). A "match" line: a regular expression found
+// where the rule looks, with optional conditions on the amount's sign and
+// size. The rules are tried in the order of the map's lines, both kinds
+// alike; the first that matches wins.
 struct ImportRule {
   int line = 0;  // in the map file
   std::string text;  // as the client's files hold text (the map is UTF-8)
   std::string account;
+
+  bool regex = false;   // a match line
+  std::string pattern;  // UTF-8, as the map wrote it
+  ImportWhere where;
+  int sign = 0;  // +1: money in only; -1: money out only; 0: either
+  bool hasMinimum = false, hasMaximum = false;
+  std::int64_t minimum = 0, maximum = 0;  // cents, on the amount's size
+};
+
+// A row left out when the pattern is found where the condition looks.
+struct ImportSkip {
+  int line = 0;
+  std::string pattern;
+  ImportWhere where;
+};
+
+// A second posting from a column of the same row (a fee, a tax).
+struct ImportExtra {
+  int line = 0;
+  int slot = -1;  // the column, in ImportMap::moreColumns
+  std::string account;
+};
+
+// A piece of a description built from columns: literal text or a column.
+struct DescriptionPart {
+  std::string text;  // as the client's files hold text
+  int slot = -1;     // a column in ImportMap::moreColumns; -1 for text
 };
 
 struct ImportMap {
@@ -52,8 +92,31 @@ struct ImportMap {
   std::string defaultAccount;  // when no rule matches; empty: such a row is refused
   bool balance = true;         // also post each row's balancing line to the bank account
 
-  bool BankMode() const { return !bankAccount.empty(); }
+  // The columns the keys below name, each resolved against the header.
+  std::vector<ImportColumn> moreColumns;
+  // description-from: the description built from text and columns.
+  std::vector<DescriptionPart> descriptionFrom;
+  // description-else: when the description is empty, the first of these
+  // columns that is not.
+  std::vector<int> descriptionElse;
+  int bankAccountSlot = -1;  // bank-account-column: each row's bank account
+  std::vector<ImportSkip> skips;
+  std::vector<ImportExtra> extras;
+  std::string defaultIn, defaultOut;  // default accounts by the amount's sign
+  std::vector<std::string> currencies;  // as stored; written beside amounts
+
+  bool BankMode() const { return !bankAccount.empty() || bankAccountSlot >= 0; }
+  bool HasDescription() const { return description.Given() || !descriptionFrom.empty(); }
 };
+
+// A column as a map value names it: a number from 1 (at most four digits)
+// or a header text.
+ImportColumn ColumnOfMapValue(const std::string& value);
+
+// A key or word in ASCII lower case, as the map compares them.
+std::string MapKeyLower(std::string_view text);
+// A value in double quotes keeps its blanks; the quotes are not part of it.
+std::string MapValueUnquoted(std::string value);
 
 struct MapProblem {
   int line = 0;  // in the map file; 0 when it concerns the whole map

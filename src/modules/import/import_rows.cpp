@@ -49,6 +49,8 @@ bool ResolveColumns(const ImportMap& map, const std::vector<std::string>* header
   resolve(map.debit, c.debit, "debit");
   resolve(map.credit, c.credit, "credit");
   resolve(map.account, c.account, "account");
+  c.more.assign(map.moreColumns.size(), -1);
+  for (std::size_t i = 0; i < map.moreColumns.size(); ++i) resolve(map.moreColumns[i], c.more[i], "further");
   return ok;
 }
 

@@ -27,6 +27,7 @@ std::string Quoted(std::string_view stored);
 // The columns of the map as numbers from 0, resolved against the header.
 struct ColumnIndex {
   int date = -1, reference = -1, description = -1, amount = -1, debit = -1, credit = -1, account = -1;
+  std::vector<int> more;  // ImportMap::moreColumns, by place
 };
 
 // One journal line a row makes.

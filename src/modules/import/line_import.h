@@ -21,6 +21,10 @@ struct ImportOptions {
   std::string journal = kDefaultImportJournal;
   bool dryRun = false;             // check and show, write nothing
   bool includeDuplicates = false;  // post rows already posted, too
+  bool leaveOutOutsidePeriod = false;  // rows dated outside the period listed and left out, not refused
+  // Every row's fate told (ImportOutcome::preview), refused rows among
+  // them, instead of stopping at the first refused row; writes nothing.
+  bool preview = false;
 };
 
 // A row refused, or a problem of the file or the map as a whole (line 0).
@@ -38,6 +42,15 @@ struct SkippedRow {
   std::string shown;   // that line as the list shows it
 };
 
+// One row of the file as a preview shows it.
+struct RowPreview {
+  enum class Kind { Posted, Refused, AlreadyPosted, OutsidePeriod, Skipped };
+  int line = 0;  // of the CSV file
+  Kind kind = Kind::Posted;
+  std::string reason;               // Refused, OutsidePeriod; AlreadyPosted: the posted line as listed
+  std::vector<std::string> shown;   // Posted: its lines as the list shows them
+};
+
 struct ImportOutcome {
   enum class Status {
     Imported,  // posted and durable (also when every row was skipped)
@@ -53,6 +66,9 @@ struct ImportOutcome {
   int lastLine = 0;
   std::vector<std::string> shownLines;  // those lines as the list shows them
   std::string failure;                  // Failed: what failed, for the user
+  std::vector<ImportProblem> outsidePeriod;  // rows left out, with leaveOutOutsidePeriod
+  std::vector<int> skippedByMap;             // rows a skip-if condition left out
+  std::vector<RowPreview> preview;           // with ImportOptions::preview, in file order
 };
 
 // Validates a journal code for imported lines: 1 to 4 characters of plain

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "ledger/chart.h"
+#include "modules/import/map_keys.h"
 #include "ledger/payee_customer_lookup.h"
 #include "modules/maintenance/field_checks.h"
 #include "records/fixed_text.h"
@@ -32,11 +33,13 @@ std::string ShownDate(const std::string& mmddyy) {
 
 }  // namespace
 
-// Checks one row; false with the reasons added to problems.
-bool RowChecker::Check(const CsvRecord& record, PlannedRow& row, std::vector<ImportProblem>& problems) {
+// Checks one row; Refused with the reasons added to problems.
+RowFate RowChecker::Check(const CsvRecord& record, PlannedRow& row, std::vector<ImportProblem>& problems) {
   row = PlannedRow{};
   row.line = record.line;
+  if (rules_.Skips(record)) return RowFate::Skipped;
   const std::size_t before = problems.size();
+  outsideSeen_ = false;
   auto refuse = [&](std::string reason) { problems.push_back({record.line, std::move(reason)}); };
   auto field = [&](int index, const ImportColumn& column, std::string& out) {
     if (index < 0) return true;
@@ -55,70 +58,132 @@ bool RowChecker::Check(const CsvRecord& record, PlannedRow& row, std::vector<Imp
     out = TrimBlanks(out);
     return true;
   };
+  auto more = [&](int slot, std::string& out) {
+    return field(columns_.more[static_cast<std::size_t>(slot)], map_.moreColumns[static_cast<std::size_t>(slot)], out);
+  };
 
-  std::string date, reference, description, amount, debit, credit, account;
+  std::string date, reference, description, amount, debit, credit, account, bankAccount = map_.bankAccount;
   field(columns_.date, map_.date, date);
   field(columns_.reference, map_.reference, reference);
   field(columns_.description, map_.description, description);
+  for (const DescriptionPart& part : map_.descriptionFrom) {
+    std::string cell = part.text;
+    if (part.slot >= 0) more(part.slot, cell);
+    description += cell;
+  }
+  description = TrimBlanks(description);
+  for (std::size_t i = 0; i < map_.descriptionElse.size() && Cleaned(description).empty(); ++i)
+    more(map_.descriptionElse[i], description);
   const bool amountRead = field(columns_.amount, map_.amount, amount) && field(columns_.debit, map_.debit, debit) &&
                           field(columns_.credit, map_.credit, credit);
   field(columns_.account, map_.account, account);
-  if (problems.size() != before) return false;
+  if (map_.bankAccountSlot >= 0) {
+    std::string cell;
+    more(map_.bankAccountSlot, cell);
+    if (!cell.empty()) bankAccount = cell;
+  }
+  std::vector<std::string> extraCells(map_.extras.size());
+  for (std::size_t i = 0; i < map_.extras.size(); ++i) more(map_.extras[i].slot, extraCells[i]);
+  if (problems.size() != before) return RowFate::Refused;
 
   CheckDate(date, row, refuse);
+  if (outsideSeen_) return RowFate::OutsidePeriod;
   if (reference.size() > kReferenceWidth)
     refuse("the reference " + Quoted(reference) + " is longer than 5 characters.");
   row.reference = reference;
 
   MoneyCents cents = 0;
   if (amountRead) ReadAmount(amount, debit, credit, cents, refuse);
+  std::vector<MoneyCents> extraCents(map_.extras.size(), 0);
+  for (std::size_t i = 0; i < map_.extras.size(); ++i) {
+    std::string reason;
+    const std::string cell = map_keys::WithoutCurrency(extraCells[i], map_.currencies);
+    if (!cell.empty() && !ReadImportAmount(cell, map_.decimalMark, extraCents[i], reason))
+      refuse(map_.moreColumns[static_cast<std::size_t>(map_.extras[i].slot)].Shown() + ": " + reason);
+    if (map_.negate) extraCents[i] = -extraCents[i];
+  }
 
-  description = TypedDescription(Cleaned(description));
-  if (description.empty())
+  // A bank statement's descriptions are plain text: a routing character
+  // at the start is kept from routing the line, and the text is taken as
+  // the bank wrote it.
+  description = map_.BankMode() ? PlainBankDescription(Cleaned(description)) : TypedDescription(Cleaned(description));
+  if (TrimBlanks(description).empty())
     refuse("the description is empty.");
   else if (description.size() > kMaxDescription)
     refuse("the description is longer than the 254 characters the entry line takes.");
-  else
+  else if (!map_.BankMode())
     CheckCodedDescription(description, refuse);
 
-  const std::string offset = map_.BankMode() ? RuleAccount(description) : account;
+  if (map_.BankMode() && bankAccount.empty())
+    refuse("the row's " + map_.moreColumns[static_cast<std::size_t>(map_.bankAccountSlot)].Shown() +
+           " is empty and the map names no bank-account.");
+  const std::string offset = map_.BankMode() ? rules_.Account(description, record, cents) : account;
   if (offset.empty()) {
     refuse(map_.BankMode() ? "no rule matches the description " + Quoted(description) + " and the map has no default."
                            : "the account is empty.");
-  } else {
-    const AccountOutcome& checked = CheckAccount(offset);
-    if (!checked.accepted) refuse(checked.reason);
-    if (problems.size() == before) {
-      // A bank row's amount is the bank account's: its offsetting line
-      // takes the other side.
-      const MoneyCents own = map_.BankMode() ? -cents : cents;
-      row.lines.push_back({checked.account, own, description});
-      std::string rest = description;
-      row.journalLines = static_cast<int>(SplitOffMemoPieces(rest).size()) + 1;
-      if (map_.BankMode() && map_.balance) {
-        // The balancing line carries the text the offsetting line kept
-        // after its memo lines, so a long description is told once.
-        const AccountOutcome& bank = CheckAccount(map_.bankAccount);
-        row.lines.push_back({bank.account, cents, rest});
-        ++row.journalLines;
-      }
-    }
+    return RowFate::Refused;
   }
-  return problems.size() == before;
+  const AccountOutcome& checked = CheckAccount(offset);
+  if (!checked.accepted) refuse(checked.reason);
+  std::vector<std::string> extraAccounts;
+  for (const ImportExtra& extra : map_.extras) {
+    const AccountOutcome& e = CheckAccount(extra.account);
+    extraAccounts.push_back(e.account);
+  }
+  const AccountOutcome* bank = nullptr;
+  if (map_.BankMode() && !bankAccount.empty()) {
+    bank = &CheckAccount(bankAccount);
+    if (!bank->accepted) refuse(bank->reason);
+  }
+  if (problems.size() != before) return RowFate::Refused;
+
+  // A bank row's amount is the bank account's: its offsetting line takes
+  // the other side; so does each second posting's, whose amount the bank
+  // line carries as well.
+  const MoneyCents own = map_.BankMode() ? -cents : cents;
+  row.lines.push_back({checked.account, own, description});
+  std::string rest = description;
+  row.journalLines = static_cast<int>(SplitOffMemoPieces(rest).size()) + 1;
+  MoneyCents bankCents = cents;
+  for (std::size_t i = 0; i < map_.extras.size(); ++i) {
+    if (extraCents[i] == 0) continue;
+    const std::optional<MoneyCents> sum = CheckedSum(bankCents, extraCents[i]);
+    if (!sum || !InMoneyRange(*sum)) {
+      refuse("the amount with the second postings is beyond the largest amount the books hold, " + MoneyLimitText() +
+             ".");
+      return RowFate::Refused;
+    }
+    bankCents = *sum;
+    row.lines.push_back({extraAccounts[i], map_.BankMode() ? -extraCents[i] : extraCents[i], rest});
+    ++row.journalLines;
+  }
+  if (map_.BankMode() && map_.balance) {
+    // The balancing line carries the text the offsetting line kept after
+    // its memo lines, so a long description is told once.
+    row.lines.push_back({bank->account, bankCents, rest});
+    ++row.journalLines;
+  }
+  return RowFate::Planned;
 }
 
 // A bank map's accounts are checked once, before any row: the bank
-// account, every rule's and the default. Problems name the map's lines.
+// account, every rule's and the defaults, the second postings'. Problems
+// name the map's lines.
 std::vector<std::string> RowChecker::MapAccountProblems() {
   std::vector<std::string> problems;
-  if (!map_.BankMode()) return problems;
   auto check = [&](const std::string& what, const std::string& account) {
+    if (account.empty()) return;
     const AccountOutcome& checked = CheckAccount(account);
     if (!checked.accepted) problems.push_back(what + ": " + checked.reason);
   };
+  for (const ImportExtra& extra : map_.extras)
+    check("the map's extra on line " + std::to_string(extra.line), extra.account);
+  if (!map_.BankMode()) return problems;
   check("the map's bank account", map_.bankAccount);
   for (const ImportRule& rule : map_.rules) check("the map's rule on line " + std::to_string(rule.line), rule.account);
-  if (!map_.defaultAccount.empty()) check("the map's default", map_.defaultAccount);
+  check("the map's default", map_.defaultAccount);
+  check("the map's default-in", map_.defaultIn);
+  check("the map's default-out", map_.defaultOut);
   return problems;
 }
 
@@ -131,8 +196,14 @@ void RowChecker::CheckDate(const std::string& text, PlannedRow& row, Refuse& ref
   }
   const std::string& end = s_.client.periodEnd;
   if (!InPeriod(date.year, date.month, date.day, end)) {
-    refuse("the date " + Quoted(text) + " is outside the period " + ShownDate(PeriodFirstDay(end)) + " to " +
-           ShownDate(end) + ".");
+    const std::string reason = "the date " + Quoted(text) + " is outside the period " +
+                               ShownDate(PeriodFirstDay(end)) + " to " + ShownDate(end) + ".";
+    if (leaveOutOutside_) {
+      outsideSeen_ = true;
+      outside_ = reason;
+    } else {
+      refuse(reason);
+    }
     return;
   }
   row.date = date.mmddyy;
@@ -147,17 +218,19 @@ void RowChecker::ReadAmount(const std::string& amount, const std::string& debit,
       refuse("the amount is empty.");
       return;
     }
-    if (!ReadImportAmount(amount, map_.decimalMark, cents, reason)) {
+    if (!ReadImportAmount(map_keys::WithoutCurrency(amount, map_.currencies), map_.decimalMark, cents, reason)) {
       refuse(reason);
       return;
     }
   } else {
     MoneyCents d = 0, c = 0;
-    if (!debit.empty() && !ReadImportAmount(debit, map_.decimalMark, d, reason)) {
+    if (!debit.empty() && !ReadImportAmount(map_keys::WithoutCurrency(debit, map_.currencies), map_.decimalMark, d,
+                                            reason)) {
       refuse(reason);
       return;
     }
-    if (!credit.empty() && !ReadImportAmount(credit, map_.decimalMark, c, reason)) {
+    if (!credit.empty() && !ReadImportAmount(map_keys::WithoutCurrency(credit, map_.currencies), map_.decimalMark, c,
+                                             reason)) {
       refuse(reason);
       return;
     }
@@ -190,11 +263,6 @@ void RowChecker::CheckCodedDescription(std::string& description, Refuse& refuse)
     return;
   }
   if (first != '$') return;
-  if (map_.BankMode()) {
-    refuse("a customer line (a description starting with \"$\") is posted from a spreadsheet with its own "
-           "account column, not from a bank map.");
-    return;
-  }
   const std::string code = CustomerCodeOfLine(description);
   const char letter = ToUpperAscii(description.substr(description.size() - 1))[0];
   if (code.empty() || !IsInvoicingCode(letter) || description.size() < 3) {
@@ -207,13 +275,6 @@ void RowChecker::CheckCodedDescription(std::string& description, Refuse& refuse)
     return;
   }
   description = CompletedCustomerLine(description, customer.name, letter);
-}
-
-std::string RowChecker::RuleAccount(const std::string& description) const {
-  const std::string upper = UpperOfStored(description);
-  for (std::size_t i = 0; i < map_.rules.size(); ++i)
-    if (upper.find(ruleTexts_[i]) != std::string::npos) return map_.rules[i].account;
-  return map_.defaultAccount;
 }
 
 const AccountOutcome& RowChecker::CheckAccount(const std::string& text) {
@@ -243,12 +304,19 @@ const AccountOutcome& RowChecker::CheckAccount(const std::string& text) {
 
 // Every row from first on checked; the rows that pass, planned.
 std::vector<PlannedRow> CheckRows(RowChecker& checker, const CsvText& csv, std::size_t first,
-                                  std::vector<ImportProblem>& problems) {
+                                  std::vector<ImportProblem>& problems, RowsLeftOut& leftOut) {
   std::vector<PlannedRow> rows;
   rows.reserve(csv.records.size() - first);
   for (std::size_t i = first; i < csv.records.size(); ++i) {
     PlannedRow row;
-    if (checker.Check(csv.records[i], row, problems)) rows.push_back(std::move(row));
+    switch (checker.Check(csv.records[i], row, problems)) {
+      case RowFate::Planned: rows.push_back(std::move(row)); break;
+      case RowFate::Refused: break;
+      case RowFate::Skipped: leftOut.skipped.push_back(csv.records[i].line); break;
+      case RowFate::OutsidePeriod:
+        leftOut.outsidePeriod.push_back({csv.records[i].line, checker.OutsideReason()});
+        break;
+    }
   }
   if (!csv.error.empty()) problems.push_back({csv.errorLine, "the file cannot be read from here: " + csv.error});
   return rows;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "modules/import/import_rows.h"
+#include "modules/import/map_rules.h"
 #include "records/single_byte_text.h"
 #include "session/posting_session.h"
 
@@ -20,18 +21,27 @@ struct AccountOutcome {
   std::string reason;
 };
 
+// What became of a row.
+enum class RowFate {
+  Planned,        // checked, and planned into its lines
+  Refused,        // its reasons added to the problems
+  Skipped,        // a skip-if condition of the map left it out
+  OutsidePeriod,  // its date is outside the period, and such rows are left out
+};
+
 class RowChecker {
  public:
   RowChecker(PostingSession& session, const ImportMap& map, const ColumnIndex& columns)
-      : s_(session), map_(map), columns_(columns) {
-    // Rules match without regard to case, for every letter of the code
-    // page ("café" finds "CAFÉ"): texts and descriptions compared in
-    // capitals, as stored.
-    for (const ImportRule& rule : map_.rules) ruleTexts_.push_back(UpperOfStored(rule.text));
-  }
+      : s_(session), map_(map), columns_(columns), rules_(map, columns) {}
 
-  // Checks one row; false with the reasons added to problems.
-  bool Check(const CsvRecord& record, PlannedRow& row, std::vector<ImportProblem>& problems);
+  // Rows dated outside the period are left out (RowFate::OutsidePeriod,
+  // the reason in outside) instead of refused.
+  void LeaveOutOutsidePeriod(bool leave) { leaveOutOutside_ = leave; }
+
+  // Checks one row; Refused with the reasons added to problems.
+  RowFate Check(const CsvRecord& record, PlannedRow& row, std::vector<ImportProblem>& problems);
+  // The reason the last row checked was left out as outside the period.
+  const std::string& OutsideReason() const { return outside_; }
 
   // A bank map's accounts are checked once, before any row: the bank
   // account, every rule's and the default. Problems name the map's lines.
@@ -51,18 +61,27 @@ class RowChecker {
   // line completes it; the other two need the window.
   template <class Refuse>
   void CheckCodedDescription(std::string& description, Refuse& refuse);
-  std::string RuleAccount(const std::string& description) const;
   const AccountOutcome& CheckAccount(const std::string& text);
 
   PostingSession& s_;
   const ImportMap& map_;
   const ColumnIndex& columns_;
-  std::vector<std::string> ruleTexts_;  // the rules' texts in capitals
+  MapRules rules_;
   std::map<std::string, AccountOutcome> accounts_;
+  bool leaveOutOutside_ = false;
+  bool outsideSeen_ = false;
+  std::string outside_;
 };
 
-// Every row from first on checked; the rows that pass, planned.
+// The rows the map or the period left out, by line.
+struct RowsLeftOut {
+  std::vector<int> skipped;                 // by a skip-if condition
+  std::vector<ImportProblem> outsidePeriod;  // with the reason
+};
+
+// Every row from first on checked; the rows that pass, planned. The rows
+// refused add their problems; the rows left out are listed in leftOut.
 std::vector<PlannedRow> CheckRows(RowChecker& checker, const CsvText& csv, std::size_t first,
-                                  std::vector<ImportProblem>& problems);
+                                  std::vector<ImportProblem>& problems, RowsLeftOut& leftOut);
 
 }  // namespace import_steps

@@ -1,4 +1,5 @@
 #include "qt/dialogs/qt_dialogs.h"
+#include "qt/modules/bank_import_dialog.h"
 
 #include "qt/dialogs/client_chooser_dialog.h"
 
@@ -62,6 +63,11 @@ bool QtDialogs::CheckAndRepair(const CheckRepairRequest& request) {
   CheckRepairDialog dialog(request, QApplication::activeWindow());
   dialog.exec();
   return dialog.RepairChosen();
+}
+
+void QtDialogs::ImportBankStatement(BankImport& import) {
+  BankImportDialog dialog(import, QApplication::activeWindow());
+  dialog.exec();
 }
 
 std::string QtSuiteModules::CALCIT(std::int32_t&) {

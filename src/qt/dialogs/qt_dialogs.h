@@ -16,6 +16,7 @@ class QtDialogs : public DialogPorts {
   bool ReconcileBankAccount(const std::string& clientDirectory) override;
   bool CheckAndRepair(const CheckRepairRequest& request) override;
   std::optional<std::string> ChooseClient(const std::string& currentDirectory) override;
+  void ImportBankStatement(BankImport& import) override;
 };
 
 // The suite's modules that are dialogs of the program: the popup

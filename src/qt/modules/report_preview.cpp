@@ -12,12 +12,15 @@
 #include <QPrinter>
 #include <QProgressDialog>
 #include <QToolBar>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <vector>
 
 #include "modules/reports/report_file_name.h"
 #include "records/client_path.h"
+#include "records/directory_names.h"
 
 namespace {
 
@@ -46,14 +49,14 @@ bool EndsWithPdf(const std::string& name) {
 // inode, looking one folder deep: "" when none is. PDFs are the user's
 // output, not the client's files.
 std::string EntryWithIdentity(const std::string& directory, dev_t device, ino_t inode, int depth) {
-  DIR* dir = ::opendir(directory.c_str());
-  if (!dir) return "";
+  const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return "";
+  std::vector<std::string> names;
+  ListDirectoryNames(fd, names);
   std::string found;
-  while (const dirent* entry = ::readdir(dir)) {
-    const std::string name = entry->d_name;
-    if (name == "." || name == "..") continue;
+  for (const std::string& name : names) {
     struct stat st;
-    if (::fstatat(::dirfd(dir), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (::fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
     if (S_ISDIR(st.st_mode)) {
       if (depth > 0) found = EntryWithIdentity(directory + "/" + name, device, inode, depth - 1);
       if (!found.empty()) found = name + "/" + found;
@@ -62,7 +65,7 @@ std::string EntryWithIdentity(const std::string& directory, dev_t device, ino_t 
     }
     if (!found.empty()) break;
   }
-  ::closedir(dir);
+  ::close(fd);
   return found;
 }
 

@@ -24,6 +24,8 @@ constexpr CommandEntry kCommands[] = {
     {C::ShowSynonyms, "&Synonym File", "Display Synonym File", &P::PickSynonym, F::ResumeField},
     {C::ShowCustomers, "C&ustomer File", "Display Customer File", &P::PickCustomer, F::CurrentThenResumeField},
     {C::JournalNotes, "Journal &Notes", "Enter Journal Notes", &P::ShowJournalNotes, F::ResumeFieldThenDate},
+    {C::ImportBankStatement, "&Import Bank Statement...", "Post the lines of a bank statement (a CSV file)",
+     &P::ImportBankStatement, F::DateField},
     {C::PrintJournal, "Print &Journal", "Print Journal", &P::PrintJournal, F::DateField},
     {C::PrintLedger, "Print &Ledger", "Print Detail Ledger", &P::PrintLedger, F::DateField},
     {C::UpdateEmployees, "Update Employees", "Update Employee File", &P::UpdateEmployees, F::DateField},
@@ -76,7 +78,7 @@ constexpr CommandEntry kCommands[] = {
 };
 
 constexpr CommandId kFileMenu[] = {C::OpenClient,   C::Separator,     C::ShowChart,    C::ShowEmployees, C::ShowPayees,       C::ShowSynonyms,
-                                   C::ShowCustomers, C::Separator,    C::JournalNotes,     C::Separator,
+                                   C::ShowCustomers, C::Separator,    C::JournalNotes,     C::ImportBankStatement, C::Separator,
                                    C::PrintJournal, C::PrintLedger,   C::Separator,        C::UpdateEmployees,
                                    C::Separator,    C::Close};
 constexpr CommandId kEditMenu[] = {C::InsertRecord, C::Separator,    C::ReferenceIncrement, C::SignReversal,

@@ -49,6 +49,7 @@ enum class CommandId : int {
   ReconcileBank = 616,
   ClosePeriod = 621,
   CheckAndRepair = 622,
+  ImportBankStatement = 625,
 };
 
 constexpr int IdOf(CommandId command) { return static_cast<int>(command); }

@@ -9,6 +9,7 @@
 #include "ui/effects/file_notices.h"
 #include "ui/commands/help_texts.h"
 #include "ui/dialogs/check_repair.h"
+#include "ui/dialogs/bank_import.h"
 #include "ui/dialogs/selection_lists.h"
 #include "ui/startup.h"
 #include "ui/commands/switches.h"
@@ -345,6 +346,18 @@ void PostingController::CheckAndRepair() {
     return;
   }
   ui_.window.SetFocus(kDateField);
+}
+
+void PostingController::ImportBankStatement() {
+  // The import posts as one change with the window's files closed around
+  // it (BankImport); once it has, the list and totals show the journal as
+  // it now stands, and the entry line starts afresh after the new lines.
+  BankImport import(ui_.session, [this] {
+    ShowStartUpContents(ui_);
+    SetInitialEntryState(ui_);
+  });
+  import.SetAccountChooser([this] { return TrimBlanks(CodeOf(ShowSelectionList(ui_, kChartList, kAccountField))); });
+  ui_.dialogs.ImportBankStatement(import);
 }
 
 void PostingController::ClosePeriod() {

@@ -66,6 +66,9 @@ class PostingController : public WindowEvents {
   void ClosePeriod();
   void ReconcileBankAccount();
   void CheckAndRepair();
+  // File > Import Bank Statement: the dialog, then the window on the
+  // lines it posted.
+  void ImportBankStatement();
   void ShowHelp();
   void ShowDeleteHelp();
   void ShowInsertHelp();

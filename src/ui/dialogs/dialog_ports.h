@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+class BankImport;
+
 // The pick-or-type dialog: a prompt, an OK button and either a drop-down
 // with an edit part (when the first choice is not blank) or a text box.
 struct AskTextRequest {
@@ -83,4 +85,7 @@ class DialogPorts {
   // The client chooser; the client directory chosen, as the argument text
   // names it. Without a dialog: nothing.
   virtual std::optional<std::string> ChooseClient(const std::string& /*currentDirectory*/) { return std::nullopt; }
+  // The bank statement import over its logic; returns when the user closed
+  // it (after a post, or without one). Without a dialog: nothing.
+  virtual void ImportBankStatement(BankImport& /*import*/) {}
 };

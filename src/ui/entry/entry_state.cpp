@@ -6,6 +6,8 @@ void LineDefaults::Follow(const PostingSession& session) const {
   if (seen_ == session.linesTaken) return;
   seen_ = session.linesTaken;
   if (!session.lineTaken) {
+    // A start-up with no line to take: no defaults; the carried journal
+    // code stays as it was.
     fields_ = EntryFields{};
     return;
   }
