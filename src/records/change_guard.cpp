@@ -94,10 +94,10 @@ bool ChangeOpenOn(std::uint64_t device, std::uint64_t inode) {
 }
 
 bool ChangeGuardActive() {
-#ifdef NDEBUG
-  return false;
-#else
+#ifdef JP_CHANGE_GUARD
   return true;
+#else
+  return false;
 #endif
 }
 

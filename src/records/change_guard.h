@@ -20,12 +20,12 @@
 // and are left alone, and so is everything elsewhere (outputs in the working
 // directory, the shared tables, the user's settings).
 //
-// In a build with assertions (Debug, the test build) a miss prints the path
-// and aborts, so a test that reaches one fails where it happened. In a
-// release build the checks are not made and the write goes ahead as it
-// always did: the mends belong in the code, and a refusal in the field
-// would turn a write the old way into a failed operation the user cannot
-// do anything about.
+// Built with JP_CHANGE_GUARD (every build type but Release and MinSizeRel,
+// so the test builds) a miss prints the path and aborts, so a test that
+// reaches one fails where it happened. In a release build the checks are
+// not made and the write goes ahead as it always did: the mends belong in
+// the code, and a refusal in the field would turn a write the old way into
+// a failed operation the user cannot do anything about.
 
 // Counts one more change open on the directory with this identity.
 void NoteChangeOpen(std::uint64_t device, std::uint64_t inode);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "support/book_files.h"
+#include "records/change_guard.h"
 #include "records/change_recovery.h"
 #include "records/file_system.h"
 #include "records/file_transaction.h"
@@ -187,7 +188,7 @@ TEST(FileTransaction, NestedScopesJoinTheOuterOne) {
 }
 
 // Only files bound to the change take part in it: an unbound one would
-// write the disk while the change is open, which the test build stops
+// write the disk while the change is open, which a build with the guard stops
 // (change_guard.h) naming the file. A binding holds across a close and a
 // reopen and moves with the file, and the change's end unbinds every file,
 // so a write after it goes straight to disk.
@@ -251,7 +252,7 @@ TEST(FileTransaction, OnlyBoundFilesTakePartAndTheEndUnbindsThem) {
     TempDir dir;
     MakeClient();
     RecordFile kept;
-    if (!c.throughTheChange) {
+    if (!c.throughTheChange && ChangeGuardActive()) {
       EXPECT_DEATH(
           {
             FileTransaction transaction(kClient);
@@ -288,6 +289,7 @@ TEST(FileTransaction, OnlyBoundFilesTakePartAndTheEndUnbindsThem) {
 // directory, another client, the lock file) and writes after the change
 // are left alone.
 TEST(ChangeGuard, StopsAWriteThatBypassesTheOpenChangeOnly) {
+  if (!ChangeGuardActive()) GTEST_SKIP() << "built without the guard";
   struct Case {
     const char* what;
     std::function<bool()> write;
