@@ -61,15 +61,16 @@ std::string LinkTarget(const std::string& link) {
 
 std::string PathOfDescriptor(int fd) { return LinkTarget("/proc/self/fd/" + std::to_string(fd)); }
 
-[[noreturn]] void Miss(const std::string& path) {
-  std::fprintf(stderr, "a write outside the change open on its client: %s\n", path.c_str());
+[[noreturn]] void Miss(const std::string& path, const char* what = "a write") {
+  std::fprintf(stderr, "%s outside the change open on its client: %s\n", what, path.c_str());
   std::fflush(stderr);
   std::abort();
 }
 
-void CheckFileIn(const std::string& directory, const std::string& name, const std::string& shown) {
+void CheckFileIn(const std::string& directory, const std::string& name, const std::string& shown,
+                 const char* what = "a write") {
   if (JournalsOwn(name)) return;
-  if (InsideOpenChange(directory)) Miss(shown);
+  if (InsideOpenChange(directory)) Miss(shown, what);
 }
 
 }  // namespace
@@ -126,5 +127,12 @@ void CheckWriteOutsideChangeAt(int directoryFd, const std::string& name) {
   const int saved = errno;
   const std::string directory = directoryFd == AT_FDCWD ? std::string(".") : PathOfDescriptor(directoryFd);
   if (!directory.empty()) CheckFileIn(directory, BaseName(name), directory + "/" + name);
+  errno = saved;
+}
+
+void CheckOpenOutsideChange(const std::string& path) {
+  if (!ChangeGuardActive() || openCount.load() == 0) return;
+  const int saved = errno;
+  CheckFileIn(DirectoryOf(path), BaseName(path), path, "a file opened");
   errno = saved;
 }

@@ -13,8 +13,8 @@
 // it is spelled) from its start until its Commit begins or it is abandoned;
 // from then on the transaction itself writes. The file layer's writes
 // (FileSystem::PWrite, Truncate, Unlink, Rename and their ...At forms, an
-// open with O_TRUNC), and a RecordFile that is not bound when it makes a
-// missing file, ask CheckWriteOutsideChange first. A file directly in a
+// open with O_TRUNC) ask CheckWriteOutsideChange first, and a RecordFile
+// opened without being bound asks CheckOpenOutsideChange. A file directly in a
 // marked directory, or in one of its subdirectories (the archives), is a
 // client file; the client lock file and the undo file are the journal's own
 // and are left alone, and so is everything elsewhere (outputs in the working
@@ -43,3 +43,7 @@ bool ChangeGuardActive();
 void CheckWriteOutsideChange(int fd);
 void CheckWriteOutsideChange(const std::string& path);
 void CheckWriteOutsideChangeAt(int directoryFd, const std::string& name);
+// The same for a RecordFile opened without the change while one is open
+// on its client: it would read the disk, not what the change has written,
+// and write past it.
+void CheckOpenOutsideChange(const std::string& path);

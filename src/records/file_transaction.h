@@ -91,8 +91,8 @@
 // unbound or destroyed. A RecordFile that is not bound reads and writes the
 // disk even while a change is open, so every file a change reads or writes
 // inside the client directory must be bound to it: an unbound one would
-// read stale bytes and write past the undo file. (The test build catches
-// such a write: change_guard.h.) (Files outside it, the
+// read stale bytes and write past the undo file. (A build with the change
+// guard stops such a file at its open or its write: change_guard.h.) (Files outside it, the
 // shared withholding tables, are only read; a bound write there fails the
 // change.) To add a change: take the FileTransaction& that MakeChange hands
 // you and open each file with it, file.Open(change, path, ...), or hand it

@@ -155,13 +155,12 @@ bool RecordFile::Open(std::string_view suitePath, std::size_t recordSize, ShareM
   // name is matched against the directory and then created. A symbolic
   // link is never followed, so nothing outside the client directory can be
   // read, written or created through one planted there.
+  if (!transaction) CheckOpenOutsideChange(path_);
   int fd = fs.Open(path_, O_RDWR | kDataFileOpenFlags, 0);
   bool existed = true;
   if (fd < 0 && errno == ENOENT) {
     path_ = ResolveSuitePath(suitePath);
     existed = !transaction || ::lstat(path_.c_str(), &st) == 0;
-    // Made outside the change, the new file would stay when the change fails.
-    if (!transaction) CheckWriteOutsideChange(path_);
     fd = fs.Open(path_, O_RDWR | O_CREAT | kDataFileOpenFlags, 0666);
   }
   bool readOnly = false;

@@ -258,7 +258,7 @@ TEST(FileTransaction, OnlyBoundFilesTakePartAndTheEndUnbindsThem) {
             FileTransaction transaction(kClient);
             c.write(transaction, kept);
           },
-          "a write outside the change open on its client: .*/CL/GLTRAN.CTL");
+          "outside the change open on its client: .*CL/GLTRAN.CTL");
       EXPECT_EQ(FileBytes("CL/GLTRAN.CTL"), Filled(39, 'c'));
       ASSERT_TRUE(kept.Open("CL\\GLTRAN.CTL", 39, ShareMode::AllowRead));
       ASSERT_TRUE(kept.Write(1, Filled(39, 'L')));
@@ -270,9 +270,11 @@ TEST(FileTransaction, OnlyBoundFilesTakePartAndTheEndUnbindsThem) {
       c.write(transaction, kept);
       EXPECT_EQ(kept.Transaction() != nullptr, c.throughTheChange);
       EXPECT_EQ(FileBytes("CL/GLTRAN.CTL"), Filled(39, c.throughTheChange ? 'c' : 'K'));
-      RecordFile reader;  // unbound: sees the disk
-      ASSERT_TRUE(reader.Open("CL\\GLTRAN.CTL", 39, ShareMode::AllowRead));
-      EXPECT_EQ(reader.Read(1), Filled(39, c.throughTheChange ? 'c' : 'K'));
+      if (!ChangeGuardActive()) {
+        RecordFile reader;  // unbound: sees the disk
+        ASSERT_TRUE(reader.Open("CL\\GLTRAN.CTL", 39, ShareMode::AllowRead));
+        EXPECT_EQ(reader.Read(1), Filled(39, c.throughTheChange ? 'c' : 'K'));
+      }
       ASSERT_TRUE(transaction.Commit()) << transaction.Failure().Describe();
     }
     EXPECT_EQ(FileBytes("CL/GLTRAN.CTL"), Filled(39, 'K'));
@@ -283,7 +285,8 @@ TEST(FileTransaction, OnlyBoundFilesTakePartAndTheEndUnbindsThem) {
 }
 
 // While a change is open on a client, a write to that client's files that
-// bypasses it stops the test build, naming the file, however the client is
+// bypasses it, or a record file opened without it, stops a build with the
+// guard, naming the file, however the client is
 // spelled and whichever door of the file layer the write takes; files that
 // are not the client's books (outputs and shared tables in the working
 // directory, another client, the lock file) and writes after the change
@@ -294,6 +297,7 @@ TEST(ChangeGuard, StopsAWriteThatBypassesTheOpenChangeOnly) {
     const char* what;
     std::function<bool()> write;
     const char* stopped;  // the file named when the write is stopped, or nullptr
+    bool opened = false;  // stopped at the open of a record file
   };
   auto writeAt = [](const std::string& path) {
     FileSystem& fs = CurrentFileSystem();
@@ -316,8 +320,11 @@ TEST(ChangeGuard, StopsAWriteThatBypassesTheOpenChangeOnly) {
       {"a client file taken away", [] { return CurrentFileSystem().Unlink("CL/GLCOA") == 0; }, "CL/GLCOA"},
       {"a cut of a client file",
        [] {
-         RecordFile file;
-         return file.Open("CL\\GLTRAN", 54, ShareMode::AllowRead) && file.CutToRecords(1);
+         FileSystem& fs = CurrentFileSystem();
+         const int fd = fs.Open("CL/GLTRAN", O_RDWR, 0);
+         const bool cut = fd >= 0 && fs.Truncate(fd, 54) == 0;
+         if (fd >= 0) fs.Close(fd);
+         return cut;
        },
        "/CL/GLTRAN"},
       {"a record file made in the client outside the change",
@@ -325,7 +332,13 @@ TEST(ChangeGuard, StopsAWriteThatBypassesTheOpenChangeOnly) {
          RecordFile file;
          return file.Open("CL\\BANKREC", 1, ShareMode::AllowRead);
        },
-       "CL/BANKREC"},
+       "CL/BANKREC", true},
+      {"a record file read outside the change",
+       [] {
+         RecordFile file;
+         return file.Open("CL\\GLCOA", 213, ShareMode::AllowRead) && file.Read(1) == Filled(213, 'g');
+       },
+       "CL/GLCOA", true},
       {"an output in the working directory", [&] { return writeAt("REPORT.CSV"); }, nullptr},
       {"a shared table",
        [] {
@@ -351,7 +364,8 @@ TEST(ChangeGuard, StopsAWriteThatBypassesTheOpenChangeOnly) {
             FileTransaction transaction(kClient);
             c.write();
           },
-          std::string("a write outside the change open on its client: .*") + c.stopped);
+          std::string(c.opened ? "a file opened" : "a write") + " outside the change open on its client: .*" +
+              c.stopped);
       EXPECT_EQ(Books(), before);
       FileTransaction after(kClient);
       ASSERT_TRUE(after.Commit());
