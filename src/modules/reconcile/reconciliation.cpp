@@ -6,6 +6,7 @@
 
 #include "ledger/account_kind.h"
 #include "ledger/chart.h"
+#include "modules/import/line_import.h"
 #include "modules/reports/report_render.h"
 #include "modules/reports/reports.h"
 #include "records/file_transaction.h"
@@ -173,33 +174,12 @@ std::vector<BankAccountChoice> BankAccountChoices(const ClientBooks& books) {
 }
 
 std::optional<MoneyCents> ParseAmount(const std::string& input) {
-  std::string text = TrimBlanks(input);
-  bool negative = false;
-  if (!text.empty() && (text[0] == '-' || text[0] == '+')) {
-    negative = text[0] == '-';
-    text.erase(0, 1);
-  }
-  MoneyCents whole = 0, cents = 0;
-  int decimals = -1, digits = 0;
-  for (char c : text) {
-    if (c == ',' && decimals < 0) continue;
-    if (c == '.' && decimals < 0) {
-      decimals = 0;
-      continue;
-    }
-    if (c < '0' || c > '9' || decimals >= 2 || ++digits > 12) return std::nullopt;
-    if (decimals < 0) {
-      whole = whole * 10 + (c - '0');
-    } else {
-      cents = cents * 10 + (c - '0');
-      ++decimals;
-    }
-  }
-  if (digits == 0) return std::nullopt;
-  if (decimals == 1) cents *= 10;
-  const MoneyCents value = whole * 100 + cents;
-  if (!InMoneyRange(value)) return std::nullopt;
-  return negative ? -value : value;
+  // Read as a bank statement's figures are: commas only between groups of
+  // three digits, at most two decimals, within the money range.
+  MoneyCents cents = 0;
+  std::string reason;
+  if (!ReadImportAmount(TrimBlanks(input), '.', cents, reason)) return std::nullopt;
+  return cents;
 }
 
 bool OpenReconciliation(const ClientBooks& books, const BankState& state, const ReconciliationStart& start,
