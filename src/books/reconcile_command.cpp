@@ -70,13 +70,17 @@ void PrintReconciliation(std::ostream& out, const Reconciliation& r) {
 }
 
 int RunReconcileCommand(const std::vector<std::string>& given, std::ostream& out, std::ostream& err) {
-  // "-12" and "-C3" take a mark off; no option reads like them.
+  // "-12" and "-C3" take a mark off; no option reads like them. The value
+  // of --balance is an amount, and its minus sign the amount's.
   std::vector<std::string> args = given;
-  for (std::string& a : args)
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    std::string& a = args[i];
+    if (i > 0 && args[i - 1] == "--balance") continue;
     if (a.size() > 1 && a[0] == '-' &&
         (std::isdigit(static_cast<unsigned char>(a[1])) ||
          (a[1] == 'C' && a.size() > 2 && std::isdigit(static_cast<unsigned char>(a[2])))))
       a[0] = '~';
+  }
   CommandLine line = ParseCommandLine(args, {{"--statement-date"},
                                              {"--balance"},
                                              {"--match"},

@@ -111,6 +111,20 @@ TEST_F(BooksReconcile, ALineAFinishedStatementClearedIsDeletedOnlyWithForce) {
   EXPECT_EQ(report.out.find("Office rent"), std::string::npos) << report.out;
 }
 
+// An overdrawn account's statement ends below zero: the balance's minus
+// sign is the amount's, however the option is written, and no mark is
+// taken off by it.
+TEST_F(BooksReconcile, ANegativeStatementBalanceIsTheBalance) {
+  for (const std::vector<std::string>& balance :
+       {std::vector<std::string>{"--balance", "-100.00"}, std::vector<std::string>{"--balance=-100.00"}}) {
+    std::vector<std::string> args = {"reconcile", "ACME", "1010", "--statement-date", "011027"};
+    args.insert(args.end(), balance.begin(), balance.end());
+    BooksRun run = Books(args);
+    ASSERT_EQ(run.code, kBooksOk) << balance[0] << "\n" << run.err;
+    EXPECT_NE(run.out.find("Statement balance           -100.00"), std::string::npos) << run.out;
+  }
+}
+
 TEST_F(BooksReconcile, BadCommandLinesAreUsageErrors) {
   struct Case {
     std::vector<std::string> args;
@@ -119,6 +133,7 @@ TEST_F(BooksReconcile, BadCommandLinesAreUsageErrors) {
   for (const Case& c : {Case{{"reconcile", "ACME"}, "give a client directory and an account"},
                         Case{{"reconcile", "ACME", "1010", "7"}, "unexpected '7'"},
                         Case{{"reconcile", "ACME", "1010", "--balance", "12.345"}, "the balance '12.345' is not an amount"},
+                        Case{{"reconcile", "ACME", "1010", "--balance", "12,34"}, "the balance '12,34' is not an amount"},
                         Case{{"reconcile", "ACME", "1010", "--match", "x.csv"}, "give --match and --map together"},
                         Case{{"report", "reconciliation", "ACME"}, "give reconciliation, a client directory and an account"}}) {
     BooksRun run = Books(c.args);
