@@ -21,6 +21,7 @@ constexpr const char* kCommand = "reconcile";
 void PrintUsage(std::ostream& out) {
   out << "Usage: journal-books reconcile DIR ACCOUNT [--statement-date MMDDYY] [--balance AMOUNT]\n"
          "                              [--match FILE --map MAP] [--clear REC...] [--finish]\n"
+         "       journal-books reconcile DIR ACCOUNT --discard\n"
          "\n"
          "Reconciles bank account ACCOUNT of client DIR against the bank's statement\n"
          "and lists every line not cleared yet, up to the statement date, with its\n"
@@ -34,6 +35,9 @@ void PrintUsage(std::ostream& out) {
          "                           C1, C2, ... for the lines carried from earlier periods;\n"
          "                           -REC takes a mark off\n"
          "  --finish                 finishes the statement (only at a difference of 0.00)\n"
+         "  --discard                drops the statement begun and its marks; the\n"
+         "                           finished statements stay (a period is reopened\n"
+         "                           only while nothing of the new one is begun)\n"
          "\n"
          "The marks are kept for the next time. The first statement of an account\n"
          "starts from its balance forward at the start of the period, taken as\n"
@@ -86,13 +90,29 @@ int RunReconcileCommand(const std::vector<std::string>& given, std::ostream& out
                                              {"--match"},
                                              {"--map"},
                                              {"--clear"},
-                                             {"--finish", false}});
+                                             {"--finish", false},
+                                             {"--discard", false}});
   if (line.help) {
     PrintUsage(out);
     return kBooksOk;
   }
   if (!line.error.empty()) return UsageError(err, kCommand, line.error);
   if (line.positionals.size() < 2) return UsageError(err, kCommand, "give a client directory and an account.");
+  if (line.Has("--discard")) {
+    if (line.positionals.size() > 2 || line.values.size() > 1)
+      return UsageError(err, kCommand, "--discard takes only a client directory and an account.");
+    const std::string& client = line.positionals[0];
+    ClientLock lock;
+    if (!HoldClient(lock, client, ClientUse::Change, kCommand, err)) return kBooksFailed;
+    const ChangeResult result = DiscardReconciliation(ClientAccess::LockHeldByCaller(client), line.positionals[1]);
+    lock.Release();
+    if (!result.Made()) {
+      CommandMessage(err, kCommand) << Utf8OfStored(result.Message()) << '\n';
+      return kBooksFailed;
+    }
+    out << "The statement begun for account " << line.positionals[1] << " and its marks are discarded.\n";
+    return out ? kBooksOk : kBooksFailed;
+  }
   std::vector<std::string> clear;
   if (line.Has("--clear")) {
     clear.push_back(line.Value("--clear"));

@@ -7,6 +7,7 @@
 #include "books/books_command.h"
 #include "run_books.h"
 #include "support/file_contents.h"
+#include "support/journal_files.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -125,6 +126,37 @@ TEST_F(BooksReconcile, ANegativeStatementBalanceIsTheBalance) {
   }
 }
 
+// A statement begun in the new period (its marks kept for later) is a
+// change the reopen would lose, so the reopen waits; discarding it gives
+// back the state the close wrote, and the reopen puts January's back
+// byte for byte.
+TEST_F(BooksReconcile, AStatementBegunAfterACloseIsDiscardedAndThePeriodReopens) {
+  ASSERT_EQ(Books({"reconcile", "ACME", "1010", "--statement-date", "012527", "--balance", "654.90", "--clear", "2",
+                   "4", "6", "--finish"})
+                .code,
+            kBooksOk);
+  const std::vector<std::uint8_t> january = FileBytes("ACME/BANKREC");
+  BooksRun closed = Books({"close", "ACME"});
+  ASSERT_EQ(closed.code, kBooksOk) << closed.err;
+  const std::vector<std::uint8_t> february = FileBytes("ACME/BANKREC");
+  ASSERT_EQ(Books({"reconcile", "ACME", "1010", "--statement-date", "022527", "--balance", "0", "--clear", "C1"}).code,
+            kBooksOk);
+  EXPECT_EQ(Books({"reopen", "ACME"}).code, kBooksFailed);
+
+  BooksRun discarded = Books({"reconcile", "ACME", "1010", "--discard"});
+  ASSERT_EQ(discarded.code, kBooksOk) << discarded.err;
+  EXPECT_EQ(discarded.out, "The statement begun for account 1010 and its marks are discarded.\n");
+  EXPECT_EQ(FileBytes("ACME/BANKREC"), february);
+  BooksRun again = Books({"reconcile", "ACME", "1010", "--discard"});
+  EXPECT_EQ(again.code, kBooksFailed);
+  EXPECT_NE(again.err.find("No statement of account 1010 is begun, so there is none to discard"), std::string::npos)
+      << again.err;
+  BooksRun reopened = Books({"reopen", "ACME"});
+  ASSERT_EQ(reopened.code, kBooksOk) << reopened.err;
+  EXPECT_EQ(FileBytes("ACME/BANKREC"), january);
+  EXPECT_EQ(Books({"check", "ACME"}).code, kBooksOk);
+}
+
 TEST_F(BooksReconcile, BadCommandLinesAreUsageErrors) {
   struct Case {
     std::vector<std::string> args;
@@ -134,6 +166,7 @@ TEST_F(BooksReconcile, BadCommandLinesAreUsageErrors) {
                         Case{{"reconcile", "ACME", "1010", "7"}, "unexpected '7'"},
                         Case{{"reconcile", "ACME", "1010", "--balance", "12.345"}, "the balance '12.345' is not an amount"},
                         Case{{"reconcile", "ACME", "1010", "--balance", "12,34"}, "the balance '12,34' is not an amount"},
+                        Case{{"reconcile", "ACME", "1010", "--discard", "--finish"}, "--discard takes only a client directory and an account"},
                         Case{{"reconcile", "ACME", "1010", "--match", "x.csv"}, "give --match and --map together"},
                         Case{{"report", "reconciliation", "ACME"}, "give reconciliation, a client directory and an account"}}) {
     BooksRun run = Books(c.args);

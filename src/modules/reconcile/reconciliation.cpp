@@ -173,6 +173,30 @@ std::vector<BankAccountChoice> BankAccountChoices(const ClientBooks& books) {
   return out;
 }
 
+ChangeResult DiscardReconciliation(const ClientAccess& access, const std::string& account) {
+  if (!access.Ready()) return ChangeResult::Refuse(access.Refusal());
+  const std::string& client = access.Directory();
+  return MakeChange(access, [&](FileTransaction& transaction) {
+    BankState state;
+    std::string error;
+    const bankrec::StateRead read = bankrec::ReadBankState(client, state, error, &transaction);
+    if (read == bankrec::StateRead::Damaged)
+      return ChangeResult::Refuse("The reconciliation state BANKREC cannot be read: " + error + ". Nothing was changed.");
+    if (read > bankrec::StateRead::Missing) return ChangeResult::NotMade();
+    AccountState* a = state.Find(bankrec::AccountKey(account));
+    if (!a || !a->inProgress)
+      return ChangeResult::Refuse("No statement of account " + TrimBlanks(account) +
+                                  " is begun, so there is none to discard. Nothing was changed.");
+    a->inProgress.reset();
+    std::erase_if(a->lines, [](const bankrec::ClearedLine& c) { return c.statement.empty(); });
+    for (bankrec::CarriedLine& c : a->carried) c.marked = false;
+    if (a->statements.empty() && a->lines.empty() && a->carried.empty())
+      std::erase_if(state.accounts, [&](const AccountState& x) { return &x == a; });
+    if (!bankrec::WriteBankState(&transaction, client, state)) return ChangeResult::NotMade();
+    return ChangeResult{};
+  });
+}
+
 std::optional<MoneyCents> ParseAmount(const std::string& input) {
   // Read as a bank statement's figures are: commas only between groups of
   // three digits, at most two decimals, within the money range.
