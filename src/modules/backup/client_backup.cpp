@@ -14,9 +14,9 @@
 
 #include "modules/client/client_creation.h"
 #include "modules/close/period_archive.h"
+#include "records/client_lock_file.h"
 #include "records/client_path.h"
 #include "records/command_file.h"
-#include "records/client_lock_file.h"
 #include "records/file_system.h"
 #include "records/undo_file.h"
 
