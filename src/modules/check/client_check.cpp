@@ -53,7 +53,7 @@ const StoredFile& Checker::File(const std::string& name) {
   const StoredFile& file =
       files_.emplace(name, ReadStored(dir_, present_, name, shared ? ShareMode::AllowRead : ShareMode::Exclusive, change_))
           .first->second;
-  if (file.unreadable) Find(name, "the file could not be read; the checks take it as empty.");
+  if (file.unreadable) Find(ShownFileName(name), "the file could not be read; the checks take it as empty.");
   return file;
 }
 
