@@ -69,6 +69,13 @@ DamageNotes& Damage() {
 
 void SuspendSharingLocks(bool suspend) { g_sharingSuspended += suspend ? 1 : (g_sharingSuspended > 0 ? -1 : 0); }
 
+namespace {
+int g_creationSuspended = 0;
+}
+
+FileCreationSuspended::FileCreationSuspended() { ++g_creationSuspended; }
+FileCreationSuspended::~FileCreationSuspended() { --g_creationSuspended; }
+
 std::vector<FileNotice> TakeFileNotices() { return std::exchange(Damage().pending, {}); }
 
 void NoteFileNotice(const std::string& path, int error) {
@@ -93,6 +100,7 @@ RecordFile& RecordFile::operator=(RecordFile&& other) noexcept {
     transaction_ = std::exchange(other.transaction_, nullptr);
     if (transaction_) transaction_->ReplaceBound(&other, this);
     fd_ = std::exchange(other.fd_, -1);
+    absent_ = std::exchange(other.absent_, false);
     readOnly_ = other.readOnly_;
     readOnlyReason_ = other.readOnlyReason_;
     openError_ = other.openError_;
@@ -161,7 +169,17 @@ bool RecordFile::Open(std::string_view suitePath, std::size_t recordSize, ShareM
   if (fd < 0 && errno == ENOENT) {
     path_ = ResolveSuitePath(suitePath);
     existed = !transaction || ::lstat(path_.c_str(), &st) == 0;
-    fd = fs.Open(path_, O_RDWR | O_CREAT | kDataFileOpenFlags, 0666);
+    const bool create = transaction || g_creationSuspended == 0;
+    fd = fs.Open(path_, O_RDWR | (create ? O_CREAT : 0) | kDataFileOpenFlags, create ? 0666 : 0);
+    if (fd < 0 && errno == ENOENT && !create) {
+      // Nothing to read: the file counts as empty, and none is made.
+      absent_ = true;
+      readOnly_ = true;
+      readOnlyReason_ = ENOENT;
+      failed_ = false;
+      openError_ = 0;
+      return true;
+    }
   }
   bool readOnly = false;
   // Why read-write access was refused: what a later write reports.
@@ -221,6 +239,7 @@ bool RecordFile::Open(std::string_view suitePath, std::size_t recordSize, ShareM
 }
 
 void RecordFile::Close() {
+  absent_ = false;
   if (fd_ < 0) return;
   FileSystem& fs = CurrentFileSystem();
   int fd = std::exchange(fd_, -1);
@@ -266,6 +285,11 @@ std::int64_t RecordFile::UsableRecordCount(std::int64_t limit) {
 }
 
 bool RecordFile::ReadAt(std::int64_t offset, std::uint8_t* out, std::size_t length) {
+  if (absent_ && offset >= 0) {
+    std::memset(out, 0, length);  // all of it lies past the end
+    failed_ = false;
+    return true;
+  }
   if (fd_ < 0 || offset < 0) {
     std::memset(out, 0, length);
     failed_ = true;

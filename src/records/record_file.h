@@ -19,6 +19,18 @@ enum class ShareMode {
 // that it can read files a posting session holds open.
 void SuspendSharingLocks(bool suspend);
 
+// While one of these lives (they nest), an open outside a change creates
+// nothing: a file missing under its name is taken as an empty one (zero
+// records, read-only) and the directory is left as it was. For the commands
+// that only read a client, which must never make a file there.
+class FileCreationSuspended {
+ public:
+  FileCreationSuspended();
+  ~FileCreationSuspended();
+  FileCreationSuspended(const FileCreationSuspended&) = delete;
+  FileCreationSuspended& operator=(const FileCreationSuspended&) = delete;
+};
+
 // The most records a file of the suite holds: record numbers in the index
 // files and the count in the journal's control record are 16-bit signed.
 inline constexpr std::int64_t kMaxRecordsInFile = 32767;
@@ -65,7 +77,10 @@ class RecordFile {
             bool readOnlyFallback = false);
   void Close();
 
-  bool IsOpen() const { return fd_ >= 0; }
+  bool IsOpen() const { return fd_ >= 0 || absent_; }
+  // Opened while file creation was suspended with nothing under the name:
+  // it reads as an empty file and takes no write.
+  bool IsAbsent() const { return absent_; }
   // Why the last Open failed (an errno value or a code of file_system.h:
   // kFileInUse, kNotRegularFile), 0 after one that succeeded.
   int OpenError() const { return openError_; }
@@ -113,6 +128,7 @@ class RecordFile {
   bool WriteAt(std::int64_t offset, const std::uint8_t* data, std::size_t length);
 
   int fd_ = -1;
+  bool absent_ = false;  // open, but missing on disk (see FileCreationSuspended)
   bool readOnly_ = false;
   int readOnlyReason_ = 0;  // errno of the refused read-write open
   int openError_ = 0;
