@@ -70,8 +70,11 @@ int RunBooks(const std::vector<std::string>& args, std::ostream& out, std::ostre
     if (c.name != first) continue;
     // The commands that only read make no file in a client: one missing
     // there reads as empty.
+    const bool listExport = (first == "chart" || first == "synonyms" || first == "customers" || first == "payees" ||
+                             first == "employees") &&
+                            args.size() > 1 && args[1] == "export";
     const bool reading = first == "report" || first == "export" || first == "check" || first == "clients" ||
-                         first == "backup";
+                         first == "backup" || listExport;
     std::optional<FileCreationSuspended> noCreation;
     if (reading) noCreation.emplace();
     return c.run(std::vector<std::string>(args.begin() + 1, args.end()), out, err);

@@ -64,6 +64,11 @@ TEST(ReadingCommands, MakeNoFileInAFolderThatLacksThem) {
       {{"export", "@", "--format", "csv"}, {0, 0, 0}},
       {{"check", "@"}, {0, 1, 1}},
       {{"clients", "."}, {0, 0, 0}},
+      {{"chart", "export", "@"}, {0, 0, 0}},
+      {{"synonyms", "export", "@"}, {0, 0, 0}},
+      {{"customers", "export", "@"}, {0, 0, 0}},
+      {{"payees", "export", "@"}, {0, 0, 0}},
+      {{"employees", "export", "@"}, {0, 0, 0}},
       {{"backup", "@", "--output", "../out.tar.zst"}, {1, 0, 0}},
   };
   for (std::size_t f = 0; f < folders.size(); ++f) {
