@@ -36,7 +36,8 @@ class FileCreationSuspended {
 inline constexpr std::int64_t kMaxRecordsInFile = 32767;
 
 // A random-access file of fixed-size records numbered from 1 with no header:
-// record n starts at byte (n - 1) * size. Every open is open-or-create.
+// record n starts at byte (n - 1) * size. Every open is open-or-create,
+// except outside a change while FileCreationSuspended lives.
 // Reading past the end gives zeros; a failed operation has no effect and is
 // remembered in LastFailed(). While the file is bound to a FileTransaction
 // (Bind, or the Open that takes one), writes are kept by the transaction and
