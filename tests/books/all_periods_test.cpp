@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <map>
+#include <set>
 
 #include "books/books_command.h"
 #include "ledger/coa_record.h"
@@ -186,6 +187,42 @@ TEST_F(AllPeriods, EveryReportOverAnArchiveHeadsWithItsPeriodEnd) {
   // The archive is only read.
   EXPECT_EQ(Books({"report", "journal", kClient, "--period", "013127"}).out.find("Cash sale"),
             Books({"report", "journal", std::string(kClient) + "/PERIOD-013127"}).out.find("Cash sale"));
+}
+
+// The names in each of the client's archives.
+std::map<std::string, std::set<std::string>> ArchiveFiles() {
+  std::map<std::string, std::set<std::string>> files;
+  for (const auto& archive : std::filesystem::directory_iterator(kClient)) {
+    if (!archive.is_directory()) continue;
+    std::set<std::string>& names = files[archive.path().filename().string()];
+    for (const auto& file : std::filesystem::directory_iterator(archive.path())) names.insert(file.path().filename().string());
+  }
+  return files;
+}
+
+TEST_F(AllPeriods, ReadingTheArchivesCreatesNoFileInThem) {
+  // An archive that lost its chart, as a damaged copy may have: a reader
+  // finds it missing and leaves it missing. The archives keep no customers,
+  // payees or invoices, and get none from reading them either.
+  std::filesystem::remove(std::filesystem::path(kClient) / "PERIOD-013127" / "GLCOA");
+  const auto before = ArchiveFiles();
+  ASSERT_EQ(before.size(), 3u);
+  const std::vector<std::vector<std::string>> commands = {
+      {"report", "journal", kClient, "--period", "103126"},
+      {"report", "ledger", kClient, "--period", "103126"},
+      {"report", "trial-balance", kClient, "--period", "013127"},
+      {"report", "open-invoices", kClient, "--period", "123126"},
+      {"report", "payroll", kClient, "--period", "103126"},
+      {"report", "ytd-ledger", kClient, "--period", "013127"},
+      {"report", "balance-sheet", kClient, "--period", "013127", "--columns", "period,last-year"},
+      {"report", "income-statement", kClient, "--columns", "period,ytd,last-year"},
+      {"export", kClient, "--format", "ledger", "--all-periods", "--output", "all.ledger"},
+      {"export", kClient, "--format", "csv", "--all-periods", "--output", "all.csv"},
+  };
+  for (const std::vector<std::string>& command : commands) {
+    Books(command);
+    EXPECT_EQ(ArchiveFiles(), before) << command[0] << " " << command[1];
+  }
 }
 
 // One row of the year-to-date ledger's CSV: the account it belongs to

@@ -11,6 +11,7 @@
 
 #include "records/client_path.h"
 #include "records/file_system.h"
+#include "records/record_file.h"
 #include "store/start_up.h"
 
 namespace {
@@ -199,6 +200,11 @@ bool LoadPeriodBooks(const BookPeriod& period, ClientBooks& books, std::string& 
               " is no longer a directory of the client";
       return false;
     }
+    // A closed period is only read: a file its archive lacks stays missing
+    // (and reads as empty, or refuses where it is needed) instead of being
+    // created in the archive.
+    ExistingFilesOnly existingOnly;
+    return LoadClientBooks(period.directory, books, error, parts);
   }
   return LoadClientBooks(period.directory, books, error, parts);
 }
