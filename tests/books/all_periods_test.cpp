@@ -297,6 +297,10 @@ TEST_F(AllPeriods, TheYearToDateLedgerRunsAcrossTheMonths) {
         {"", "", "Year-to-date ending balance", "", "-1350.00"}}},
   };
   for (const Case& c : cases) EXPECT_EQ(YearToDateRows(c.period, c.account), c.rows) << c.period << " " << c.account;
+  // The text form prints the step over the missing period whole.
+  BooksRun text = Books({"report", "ytd-ledger", kClient, "--period", "123126", "--text"});
+  EXPECT_NE(text.out.find("Balance forward over periods not kept        -250.00         950.00\n"), std::string::npos)
+      << text.out;
 }
 
 TEST_F(AllPeriods, TheExportOfAllPeriodsGivesEachPeriodsTrialBalance) {

@@ -104,6 +104,10 @@ TEST(FinancialStatements, BooksOutOfBalanceSayBy) {
   EXPECT_EQ(r.rows.back().style, RowStyle::Note);
   EXPECT_EQ(Rows(r).back(), "Assets do not equal liabilities and equity; difference|12.34");
   EXPECT_EQ(Rows(r)[r.rows.size() - 2], "Total Liabilities and Equity|500.00");
+  // The text form prints the note whole, not cut at the width of the
+  // chart's descriptions.
+  EXPECT_EQ(ReportTextLine(r, r.rows.back()),
+            "        Assets do not equal liabilities and equity; difference            12.34");
 }
 
 // Each account holds at most the largest amount, but a total of several may

@@ -386,6 +386,7 @@ class StatementBuilder {
         if (figures_[i].available && figures_[i].type == FigureColumn::Type::Figure)
           row.cells[i + 2] = ReportCell::Money(difference.shown[figures_[i].measure]);
     }
+    FitColumnToTexts(report_, 1);
     return std::move(report_);
   }
 
@@ -401,6 +402,7 @@ class StatementBuilder {
     }
     AddFigures(RowStyle::Total, "", "Net Income", NetIncome());
     report_.chart = MonthlyChart();
+    FitColumnToTexts(report_, 1);
     return std::move(report_);
   }
 
