@@ -164,6 +164,17 @@ TEST_F(AllPeriods, APeriodNotKeptNamesThoseThatAre) {
   }
 }
 
+TEST_F(AllPeriods, AnEmptyPeriodIsAWrongCommandLineNotTheCurrentPeriod) {
+  for (const char* report : {"journal", "ytd-ledger", "balance-sheet", "income-statement"}) {
+    BooksRun run = Books({"report", report, kClient, "--period", ""});
+    EXPECT_EQ(run.code, kBooksUsage) << report;
+    EXPECT_EQ(run.out, "") << report;
+    EXPECT_EQ(run.err.substr(0, run.err.find('\n')),
+              "journal-books report: give --period as MMDDYY, the end of a kept period (033124).")
+        << report;
+  }
+}
+
 TEST_F(AllPeriods, EveryReportOverAnArchiveHeadsWithItsPeriodEnd) {
   struct Case {
     const char* report;
