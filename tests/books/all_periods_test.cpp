@@ -236,6 +236,28 @@ TEST_F(AllPeriods, ReadingTheArchivesCreatesNoFileInThem) {
   }
 }
 
+TEST_F(AllPeriods, AnArchiveWhoseChartIsCutShortIsRefusedNotReadAsZeros) {
+  // December's chart loses all but part of its first record.
+  std::filesystem::resize_file(std::filesystem::path(kClient) / "PERIOD-123126" / "GLCOA", 100);
+  const std::vector<std::vector<std::string>> commands = {
+      {"report", "trial-balance", kClient, "--period", "123126"},
+      {"report", "balance-sheet", kClient, "--period", "123126"},
+      {"report", "income-statement", kClient, "--period", "123126", "--csv", "-"},
+      {"report", "ytd-ledger", kClient, "--period", "123126"},
+      {"export", kClient, "--format", "ledger", "--all-periods"},
+      {"export", kClient, "--format", "csv", "--all-periods"},
+  };
+  for (const std::vector<std::string>& command : commands) {
+    BooksRun run = Books(command);
+    EXPECT_EQ(run.code, kBooksFailed) << command[0] << " " << command[1];
+    EXPECT_EQ(run.out, "") << command[0] << " " << command[1];
+    EXPECT_NE(run.err.find("the chart of the archive HIST/PERIOD-123126 of the period ending 12/31/26 is damaged: 6 "
+                           "accounts of COA.NDX lie past the end of GLCOA"),
+              std::string::npos)
+        << run.err;
+  }
+}
+
 // One row of the year-to-date ledger's CSV: the account it belongs to
 // (carried from the account's heading), the description, amount, balance.
 struct LedgerRow {

@@ -204,7 +204,17 @@ bool LoadPeriodBooks(const BookPeriod& period, ClientBooks& books, std::string& 
     // (and reads as empty, or refuses where it is needed) instead of being
     // created in the archive.
     ExistingFilesOnly existingOnly;
-    return LoadClientBooks(period.directory, books, error, parts);
+    if (!LoadClientBooks(period.directory, books, error, parts)) return false;
+    // A closed period's chart is never mended: read without the accounts
+    // its index names past the chart's end, it would print their figures
+    // as zeros.
+    if (books.chartEntriesPastEnd > 0) {
+      error = "the chart of the archive " + period.directory + " of the period ending " + ShownDate(period.periodEnd) +
+              " is damaged: " + std::to_string(books.chartEntriesPastEnd) +
+              " accounts of COA.NDX lie past the end of GLCOA (journal-books check " + period.directory + " says more)";
+      return false;
+    }
+    return true;
   }
   return LoadClientBooks(period.directory, books, error, parts);
 }
