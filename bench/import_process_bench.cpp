@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "paired.h"
 #include "support/scratch_directory.h"
 
 namespace {
@@ -149,7 +150,29 @@ void BM_LedgerConvertProcess(benchmark::State& state) {
   state.counters["rows"] = kRows;
 }
 
+// Both processes in turn in each iteration, so that their ratio comes from
+// one load; the client is put back untimed.
+void BM_ImportAgainstLedgerConvert(benchmark::State& state) {
+  Statement& s = TheStatement();
+  if (!s.Ready()) state.SkipWithError("the client could not be made");
+  if (Run(s.Directory(), {"ledger", "--version"}) != 0) state.SkipWithError("ledger is not installed");
+  PairedAfter(
+      state,
+      [&] {
+        s.Restore();
+        return true;
+      },
+      [&] {
+        return Run(s.Directory(), {"ledger", "-f", "accounts.ledger", "convert", "bank.csv", "--account",
+                                   "Assets:Checking", "--input-date-format", "%m/%d/%Y"}) == 0;
+      },
+      [&] { return Run(s.Directory(), {JP_BOOKS_PROGRAM, "import", "BANK", "bank.csv", "--map", "bank.map"}) == 0; },
+      "ledger_ms", "import_ms");
+  state.counters["rows"] = kRows;
+}
+
 }  // namespace
 
 BENCHMARK(BM_ImportProcess)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LedgerConvertProcess)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ImportAgainstLedgerConvert)->Unit(benchmark::kMillisecond)->UseRealTime();

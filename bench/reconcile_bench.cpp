@@ -15,6 +15,7 @@
 #include "ledger/bank_state.h"
 #include "ledger/delete_insert.h"
 #include "modules/reconcile/reconciliation.h"
+#include "paired.h"
 #include "store/journal_store.h"
 #include "store/posted_lines.h"
 #include "support/temp_dir.h"
@@ -149,5 +150,27 @@ BENCHMARK(BM_DeleteLine1With5000Cleared)->Unit(benchmark::kMicrosecond);
 
 void BM_DeleteLine1WithoutState(benchmark::State& state) { DeleteLine1(state, *Get().deleteWithout); }
 BENCHMARK(BM_DeleteLine1WithoutState)->Unit(benchmark::kMicrosecond);
+
+// Both deletes in turn in each iteration, so that their ratio comes from
+// one load; the files are put back and the sessions opened untimed.
+void BM_DeleteLine1WithAgainstWithoutState(benchmark::State& state) {
+  Clients& c = Get();
+  PostingSession with, without;
+  auto reopen = [](PostingSession& s, BankClient& client) {
+    s.CloseAllFiles();
+    client.Restore();
+    s.clientDirectory = client.directory;
+    OpenJournalStore(s);
+    LoadPostedLines(s);
+    return s.lines.size() == 32767;
+  };
+  auto deleted = [](PostingSession& s) { return DeletePostedLine(s, "   1").status == PostStatus::Stored; };
+  PairedAfter(
+      state, [&] { return reopen(without, *c.deleteWithout) && reopen(with, *c.deleteWith); },
+      [&] { return deleted(without); }, [&] { return deleted(with); }, "without_ms", "with_ms");
+  with.CloseAllFiles();
+  without.CloseAllFiles();
+}
+BENCHMARK(BM_DeleteLine1WithAgainstWithoutState)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

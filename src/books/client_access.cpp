@@ -65,6 +65,15 @@ ClientHold HoldClient(ClientLock& lock, const std::string& clientDirectory, Clie
     CommandMessage(err, command) << "the client directory " << clientDirectory << " was not found.\n";
     return {};
   }
+  if (!StandardErrorOutsideClient(clientDirectory, err)) return {false, false, true};
+  // A closed period's archive is kept as the close left it: it is read as
+  // a client, never changed as one; refused before its lock file is made.
+  if (use != ClientUse::Read && use != ClientUse::Check && IsPeriodArchive(clientDirectory)) {
+    CommandMessage(err, command) << clientDirectory
+                                 << " is the archive of a closed period, which is kept as the close left it; "
+                                    "give the client directory that holds it. Nothing was changed.\n";
+    return {};
+  }
   // A file system without locks leaves Unavailable on a directory that
   // exists: the journal store's own sharing rule still keeps a second
   // writer out, as in the program.
@@ -74,24 +83,11 @@ ClientHold HoldClient(ClientLock& lock, const std::string& clientDirectory, Clie
                                  << HeldByText(lock.Holder()) << ". Close it there first; nothing was changed.\n";
     return {};
   }
-  if (!StandardErrorOutsideClient(clientDirectory, err)) {
-    lock.Release();
-    return {false, false, true};
-  }
   // Standard output that the shell opened on one of the client's files
   // would write into the books outside any change.
   if (!OutputOutsideClient(command, "-", clientDirectory, err)) {
     lock.Release();
     return {false, false, true};
-  }
-  // A closed period's archive is kept as the close left it: it is read as
-  // a client, never changed as one.
-  if (use != ClientUse::Read && use != ClientUse::Check && IsPeriodArchive(clientDirectory)) {
-    CommandMessage(err, command) << clientDirectory
-                                 << " is the archive of a closed period, which is kept as the close left it; "
-                                    "give the client directory that holds it. Nothing was changed.\n";
-    lock.Release();
-    return {};
   }
   if (use == ClientUse::Recover) return {true, false};
   if (const std::string what = UndoNameHeldBy(clientDirectory); !what.empty() && use != ClientUse::Check) {

@@ -34,8 +34,12 @@ const char* NameOf(Total total) {
 void ApplyToTotal(PostingSession& session, int n, const std::string& account, Total total, MoneyCents delta) {
   if (n == 0) return;
   CoaRecord record = ReadCoaRecord(session, n);
-  const std::optional<MoneyCents> sum =
-      AddToFigure(session.change, TotalOf(record, total), delta, {"GLCOA", std::string(NameOf(total)) + " of account " + TrimBlanks(account)});
+  // The figure is named only for a sum that is refused: every posting
+  // comes here, and nearly every sum is held.
+  std::optional<MoneyCents> sum = CheckedSum(TotalOf(record, total), delta);
+  if (!sum)
+    sum = AddToFigure(session.change, TotalOf(record, total), delta,
+                      {"GLCOA", std::string(NameOf(total)) + " of account " + TrimBlanks(account)});
   if (!sum) return;
   TotalOf(record, total) = *sum;
   WriteCoaRecord(session, n, record);

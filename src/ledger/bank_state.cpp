@@ -282,11 +282,16 @@ StateRead ReadStateBytes(FileTransaction* change, const std::string& client, std
   return StateRead::Read;
 }
 
-bool WriteStateBytes(FileTransaction* change, const std::string& client, const std::vector<std::uint8_t>& bytes) {
+// The bytes from offset from on are written (those before it are the
+// file's already), and the file cut to their end.
+bool WriteStateBytes(FileTransaction* change, const std::string& client, const std::vector<std::uint8_t>& bytes,
+                     std::size_t from = 0) {
   RecordFile file;
   file.Bind(change);
   if (!file.Open(SuitePath(client, kFileName), 1, ShareMode::AllowRead)) return false;
-  const bool written = file.WriteRange(1, static_cast<std::int64_t>(bytes.size()), bytes.data());
+  const bool written = from >= bytes.size() ||
+                       file.WriteRange(static_cast<std::int64_t>(from) + 1,
+                                       static_cast<std::int64_t>(bytes.size() - from), bytes.data() + from);
   return file.CutToRecords(static_cast<std::int64_t>(bytes.size())) && written;
 }
 
@@ -412,8 +417,12 @@ bool Follow(FileTransaction* transaction, const std::string& client, Change chan
 // C record's number is read and, where it moves, written anew in place;
 // the record of a deleted line goes. Every record's place and end and each
 // number are checked on the way; false when they are not a state's.
-bool ShiftInPlace(std::vector<std::uint8_t>& bytes, int n, int by, std::vector<TakenOff>& off, bool& changed) {
+// firstChanged: the offset of the first byte that is no longer as read (the
+// records before it are written as they were, so they are not written).
+bool ShiftInPlace(std::vector<std::uint8_t>& bytes, int n, int by, std::vector<TakenOff>& off, bool& changed,
+                  std::size_t& firstChanged) {
   changed = false;
+  firstChanged = bytes.size();
   if (bytes.size() % kRecordSize != 0 || bytes.empty() || bytes[kKind] != 'H') return false;
   std::size_t to = 0;
   for (std::size_t from = 0; from < bytes.size(); from += kRecordSize) {
@@ -431,6 +440,7 @@ bool ShiftInPlace(std::vector<std::uint8_t>& bytes, int n, int by, std::vector<T
         if (statement != "      ")
           off.push_back({n, std::string(reinterpret_cast<const char*>(r) + kAccount, kAccountWidth), std::string(statement)});
         changed = true;
+        firstChanged = std::min(firstChanged, to);
         continue;  // the line's record goes
       }
       if ((by < 0 && number > n) || (by > 0 && number >= n)) {
@@ -440,6 +450,7 @@ bool ShiftInPlace(std::vector<std::uint8_t>& bytes, int n, int by, std::vector<T
         std::memcpy(field + kRecordWidth - text.size(), text.data(), text.size());
         std::memcpy(r + kRecord, field, kRecordWidth);
         changed = true;
+        firstChanged = std::min(firstChanged, to);
       }
     }
     if (to != from) std::memmove(bytes.data() + to, r, kRecordSize);
@@ -464,9 +475,11 @@ bool FollowShift(FileTransaction* change, const std::string& client, int n, int 
   }
   std::vector<TakenOff> taken;
   bool changed = false;
-  if (!ShiftInPlace(bytes, n, by, taken, changed)) return Damaged(change, "a record of it does not read");
+  std::size_t firstChanged = 0;
+  if (!ShiftInPlace(bytes, n, by, taken, changed, firstChanged))
+    return Damaged(change, "a record of it does not read");
   if (off) off->insert(off->end(), taken.begin(), taken.end());
-  return !changed || WriteStateBytes(change, client, bytes);
+  return !changed || WriteStateBytes(change, client, bytes, firstChanged);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
@@ -50,6 +51,35 @@ std::string_view SkipLeading(std::string_view s) {
   return s;
 }
 
+// The value of a number of the plain form (a sign, at most 15 digits, a
+// point among them, no exponent) worked out without strtod, which costs
+// as much as a whole posting: the digits as a whole number and the power
+// of ten are both exact in a double, so their quotient is rounded once,
+// as strtod rounds. False for any other form.
+bool PlainDecimalValue(std::string_view s, double& value) {
+  static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  std::size_t i = 0;
+  const bool negative = !s.empty() && s[0] == '-';
+  if (!s.empty() && (s[0] == '+' || s[0] == '-')) ++i;
+  std::int64_t whole = 0;
+  int digits = 0, decimals = 0;
+  bool point = false;
+  for (; i < s.size(); ++i) {
+    const char c = s[i];
+    if (c == '.' && !point) {
+      point = true;
+      continue;
+    }
+    if (c < '0' || c > '9' || ++digits > 15) return false;
+    whole = whole * 10 + (c - '0');
+    if (point) ++decimals;
+  }
+  const double v = static_cast<double>(whole) / kPowers[decimals];
+  value = negative ? -v : v;
+  return true;
+}
+
 }  // namespace
 
 double NumericValue(std::string_view text) {
@@ -67,6 +97,7 @@ double NumericValue(std::string_view text) {
   bool digits = false;
   std::size_t n = DecimalLength(s, &digits);
   if (n == 0) return 0;
+  if (double v; PlainDecimalValue(s.substr(0, n), v)) return v;
   std::string number(s.substr(0, n));
   for (char& c : number)
     if (c == 'D' || c == 'd') c = 'e';

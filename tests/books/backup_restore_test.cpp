@@ -202,6 +202,20 @@ TEST_F(BackupRestore, LinksAndForeignFoldersInTheClientAreLeftOutAndSaid) {
   }
 }
 
+TEST_F(BackupRestore, TheLockFileWithItsHolderIsNoPartOfTheBackup) {
+  WriteFileBytes("ACME/CLIENT.LCK", "user clerk\nmachine front-desk\nprocess 4242\n");
+  WriteFileBytes("ACME/PERIOD-093026/CLIENT.LCK", "user clerk\nmachine front-desk\nprocess 4243\n");
+  BooksRun backup = Books({"backup", kClient, "--output", kBackup});
+  ASSERT_EQ(backup.code, 0) << backup.err;
+  BackupContents contents;
+  std::string reason;
+  ASSERT_TRUE(DecodeBackup(FileContents(kBackup), contents, reason)) << reason;
+  ASSERT_FALSE(contents.files.empty());
+  for (const BackupFile& f : contents.files) EXPECT_EQ(f.name.find("CLIENT.LCK"), std::string::npos) << f.name;
+  ASSERT_EQ(Books({"restore", kBackup, "COPY"}).code, 0);
+  EXPECT_FALSE(fs::exists("COPY/CLIENT.LCK"));
+}
+
 TEST_F(BackupRestore, ADamagedBackupIsRefusedNamingWhatFailsAndNothingIsWritten) {
   ASSERT_EQ(Books({"backup", kClient, "--output", kBackup}).code, 0);
   const std::string good = FileContents(kBackup);
@@ -300,6 +314,57 @@ TEST_F(BackupRestore, ADamagedBackupIsRefusedNamingWhatFailsAndNothingIsWritten)
          return MakeArchive(m);
        },
        "EXTRA.FIL is in the archive but not in its manifest"},
+      {"a file added when the backup was packed again by tar, folders and all",
+       [&] {
+         auto m = members();
+         m.insert(m.begin() + 1, Member("client/", "", AE_IFDIR));
+         m.insert(m.begin() + 2, Member("client/PERIOD-093026/", "", AE_IFDIR));
+         m.emplace_back("client/EXTRA.FIL", "x");
+         return MakeArchive(m);
+       },
+       "EXTRA.FIL is in the archive but not in its manifest"},
+      {"a folder no backup makes",
+       [&] {
+         auto m = members();
+         m.emplace_back("client/NOTES/", "", AE_IFDIR);
+         return MakeArchive(m);
+       },
+       "client/NOTES/ is not a plain file"},
+      {"a manifest, sealed, that names no CLIENT",
+       [&] {
+         BackupContents without = contents;
+         std::erase_if(without.files, [](const BackupFile& f) { return f.name == "CLIENT"; });
+         std::vector<Member> m{Member(kBackupManifestName, EncodeBackupManifest(without))};
+         for (const BackupFile& f : without.files)
+           m.emplace_back("client/" + f.name, std::string(f.bytes.begin(), f.bytes.end()));
+         return MakeArchive(m);
+       },
+       "names no CLIENT file"},
+      {"a sealed manifest promising more than a backup holds",
+       [&] {
+         std::string text = std::string(kBackupManifestHead) + "\nclient ACME\ntaken " + contents.taken + "\nfiles 6\n" +
+                            "file 302 " + std::string(64, 'b') + " CLIENT\n";
+         for (int i = 0; i < 5; ++i)
+           text += "file " + std::to_string(kMaxBackupFile) + " " + std::string(64, 'a') + " BIG" + std::to_string(i) + "\n";
+         text += "end " + Sha256Hex(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()) + "\n";
+         return MakeArchive({Member(kBackupManifestName, text)});
+       },
+       "come to more than the 4 GiB a backup may hold"},
+      {"one name spelled two ways, each sealed in the manifest",
+       [&] {
+         BackupContents twice = contents;
+         BackupFile other;
+         for (const BackupFile& f : twice.files)
+           if (f.name == "CLIENT") other = f;
+         other.name = "client";
+         other.bytes.assign({'x'});
+         twice.files.push_back(other);
+         std::vector<Member> m{Member(kBackupManifestName, EncodeBackupManifest(twice))};
+         for (const BackupFile& f : twice.files)
+           m.emplace_back("client/" + f.name, std::string(f.bytes.begin(), f.bytes.end()));
+         return MakeArchive(m);
+       },
+       "names CLIENT and client, one file name spelled two ways"},
       {"a changed manifest",
        [&] {
          auto m = members();
@@ -369,6 +434,120 @@ TEST_F(BackupRestore, AnExistingClientIsReplacedOnlyWithReplaceAndKeptBesideIt) 
   ASSERT_FALSE(kept.empty());
   EXPECT_EQ(BooksOf(kept), changed);
   EXPECT_NE(replaced.out.find("kept as " + kept), std::string::npos) << replaced.out;
+}
+
+TEST_F(BackupRestore, ABackupPackedAgainByTarWithItsFoldersRestoresWhole) {
+  ASSERT_EQ(Books({"backup", kClient, "--output", kBackup}).code, 0);
+  BackupContents contents;
+  std::string reason;
+  ASSERT_TRUE(DecodeBackup(FileContents(kBackup), contents, reason)) << reason;
+  // As tar lays out what it packs: each folder before the files in it.
+  std::vector<Member> m{Member(kBackupManifestName, EncodeBackupManifest(contents)), Member("client", "", AE_IFDIR)};
+  bool periodFolder = false;
+  for (const BackupFile& f : contents.files) {
+    if (!periodFolder && f.name.rfind("PERIOD-093026/", 0) == 0) {
+      m.emplace_back("client/PERIOD-093026/", "", AE_IFDIR);
+      periodFolder = true;
+    }
+    m.emplace_back("client/" + f.name, std::string(f.bytes.begin(), f.bytes.end()));
+  }
+  ASSERT_TRUE(periodFolder);
+  WriteFileBytes("repacked.tar.zst", MakeArchive(m));
+  BooksRun restore = Books({"restore", "repacked.tar.zst", "COPY"});
+  ASSERT_EQ(restore.code, 0) << restore.err;
+  // The hand-made members are all 0644: the names and bytes are compared.
+  auto bytesOf = [](Tree tree) {
+    for (auto& [name, what] : tree)
+      if (what.rfind("file ", 0) == 0) what = what.substr(what.find(' ', 5) + 1);
+    return tree;
+  };
+  EXPECT_EQ(bytesOf(BooksOf("COPY")), bytesOf(BooksOf(kClient))) << Differences(BooksOf("COPY"), BooksOf(kClient));
+}
+
+TEST_F(BackupRestore, AFolderThatHoldsNoClientOrAnAmbiguousOneIsNeitherBackedUpNorReplaced) {
+  ASSERT_EQ(Books({"backup", kClient, "--output", kBackup}).code, 0);
+  fs::create_directory("EMPTY");
+  fs::create_directory("DOCS");
+  WriteFileBytes("DOCS/letter.txt", "kept as it is\n");
+  fs::copy("ACME", "TWICE", fs::copy_options::recursive);
+  WriteFileBytes("TWICE/glcoa", "another chart\n");
+  const Tree before = TakeTree(".");
+  struct Case {
+    std::vector<std::string> args;
+    std::string said;
+  };
+  const Case cases[] = {
+      {{"backup", "EMPTY", "--output", "empty.tar.zst"}, "EMPTY is no client directory (it holds no CLIENT file)"},
+      {{"backup", "DOCS"}, "DOCS is no client directory (it holds no CLIENT file)"},
+      {{"backup", "TWICE", "--output", "twice.tar.zst"},
+       "TWICE holds GLCOA and glcoa, one file name spelled two ways"},
+      {{"restore", kBackup, "DOCS", "--replace"},
+       "DOCS exists and is no client directory (it holds no CLIENT file), so it is not replaced"},
+      {{"restore", kBackup, "EMPTY", "--replace"},
+       "EMPTY exists and is no client directory (it holds no CLIENT file), so it is not replaced"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + c.args[1] + " " + c.args[2]);
+    BooksRun run = Books(c.args);
+    EXPECT_EQ(run.code, 1);
+    EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
+    EXPECT_EQ(run.out.find("backed up"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("restored"), std::string::npos) << run.out;
+    EXPECT_EQ(TakeTree("."), before);
+  }
+}
+
+TEST_F(BackupRestore, ADirectoryWrittenWithAFinalSlashIsTheClientItselfAndAClientAboveIsNamedPlainly) {
+  ASSERT_EQ(Books({"backup", kClient, "--output", kBackup}).code, 0);
+  ClientFixture(kClient).AddTransactions({{"GJ", "101226", "F3", "Fees", "1010", 100}});
+  const Tree changed = BooksOf(kClient);
+  struct Case {
+    std::vector<std::string> args;
+    std::string said;
+  };
+  const Case refusals[] = {
+      {{"restore", kBackup, "ACME/"}, "ACME/ exists already; give --replace"},
+      {{"restore", kBackup, "ACME//"}, "ACME// exists already; give --replace"},
+      {{"restore", kBackup, "ACME/INNER"}, "ACME/INNER would be inside the client directory ACME, and"},
+      {{"restore", kBackup, "ACME/PERIOD-093026/INNER"},
+       "ACME/PERIOD-093026/INNER would be inside the client directory ACME/PERIOD-093026, and"},
+  };
+  for (const Case& c : refusals) {
+    SCOPED_TRACE(c.args[2]);
+    BooksRun run = Books(c.args);
+    EXPECT_EQ(run.code, 1);
+    EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
+    EXPECT_EQ(BooksOf(kClient), changed);
+  }
+  BooksRun replaced = Books({"restore", kBackup, "ACME/", "--replace"});
+  ASSERT_EQ(replaced.code, 0) << replaced.err;
+  EXPECT_NE(BooksOf(kClient), changed);
+  EXPECT_FALSE(fs::exists("ACME/ACME"));
+}
+
+// A closed period's archive is kept as the close left it: a command that
+// would change it is refused before it makes even the lock's file there.
+TEST_F(BackupRestore, ACommandThatWouldChangeAClosedPeriodsArchiveLeavesNoFileInIt) {
+  ASSERT_EQ(Books({"backup", kClient, "--output", kBackup}).code, 0);
+  WriteFileBytes("rows.csv", "Date,Description,Amount\n09/20/2026,Fee,1.00\n");
+  WriteFileBytes("rows.map", "date = Date\ndescription = Description\namount = Amount\nbank-account = 1010\n"
+                             "default = 4010\n");
+  const std::string archive = "ACME/PERIOD-093026";
+  const std::vector<std::vector<std::string>> commands = {
+      {"restore", kBackup, archive, "--replace"},
+      {"repair", archive, "--yes"},
+      {"close", archive},
+      {"import", archive, "rows.csv", "--map", "rows.map"},
+  };
+  for (const auto& args : commands) {
+    SCOPED_TRACE(args[0]);
+    const Tree before = TakeTree(archive);
+    BooksRun run = Books(args);
+    EXPECT_NE(run.code, 0);
+    EXPECT_NE(run.err.find("is the archive of a closed period"), std::string::npos) << run.err;
+    EXPECT_FALSE(fs::exists(archive + "/CLIENT.LCK"));
+    EXPECT_EQ(TakeTree(archive), before);
+  }
 }
 
 TEST_F(BackupRestore, TheCheckRunsAfterARestoreAndItsFindingsAreShown) {

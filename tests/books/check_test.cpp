@@ -166,6 +166,9 @@ TEST(ClientCheck, EachFaultGivesItsFindings) {
        [] { EditIndexEntry("COA.NDX", EntryOf("COA.NDX", "6800"), [](IndexEntry& e) { e.recordNumber = 0; }); },
        {"COA.NDX: entry 46 (key 6800) points at no record (0).",
         "GLCOA: record 46 (code 6800) has no entry in COA.NDX, so no lookup finds it."}},
+      {"an index key that is not its record's account",
+       [] { EditIndexEntry("COA.NDX", 46, [](IndexEntry& e) { e.key = "6900  "; }); },
+       {"COA.NDX: entry 46 (key 6900) points at record 46 of GLCOA, whose code is 6800."}},
       {"two index entries swapped",
        [] {
          EditIndexEntry("COA.NDX", 45, [](IndexEntry& e) { e = {"6800  ", 46}; });
@@ -174,12 +177,14 @@ TEST(ClientCheck, EachFaultGivesItsFindings) {
        {"COA.NDX: entry 46 (key 6700) is out of order after 6800."}},
       {"an account number twice",
        [] { EditIndexEntry("COA.NDX", 46, [](IndexEntry& e) { e.key = "6700  "; }); },
-       {"COA.NDX: entry 46 repeats the key 6700 of the entry before it."}},
+       {"COA.NDX: entry 46 (key 6700) points at record 46 of GLCOA, whose code is 6800.",
+        "COA.NDX: entry 46 repeats the key 6700 of the entry before it."}},
       // Postings reach the first entry of a key only; one further on is a
       // duplicate as much as one next to it.
       {"an account number twice, the second entry at another record: the lines count on the first",
        [] { EditIndexEntry("COA.NDX", 46, [](IndexEntry& e) { e.key = "6100  "; }); },
-       {"COA.NDX: entry 46 (key 6100) is out of order after 6700.", "COA.NDX: entry 46 repeats the key 6100 of entry 39."}},
+       {"COA.NDX: entry 46 (key 6100) points at record 46 of GLCOA, whose code is 6800.",
+        "COA.NDX: entry 46 (key 6100) is out of order after 6700.", "COA.NDX: entry 46 repeats the key 6100 of entry 39."}},
       {"customer index out of order",
        [] {
          EditIndexEntry("ARCUST.IDX", 1, [](IndexEntry& e) { e = {"BAKER ", 2}; });

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <unistd.h>
 
 #include <filesystem>
@@ -129,6 +131,33 @@ TEST(BooksClients, AFolderThatCannotBeReadAndAWrongCommandLine) {
   BooksRun none = Books({"clients"});
   EXPECT_EQ(none.code, kBooksOk);
   EXPECT_NE(none.out.find("0 clients in the working directory\n"), std::string::npos) << none.out;
+}
+
+TEST(BooksClients, ControlCharactersOfAStoredNameAreShownAsBlanks) {
+  TempDir dir;
+  struct Case {
+    const char* directory;
+    std::string stored;
+    std::string shown;
+  };
+  const Case cases[] = {{"BREAK", "Torn\nLine", "Torn Line"}, {"TAB", "A\tB", "A B"}, {"ESC", "X\x1b[2J", "X [2J"}};
+  for (const Case& c : cases) {
+    fs::create_directory(c.directory);
+    WriteFileBytes(std::string(c.directory) + "/CLIENT", c.stored);
+  }
+  BooksRun csv = Books({"clients", "--csv"});
+  ASSERT_EQ(csv.code, kBooksOk) << csv.err;
+  const auto rows = Rows(csv.out);
+  for (const Case& c : cases) {
+    ASSERT_TRUE(rows.count(c.directory)) << csv.out;
+    EXPECT_EQ(rows.at(c.directory),
+              std::string(c.directory) + "," + c.shown + ",,0,yes,,no,,CLIENT is too short to hold its settings");
+  }
+  BooksRun text = Books({"clients"});
+  ASSERT_EQ(text.code, kBooksOk) << text.err;
+  EXPECT_EQ(text.out.find_first_of("\t\x1b"), std::string::npos) << text.out;
+  // The heading, a row and a problem line for each client, the count.
+  EXPECT_EQ(std::count(text.out.begin(), text.out.end(), '\n'), 8) << text.out;
 }
 
 }  // namespace

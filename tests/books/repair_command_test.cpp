@@ -3,6 +3,9 @@
 // hand; what the lines cannot decide listed and left alone; --dry-run and
 // the default answer writing nothing.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <sys/wait.h>
 
 #include <cmath>
@@ -166,6 +169,11 @@ TEST_F(Repair, WhatTheLinesCannotDecideIsListedAndLeftAlone) {
       {"a synonym leading nowhere", [] { ClientFixture(kClient).AddSynonym("PETTY", "7777"); },
        "SYNONYM.NDX: synonym PETTY (record 1) leads to no account (PETTY -> 7777). Listed only: which account it "
        "stands for is the user's to say.\n"},
+      {"an index key that is not its record's code", [] { Patch("COA.NDX", 16, "4020  "); },
+       "COA.NDX: entry 3 (key 4020) points at record 3 of GLCOA, whose code is 4010; whether the key or the "
+       "record is wrong cannot be told, so it is left alone.\n"
+       "GLTRAN: line 2 posts to account 4010, which is not in the chart; it is left alone, and no account's "
+       "totals take it.\n"},
       {"an index entry pointing past its file", [] { ClientFixture(kClient).AddIndexEntry("ARCUST.IDX", "ZED", 9); },
        "ARCUST.IDX: entry 3 (key ZED) points at record 9, which is no record of ARCUST.Fil; which record it meant "
        "cannot be told, so it is left alone.\n"},
@@ -181,6 +189,37 @@ TEST_F(Repair, WhatTheLinesCannotDecideIsListedAndLeftAlone) {
     EXPECT_EQ(Client(), faulty);
     RestoreTree(before);
   }
+}
+
+// A link, a folder or a pipe under the journal's name is no empty journal:
+// the check says it cannot be read, and the repair decides nothing from it.
+TEST_F(Repair, AClientFileThatIsNoPlainFileIsNotTakenForAnEmptyOne) {
+  const std::string journal = FileContents("FIX/GLTRAN");
+  WriteFileBytes("journal.copy", journal);
+  const std::pair<const char*, std::function<void()>> cases[] = {
+      {"a link", [] { std::filesystem::create_symlink("../journal.copy", "FIX/GLTRAN"); }},
+      {"a folder", [] { std::filesystem::create_directory("FIX/GLTRAN"); }},
+      {"a pipe", [] { ASSERT_EQ(::mkfifo("FIX/GLTRAN", 0644), 0); }},
+  };
+  for (const auto& [what, plant] : cases) {
+    SCOPED_TRACE(what);
+    std::filesystem::remove_all("FIX/GLTRAN");
+    plant();
+    const std::string chart = FileContents("FIX/GLCOA"), control = FileContents("FIX/GLTRAN.CTL");
+    bool named = false;
+    for (const CheckFinding& f : CheckClient(kClient))
+      named = named || (f.file == "GLTRAN" && f.message.find("could not be read") != std::string::npos);
+    EXPECT_TRUE(named) << "the check names GLTRAN as unreadable";
+    BooksRun run = Books({"repair", kClient, "--yes"});
+    EXPECT_EQ(run.code, 1) << run.out;
+    EXPECT_NE(run.err.find("GLTRAN could not be read, so nothing can be decided from it"), std::string::npos)
+        << run.out << run.err;
+    EXPECT_EQ(run.out.find("->"), std::string::npos) << run.out;
+    EXPECT_EQ(FileContents("FIX/GLCOA"), chart);
+    EXPECT_EQ(FileContents("FIX/GLTRAN.CTL"), control);
+  }
+  std::filesystem::remove_all("FIX/GLTRAN");
+  WriteFileBytes("FIX/GLTRAN", journal);
 }
 
 // The question's default is no: an empty answer, or none at all, changes

@@ -5,8 +5,11 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "records/fixed_text.h"
 #include "records/format_number.h"
@@ -86,6 +89,31 @@ TEST(NumericValue, ReadsTheLeadingNumber) {
       {"&18", 1},      {"&", 0},         {"&Z", 0},          {"  &H10", 16},
   };
   for (auto& c : cases) EXPECT_DOUBLE_EQ(NumericValue(c.text), c.value) << '"' << c.text << '"';
+}
+
+// Plain numbers are read without strtod; the value must be strtod's to the
+// last bit, for every amount a line can hold and for long digit strings
+// with the point anywhere.
+TEST(NumericValue, PlainNumbersReadAsStrtodReadsThem) {
+  std::vector<std::string> texts;
+  for (long long cents = -200000; cents <= 200000; cents += 7)
+    texts.push_back((cents < 0 ? "-" : "") + std::to_string(std::llabs(cents) / 100) + "." +
+                    std::to_string(std::llabs(cents) % 100 / 10) + std::to_string(std::llabs(cents) % 10));
+  std::uint64_t x = 88172645463325252ull;
+  for (int k = 0; k < 20000; ++k) {
+    x ^= x << 13, x ^= x >> 7, x ^= x << 17;
+    std::string digits = std::to_string(x % 1000000000000000ull);
+    const std::size_t point = (x >> 50) % (digits.size() + 1);
+    digits.insert(point, ".");
+    texts.push_back((x >> 63 ? "-" : "+") + digits);
+  }
+  for (const char* t : {"0", "-0", "0.", ".0", "999999999999999", "99999999999999.9", ".999999999999999",
+                        "9999999999999999", "0.1", "0.3", "1234567.89", "-92233720368547.58"})
+    texts.push_back(t);
+  for (const std::string& text : texts) {
+    const double expected = std::strtod(text.c_str(), nullptr), got = NumericValue(text);
+    ASSERT_EQ(std::memcmp(&expected, &got, sizeof got), 0) << '"' << text << '"';
+  }
 }
 
 TEST(NumericValue, NulIsNotSkipped) {

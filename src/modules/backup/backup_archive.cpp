@@ -4,6 +4,10 @@
 #include <archive_entry.h>
 #include <openssl/evp.h>
 
+#include <strings.h>
+
+#include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <ctime>
 #include <map>
@@ -81,7 +85,8 @@ bool DecodeManifest(const std::string& text, BackupContents& contents, std::vect
     reason = std::string(kBackupManifestName) + " is not the manifest of a backup this program can read";
     return false;
   }
-  std::int64_t count = -1;
+  std::int64_t count = -1, total = 0;
+  std::map<std::string, std::string> spellings;  // each name in small letters, as first given
   while (std::getline(in, line)) {
     if (line.rfind("client ", 0) == 0) {
       contents.client = line.substr(7);
@@ -100,8 +105,26 @@ bool DecodeManifest(const std::string& text, BackupContents& contents, std::vect
         reason = std::string(kBackupManifestName) + " names " + name + ", which is no file of a client";
         return false;
       }
+      // Every file is held in memory until all are checked: a manifest
+      // that promises more than a backup may hold is refused before any
+      // of it is unpacked.
+      total += f.size;
+      if (total > kMaxBackupBytes) {
+        reason = std::string(kBackupManifestName) + " names files that come to more than the " +
+                 std::to_string(kMaxBackupBytes >> 30) + " GiB a backup may hold";
+        return false;
+      }
       if (!files.emplace(name, f).second) {
         reason = std::string(kBackupManifestName) + " names " + name + " twice";
+        return false;
+      }
+      // The program matches a client's file names without regard to case:
+      // two spellings of one name would leave which is read to chance.
+      std::string folded = name;
+      for (char& c : folded) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      if (const auto [at, added] = spellings.emplace(folded, name); !added) {
+        reason = std::string(kBackupManifestName) + " names " + at->second + " and " + name +
+                 ", one file name spelled two ways";
         return false;
       }
       order.push_back(name);
@@ -110,6 +133,17 @@ bool DecodeManifest(const std::string& text, BackupContents& contents, std::vect
     }
   }
   return count == static_cast<std::int64_t>(order.size());
+}
+
+// "client/" and "client/PERIOD-mmddyy/" as tar names the folders, with or
+// without the last slash.
+bool IsBackupFolderName(std::string path) {
+  if (!path.empty() && path.back() == '/') path.pop_back();
+  if (path == kBackupFilesFolder) return true;
+  const std::string folder = std::string(kBackupFilesFolder) + "/";
+  if (path.rfind(folder, 0) != 0) return false;
+  const std::string name = path.substr(folder.size());
+  return name.find('/') == std::string::npos && IsBackupFileName(name + "/x");
 }
 
 }  // namespace
@@ -210,6 +244,12 @@ bool DecodeBackup(const std::string& bytes, BackupContents& contents, std::strin
     const char* p = archive_entry_pathname(e);
     const std::string path = p ? p : "";
     last = path;
+    // An archive packed again by tar names the folders too: the client's
+    // own and its closed periods' are passed over, as no file is made for
+    // them; any other folder is refused below as a name no backup makes.
+    if (archive_entry_filetype(e) == AE_IFDIR && !archive_entry_hardlink(e) && !archive_entry_symlink(e) &&
+        IsBackupFolderName(path))
+      continue;
     if (archive_entry_filetype(e) != AE_IFREG || archive_entry_hardlink(e) || archive_entry_symlink(e)) {
       reason = path + " is not a plain file (a link, a device or a directory), which no backup holds";
       return false;
@@ -265,6 +305,13 @@ bool DecodeBackup(const std::string& bytes, BackupContents& contents, std::strin
   }
   if (!manifestRead) {
     reason = std::string("it holds no manifest ") + kBackupManifestName;
+    return false;
+  }
+  const bool settings = std::any_of(order.begin(), order.end(), [](const std::string& name) {
+    return name.size() == 6 && ::strncasecmp(name.c_str(), "CLIENT", 6) == 0;
+  });
+  if (!settings) {
+    reason = std::string(kBackupManifestName) + " names no CLIENT file, so it is no backup of a client";
     return false;
   }
   for (const std::string& name : order) {

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
+#include <map>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -50,9 +52,10 @@ bool TakeFolder(int dirfd, const std::string& prefix, bool top, ClientSnapshot& 
   std::sort(names.begin(), names.end());
   for (const std::string& name : names) {
     const std::string shown = prefix.empty() ? name : prefix + "/" + name;
-    // The undo file and the lock file belong to the running programs, not
-    // to the books.
-    if (top && (name == kChangeJournalName || name == kClientLockFileName)) continue;
+    // The change journal's undo file and the client lock's file are not
+    // the books: the lock's names who held it here, which a restored
+    // client must not carry to another place or time.
+    if ((top && name == kChangeJournalName) || name == kClientLockFileName) continue;
     unsigned mode = 0644;
     switch (KindAt(dirfd, name, &mode)) {
       case Kind::Link:
@@ -240,7 +243,24 @@ ClientSnapshot SnapshotClient(const std::string& clientDirectory, const std::str
     snapshot.reason = "the client directory " + clientDirectory + " could not be opened (" + FileErrorText(errno) + ")";
     return snapshot;
   }
+  if (!HoldsClientSettings(dir.get())) {
+    snapshot.reason = clientDirectory + " is no client directory (it holds no CLIENT file)";
+    return snapshot;
+  }
   snapshot.ok = TakeFolder(dir.get(), "", true, snapshot);
+  // Client files are matched without regard to case; a restore refuses a
+  // name spelled two ways, so no backup is made that could not come back.
+  std::map<std::string, std::string> spellings;
+  for (const BackupFile& f : snapshot.ok ? snapshot.contents.files : std::vector<BackupFile>{}) {
+    std::string folded = f.name;
+    for (char& c : folded) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (const auto [at, added] = spellings.emplace(folded, f.name); !added) {
+      snapshot.ok = false;
+      snapshot.reason = clientDirectory + " holds " + at->second + " and " + f.name +
+                        ", one file name spelled two ways; which is the client's cannot be told, so keep one";
+      break;
+    }
+  }
   return snapshot;
 }
 
@@ -293,7 +313,9 @@ BackupWritten WriteClientBackup(const std::string& clientDirectory, const std::s
 RestoreOutcome RestoreClient(const BackupContents& contents, const std::string& clientDirectory, bool replace) {
   RestoreOutcome outcome;
   FileSystem& fs = CurrentFileSystem();
-  const std::string target = ResolveClientDirectory(clientDirectory);
+  // "DIR/" names DIR itself, not a folder inside it.
+  std::string target = ResolveClientDirectory(clientDirectory);
+  while (target.size() > 1 && target.back() == '/') target.pop_back();
   const std::string parentPath = DirectoryOf(target);
   const std::string name = LastPart(target);
   if (!IsSafeFileName(name)) {
@@ -308,8 +330,8 @@ RestoreOutcome RestoreClient(const BackupContents& contents, const std::string& 
   // A client inside another client, or inside a closed period's archive,
   // would be taken for part of it.
   if (const std::string above = ClientEnclosing(parent.get()); !above.empty()) {
-    outcome.reason = clientDirectory + " would be inside the client directory " +
-                     (parentPath.empty() ? above : parentPath + "/" + above) +
+    const std::string enclosing = parentPath.empty() ? above : above == "." ? parentPath : parentPath + "/" + above;
+    outcome.reason = clientDirectory + " would be inside the client directory " + enclosing +
                      ", and a client is not restored inside a client or its archives";
     return outcome;
   }
@@ -318,7 +340,16 @@ RestoreOutcome RestoreClient(const BackupContents& contents, const std::string& 
       replace = false;  // nothing to replace: made as a new client
       break;
     case Kind::Folder:
-      if (replace) break;
+      if (replace) {
+        // Only a client is put aside for the backup: any other folder
+        // under the name is the user's, and stays as it is.
+        Descriptor existing(fs.OpenAt(parent.get(), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW, 0));
+        if (!existing || !HoldsClientSettings(existing.get())) {
+          outcome.reason = clientDirectory + " exists and is no client directory (it holds no CLIENT file), so it is not replaced";
+          return outcome;
+        }
+        break;
+      }
       outcome.reason = clientDirectory + " exists already; give --replace to put the backup in its place";
       return outcome;
     case Kind::Link:

@@ -20,6 +20,19 @@ void Checker::ReadChartIndex() {
       accountRecord_.Insert(PackKey(reinterpret_cast<const std::uint8_t*>(e.key.data())), e.recordNumber);
 }
 
+namespace {
+
+// The code a master record holds in its first 6 bytes, as shown; "" for an
+// empty record and one marked deleted, which no entry is checked against.
+std::string RecordCode(const StoredFile& master, std::int64_t r, std::size_t masterSize) {
+  const StoredFile::View record = master.At(r, masterSize);
+  const std::string code = Shown(std::string(reinterpret_cast<const char*>(record.data()), IndexEntry::kKeyWidth));
+  const std::string name = Shown(std::string(reinterpret_cast<const char*>(record.data()) + 6, 30));
+  return TrimBlanks(code).empty() || name == "***DELETED***" ? "" : code;
+}
+
+}  // namespace
+
 // An index of 8-byte entries: each entry names a record of its master
 // file, keys ascend and none repeats. Returns the entries.
 std::vector<IndexEntry> Checker::CheckMasterIndex(const std::string& indexName, const std::string& masterName,
@@ -39,6 +52,10 @@ std::vector<IndexEntry> Checker::CheckMasterIndex(const std::string& indexName, 
     else if (e.recordNumber > records)
       Find(indexName, where() + " points at record " + std::to_string(e.recordNumber) + ", past the " +
                           CountText(records, "record") + " of " + masterName + ".");
+    else if (const std::string code = RecordCode(master, e.recordNumber, masterSize);
+             !code.empty() && code != Shown(e.key))
+      Find(indexName, where() + " points at record " + std::to_string(e.recordNumber) + " of " + masterName +
+                          ", whose code is " + code + ".");
     if (!entries.empty() && !CheckOrder(indexName, entries.back().key, e.key, k, "key")) ascending = false;
     entries.push_back(std::move(e));
   }
@@ -50,10 +67,8 @@ std::vector<IndexEntry> Checker::CheckMasterIndex(const std::string& indexName, 
     if (e.recordNumber >= 1 && e.recordNumber <= records) pointed[static_cast<std::size_t>(e.recordNumber)] = true;
   for (std::int64_t r = 1; r <= records; ++r) {
     if (pointed[static_cast<std::size_t>(r)]) continue;
-    const StoredFile::View record = master.At(r, masterSize);
-    const std::string code = Shown(std::string(reinterpret_cast<const char*>(record.data()), IndexEntry::kKeyWidth));
-    const std::string name = Shown(std::string(reinterpret_cast<const char*>(record.data()) + 6, 30));
-    if (TrimBlanks(code).empty() || name == "***DELETED***") continue;
+    const std::string code = RecordCode(master, r, masterSize);
+    if (code.empty()) continue;
     Find(masterName, "record " + std::to_string(r) + " (code " + code + ") has no entry in " + indexName +
                          ", so no lookup finds it.");
   }

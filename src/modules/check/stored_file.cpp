@@ -14,13 +14,18 @@ std::map<std::string, std::string> ListClientFiles(const std::string& clientDire
   if (!d) return names;
   while (dirent* e = ::readdir(d)) {
     const std::string name = e->d_name;
-    // A directory is no client file. A link is listed: opened without
-    // following it, it is a file that cannot be read, not one missing.
-    if (e->d_type != DT_REG && e->d_type != DT_LNK && e->d_type != DT_UNKNOWN) continue;
+    // A link, folder or pipe under a client file's name is listed too: the
+    // read of it then fails and says so, where taking it for a missing
+    // file would show the books as empty.
+    if (name == "." || name == "..") continue;
     names.emplace(ToLowerAscii(name), name);
   }
   ::closedir(d);
   return names;
+}
+
+std::string ShownFileName(const std::string& name) {
+  return name.size() > 1 && name.back() == '.' ? name.substr(0, name.size() - 1) : name;
 }
 
 StoredFile ReadStored(const std::string& clientDirectory, const std::map<std::string, std::string>& present,

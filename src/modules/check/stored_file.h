@@ -77,6 +77,10 @@ std::map<std::string, std::string> ListClientFiles(const std::string& clientDire
 // read whole; unreadable when it is there but cannot be opened or read.
 // Read as part of change when one is given: a failed open, size or read
 // then fails that change too.
+// A file's name as the user sees it: "GLTRAN." (the name without an
+// extension, as the files are opened) is GLTRAN.
+std::string ShownFileName(const std::string& name);
+
 StoredFile ReadStored(const std::string& clientDirectory, const std::map<std::string, std::string>& present,
                       const std::string& name, ShareMode share, FileTransaction* change = nullptr);
 

@@ -32,6 +32,11 @@ FileFailure WriteStarterChart(const std::string& clientDirectory, StarterChart c
 // none does. Where a new client may not be made, nor a backup restored.
 std::string ClientEnclosing(int directoryFd);
 
+// True when the directory open at directoryFd holds a client's settings
+// file CLIENT (any case) as a plain file: what makes a directory a client,
+// however damaged its other files are.
+bool HoldsClientSettings(int directoryFd);
+
 enum class NewClientStatus {
   Created,
   HoldsClient,   // the directory already holds a client's files

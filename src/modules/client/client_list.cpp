@@ -104,6 +104,15 @@ std::string Trimmed(std::string text) {
   return text;
 }
 
+// A stored text with its control characters (a line break, a tab, an
+// escape) as blanks: a damaged CLIENT's name must not break the listing's
+// lines or drive the terminal.
+std::string Printable(std::string text) {
+  for (char& c : text)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = ' ';
+  return text;
+}
+
 void ReadClient(int folderFd, const std::string& name, const struct stat& identity,
                 std::vector<ClientSummary>& clients) {
   FileSystem& fs = CurrentFileSystem();
@@ -164,7 +173,7 @@ void ReadClient(int folderFd, const std::string& name, const struct stat& identi
   } else if (FileRead& read = clientRead; clientOk) {
     if (read.bytes.size() < kClientRecordSize) AddProblem(client, "CLIENT is too short to hold its settings");
     const ClientFields fields = DecodeClientFields(read.bytes);
-    client.name = Trimmed(fields.name);
+    client.name = Printable(Trimmed(fields.name));
     client.periodEnd = Trimmed(fields.periodEnd);
     client.lastChange = std::max(client.lastChange, read.modified);
   } else {

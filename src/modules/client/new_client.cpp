@@ -430,3 +430,11 @@ NewClientResult MakeNewClient(const std::string& clientDirectory, const ClientFi
 }
 
 std::string ClientEnclosing(int directoryFd) { return EnclosingClient(directoryFd); }
+
+bool HoldsClientSettings(int directoryFd) {
+  std::vector<std::string> names;
+  if (!Entries(directoryFd, names)) return false;
+  for (const std::string& name : names)
+    if (::strcasecmp(name.c_str(), "CLIENT") == 0 && IsRegularAt(directoryFd, name)) return true;
+  return false;
+}

@@ -280,7 +280,17 @@ std::vector<MapProblem> ParseImportMap(std::string_view text, ImportMap& map) {
 bool IsDateFormat(std::string_view format) { return !DateTokens(format).empty(); }
 
 bool ReadImportDate(std::string_view text, std::string_view format, ImportDate& date) {
-  const std::vector<DateToken> tokens = DateTokens(format);
+  // A file's dates all come in the map's one format: its tokens are cut
+  // once (they view the kept copy of the format), not once for each row.
+  thread_local std::string keptFormat;
+  thread_local std::vector<DateToken> keptTokens;
+  thread_local bool kept = false;
+  if (!kept || format != keptFormat) {
+    keptFormat.assign(format);
+    keptTokens = DateTokens(keptFormat);
+    kept = true;
+  }
+  const std::vector<DateToken>& tokens = keptTokens;
   if (tokens.empty()) return false;
   int year = -1, month = -1, day = -1;
   bool twoDigitYear = false;

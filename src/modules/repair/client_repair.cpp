@@ -44,15 +44,17 @@ class Repairer {
     const std::vector<IndexEntry> customers = RepairIndex("ARCUST.IDX", "ARCUST.Fil", CustomerRecord::kSize, "customer");
     RepairIndex("PAYEE.IDX", "PAYEE.Fil", PayeeRecord::kSize, "payee");
     RepairIndex("EMPLOYEE.IDX", "EMPLOYEE.FIL", EmployeeRecord::kSize, "employee");
-    RepairTotals(chart);
-    RepairBalances(customers);
+    // A record whose entry holds another code is reached by no lookup of
+    // its own code: what the lines give it cannot be told.
+    RepairTotals(Decided(chart, "GLCOA"));
+    RepairBalances(Decided(customers, "ARCUST.Fil"));
     if (!unreadable_.empty()) {
       RepairPlan refused;
       refused.refusal = unreadable_ + " could not be read, so nothing can be decided from it; nothing was changed";
       return refused;
     }
     // A synonym is typed by the user for an account only the user knows.
-    for (const CheckFinding& f : CheckClient(dir_))
+    for (const CheckFinding& f : CheckClient(dir_, change_))
       if (f.file == "SYNONYM.NDX" && f.message.find("leads to no account") != std::string::npos)
         Leave(f.file, f.message + " Listed only: which account it stands for is the user's to say.");
     return std::move(plan_);
@@ -66,7 +68,7 @@ class Repairer {
     const StoredFile& file =
         files_.emplace(name, client_check::ReadStored(dir_, present_, name, shared ? ShareMode::AllowRead : ShareMode::Exclusive, change_))
             .first->second;
-    if (file.unreadable && unreadable_.empty()) unreadable_ = name;
+    if (file.unreadable && unreadable_.empty()) unreadable_ = client_check::ShownFileName(name);
     return file;
   }
   // The new bytes of a file the repair rewrites, starting from its own.
@@ -77,6 +79,13 @@ class Repairer {
     return plan_.files.emplace(name, std::vector<std::uint8_t>(f.bytes.begin(), f.bytes.end())).first->second;
   }
   void Change(const std::string& file, std::string what) { plan_.changes.push_back({file, std::move(what)}); }
+  // The entries but those that point at a record whose code is another.
+  std::vector<IndexEntry> Decided(std::vector<IndexEntry> entries, const std::string& masterName) {
+    const std::set<std::int64_t>& undecided = undecided_[masterName];
+    std::erase_if(entries, [&](const IndexEntry& e) { return undecided.count(e.recordNumber) != 0; });
+    return entries;
+  }
+
   void Leave(const std::string& file, std::string what) { plan_.leftAlone.push_back({file, std::move(what)}); }
 
   // A master index: entries that point at no record are left alone; a
@@ -97,8 +106,20 @@ class Repairer {
       if (e.recordNumber < 1 || e.recordNumber > records)
         Leave(indexName, "entry " + N(k) + " (key " + Shown(e.key) + ") points at record " + N(e.recordNumber) +
                              ", which is no record of " + masterName + "; which record it meant cannot be told, so it is left alone.");
-      else
+      else {
         pointed[static_cast<std::size_t>(e.recordNumber)] = true;
+        const StoredFile::View record = master.At(e.recordNumber, masterSize);
+        const std::string code = TrimRightBlanks(NulsToBlanks(GetText(record.data(), IndexEntry::kKeyWidth)));
+        if (!TrimBlanks(code).empty() &&
+            TrimRightBlanks(NulsToBlanks(GetText(record.data() + 6, 30))) != kDeleted &&
+            code != TrimRightBlanks(NulsToBlanks(e.key)))
+        {
+          Leave(indexName, "entry " + N(k) + " (key " + Shown(e.key) + ") points at record " + N(e.recordNumber) +
+                               " of " + masterName + ", whose code is " + code +
+                               "; whether the key or the record is wrong cannot be told, so it is left alone.");
+          undecided_[masterName].insert(e.recordNumber);
+        }
+      }
       keys.insert(e.key);
       entries.push_back(std::move(e));
       from.push_back(k);
@@ -304,6 +325,8 @@ class Repairer {
   std::map<std::string, std::string> present_;
   std::map<std::string, StoredFile> files_;
   std::string unreadable_;  // the first file that is there but could not be read
+  // By master file, the records an index entry of another code points at.
+  std::map<std::string, std::set<std::int64_t>> undecided_;
   RepairPlan plan_;
 };
 

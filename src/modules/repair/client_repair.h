@@ -21,7 +21,9 @@
 // Not decided, listed and left alone: an amount that is damaged (a line's
 // amount that is no number of the money range, a stored total beyond it),
 // a line posted to an account that is not in the chart, an index entry
-// that points at no record, a record whose code another record's entry
+// that points at no record, an entry whose key is not the code of the
+// record it points at (that record's totals or balance are not touched
+// either), a record whose code another record's entry
 // holds already, a key given twice, and synonyms that lead to no account.
 
 struct RepairChange {
