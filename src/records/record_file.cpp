@@ -39,6 +39,7 @@ std::map<std::pair<std::uint64_t, std::uint64_t>, LockHolder>& Holders() {
 }
 
 int g_sharingSuspended = 0;
+int g_existingFilesOnly = 0;  // ExistingFilesOnly guards held
 
 bool TakeLocks(FileSystem& fs, int fd, ShareMode share, bool readOnly) {
   if (g_sharingSuspended > 0) return true;
@@ -66,6 +67,9 @@ DamageNotes& Damage() {
 }
 
 }  // namespace
+
+ExistingFilesOnly::ExistingFilesOnly() { ++g_existingFilesOnly; }
+ExistingFilesOnly::~ExistingFilesOnly() { --g_existingFilesOnly; }
 
 void SuspendSharingLocks(bool suspend) { g_sharingSuspended += suspend ? 1 : (g_sharingSuspended > 0 ? -1 : 0); }
 
@@ -161,7 +165,8 @@ bool RecordFile::Open(std::string_view suitePath, std::size_t recordSize, ShareM
   if (fd < 0 && errno == ENOENT) {
     path_ = ResolveSuitePath(suitePath);
     existed = !transaction || ::lstat(path_.c_str(), &st) == 0;
-    fd = fs.Open(path_, O_RDWR | O_CREAT | kDataFileOpenFlags, 0666);
+    const int create = transaction || g_existingFilesOnly == 0 ? O_CREAT : 0;
+    fd = fs.Open(path_, O_RDWR | create | kDataFileOpenFlags, 0666);
   }
   bool readOnly = false;
   // Why read-write access was refused: what a later write reports.

@@ -19,6 +19,18 @@ enum class ShareMode {
 // that it can read files a posting session holds open.
 void SuspendSharingLocks(bool suspend);
 
+// While one is held (they nest), an open outside a change opens only a file
+// that exists: a missing one fails the open (ENOENT) instead of being
+// created empty. A reader holds one, so that reading a client, a closed
+// period's archive above all, never adds a file to it.
+class ExistingFilesOnly {
+ public:
+  ExistingFilesOnly();
+  ~ExistingFilesOnly();
+  ExistingFilesOnly(const ExistingFilesOnly&) = delete;
+  ExistingFilesOnly& operator=(const ExistingFilesOnly&) = delete;
+};
+
 // The most records a file of the suite holds: record numbers in the index
 // files and the count in the journal's control record are 16-bit signed.
 inline constexpr std::int64_t kMaxRecordsInFile = 32767;
