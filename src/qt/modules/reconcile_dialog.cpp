@@ -15,6 +15,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "qt/dialog_units.h"
 #include "qt/modules/report_preview.h"
 #include "render/report_document.h"
 #include "render/stored_text.h"
@@ -162,7 +163,7 @@ ReconcileDialog::ReconcileDialog(const std::string& clientDirectory, QWidget* pa
   deposits_->installEventFilter(this);
   payments_->installEventFilter(this);
 
-  resize(1000, 620);
+  ResizeWithinScreen(this, QSize(1000, 620));
   TakeUpStatementInProgress();
   ShowFigures();
   account_->setFocus();

@@ -1,4 +1,5 @@
 #include "qt/modules/report_preview.h"
+#include "qt/dialog_units.h"
 #include "qt/modules/period_chooser.h"
 #include "render/stored_text.h"
 
@@ -104,7 +105,7 @@ ReportPreviewDialog::ReportPreviewDialog(ReportDocument document, QWidget* paren
     save->setToolTip(QStringLiteral("Save the report as a PDF file"));
     connect(save, &QAction::triggered, this, &ReportPreviewDialog::SaveAsPdf);
   }
-  resize(1000, 760);
+  ResizeWithinScreen(this, QSize(1000, 760));
 }
 
 void ReportPreviewDialog::SetPdfPathAsker(PathAsker asker) { Asker() = std::move(asker); }
