@@ -186,7 +186,27 @@ bool ReconcileDialog::eventFilter(QObject* watched, QEvent* event) {
   return QDialog::eventFilter(watched, event);
 }
 
+bool ReconcileDialog::KeepOrDropMarks() {
+  if (!work_.MarksUnkept()) return true;
+  const QMessageBox::StandardButton answer = QMessageBox::question(
+      this, QString::fromLatin1(kTitle), QStringLiteral("Keep the marks made for later?"),
+      QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
+  if (answer == QMessageBox::Cancel) return false;
+  if (answer == QMessageBox::No) return true;
+  const ChangeResult result = work_.Save(false);
+  if (!result.Made()) {
+    QMessageBox::warning(this, QString::fromLatin1(kTitle), StoredQString(result.Message()));
+    return false;
+  }
+  return true;
+}
+
+void ReconcileDialog::reject() {
+  if (KeepOrDropMarks()) QDialog::reject();
+}
+
 void ReconcileDialog::OpenStatement() {
+  if (!KeepOrDropMarks()) return;
   std::string refusal;
   QApplication::setOverrideCursor(Qt::WaitCursor);
   const bool opened = work_.Open(account_->currentText().toStdString(), date_->text().toStdString(),
