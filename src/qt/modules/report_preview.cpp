@@ -4,6 +4,7 @@
 #include "render/stored_text.h"
 
 #include <QAction>
+#include <QKeySequence>
 #include <QApplication>
 #include <QDate>
 #include <QFile>
@@ -102,7 +103,11 @@ ReportPreviewDialog::ReportPreviewDialog(ReportDocument document, QWidget* paren
     bar->addSeparator();
     QAction* save = bar->addAction(QStringLiteral("Save as PDF..."));
     save->setObjectName(QStringLiteral("saveAsPdf"));
-    save->setToolTip(QStringLiteral("Save the report as a PDF file"));
+    // A toolbar's buttons take no keyboard focus: the key is the way there.
+    save->setShortcut(QKeySequence::Save);
+    save->setShortcutContext(Qt::WindowShortcut);
+    save->setToolTip(QStringLiteral("Save the report as a PDF file (%1)")
+                         .arg(save->shortcut().toString(QKeySequence::NativeText)));
     connect(save, &QAction::triggered, this, &ReportPreviewDialog::SaveAsPdf);
   }
   ResizeWithinScreen(this, QSize(1000, 760));
