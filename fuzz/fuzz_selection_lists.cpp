@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz_client::EnterScratchDirectory();
   fuzz_client::WriteClient(fuzz_client::Unpack(data, size));
   PostingSession session;
-  StartSessionCore(session, std::string("01") + fuzz_client::kClientDirectory, 1024, 768, 24, FixedTime);
+  StartSessionCore(session, std::string("01") + fuzz_client::kClientDirectory, FixedTime);
   for (int kind : {kChartList, kSynonymList, kEmployeeList, kPayeeList, kCustomerList}) {
     for (bool selectMode : {true, false}) {
       SelectionListRequest request = BuildSelectionListRequest(kind, ReadSelectionLines(session, kind), selectMode);

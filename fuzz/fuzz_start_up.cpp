@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz_client::WriteClient(fuzz_client::Unpack(data, size));
   RecoverChangeJournal(fuzz_client::kClientDirectory);
   PostingSession session;
-  StartSessionCore(session, std::string("01") + fuzz_client::kClientDirectory, 1024, 768, 24, FixedTime);
+  StartSessionCore(session, std::string("01") + fuzz_client::kClientDirectory, FixedTime);
   EndSessionCore(session, FixedTime);
   fuzz_client::CheckNothingOutsideChanged();
   return 0;

@@ -21,6 +21,7 @@ constexpr const char* kCommand = "reconcile";
 void PrintUsage(std::ostream& out) {
   out << "Usage: journal-books reconcile DIR ACCOUNT [--statement-date MMDDYY] [--balance AMOUNT]\n"
          "                              [--match FILE --map MAP] [--clear REC...] [--finish]\n"
+         "       journal-books reconcile DIR ACCOUNT --discard\n"
          "\n"
          "Reconciles bank account ACCOUNT of client DIR against the bank's statement\n"
          "and lists every line not cleared yet, up to the statement date, with its\n"
@@ -34,6 +35,9 @@ void PrintUsage(std::ostream& out) {
          "                           C1, C2, ... for the lines carried from earlier periods;\n"
          "                           -REC takes a mark off\n"
          "  --finish                 finishes the statement (only at a difference of 0.00)\n"
+         "  --discard                drops the statement begun and its marks; the\n"
+         "                           finished statements stay (a period is reopened\n"
+         "                           only while nothing of the new one is begun)\n"
          "\n"
          "The marks are kept for the next time. The first statement of an account\n"
          "starts from its balance forward at the start of the period, taken as\n"
@@ -70,25 +74,45 @@ void PrintReconciliation(std::ostream& out, const Reconciliation& r) {
 }
 
 int RunReconcileCommand(const std::vector<std::string>& given, std::ostream& out, std::ostream& err) {
-  // "-12" and "-C3" take a mark off; no option reads like them.
+  // "-12" and "-C3" take a mark off; no option reads like them. The value
+  // of --balance is an amount, and its minus sign the amount's.
   std::vector<std::string> args = given;
-  for (std::string& a : args)
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    std::string& a = args[i];
+    if (i > 0 && args[i - 1] == "--balance") continue;
     if (a.size() > 1 && a[0] == '-' &&
         (std::isdigit(static_cast<unsigned char>(a[1])) ||
          (a[1] == 'C' && a.size() > 2 && std::isdigit(static_cast<unsigned char>(a[2])))))
       a[0] = '~';
+  }
   CommandLine line = ParseCommandLine(args, {{"--statement-date"},
                                              {"--balance"},
                                              {"--match"},
                                              {"--map"},
                                              {"--clear"},
-                                             {"--finish", false}});
+                                             {"--finish", false},
+                                             {"--discard", false}});
   if (line.help) {
     PrintUsage(out);
     return kBooksOk;
   }
   if (!line.error.empty()) return UsageError(err, kCommand, line.error);
   if (line.positionals.size() < 2) return UsageError(err, kCommand, "give a client directory and an account.");
+  if (line.Has("--discard")) {
+    if (line.positionals.size() > 2 || line.values.size() > 1)
+      return UsageError(err, kCommand, "--discard takes only a client directory and an account.");
+    const std::string& client = line.positionals[0];
+    ClientLock lock;
+    if (!HoldClient(lock, client, ClientUse::Change, kCommand, err)) return kBooksFailed;
+    const ChangeResult result = DiscardReconciliation(ClientAccess::LockHeldByCaller(client), line.positionals[1]);
+    lock.Release();
+    if (!result.Made()) {
+      CommandMessage(err, kCommand) << Utf8OfStored(result.Message()) << '\n';
+      return kBooksFailed;
+    }
+    out << "The statement begun for account " << line.positionals[1] << " and its marks are discarded.\n";
+    return out ? kBooksOk : kBooksFailed;
+  }
   std::vector<std::string> clear;
   if (line.Has("--clear")) {
     clear.push_back(line.Value("--clear"));

@@ -421,7 +421,11 @@ bool ShiftInPlace(std::vector<std::uint8_t>& bytes, int n, int by, std::vector<T
     if (r[kRecordSize - 1] != '\n') return false;
     if (r[kKind] == 'C') {
       long long number = 0;
-      if (!ReadNumber({reinterpret_cast<const char*>(r) + kRecord, kRecordWidth}, number, false)) return false;
+      // A number that names no line is damage too; moved on, it could
+      // also outgrow its field.
+      if (!ReadNumber({reinterpret_cast<const char*>(r) + kRecord, kRecordWidth}, number, false) || number < 1 ||
+          number > kMaxRecordsInFile || number + by > kMaxRecordsInFile)
+        return false;
       const std::string_view statement(reinterpret_cast<const char*>(r) + kStatement, 6);
       if (by < 0 && number == n) {
         if (statement != "      ")

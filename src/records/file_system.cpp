@@ -9,7 +9,10 @@
 #include <cerrno>
 #include <cstring>
 
+#include "records/change_guard.h"
+
 int FileSystem::Open(const std::string& path, int flags, mode_t mode) {
+  if (flags & O_TRUNC) CheckWriteOutsideChange(path);
   int fd;
   do fd = ::open(path.c_str(), flags | O_CLOEXEC, mode);
   while (fd < 0 && errno == EINTR);
@@ -26,6 +29,7 @@ ssize_t FileSystem::PRead(int fd, void* buf, size_t len, off_t offset) {
 }
 
 ssize_t FileSystem::PWrite(int fd, const void* buf, size_t len, off_t offset) {
+  CheckWriteOutsideChange(fd);
   ssize_t n;
   do n = ::pwrite(fd, buf, len, offset);
   while (n < 0 && errno == EINTR);
@@ -46,7 +50,10 @@ off_t FileSystem::FileSize(int fd) {
   return static_cast<off_t>(stx.stx_size);
 }
 
-int FileSystem::Truncate(int fd, off_t length) { return ::ftruncate(fd, length); }
+int FileSystem::Truncate(int fd, off_t length) {
+  CheckWriteOutsideChange(fd);
+  return ::ftruncate(fd, length);
+}
 
 int FileSystem::Lock(int fd, short type, off_t start, off_t length) {
   struct flock fl {};
@@ -80,9 +87,14 @@ int FileSystem::LockInTheWay(int fd, short type, off_t start, off_t length) {
   return fl.l_type;
 }
 
-int FileSystem::Unlink(const std::string& path) { return ::unlink(path.c_str()); }
+int FileSystem::Unlink(const std::string& path) {
+  CheckWriteOutsideChange(path);
+  return ::unlink(path.c_str());
+}
 
 int FileSystem::Rename(const std::string& from, const std::string& to) {
+  CheckWriteOutsideChange(from);
+  CheckWriteOutsideChange(to);
   return ::rename(from.c_str(), to.c_str());
 }
 
@@ -110,6 +122,7 @@ int FileSystem::FLock(int fd, int operation) {
 }
 
 int FileSystem::OpenAt(int directoryFd, const std::string& name, int flags, mode_t mode) {
+  if (flags & O_TRUNC) CheckWriteOutsideChangeAt(directoryFd, name);
   int fd;
   do fd = ::openat(directoryFd, name.c_str(), flags | O_CLOEXEC, mode);
   while (fd < 0 && errno == EINTR);
@@ -117,15 +130,19 @@ int FileSystem::OpenAt(int directoryFd, const std::string& name, int flags, mode
 }
 
 int FileSystem::MakeDirectoryAt(int directoryFd, const std::string& name, mode_t mode) {
+  CheckWriteOutsideChangeAt(directoryFd, name);
   return ::mkdirat(directoryFd, name.c_str(), mode);
 }
 
 int FileSystem::UnlinkAt(int directoryFd, const std::string& name, int flags) {
+  CheckWriteOutsideChangeAt(directoryFd, name);
   return ::unlinkat(directoryFd, name.c_str(), flags);
 }
 
 int FileSystem::RenameAt(int fromDirectoryFd, const std::string& from, int toDirectoryFd, const std::string& to,
                          unsigned flags) {
+  CheckWriteOutsideChangeAt(fromDirectoryFd, from);
+  CheckWriteOutsideChangeAt(toDirectoryFd, to);
   return ::renameat2(fromDirectoryFd, from.c_str(), toDirectoryFd, to.c_str(), flags);
 }
 

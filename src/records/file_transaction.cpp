@@ -14,6 +14,7 @@
 #include "records/change_recovery.h"
 #include "records/client_path.h"
 #include "records/file_system.h"
+#include "records/change_guard.h"
 #include "records/journal_io.h"
 #include "records/record_file.h"
 
@@ -46,7 +47,14 @@ FileTransaction::FileTransaction(const std::string& clientDirectory) {
       NoteFailure(FileFailure::Action::Open, journalPath_, errno);
     else if (state == UndoState::Pending && RecoverChangeJournal(clientDirectory) == RecoveryResult::Failed)
       NoteFailure(FileFailure::Action::Undo, directory_, errno);
+    NoteChangeOpen(directoryKey_.device, directoryKey_.inode);
+    marked_ = true;
   }
+}
+
+void FileTransaction::EndMark() {
+  if (marked_) NoteChangeEnded(directoryKey_.device, directoryKey_.inode);
+  marked_ = false;
 }
 
 FileTransaction::~FileTransaction() {
@@ -325,6 +333,7 @@ void FileTransaction::DropCreatedFiles() {
 }
 
 void FileTransaction::Finish() {
+  EndMark();
   for (auto& [key, file] : files_)
     if (file.fd >= 0) CurrentFileSystem().Close(file.fd);
   files_.clear();
@@ -338,6 +347,7 @@ void FileTransaction::Finish() {
 void FileTransaction::Abandon() {
   if (outer_ || finished_) return;
   UnbindAll();
+  EndMark();
   DropCreatedFiles();
   Finish();
 }
@@ -346,6 +356,7 @@ bool FileTransaction::Commit() {
   if (outer_) return !outer_->Failed();
   if (finished_) return !failure_;
   UnbindAll();  // from here on the record files go straight to disk
+  EndMark();    // and what writes them is this commit
   FileSystem& fs = CurrentFileSystem();
   UndoPlan plan;
   if (failure_ || !BuildPlan(plan)) {

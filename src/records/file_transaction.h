@@ -91,7 +91,8 @@
 // unbound or destroyed. A RecordFile that is not bound reads and writes the
 // disk even while a change is open, so every file a change reads or writes
 // inside the client directory must be bound to it: an unbound one would
-// read stale bytes and write past the undo file. (Files outside it, the
+// read stale bytes and write past the undo file. (A build with the change
+// guard stops such a file at its open or its write: change_guard.h.) (Files outside it, the
 // shared withholding tables, are only read; a bound write there fails the
 // change.) To add a change: take the FileTransaction& that MakeChange hands
 // you and open each file with it, file.Open(change, path, ...), or hand it
@@ -224,10 +225,13 @@ class FileTransaction {
   void Undo(const UndoPlan& plan);
   void DropCreatedFiles();
   void Finish();
+  // Ends this change's mark on its directory (change_guard.h), once.
+  void EndMark();
 
   FileTransaction* outer_ = nullptr;  // set when joined
   std::vector<RecordFile*> bound_;    // files routed to this transaction
   bool finished_ = false;
+  bool marked_ = false;  // its directory is marked as having a change open
   std::string directory_;  // resolved client directory
   std::string journalPath_;
   int journalFd_ = -1;  // the undo file, open from its writing to the end

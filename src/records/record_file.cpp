@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "records/file_transaction.h"
+#include "records/change_guard.h"
 #include "records/client_path.h"
 #include "records/file_system.h"
 #include "records/money.h"
@@ -154,6 +155,7 @@ bool RecordFile::Open(std::string_view suitePath, std::size_t recordSize, ShareM
   // name is matched against the directory and then created. A symbolic
   // link is never followed, so nothing outside the client directory can be
   // read, written or created through one planted there.
+  if (!transaction) CheckOpenOutsideChange(path_);
   int fd = fs.Open(path_, O_RDWR | kDataFileOpenFlags, 0);
   bool existed = true;
   if (fd < 0 && errno == ENOENT) {

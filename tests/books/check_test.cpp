@@ -321,6 +321,28 @@ TEST(ClientCheck, AFileThatCannotBeReadIsAFindingAndNothingChanges) {
   }
 }
 
+// A link in place of a client file is not followed, and not taken as a
+// file that is missing (which for BANKREC or a subledger would pass
+// unnoticed, while every command that writes refuses the link).
+TEST(ClientCheck, ALinkInPlaceOfAFileIsAFinding) {
+  TempDir dir;
+  ASSERT_TRUE(WriteDemoClient("DEMO"));
+  ASSERT_EQ(Books({"reconcile", "DEMO", "1010", "--statement-date", "063024", "--balance", "0"}).code, kBooksOk);
+  for (const std::string name : {"BANKREC", "GLCOA"}) {
+    SCOPED_TRACE(name);
+    ASSERT_EQ(::rename(("DEMO/" + name).c_str(), ("kept-" + name).c_str()), 0);
+    ASSERT_EQ(::symlink(("../kept-" + name).c_str(), ("DEMO/" + name).c_str()), 0);
+    const Snapshot before = Files("DEMO");
+    BooksRun run = Books({"check", "DEMO"});
+    EXPECT_EQ(run.code, kBooksFailed);
+    EXPECT_NE(run.out.find(name + ": the file could not be read; the checks take it as empty."), std::string::npos)
+        << run.out;
+    EXPECT_EQ(Files("DEMO"), before);
+    ASSERT_EQ(::unlink(("DEMO/" + name).c_str()), 0);
+    ASSERT_EQ(::rename(("kept-" + name).c_str(), ("DEMO/" + name).c_str()), 0);
+  }
+}
+
 TEST(ClientCheck, MissingFilesAreNotMadeAndARefusedCheckSaysWhy) {
   TempDir dir;
   ASSERT_EQ(::mkdir("BARE", 0755), 0);

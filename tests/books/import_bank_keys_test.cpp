@@ -182,6 +182,40 @@ TEST_F(ImportTest, RowsOutsideThePeriodAreLeftOutOnRequest) {
   EXPECT_EQ(LinesFrom4(), "060324||June|5000|2.00\n060324||June|1000|-2.00\n");
 }
 
+struct CarelessPatternCase {
+  const char* map;  // after kBank
+  std::string csv;
+  int code;
+  std::string lines;    // expected, from line 4 on
+  std::string problem;  // in the error output, when refused
+};
+
+// A careless pattern over a bank's text ends, and a long row neither
+// overflows the stack nor takes the pattern's time squared: a row longer
+// than the patterns look at is refused with its reason.
+TEST_F(ImportTest, CarelessPatternsAndLongRowsEnd) {
+  const std::string nested = std::string(40, 'a') + "b";
+  const std::vector<CarelessPatternCase> cases = {
+      {"match = Note ~ (a+)+$ -> 5100\ndefault = 5000\n", "Date,Text,Amount,Note\n06/03/2024,Nested,-1.00," + nested + "\n",
+       0, "060324||Nested|5000|1.00\n060324||Nested|1000|-1.00\n", ""},
+      {"match = row ~ (x|y)*z -> 5100\ndefault = 5000\n",
+       "Date,Text,Amount,Note\n06/03/2024,Long,-1.00," + std::string(1000, 'x') + "z\n", 0,
+       "060324||Long|5100|1.00\n060324||Long|1000|-1.00\n", ""},
+      {"skip-if = Note ~ (x|y)*z\ndefault = 5000\n",
+       "Date,Text,Amount,Note\n06/03/2024,Long,-1.00," + std::string(200000, 'x') + "\n", 1, "",
+       "import.csv line 2: the row is longer than the 1,024 characters the map's patterns look at."},
+  };
+  for (const CarelessPatternCase& c : cases) {
+    SCOPED_TRACE(c.map);
+    fs::remove_all("CASE");
+    CopyClientTo("CASE");
+    const BooksRun run = Import("CASE", std::string(kBank) + c.map, c.csv);
+    EXPECT_EQ(run.code, c.code) << run.err;
+    EXPECT_EQ(LinesFrom4("CASE"), c.lines);
+    if (!c.problem.empty()) EXPECT_NE(run.err.find(c.problem), std::string::npos) << run.err;
+  }
+}
+
 struct MapProblemCase {
   const char* map;  // after kBank
   const char* problem;
@@ -204,6 +238,7 @@ TEST_F(ImportTest, WrongBankKeysAreNamedWithTheirLines) {
       {"extra = Fee -> 9999\n", "the map's extra on line 6: the account \"9999\" is not in the chart"},
       {"default-out = 3000\n", "the map's default-out: the account 3000 is a heading"},
       {"skip-if = Kind ~ x\n", "the map's further column \"Kind\" is not among the columns of the header line"},
+      {"match = (a)\\1 -> 5000\n", "import.map line 6: the pattern \"(a)\\1\" is not a regular expression"},
   };
   for (const MapProblemCase& c : cases) {
     SCOPED_TRACE(c.map);

@@ -7,6 +7,7 @@
 #include "books/books_command.h"
 #include "run_books.h"
 #include "support/file_contents.h"
+#include "support/journal_files.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -111,6 +112,51 @@ TEST_F(BooksReconcile, ALineAFinishedStatementClearedIsDeletedOnlyWithForce) {
   EXPECT_EQ(report.out.find("Office rent"), std::string::npos) << report.out;
 }
 
+// An overdrawn account's statement ends below zero: the balance's minus
+// sign is the amount's, however the option is written, and no mark is
+// taken off by it.
+TEST_F(BooksReconcile, ANegativeStatementBalanceIsTheBalance) {
+  for (const std::vector<std::string>& balance :
+       {std::vector<std::string>{"--balance", "-100.00"}, std::vector<std::string>{"--balance=-100.00"}}) {
+    std::vector<std::string> args = {"reconcile", "ACME", "1010", "--statement-date", "011027"};
+    args.insert(args.end(), balance.begin(), balance.end());
+    BooksRun run = Books(args);
+    ASSERT_EQ(run.code, kBooksOk) << balance[0] << "\n" << run.err;
+    EXPECT_NE(run.out.find("Statement balance           -100.00"), std::string::npos) << run.out;
+  }
+}
+
+// A statement begun in the new period (its marks kept for later) is a
+// change the reopen would lose, so the reopen waits; discarding it gives
+// back the state the close wrote, and the reopen puts January's back
+// byte for byte.
+TEST_F(BooksReconcile, AStatementBegunAfterACloseIsDiscardedAndThePeriodReopens) {
+  ASSERT_EQ(Books({"reconcile", "ACME", "1010", "--statement-date", "012527", "--balance", "654.90", "--clear", "2",
+                   "4", "6", "--finish"})
+                .code,
+            kBooksOk);
+  const std::vector<std::uint8_t> january = FileBytes("ACME/BANKREC");
+  BooksRun closed = Books({"close", "ACME"});
+  ASSERT_EQ(closed.code, kBooksOk) << closed.err;
+  const std::vector<std::uint8_t> february = FileBytes("ACME/BANKREC");
+  ASSERT_EQ(Books({"reconcile", "ACME", "1010", "--statement-date", "022527", "--balance", "0", "--clear", "C1"}).code,
+            kBooksOk);
+  EXPECT_EQ(Books({"reopen", "ACME"}).code, kBooksFailed);
+
+  BooksRun discarded = Books({"reconcile", "ACME", "1010", "--discard"});
+  ASSERT_EQ(discarded.code, kBooksOk) << discarded.err;
+  EXPECT_EQ(discarded.out, "The statement begun for account 1010 and its marks are discarded.\n");
+  EXPECT_EQ(FileBytes("ACME/BANKREC"), february);
+  BooksRun again = Books({"reconcile", "ACME", "1010", "--discard"});
+  EXPECT_EQ(again.code, kBooksFailed);
+  EXPECT_NE(again.err.find("No statement of account 1010 is begun, so there is none to discard"), std::string::npos)
+      << again.err;
+  BooksRun reopened = Books({"reopen", "ACME"});
+  ASSERT_EQ(reopened.code, kBooksOk) << reopened.err;
+  EXPECT_EQ(FileBytes("ACME/BANKREC"), january);
+  EXPECT_EQ(Books({"check", "ACME"}).code, kBooksOk);
+}
+
 TEST_F(BooksReconcile, BadCommandLinesAreUsageErrors) {
   struct Case {
     std::vector<std::string> args;
@@ -119,6 +165,8 @@ TEST_F(BooksReconcile, BadCommandLinesAreUsageErrors) {
   for (const Case& c : {Case{{"reconcile", "ACME"}, "give a client directory and an account"},
                         Case{{"reconcile", "ACME", "1010", "7"}, "unexpected '7'"},
                         Case{{"reconcile", "ACME", "1010", "--balance", "12.345"}, "the balance '12.345' is not an amount"},
+                        Case{{"reconcile", "ACME", "1010", "--balance", "12,34"}, "the balance '12,34' is not an amount"},
+                        Case{{"reconcile", "ACME", "1010", "--discard", "--finish"}, "--discard takes only a client directory and an account"},
                         Case{{"reconcile", "ACME", "1010", "--match", "x.csv"}, "give --match and --map together"},
                         Case{{"report", "reconciliation", "ACME"}, "give reconciliation, a client directory and an account"}}) {
     BooksRun run = Books(c.args);

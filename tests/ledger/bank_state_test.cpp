@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <functional>
 
 #include "ledger/all_or_nothing.h"
@@ -227,6 +229,45 @@ TEST_F(BankStateFollowTest, ADamagedStateStopsTheChangeAndIsNamed) {
       << failure.Describe();
   EXPECT_EQ(JournalBytes(), journal);
   EXPECT_EQ(ReadFileBytes(client.Path("BANKREC")), bytes);
+}
+
+// A record number that reads as digits but names no line (0, or beyond
+// the most a journal holds) is damage as well: the delete or insert that
+// would move it stops, and neither file changes. An insert moving 99999 on
+// would need a sixth digit that its field has no room for.
+TEST_F(BankStateFollowTest, ARecordNumberNamingNoLineStopsTheChange) {
+  struct Case {
+    const char* number;  // bytes 13-17 of the last C record (line 5's)
+    bool insert;
+  };
+  const std::string directory = client.Directory();
+  session.CloseAllFiles();
+  const books::Snapshot before = books::Take(directory);
+  for (const Case& c : {Case{"    0", false}, Case{"    0", true}, Case{"99999", false}, Case{"99999", true},
+                        Case{"32768", true}}) {
+    SCOPED_TRACE(std::string(c.number) + (c.insert ? " insert" : " delete"));
+    session.CloseAllFiles();
+    std::filesystem::remove_all(directory);
+    books::Restore(directory, before);
+    OpenStore();
+    std::vector<std::uint8_t> bytes = ReadFileBytes(client.Path("BANKREC"));
+    std::memcpy(bytes.data() + 5 * bankrec::kRecordSize + 13, c.number, 5);
+    WriteFileBytes(directory + "/BANKREC", bytes);
+    const std::vector<std::uint8_t> journal = JournalBytes();
+    FileFailure failure;
+    LineChange change;
+    if (c.insert) {
+      SetEntry("2", "GEN", "112526", "9", "Inserted", "1000", "9.00");
+      change = InsertPostedLineAllOrNothing(session, entry, failure);
+    } else {
+      change = DeletePostedLineAllOrNothing(session, "2", failure);
+    }
+    EXPECT_NE(change.status, PostStatus::Stored);
+    EXPECT_NE(failure.Describe().find("The bank reconciliation state BANKREC is damaged"), std::string::npos)
+        << failure.Describe();
+    EXPECT_EQ(JournalBytes(), journal);
+    EXPECT_EQ(ReadFileBytes(client.Path("BANKREC")), bytes);
+  }
 }
 
 TEST(BankStateQuestion, NamesTheStatement) {

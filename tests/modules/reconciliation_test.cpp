@@ -312,3 +312,28 @@ TEST(StatementMatchTest, MarksByAmountDateAndReferenceAndListsTheRest) {
 }
 
 }  // namespace
+
+namespace {
+
+struct BalanceCase {
+  const char* text;
+  std::optional<MoneyCents> cents;
+};
+
+// A statement balance is read as the bank prints it; commas stand only
+// between groups of three digits, so "12,34" (twelve thirty-four where the
+// comma is the decimal mark) is refused rather than read as 1,234.00.
+TEST(StatementBalanceTest, CommasOnlyBetweenGroupsOfThree) {
+  const std::vector<BalanceCase> cases = {
+      {"1,234.50", 123450}, {"-1,234,567.00", -123456700}, {"0.5", 50}, {"12", 1200}, {"+3.10", 310},
+      {"12,34", std::nullopt}, {"1,2", std::nullopt}, {"1,2,3", std::nullopt}, {",5", std::nullopt},
+      {"5,", std::nullopt}, {"1,234,5", std::nullopt}, {"1.234", std::nullopt}, {"--5", std::nullopt},
+      {"1e5", std::nullopt}, {"", std::nullopt}, {"99999999999999", std::nullopt},
+  };
+  for (const BalanceCase& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(ParseAmount(c.text), c.cents);
+  }
+}
+
+}  // namespace

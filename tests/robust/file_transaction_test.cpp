@@ -15,10 +15,12 @@
 #include <vector>
 
 #include "support/book_files.h"
+#include "records/change_guard.h"
 #include "records/change_recovery.h"
 #include "records/file_system.h"
 #include "records/file_transaction.h"
 #include "records/record_file.h"
+#include "records/text_file.h"
 #include "support/faulty_file_system.h"
 #include "support/temp_dir.h"
 
@@ -185,10 +187,11 @@ TEST(FileTransaction, NestedScopesJoinTheOuterOne) {
   EXPECT_EQ(Books(), ChangedBooks());
 }
 
-// Only files bound to the change take part in it: an unbound one reads and
-// writes the disk while the change is open. A binding holds across a close
-// and a reopen and moves with the file, and the change's end unbinds every
-// file, so a write after it goes straight to disk.
+// Only files bound to the change take part in it: an unbound one would
+// write the disk while the change is open, which a build with the guard stops
+// (change_guard.h) naming the file. A binding holds across a close and a
+// reopen and moves with the file, and the change's end unbinds every file,
+// so a write after it goes straight to disk.
 TEST(FileTransaction, OnlyBoundFilesTakePartAndTheEndUnbindsThem) {
   struct Case {
     const char* what;
@@ -249,20 +252,129 @@ TEST(FileTransaction, OnlyBoundFilesTakePartAndTheEndUnbindsThem) {
     TempDir dir;
     MakeClient();
     RecordFile kept;
+    if (!c.throughTheChange && ChangeGuardActive()) {
+      EXPECT_DEATH(
+          {
+            FileTransaction transaction(kClient);
+            c.write(transaction, kept);
+          },
+          "outside the change open on its client: .*CL/GLTRAN.CTL");
+      EXPECT_EQ(FileBytes("CL/GLTRAN.CTL"), Filled(39, 'c'));
+      ASSERT_TRUE(kept.Open("CL\\GLTRAN.CTL", 39, ShareMode::AllowRead));
+      ASSERT_TRUE(kept.Write(1, Filled(39, 'L')));
+      EXPECT_EQ(FileBytes("CL/GLTRAN.CTL"), Filled(39, 'L')) << "with no change open, straight to disk";
+      continue;
+    }
     {
       FileTransaction transaction(kClient);
       c.write(transaction, kept);
       EXPECT_EQ(kept.Transaction() != nullptr, c.throughTheChange);
       EXPECT_EQ(FileBytes("CL/GLTRAN.CTL"), Filled(39, c.throughTheChange ? 'c' : 'K'));
-      RecordFile reader;  // unbound: sees the disk
-      ASSERT_TRUE(reader.Open("CL\\GLTRAN.CTL", 39, ShareMode::AllowRead));
-      EXPECT_EQ(reader.Read(1), Filled(39, c.throughTheChange ? 'c' : 'K'));
+      if (!ChangeGuardActive()) {
+        RecordFile reader;  // unbound: sees the disk
+        ASSERT_TRUE(reader.Open("CL\\GLTRAN.CTL", 39, ShareMode::AllowRead));
+        EXPECT_EQ(reader.Read(1), Filled(39, c.throughTheChange ? 'c' : 'K'));
+      }
       ASSERT_TRUE(transaction.Commit()) << transaction.Failure().Describe();
     }
     EXPECT_EQ(FileBytes("CL/GLTRAN.CTL"), Filled(39, 'K'));
     EXPECT_EQ(kept.Transaction(), nullptr) << "the commit unbinds";
     ASSERT_TRUE(kept.Write(1, Filled(39, 'L')));
     EXPECT_EQ(FileBytes("CL/GLTRAN.CTL"), Filled(39, 'L')) << "after the change, straight to disk";
+  }
+}
+
+// While a change is open on a client, a write to that client's files that
+// bypasses it, or a record file opened without it, stops a build with the
+// guard, naming the file, however the client is
+// spelled and whichever door of the file layer the write takes; files that
+// are not the client's books (outputs and shared tables in the working
+// directory, another client, the lock file) and writes after the change
+// are left alone.
+TEST(ChangeGuard, StopsAWriteThatBypassesTheOpenChangeOnly) {
+  if (!ChangeGuardActive()) GTEST_SKIP() << "built without the guard";
+  struct Case {
+    const char* what;
+    std::function<bool()> write;
+    const char* stopped;  // the file named when the write is stopped, or nullptr
+    bool opened = false;  // stopped at the open of a record file
+  };
+  auto writeAt = [](const std::string& path) {
+    FileSystem& fs = CurrentFileSystem();
+    const int fd = fs.Open(path, O_RDWR | O_CREAT, 0666);
+    if (fd < 0) return false;
+    const bool ok = fs.PWrite(fd, "x", 1, 0) == 1;
+    fs.Close(fd);
+    return ok;
+  };
+  const std::vector<Case> cases = {
+      {"a whole-file replace of a client file",
+       [] {
+         FileFailure failure;
+         bool oldKept = false;
+         return ReplaceTextFile("CL/NOTES.TXT", "notes", failure, oldKept);
+       },
+       "/CL/"},
+      {"a file of the client's archive", [&] { return writeAt("CL/ARCHIVE/GLTRAN"); }, "/CL/ARCHIVE/GLTRAN"},
+      {"the client spelled through a link", [&] { return writeAt("ALIAS/GLTRAN.CTL"); }, "/CL/GLTRAN.CTL"},
+      {"a client file taken away", [] { return CurrentFileSystem().Unlink("CL/GLCOA") == 0; }, "CL/GLCOA"},
+      {"a cut of a client file",
+       [] {
+         FileSystem& fs = CurrentFileSystem();
+         const int fd = fs.Open("CL/GLTRAN", O_RDWR, 0);
+         const bool cut = fd >= 0 && fs.Truncate(fd, 54) == 0;
+         if (fd >= 0) fs.Close(fd);
+         return cut;
+       },
+       "/CL/GLTRAN"},
+      {"a record file made in the client outside the change",
+       [] {
+         RecordFile file;
+         return file.Open("CL\\BANKREC", 1, ShareMode::AllowRead);
+       },
+       "CL/BANKREC", true},
+      {"a record file read outside the change",
+       [] {
+         RecordFile file;
+         return file.Open("CL\\GLCOA", 213, ShareMode::AllowRead) && file.Read(1) == Filled(213, 'g');
+       },
+       "CL/GLCOA", true},
+      {"an output in the working directory", [&] { return writeAt("REPORT.CSV"); }, nullptr},
+      {"a shared table",
+       [] {
+         RecordFile rates;
+         return rates.Open("FICA.RAT", 40, ShareMode::Exclusive) && rates.Write(1, Filled(40, 'x'));
+       },
+       nullptr},
+      {"another client", [&] { return writeAt("OTHER/GLTRAN.CTL"); }, nullptr},
+      {"the client lock file", [&] { return writeAt("CL/CLIENT.LCK"); }, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    MakeClient();
+    std::filesystem::create_directory("CL/ARCHIVE");
+    std::filesystem::create_directory("OTHER");
+    std::filesystem::create_directory_symlink("CL", "ALIAS");
+    WriteFileBytes("FICA.RAT", Filled(40, 'f'));
+    const Snapshot before = Books();
+    if (c.stopped) {
+      EXPECT_DEATH(
+          {
+            FileTransaction transaction(kClient);
+            c.write();
+          },
+          std::string(c.opened ? "a file opened" : "a write") + " outside the change open on its client: .*" +
+              c.stopped);
+      EXPECT_EQ(Books(), before);
+      FileTransaction after(kClient);
+      ASSERT_TRUE(after.Commit());
+      EXPECT_TRUE(c.write()) << "with no change open the write goes ahead";
+    } else {
+      FileTransaction transaction(kClient);
+      EXPECT_TRUE(c.write());
+      EXPECT_TRUE(transaction.Commit()) << transaction.Failure().Describe();
+    }
   }
 }
 

@@ -12,6 +12,7 @@
 
 #include "modules/client/client_creation.h"
 #include "modules/close/period_archive.h"
+#include "records/client_lock_file.h"
 #include "records/client_path.h"
 #include "records/command_file.h"
 #include "records/file_system.h"
@@ -49,7 +50,9 @@ bool TakeFolder(int dirfd, const std::string& prefix, bool top, ClientSnapshot& 
   std::sort(names.begin(), names.end());
   for (const std::string& name : names) {
     const std::string shown = prefix.empty() ? name : prefix + "/" + name;
-    if (top && name == kChangeJournalName) continue;
+    // The undo file and the lock file belong to the running programs, not
+    // to the books.
+    if (top && (name == kChangeJournalName || name == kClientLockFileName)) continue;
     unsigned mode = 0644;
     switch (KindAt(dirfd, name, &mode)) {
       case Kind::Link:

@@ -24,7 +24,9 @@ std::string Shown(const std::string& key);
 // in a file of its own.
 class Checker {
  public:
-  explicit Checker(std::string directory) : dir_(std::move(directory)), present_(ListClientFiles(dir_)) {}
+  // Inside a change (change set), every file is read through it.
+  explicit Checker(std::string directory, FileTransaction* change = nullptr)
+      : dir_(std::move(directory)), change_(change), present_(ListClientFiles(dir_)) {}
 
   std::vector<CheckFinding> Run();
 
@@ -100,6 +102,7 @@ class Checker {
   void CheckBankState();
 
   std::string dir_;
+  FileTransaction* change_;
   std::map<std::string, std::string> present_;  // the directory's files, by small-letter name
   ClientFields settings_;
   bool clientRead_ = false;

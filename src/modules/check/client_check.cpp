@@ -22,7 +22,7 @@ std::vector<CheckFinding> Checker::Run() {
     Find(kChangeJournalName, "the undo file's name is taken by " + what +
                                  ", not an undo file of this program; what the last change left cannot be told, "
                                  "and the client cannot be changed until it is removed.");
-  clientRead_ = ReadClientFields(dir_, settings_);
+  clientRead_ = ReadClientFields(dir_, settings_, change_);
   if (!clientRead_ && present_.count("client"))
     Find("CLIENT", "the file could not be read; the checks take the payables handling as off.");
   // The chart's index is read first, since the one pass over the lines
@@ -51,7 +51,7 @@ const StoredFile& Checker::File(const std::string& name) {
   if (it != files_.end()) return it->second;
   const bool shared = name == "GLTRAN." || name == "GLTRAN.CTL" || name == "GLCOA";
   const StoredFile& file =
-      files_.emplace(name, ReadStored(dir_, present_, name, shared ? ShareMode::AllowRead : ShareMode::Exclusive))
+      files_.emplace(name, ReadStored(dir_, present_, name, shared ? ShareMode::AllowRead : ShareMode::Exclusive, change_))
           .first->second;
   if (file.unreadable) Find(name, "the file could not be read; the checks take it as empty.");
   return file;
@@ -63,6 +63,6 @@ void Checker::Append(std::vector<CheckFinding>& more) {
 
 }  // namespace client_check
 
-std::vector<CheckFinding> CheckClient(const std::string& clientDirectory) {
-  return client_check::Checker(clientDirectory).Run();
+std::vector<CheckFinding> CheckClient(const std::string& clientDirectory, FileTransaction* change) {
+  return client_check::Checker(clientDirectory, change).Run();
 }

@@ -2,6 +2,8 @@
 #include <string>
 #include <vector>
 
+class FileTransaction;
+
 // One place where a client's files disagree with each other.
 struct CheckFinding {
   std::string file;     // the file the finding is about, as the program spells it
@@ -23,4 +25,5 @@ struct CheckFinding {
 // at or above it, an income or expense account below it); something other
 // than a regular file under the undo file's name. Reads only: a missing
 // file counts as empty and is not created. Expects the client lock held.
-std::vector<CheckFinding> CheckClient(const std::string& clientDirectory);
+// Inside a change, change is given: every file is read through it.
+std::vector<CheckFinding> CheckClient(const std::string& clientDirectory, FileTransaction* change = nullptr);

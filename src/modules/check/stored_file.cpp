@@ -14,7 +14,9 @@ std::map<std::string, std::string> ListClientFiles(const std::string& clientDire
   if (!d) return names;
   while (dirent* e = ::readdir(d)) {
     const std::string name = e->d_name;
-    if (e->d_type != DT_REG && e->d_type != DT_UNKNOWN) continue;  // a directory is no client file
+    // A directory is no client file. A link is listed: opened without
+    // following it, it is a file that cannot be read, not one missing.
+    if (e->d_type != DT_REG && e->d_type != DT_LNK && e->d_type != DT_UNKNOWN) continue;
     names.emplace(ToLowerAscii(name), name);
   }
   ::closedir(d);

@@ -4,6 +4,7 @@
 #include <regex>
 
 #include "modules/import/line_import.h"
+#include "modules/import/map_rules.h"
 #include "records/fixed_text.h"
 #include "records/single_byte_text.h"
 
@@ -58,7 +59,7 @@ class KeyReader {
       return false;
     }
     try {
-      std::regex check(pattern, std::regex::ECMAScript | std::regex::icase);
+      import_steps::BankPattern(pattern);
     } catch (const std::regex_error& error) {
       Problem("the pattern \"" + ShownInput(pattern) + "\" is not a regular expression (" + error.what() + ").");
       return false;

@@ -6,13 +6,10 @@
 
 namespace import_steps {
 
-namespace {
-
-std::regex Compiled(const std::string& pattern) {
-  return std::regex(pattern, std::regex::ECMAScript | std::regex::icase | std::regex::optimize);
+std::regex BankPattern(const std::string& pattern) {
+  return std::regex(pattern, std::regex::ECMAScript | std::regex::icase | std::regex::optimize |
+                                 std::regex_constants::__polynomial);
 }
-
-}  // namespace
 
 MapRules::MapRules(const ImportMap& map, const ColumnIndex& columns) : map_(map), columns_(columns) {
   // Rule lines match without regard to case, for every letter of the code
@@ -20,9 +17,9 @@ MapRules::MapRules(const ImportMap& map, const ColumnIndex& columns) : map_(map)
   // capitals, as stored.
   for (const ImportRule& rule : map_.rules) {
     ruleTexts_.push_back(rule.regex ? "" : UpperOfStored(rule.text));
-    rulePatterns_.push_back(rule.regex ? Compiled(rule.pattern) : std::regex());
+    rulePatterns_.push_back(rule.regex ? BankPattern(rule.pattern) : std::regex());
   }
-  for (const ImportSkip& skip : map_.skips) skipPatterns_.push_back(Compiled(skip.pattern));
+  for (const ImportSkip& skip : map_.skips) skipPatterns_.push_back(BankPattern(skip.pattern));
 }
 
 bool MapRules::Text(const ImportWhere& where, std::string_view description, const CsvRecord& record,
@@ -52,6 +49,15 @@ bool MapRules::Found(const std::regex& pattern, const ImportWhere& where, std::s
                      const CsvRecord& record) const {
   std::string text;
   return Text(where, description, record, text) && std::regex_search(text, pattern);
+}
+
+bool MapRules::TooLong(const CsvRecord& record) const {
+  bool patterns = !skipPatterns_.empty();
+  for (const ImportRule& rule : map_.rules) patterns = patterns || rule.regex;
+  if (!patterns) return false;
+  std::size_t size = 0;
+  for (const std::string& field : record.fields) size += field.size() + 1;
+  return size > kLongestRow + 1;
 }
 
 bool MapRules::Skips(const CsvRecord& record) const {

@@ -14,9 +14,26 @@
 
 namespace import_steps {
 
+// A map's regular expression compiled (ECMAScript, letters of any case);
+// throws std::regex_error when it is none. It is matched by the library's
+// polynomial engine: a bank's text may be long and a pattern careless
+// ("(a+)+$"), and backtracking would take time exponential in the text and
+// stack in proportion to it. That engine has no back-references, so a
+// pattern with one is refused here.
+std::regex BankPattern(const std::string& pattern);
+
 class MapRules {
  public:
   MapRules(const ImportMap& map, const ColumnIndex& columns);
+
+  // The longest row (its cells joined by commas) that a map with patterns
+  // takes: a pattern's search costs more than the text's length times
+  // itself, and no bank writes a row this long.
+  static constexpr std::size_t kLongestRow = 1024;
+
+  // True when the map has a match or skip-if pattern and the row is
+  // longer than kLongestRow.
+  bool TooLong(const CsvRecord& record) const;
 
   // True when a skip-if condition of the map finds its pattern in the row.
   bool Skips(const CsvRecord& record) const;

@@ -37,6 +37,10 @@ std::string ShownDate(const std::string& mmddyy) {
 RowFate RowChecker::Check(const CsvRecord& record, PlannedRow& row, std::vector<ImportProblem>& problems) {
   row = PlannedRow{};
   row.line = record.line;
+  if (rules_.TooLong(record)) {
+    problems.push_back({record.line, "the row is longer than the 1,024 characters the map's patterns look at."});
+    return RowFate::Refused;
+  }
   if (rules_.Skips(record)) return RowFate::Skipped;
   const std::size_t before = problems.size();
   outsideSeen_ = false;

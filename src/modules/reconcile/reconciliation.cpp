@@ -6,6 +6,7 @@
 
 #include "ledger/account_kind.h"
 #include "ledger/chart.h"
+#include "modules/import/line_import.h"
 #include "modules/reports/report_render.h"
 #include "modules/reports/reports.h"
 #include "records/file_transaction.h"
@@ -172,34 +173,37 @@ std::vector<BankAccountChoice> BankAccountChoices(const ClientBooks& books) {
   return out;
 }
 
+ChangeResult DiscardReconciliation(const ClientAccess& access, const std::string& account) {
+  if (!access.Ready()) return ChangeResult::Refuse(access.Refusal());
+  const std::string& client = access.Directory();
+  return MakeChange(access, [&](FileTransaction& transaction) {
+    BankState state;
+    std::string error;
+    const bankrec::StateRead read = bankrec::ReadBankState(client, state, error, &transaction);
+    if (read == bankrec::StateRead::Damaged)
+      return ChangeResult::Refuse("The reconciliation state BANKREC cannot be read: " + error + ". Nothing was changed.");
+    if (read > bankrec::StateRead::Missing) return ChangeResult::NotMade();
+    AccountState* a = state.Find(bankrec::AccountKey(account));
+    if (!a || !a->inProgress)
+      return ChangeResult::Refuse("No statement of account " + TrimBlanks(account) +
+                                  " is begun, so there is none to discard. Nothing was changed.");
+    a->inProgress.reset();
+    std::erase_if(a->lines, [](const bankrec::ClearedLine& c) { return c.statement.empty(); });
+    for (bankrec::CarriedLine& c : a->carried) c.marked = false;
+    if (a->statements.empty() && a->lines.empty() && a->carried.empty())
+      std::erase_if(state.accounts, [&](const AccountState& x) { return &x == a; });
+    if (!bankrec::WriteBankState(&transaction, client, state)) return ChangeResult::NotMade();
+    return ChangeResult{};
+  });
+}
+
 std::optional<MoneyCents> ParseAmount(const std::string& input) {
-  std::string text = TrimBlanks(input);
-  bool negative = false;
-  if (!text.empty() && (text[0] == '-' || text[0] == '+')) {
-    negative = text[0] == '-';
-    text.erase(0, 1);
-  }
-  MoneyCents whole = 0, cents = 0;
-  int decimals = -1, digits = 0;
-  for (char c : text) {
-    if (c == ',' && decimals < 0) continue;
-    if (c == '.' && decimals < 0) {
-      decimals = 0;
-      continue;
-    }
-    if (c < '0' || c > '9' || decimals >= 2 || ++digits > 12) return std::nullopt;
-    if (decimals < 0) {
-      whole = whole * 10 + (c - '0');
-    } else {
-      cents = cents * 10 + (c - '0');
-      ++decimals;
-    }
-  }
-  if (digits == 0) return std::nullopt;
-  if (decimals == 1) cents *= 10;
-  const MoneyCents value = whole * 100 + cents;
-  if (!InMoneyRange(value)) return std::nullopt;
-  return negative ? -value : value;
+  // Read as a bank statement's figures are: commas only between groups of
+  // three digits, at most two decimals, within the money range.
+  MoneyCents cents = 0;
+  std::string reason;
+  if (!ReadImportAmount(TrimBlanks(input), '.', cents, reason)) return std::nullopt;
+  return cents;
 }
 
 bool OpenReconciliation(const ClientBooks& books, const BankState& state, const ReconciliationStart& start,

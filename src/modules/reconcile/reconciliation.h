@@ -92,6 +92,12 @@ bool OpenReconciliation(const ClientBooks& books, const bankrec::BankState& stat
 // lines or the state have changed since the reconciliation was opened.
 ChangeResult SaveReconciliation(const ClientAccess& access, const Reconciliation& r, bool finish);
 
+// Drops the statement in progress of account (number as the chart keys it)
+// and every mark made for it; the finished statements and what they
+// cleared stay. One change of the change journal; refused when no
+// statement is begun.
+ChangeResult DiscardReconciliation(const ClientAccess& access, const std::string& account);
+
 // "-1,234.50" as cents; nothing when the text is no amount.
 std::optional<MoneyCents> ParseAmount(const std::string& text);
 

@@ -52,7 +52,7 @@ class Repairer {
       return refused;
     }
     // A synonym is typed by the user for an account only the user knows.
-    for (const CheckFinding& f : CheckClient(dir_))
+    for (const CheckFinding& f : CheckClient(dir_, change_))
       if (f.file == "SYNONYM.NDX" && f.message.find("leads to no account") != std::string::npos)
         Leave(f.file, f.message + " Listed only: which account it stands for is the user's to say.");
     return std::move(plan_);
