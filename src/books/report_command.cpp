@@ -105,6 +105,10 @@ int RunReportCommand(const std::vector<std::string>& args, std::ostream& out, st
   if (!info) return UsageError(err, kCommand, "unknown report '" + line.positionals[0] + "'; choose one of " + KindList() + ".");
   int formats = line.Has("--pdf") + line.Has("--csv") + line.Has("--text");
   if (formats > 1) return UsageError(err, kCommand, "give only one of --pdf, --csv and --text.");
+  // An empty period end names no period; the current one is had by leaving
+  // --period out.
+  if (line.Has("--period") && line.Value("--period").empty())
+    return UsageError(err, kCommand, "give --period as MMDDYY, the end of a kept period (033124).");
   const bool statement = IsStatementKind(info->kind);
   StatementColumns columns;
   if (line.Has("--columns")) {

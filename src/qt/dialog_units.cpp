@@ -1,5 +1,8 @@
 #include "qt/dialog_units.h"
 
+#include <QScreen>
+#include <QWidget>
+
 #include <algorithm>
 
 #include <QFontMetrics>
@@ -74,3 +77,15 @@ QFont ListFont() {
 }
 
 QFont PromptFont() { return FixedPitch(12); }
+
+void ResizeWithinScreen(QWidget* window, const QSize& wanted) {
+  const QWidget* over = window->parentWidget() ? window->parentWidget()->window() : window;
+  const QScreen* screen = over->screen();
+  QSize size = wanted;
+  if (screen) {
+    // Room for the window manager's frame and title bar.
+    const QSize room = screen->availableGeometry().size() - QSize(16, 48);
+    size = size.boundedTo(room);
+  }
+  window->resize(size.expandedTo(window->minimumSizeHint()));
+}

@@ -34,3 +34,11 @@ QFont LineDrawFont();
 QFont ListFont();
 // The fixed-pitch font of the prompt line.
 QFont PromptFont();
+
+class QWidget;
+class QSize;
+// Resizes a window to the size it is drawn at, as far as the screen it
+// opens on (its parent's) has room for it and its frame; never below what
+// its layout needs. A 1000-pixel dialog on an 800x600 screen would
+// otherwise open with its buttons past the edge.
+void ResizeWithinScreen(QWidget* window, const QSize& wanted);

@@ -39,6 +39,7 @@ std::map<std::pair<std::uint64_t, std::uint64_t>, LockHolder>& Holders() {
 }
 
 int g_sharingSuspended = 0;
+int g_existingFilesOnly = 0;  // ExistingFilesOnly guards held
 
 bool TakeLocks(FileSystem& fs, int fd, ShareMode share, bool readOnly) {
   if (g_sharingSuspended > 0) return true;
@@ -66,6 +67,9 @@ DamageNotes& Damage() {
 }
 
 }  // namespace
+
+ExistingFilesOnly::ExistingFilesOnly() { ++g_existingFilesOnly; }
+ExistingFilesOnly::~ExistingFilesOnly() { --g_existingFilesOnly; }
 
 void SuspendSharingLocks(bool suspend) { g_sharingSuspended += suspend ? 1 : (g_sharingSuspended > 0 ? -1 : 0); }
 
@@ -169,9 +173,11 @@ bool RecordFile::Open(std::string_view suitePath, std::size_t recordSize, ShareM
   if (fd < 0 && errno == ENOENT) {
     path_ = ResolveSuitePath(suitePath);
     existed = !transaction || ::lstat(path_.c_str(), &st) == 0;
-    const bool create = transaction || g_creationSuspended == 0;
-    fd = fs.Open(path_, O_RDWR | (create ? O_CREAT : 0) | kDataFileOpenFlags, create ? 0666 : 0);
-    if (fd < 0 && errno == ENOENT && !create) {
+    // A reader that must see only existing files gets the open refused; one
+    // that takes a missing file as empty gets an empty file that is not made.
+    const bool create = transaction || (g_existingFilesOnly == 0 && g_creationSuspended == 0);
+    fd = fs.Open(path_, O_RDWR | (create ? O_CREAT : 0) | kDataFileOpenFlags, 0666);
+    if (fd < 0 && errno == ENOENT && !create && g_existingFilesOnly == 0) {
       // Nothing to read: the file counts as empty, and none is made.
       absent_ = true;
       readOnly_ = true;

@@ -22,13 +22,26 @@ void SuspendSharingLocks(bool suspend);
 // While one of these lives (they nest), an open outside a change creates
 // nothing: a file missing under its name is taken as an empty one (zero
 // records, read-only) and the directory is left as it was. For the commands
-// that only read a client, which must never make a file there.
+// that only read a client, which must never make a file there. Where an
+// ExistingFilesOnly is held as well, a missing file fails the open instead.
 class FileCreationSuspended {
  public:
   FileCreationSuspended();
   ~FileCreationSuspended();
   FileCreationSuspended(const FileCreationSuspended&) = delete;
   FileCreationSuspended& operator=(const FileCreationSuspended&) = delete;
+};
+
+// While one is held (they nest), an open outside a change opens only a file
+// that exists: a missing one fails the open (ENOENT) instead of being
+// created empty. A reader holds one, so that reading a client, a closed
+// period's archive above all, never adds a file to it.
+class ExistingFilesOnly {
+ public:
+  ExistingFilesOnly();
+  ~ExistingFilesOnly();
+  ExistingFilesOnly(const ExistingFilesOnly&) = delete;
+  ExistingFilesOnly& operator=(const ExistingFilesOnly&) = delete;
 };
 
 // The most records a file of the suite holds: record numbers in the index

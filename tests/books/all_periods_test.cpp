@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <map>
+#include <set>
 
 #include "books/books_command.h"
 #include "ledger/coa_record.h"
@@ -163,6 +164,17 @@ TEST_F(AllPeriods, APeriodNotKeptNamesThoseThatAre) {
   }
 }
 
+TEST_F(AllPeriods, AnEmptyPeriodIsAWrongCommandLineNotTheCurrentPeriod) {
+  for (const char* report : {"journal", "ytd-ledger", "balance-sheet", "income-statement"}) {
+    BooksRun run = Books({"report", report, kClient, "--period", ""});
+    EXPECT_EQ(run.code, kBooksUsage) << report;
+    EXPECT_EQ(run.out, "") << report;
+    EXPECT_EQ(run.err.substr(0, run.err.find('\n')),
+              "journal-books report: give --period as MMDDYY, the end of a kept period (033124).")
+        << report;
+  }
+}
+
 TEST_F(AllPeriods, EveryReportOverAnArchiveHeadsWithItsPeriodEnd) {
   struct Case {
     const char* report;
@@ -186,6 +198,64 @@ TEST_F(AllPeriods, EveryReportOverAnArchiveHeadsWithItsPeriodEnd) {
   // The archive is only read.
   EXPECT_EQ(Books({"report", "journal", kClient, "--period", "013127"}).out.find("Cash sale"),
             Books({"report", "journal", std::string(kClient) + "/PERIOD-013127"}).out.find("Cash sale"));
+}
+
+// The names in each of the client's archives.
+std::map<std::string, std::set<std::string>> ArchiveFiles() {
+  std::map<std::string, std::set<std::string>> files;
+  for (const auto& archive : std::filesystem::directory_iterator(kClient)) {
+    if (!archive.is_directory()) continue;
+    std::set<std::string>& names = files[archive.path().filename().string()];
+    for (const auto& file : std::filesystem::directory_iterator(archive.path())) names.insert(file.path().filename().string());
+  }
+  return files;
+}
+
+TEST_F(AllPeriods, ReadingTheArchivesCreatesNoFileInThem) {
+  // An archive that lost its chart, as a damaged copy may have: a reader
+  // finds it missing and leaves it missing. The archives keep no customers,
+  // payees or invoices, and get none from reading them either.
+  std::filesystem::remove(std::filesystem::path(kClient) / "PERIOD-013127" / "GLCOA");
+  const auto before = ArchiveFiles();
+  ASSERT_EQ(before.size(), 3u);
+  const std::vector<std::vector<std::string>> commands = {
+      {"report", "journal", kClient, "--period", "103126"},
+      {"report", "ledger", kClient, "--period", "103126"},
+      {"report", "trial-balance", kClient, "--period", "013127"},
+      {"report", "open-invoices", kClient, "--period", "123126"},
+      {"report", "payroll", kClient, "--period", "103126"},
+      {"report", "ytd-ledger", kClient, "--period", "013127"},
+      {"report", "balance-sheet", kClient, "--period", "013127", "--columns", "period,last-year"},
+      {"report", "income-statement", kClient, "--columns", "period,ytd,last-year"},
+      {"export", kClient, "--format", "ledger", "--all-periods", "--output", "all.ledger"},
+      {"export", kClient, "--format", "csv", "--all-periods", "--output", "all.csv"},
+  };
+  for (const std::vector<std::string>& command : commands) {
+    Books(command);
+    EXPECT_EQ(ArchiveFiles(), before) << command[0] << " " << command[1];
+  }
+}
+
+TEST_F(AllPeriods, AnArchiveWhoseChartIsCutShortIsRefusedNotReadAsZeros) {
+  // December's chart loses all but part of its first record.
+  std::filesystem::resize_file(std::filesystem::path(kClient) / "PERIOD-123126" / "GLCOA", 100);
+  const std::vector<std::vector<std::string>> commands = {
+      {"report", "trial-balance", kClient, "--period", "123126"},
+      {"report", "balance-sheet", kClient, "--period", "123126"},
+      {"report", "income-statement", kClient, "--period", "123126", "--csv", "-"},
+      {"report", "ytd-ledger", kClient, "--period", "123126"},
+      {"export", kClient, "--format", "ledger", "--all-periods"},
+      {"export", kClient, "--format", "csv", "--all-periods"},
+  };
+  for (const std::vector<std::string>& command : commands) {
+    BooksRun run = Books(command);
+    EXPECT_EQ(run.code, kBooksFailed) << command[0] << " " << command[1];
+    EXPECT_EQ(run.out, "") << command[0] << " " << command[1];
+    EXPECT_NE(run.err.find("the chart of the archive HIST/PERIOD-123126 of the period ending 12/31/26 is damaged: 6 "
+                           "accounts of COA.NDX lie past the end of GLCOA"),
+              std::string::npos)
+        << run.err;
+  }
 }
 
 // One row of the year-to-date ledger's CSV: the account it belongs to
@@ -260,6 +330,10 @@ TEST_F(AllPeriods, TheYearToDateLedgerRunsAcrossTheMonths) {
         {"", "", "Year-to-date ending balance", "", "-1350.00"}}},
   };
   for (const Case& c : cases) EXPECT_EQ(YearToDateRows(c.period, c.account), c.rows) << c.period << " " << c.account;
+  // The text form prints the step over the missing period whole.
+  BooksRun text = Books({"report", "ytd-ledger", kClient, "--period", "123126", "--text"});
+  EXPECT_NE(text.out.find("Balance forward over periods not kept        -250.00         950.00\n"), std::string::npos)
+      << text.out;
 }
 
 TEST_F(AllPeriods, TheExportOfAllPeriodsGivesEachPeriodsTrialBalance) {

@@ -487,7 +487,9 @@ TEST_F(BackupRestore, AFolderThatHoldsNoClientOrAnAmbiguousOneIsNeitherBackedUpN
        "EMPTY exists and is no client directory (it holds no CLIENT file), so it is not replaced"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.args[0] + " " + c.args[1] + " " + c.args[2]);
+    std::string line;
+    for (const std::string& arg : c.args) line += (line.empty() ? "" : " ") + arg;
+    SCOPED_TRACE(line);
     BooksRun run = Books(c.args);
     EXPECT_EQ(run.code, 1);
     EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;

@@ -104,6 +104,41 @@ TEST(FinancialStatements, BooksOutOfBalanceSayBy) {
   EXPECT_EQ(r.rows.back().style, RowStyle::Note);
   EXPECT_EQ(Rows(r).back(), "Assets do not equal liabilities and equity; difference|12.34");
   EXPECT_EQ(Rows(r)[r.rows.size() - 2], "Total Liabilities and Equity|500.00");
+  // The text form prints the note whole, not cut at the width of the
+  // chart's descriptions.
+  EXPECT_EQ(ReportTextLine(r, r.rows.back()),
+            "        Assets do not equal liabilities and equity; difference            12.34");
+}
+
+// Each account holds at most the largest amount, but a total of several may
+// lie beyond it, as the trial balance's totals do: the statements add them
+// up in full and still balance.
+TEST(FinancialStatements, TotalsBeyondTheLargestAmountAreAddedInFull) {
+  const MoneyCents big = kMaxMoneyCents - 99;  // 2,147,483,647.00
+  const ClientBooks books = Books({
+      {"1010", "Cash", true, AccountKind::Asset, 0, big},
+      {"1500", "Building", true, AccountKind::Asset, 0, big},
+      {"2500", "Mortgage", true, AccountKind::Liability, 0, -big},
+      {"3010", "Capital", true, AccountKind::Equity, 0, -big},
+      {"4010", "Sales", true, AccountKind::Income, -big, 0},
+      {"4020", "Service", true, AccountKind::Income, -big, 0},
+      {"5010", "Rent", true, AccountKind::Expense, big, 0},
+      {"5020", "Wages", true, AccountKind::Expense, big, 0},
+  });
+  StatementBooks statement;
+  statement.period = &books;
+  StatementColumns columns;
+  columns.yearToDate = false;
+  EXPECT_EQ(Rows(BalanceSheetReport(statement, columns)),
+            (std::vector<std::string>{"Assets", "1010|2,147,483,647.00", "1500|2,147,483,647.00",
+                                      "Total Assets|4,294,967,294.00", "Liabilities", "2500|2,147,483,647.00",
+                                      "Total Liabilities|2,147,483,647.00", "Equity", "3010|2,147,483,647.00",
+                                      "Current year earnings|0.00", "Total Equity|2,147,483,647.00",
+                                      "Total Liabilities and Equity|4,294,967,294.00"}));
+  const std::vector<std::string> income = Rows(IncomeStatementReport(statement, columns));
+  ASSERT_GE(income.size(), 3u);
+  EXPECT_EQ(income[3], "Total Income|4,294,967,294.00");
+  EXPECT_EQ(income.back(), "Net Income|0.00");
 }
 
 TEST(FinancialStatements, ColumnLists) {

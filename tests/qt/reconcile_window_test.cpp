@@ -193,7 +193,7 @@ TEST_F(ReconcileWindow, RowsTheStatementFileHasNoLineForArePostedThroughTheImpor
     return QString::fromLatin1(++*asked == 1 ? "statement.csv" : "bank.map");
   });
   Start();
-  std::string question, posted;
+  std::string question, posted, keep;
   WhenShown<ReconcileDialog>([&](ReconcileDialog* d) {
     d->DateEdit()->setText("113026");
     d->BalanceEdit()->setText("1295.00");
@@ -212,6 +212,11 @@ TEST_F(ReconcileWindow, RowsTheStatementFileHasNoLineForArePostedThroughTheImpor
     EXPECT_EQ(d->DifferenceLabel()->text().toStdString(), "Difference: -5.00");
     SpaceOn(d->Payments(), 2);
     EXPECT_EQ(d->DifferenceLabel()->text().toStdString(), "Difference: 0.00");
+    // That mark is not kept yet: Esc asks, and No leaves without it.
+    WhenShown<QMessageBox>([&keep](QMessageBox* box) {
+      keep = box->text().toStdString();
+      box->button(QMessageBox::No)->click();
+    });
     QTest::keyClick(d, Qt::Key_Escape);
   });
   MenuAction(IdOf(CommandId::ReconcileBank))->trigger();
@@ -219,6 +224,7 @@ TEST_F(ReconcileWindow, RowsTheStatementFileHasNoLineForArePostedThroughTheImpor
             std::string::npos)
       << question;
   EXPECT_EQ(posted, "1 row posted as lines 7 to 8.");
+  EXPECT_EQ(keep, "Keep the marks made for later?");
   // The window shows the journal with the posted lines.
   EXPECT_EQ(session.recordCount, 8);
   EXPECT_EQ(StoredCount("BANK"), 8);
@@ -260,6 +266,52 @@ TEST_F(ReconcileWindow, LaterKeepsTheMarksAndThreeHundredCarriedLinesAreListed) 
   ASSERT_EQ(state.Find("1010")->lines.size(), 1u);
   EXPECT_EQ(state.Find("1010")->lines[0].record, 3);  // the first payment, marked
   EXPECT_EQ(state.Find("1010")->lines[0].statement, "");
+}
+
+// Marks not kept yet are not dropped by Esc, nor by opening the statement
+// again (to mend a mistyped ending balance): the question comes first.
+TEST_F(ReconcileWindow, EscAndOpeningAgainAskBeforeTheMarksMadeAreDropped) {
+  Start();
+  std::vector<std::string> asked;
+  auto answer = [&asked](QMessageBox::StandardButton button) {
+    WhenShown<QMessageBox>([&asked, button](QMessageBox* box) {
+      asked.push_back(box->text().toStdString());
+      box->button(button)->click();
+    });
+  };
+  WhenShown<ReconcileDialog>([&](ReconcileDialog* d) {
+    d->DateEdit()->setText("113026");
+    d->BalanceEdit()->setText("1300.00");
+    QTest::keyClick(d->BalanceEdit(), Qt::Key_Return);
+    ASSERT_EQ(d->Deposits()->rowCount(), 1);
+    // Esc with nothing marked leaves no question; a mark made does.
+    QTest::keyClick(d->Deposits(), Qt::Key_Space);
+    ASSERT_EQ(d->Deposits()->item(0, 0)->text().toStdString(), "X");
+    answer(QMessageBox::Cancel);
+    QTest::keyClick(d->Deposits(), Qt::Key_Escape);
+    ASSERT_EQ(asked.size(), 1u) << "Esc dropped the mark without a question";
+    EXPECT_EQ(asked[0], "Keep the marks made for later?");
+    EXPECT_TRUE(d->isVisible());
+    EXPECT_EQ(d->Deposits()->item(0, 0)->text().toStdString(), "X");
+
+    // The balance mistyped and opened again: the mark is kept and shown.
+    d->BalanceEdit()->setText("1250.00");
+    answer(QMessageBox::Yes);
+    QTest::keyClick(d->BalanceEdit(), Qt::Key_Return);
+    ASSERT_EQ(asked.size(), 2u) << "opening again dropped the mark without a question";
+    EXPECT_EQ(d->StatementLabel()->text().toStdString(), "Statement balance: 1,250.00");
+    EXPECT_EQ(d->Deposits()->item(0, 0)->text().toStdString(), "X");
+    // Kept now: Esc leaves at once.
+    QTest::keyClick(d->Deposits(), Qt::Key_Escape);
+    EXPECT_EQ(asked.size(), 2u);
+  });
+  MenuAction(IdOf(CommandId::ReconcileBank))->trigger();
+  bankrec::BankState state;
+  std::string error;
+  ASSERT_EQ(bankrec::ReadBankState("BANK", state, error), bankrec::StateRead::Read) << error;
+  ASSERT_NE(state.Find("1010"), nullptr);
+  ASSERT_EQ(state.Find("1010")->lines.size(), 1u);
+  EXPECT_EQ(state.Find("1010")->lines[0].record, 1);  // the deposit, marked
 }
 
 }  // namespace

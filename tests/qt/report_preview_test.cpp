@@ -282,6 +282,30 @@ TEST(ReportPreview, AFileThatCannotBeWrittenIsSaidSo) {
 
 namespace {
 
+// The preview's toolbar buttons take no keyboard focus, so Save as PDF has
+// a key of its own: the key asks for the file and writes it.
+TEST(ReportPreview, SaveAsPdfIsReachedFromTheKeyboard) {
+  TempDir dir;
+  Report report;
+  report.title = "Journal";
+  report.columns = {{"Amount", "amount", 14, true}};
+  report.AddRow(RowStyle::Detail).cells[0] = ReportCell::Money(1250);
+  const QString pdf = QString::fromStdString(dir.path() + "/journal.pdf");
+  int asked = 0;
+  ReportPreviewDialog::SetPdfPathAsker([&](QWidget*, const QString&) {
+    ++asked;
+    return pdf;
+  });
+  ReportPreviewDialog preview(ReportDocument(report, QStringLiteral("12/01/2026")));
+  preview.show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&preview));
+  QTest::keySequence(QApplication::focusWidget() ? QApplication::focusWidget() : &preview, QKeySequence::Save);
+  EXPECT_EQ(asked, 1) << "the key did not reach Save as PDF";
+  EXPECT_EQ(PdfPages(pdf.toStdString()).size(), 1u);
+  preview.close();
+  ReportPreviewDialog::SetPdfPathAsker([](QWidget*, const QString&) { return QString(); });
+}
+
 // The progress display's cancel stops the painting at the page it was asked for.
 TEST(ReportPreview, PaintingStopsWhenTheProgressSaysCancel) {
   TempDir dir;

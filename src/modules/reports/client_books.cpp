@@ -28,13 +28,16 @@ struct IndexedRecord {
 // The entries of an index block with a record number inside the master
 // file, in ascending key order (the maintenance modules keep them so; a
 // damaged index is sorted here so the report still comes out in order).
-std::vector<IndexedRecord> IndexedRecords(const RecordBlock& index, std::int64_t masterCount) {
+// An entry naming a record past the master file's end is left out and
+// counted in pastEnd when given.
+std::vector<IndexedRecord> IndexedRecords(const RecordBlock& index, std::int64_t masterCount, int* pastEnd = nullptr) {
   std::vector<IndexedRecord> entries;
   entries.reserve(static_cast<std::size_t>(index.count()));
   for (std::int64_t k = 1; k <= index.count(); ++k) {
     const std::uint8_t* e = index.Record(k);
     const int n = GetInt16(e + IndexEntry::kKeyWidth);
     if (n >= 1 && n <= masterCount) entries.push_back({e, n});
+    else if (pastEnd && n > masterCount) ++*pastEnd;
   }
   auto byKey = [](const IndexedRecord& a, const IndexedRecord& b) {
     return KeyOrderWord(a.key) < KeyOrderWord(b.key);
@@ -64,10 +67,10 @@ std::vector<Record> AllRecords(const std::string& client, const char* name, std:
 // Calls take(entry, record bytes) for each indexed record of a master file
 // in key order; the master file is read in one block.
 template <typename Take>
-void ForEachIndexed(RecordFile& index, RecordFile& master, Take take) {
+void ForEachIndexed(RecordFile& index, RecordFile& master, Take take, int* pastEnd = nullptr) {
   RecordBlock records(master);
   RecordBlock entries(index);
-  for (const IndexedRecord& e : IndexedRecords(entries, records.count())) take(e, records.Record(e.recordNumber));
+  for (const IndexedRecord& e : IndexedRecords(entries, records.count(), pastEnd)) take(e, records.Record(e.recordNumber));
 }
 
 template <typename Record>
@@ -86,14 +89,15 @@ void LoadParties(const std::string& client, const char* indexName, const char* m
 // Calls take(entry, record bytes) for each account of the chart in account
 // order, deleted ones left out; the files are closed again afterwards.
 template <typename Take>
-void ForEachAccount(PostingSession& session, Take take) {
+void ForEachAccount(PostingSession& session, ClientBooks& books, Take take) {
+  books.chartEntriesPastEnd = 0;
   OpenChartFiles(session, false);
   ForEachIndexed(session.chart.index, session.chart.accounts, [&](const IndexedRecord& e, const std::uint8_t* bytes) {
     if (bytes[6] == kDeletedName[0] && std::memcmp(bytes + 6, kDeletedName, std::strlen(kDeletedName)) == 0 &&
         TrimRightBlanks(std::string_view(reinterpret_cast<const char*>(bytes) + 6, 30)) == kDeletedName)
       return;
     take(e, bytes);
-  });
+  }, &books.chartEntriesPastEnd);
   session.chart.accounts.Close();
   session.chart.index.Close();
 }
@@ -103,7 +107,7 @@ std::size_t ChartSizeHint(PostingSession& session) {
 }
 
 void LoadChart(PostingSession& session, ClientBooks& books) {
-  ForEachAccount(session, [&](const IndexedRecord& e, const std::uint8_t* bytes) {
+  ForEachAccount(session, books, [&](const IndexedRecord& e, const std::uint8_t* bytes) {
     if (books.accounts.empty()) books.accounts.reserve(ChartSizeHint(session));
     BookAccount& account = books.accounts.emplace_back();
     account.number = e.Key();
@@ -114,7 +118,7 @@ void LoadChart(PostingSession& session, ClientBooks& books) {
 
 // The texts and figures of each account at the places CoaRecord reads them.
 void LoadChartFigures(PostingSession& session, ClientBooks& books) {
-  ForEachAccount(session, [&](const IndexedRecord& e, const std::uint8_t* bytes) {
+  ForEachAccount(session, books, [&](const IndexedRecord& e, const std::uint8_t* bytes) {
     if (books.chartAccounts.empty()) books.chartAccounts.reserve(ChartSizeHint(session));
     ChartAccount& account = books.chartAccounts.emplace_back();
     std::memcpy(account.number, e.key, sizeof account.number);

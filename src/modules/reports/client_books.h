@@ -59,6 +59,7 @@ struct ClientBooks {
   MoneyCents referenceTotal = 0;     // as the window shows it
   std::vector<BookAccount> accounts;  // in account order, deleted ones left out
   std::vector<ChartAccount> chartAccounts;  // the same, read as kBookChartFigures reads them
+  int chartEntriesPastEnd = 0;  // entries of COA.NDX naming a record past GLCOA's end (a damaged chart)
   std::vector<BookCustomer> customers, payees;  // in code order
   std::vector<InvoiceRecord> receivables, payables;  // in file order
   std::vector<BookEmployee> employees;  // in code order

@@ -186,15 +186,24 @@ ReportColumn HeadingOf(StatementKind kind, const FigureColumn& f, const Statemen
   return {heading, csv, std::max(width, static_cast<int>(heading.size())), true};
 }
 
+// A statement's total. Each account's figure lies in the money range, but
+// a total of several may lie beyond it (as a trial balance's totals do), so
+// it is added in full; a damaged figure keeps every total over it damaged.
+// No chart has accounts enough to bring a true total near kDamagedCents.
+MoneyCents TotalSum(MoneyCents a, MoneyCents b) {
+  auto damaged = [](MoneyCents x) { return x >= kDamagedCents || x <= -kDamagedCents; };
+  return damaged(a) || damaged(b) ? kDamagedCents : a + b;
+}
+
 // Figures of a row per measure, as shown (signs turned for credit-positive
 // sections), with which sources they are known for.
 struct RowFigures {
   std::array<MoneyCents, kMeasures> shown{};
   void Add(const RowFigures& other) {
-    for (int m = 0; m < kMeasures; ++m) shown[m] = ShownSum(shown[m], other.shown[m]);
+    for (int m = 0; m < kMeasures; ++m) shown[m] = TotalSum(shown[m], other.shown[m]);
   }
   void Subtract(const RowFigures& other) {
-    for (int m = 0; m < kMeasures; ++m) shown[m] = ShownSum(shown[m], -other.shown[m]);
+    for (int m = 0; m < kMeasures; ++m) shown[m] = TotalSum(shown[m], -other.shown[m]);
   }
   bool operator==(const RowFigures&) const = default;
 };
@@ -227,7 +236,7 @@ class StatementBuilder {
       const RowFigures f = ShownFigures(a);
       for (int m = 0; m < kMeasures; ++m)
         if (a.section == Section::Income || (a.section == Section::OtherIncome && f.shown[m] > 0))
-          incomeBase_[m] = ShownSum(incomeBase_[m], f.shown[m]);
+          incomeBase_[m] = TotalSum(incomeBase_[m], f.shown[m]);
     }
   }
 
@@ -312,9 +321,9 @@ class StatementBuilder {
       switch (c.type) {
         case T::Figure: cell = ReportCell::Money(mine); break;
         case T::PercentOfIncome: cell = ReportCell::Text(PercentText(mine, incomeBase_[c.measure])); break;
-        case T::Difference: cell = ReportCell::Money(ShownSum(mine, -f.shown[c.compared])); break;
+        case T::Difference: cell = ReportCell::Money(TotalSum(mine, -f.shown[c.compared])); break;
         case T::Change:
-          cell = ReportCell::Text(PercentText(ShownSum(mine, -f.shown[c.compared]), std::llabs(f.shown[c.compared])));
+          cell = ReportCell::Text(PercentText(TotalSum(mine, -f.shown[c.compared]), std::llabs(f.shown[c.compared])));
           break;
       }
     }
@@ -377,6 +386,7 @@ class StatementBuilder {
         if (figures_[i].available && figures_[i].type == FigureColumn::Type::Figure)
           row.cells[i + 2] = ReportCell::Money(difference.shown[figures_[i].measure]);
     }
+    FitColumnToTexts(report_, 1);
     return std::move(report_);
   }
 
@@ -392,6 +402,7 @@ class StatementBuilder {
     }
     AddFigures(RowStyle::Total, "", "Net Income", NetIncome());
     report_.chart = MonthlyChart();
+    FitColumnToTexts(report_, 1);
     return std::move(report_);
   }
 
@@ -412,8 +423,8 @@ class StatementBuilder {
         ForEachAccountOf(*month.books, [&](const ReadAccount& a) {
           if (!IsPostableCodes(a.codes)) return;
           const Section s = SectionOf(*month.books, kinds, a);
-          if (s == Section::Income || (s == Section::OtherIncome && a.period < 0)) bar.income = ShownSum(bar.income, -a.period);
-          else if (s == Section::Expenses || s == Section::OtherIncome) bar.expenses = ShownSum(bar.expenses, a.period);
+          if (s == Section::Income || (s == Section::OtherIncome && a.period < 0)) bar.income = TotalSum(bar.income, -a.period);
+          else if (s == Section::Expenses || s == Section::OtherIncome) bar.expenses = TotalSum(bar.expenses, a.period);
         });
       }
       chart.bars.push_back(bar);

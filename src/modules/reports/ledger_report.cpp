@@ -283,5 +283,6 @@ Report YearToDateLedgerReport(const std::vector<ClientBooks>& periods) {
     total.cells[kDescription] = ReportCell::Text("Year-to-date ending balance");
     total.cells[kBalance] = ReportCell::Money(running);
   }
+  FitColumnToTexts(r, kDescription);
   return r;
 }

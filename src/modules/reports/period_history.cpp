@@ -11,6 +11,7 @@
 
 #include "records/client_path.h"
 #include "records/file_system.h"
+#include "records/record_file.h"
 #include "store/start_up.h"
 
 namespace {
@@ -199,6 +200,21 @@ bool LoadPeriodBooks(const BookPeriod& period, ClientBooks& books, std::string& 
               " is no longer a directory of the client";
       return false;
     }
+    // A closed period is only read: a file its archive lacks stays missing
+    // (and reads as empty, or refuses where it is needed) instead of being
+    // created in the archive.
+    ExistingFilesOnly existingOnly;
+    if (!LoadClientBooks(period.directory, books, error, parts)) return false;
+    // A closed period's chart is never mended: read without the accounts
+    // its index names past the chart's end, it would print their figures
+    // as zeros.
+    if (books.chartEntriesPastEnd > 0) {
+      error = "the chart of the archive " + period.directory + " of the period ending " + ShownDate(period.periodEnd) +
+              " is damaged: " + std::to_string(books.chartEntriesPastEnd) +
+              " accounts of COA.NDX lie past the end of GLCOA (journal-books check " + period.directory + " says more)";
+      return false;
+    }
+    return true;
   }
   return LoadClientBooks(period.directory, books, error, parts);
 }

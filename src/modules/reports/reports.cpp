@@ -1,5 +1,6 @@
 #include "modules/reports/reports.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "modules/reports/financial_statements.h"
@@ -64,6 +65,14 @@ unsigned PartsOfReport(ReportKind kind) {
     case ReportKind::PayrollRegister: return kBookLines | kBookEmployees;
   }
   return kAllBookParts;
+}
+
+void FitColumnToTexts(Report& report, std::size_t column) {
+  if (column >= report.columns.size()) return;
+  int& width = report.columns[column].width;
+  for (const ReportRow& row : report.rows)
+    if (column < row.cells.size() && !row.cells[column].isMoney)
+      width = std::max(width, static_cast<int>(row.cells[column].text.size()));
 }
 
 Report ReportShell(const ClientBooks& books, ReportKind kind) {

@@ -67,6 +67,9 @@ unsigned PartsOfReport(ReportKind kind);
 
 // A report of the kind with its title, client and period filled in.
 Report ReportShell(const ClientBooks& books, ReportKind kind);
+// Widens a text column to its longest cell, so that the text form cuts
+// none of the report's own texts (those of a chart or a line fit already).
+void FitColumnToTexts(Report& report, std::size_t column);
 // A stored text as printed: NULs as blanks, trailing blanks removed.
 std::string PrintedText(std::string_view stored);
 

@@ -15,6 +15,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "qt/dialog_units.h"
 #include "qt/modules/client_settings_dialog.h"
 #include "qt/resources.h"
 #include "records/client_path.h"
@@ -89,7 +90,7 @@ ClientChooserDialog::ClientChooserDialog(const std::string& folder, const std::s
   connect(folderButton_, &QPushButton::clicked, this, &ClientChooserDialog::ChangeFolder);
   find_->installEventFilter(this);
   Load();
-  resize(860, 420);
+  ResizeWithinScreen(this, QSize(860, 420));
   find_->setFocus();
 }
 

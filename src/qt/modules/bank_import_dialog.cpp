@@ -17,6 +17,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "qt/dialog_units.h"
 #include "records/single_byte_text.h"
 #include "ui/dialogs/bank_import.h"
 
@@ -226,7 +227,7 @@ BankImportDialog::BankImportDialog(BankImport& import, QWidget* parent) : QDialo
   buttons->addWidget(post_);
   buttons->addWidget(close);
   layout->addLayout(buttons);
-  resize(900, 600);
+  ResizeWithinScreen(this, QSize(900, 600));
 }
 
 QComboBox* BankImportDialog::Chooser(const char* key) const {

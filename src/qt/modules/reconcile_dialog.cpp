@@ -15,6 +15,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "qt/dialog_units.h"
 #include "qt/modules/report_preview.h"
 #include "render/report_document.h"
 #include "render/stored_text.h"
@@ -162,7 +163,7 @@ ReconcileDialog::ReconcileDialog(const std::string& clientDirectory, QWidget* pa
   deposits_->installEventFilter(this);
   payments_->installEventFilter(this);
 
-  resize(1000, 620);
+  ResizeWithinScreen(this, QSize(1000, 620));
   TakeUpStatementInProgress();
   ShowFigures();
   account_->setFocus();
@@ -185,7 +186,27 @@ bool ReconcileDialog::eventFilter(QObject* watched, QEvent* event) {
   return QDialog::eventFilter(watched, event);
 }
 
+bool ReconcileDialog::KeepOrDropMarks() {
+  if (!work_.MarksUnkept()) return true;
+  const QMessageBox::StandardButton answer = QMessageBox::question(
+      this, QString::fromLatin1(kTitle), QStringLiteral("Keep the marks made for later?"),
+      QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
+  if (answer == QMessageBox::Cancel) return false;
+  if (answer == QMessageBox::No) return true;
+  const ChangeResult result = work_.Save(false);
+  if (!result.Made()) {
+    QMessageBox::warning(this, QString::fromLatin1(kTitle), StoredQString(result.Message()));
+    return false;
+  }
+  return true;
+}
+
+void ReconcileDialog::reject() {
+  if (KeepOrDropMarks()) QDialog::reject();
+}
+
 void ReconcileDialog::OpenStatement() {
+  if (!KeepOrDropMarks()) return;
   std::string refusal;
   QApplication::setOverrideCursor(Qt::WaitCursor);
   const bool opened = work_.Open(account_->currentText().toStdString(), date_->text().toStdString(),

@@ -21,7 +21,8 @@ class QTableWidget;
 // difference stay in view. Finish works only at a difference of 0.00;
 // Later keeps the marks for the next time; Match from statement file...
 // marks the lines the bank's CSV shows through a saved import map; Print...
-// shows the reconciliation report. Esc leaves without keeping anything.
+// shows the reconciliation report. Esc leaves; marks not yet kept are
+// asked about first, as before the statement is opened again.
 class ReconcileDialog : public QDialog {
   Q_OBJECT
  public:
@@ -59,12 +60,17 @@ class ReconcileDialog : public QDialog {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+ public:
+  void reject() override;
 
  private:
   void FillLists();
   void ShowFigures();
   void Toggle(bool deposits, int row);
   void TakeUpStatementInProgress();
+  // Marks not kept yet: asks whether to keep them (as Later does), to drop
+  // them, or to stay; false to stay.
+  bool KeepOrDropMarks();
 
   std::string client_;
   ReconcileWork work_;

@@ -1,8 +1,10 @@
 #include "qt/modules/report_preview.h"
+#include "qt/dialog_units.h"
 #include "qt/modules/period_chooser.h"
 #include "render/stored_text.h"
 
 #include <QAction>
+#include <QKeySequence>
 #include <QApplication>
 #include <QDate>
 #include <QFile>
@@ -101,10 +103,14 @@ ReportPreviewDialog::ReportPreviewDialog(ReportDocument document, QWidget* paren
     bar->addSeparator();
     QAction* save = bar->addAction(QStringLiteral("Save as PDF..."));
     save->setObjectName(QStringLiteral("saveAsPdf"));
-    save->setToolTip(QStringLiteral("Save the report as a PDF file"));
+    // A toolbar's buttons take no keyboard focus: the key is the way there.
+    save->setShortcut(QKeySequence::Save);
+    save->setShortcutContext(Qt::WindowShortcut);
+    save->setToolTip(QStringLiteral("Save the report as a PDF file (%1)")
+                         .arg(save->shortcut().toString(QKeySequence::NativeText)));
     connect(save, &QAction::triggered, this, &ReportPreviewDialog::SaveAsPdf);
   }
-  resize(1000, 760);
+  ResizeWithinScreen(this, QSize(1000, 760));
 }
 
 void ReportPreviewDialog::SetPdfPathAsker(PathAsker asker) { Asker() = std::move(asker); }

@@ -280,7 +280,6 @@ void PostingController::FlipAndShow(EntrySwitch which) {
 void PostingController::ShowHelp() { ui_.dialogs.ShowHelp(kHelpTopic); }
 
 void PostingController::PlaceFocus(FocusAfter where) {
-  PostingSession& s = ui_.session;
   MainWindowPort& w = ui_.window;
   switch (where) {
     case FocusAfter::Unchanged:

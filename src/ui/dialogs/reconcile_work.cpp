@@ -45,7 +45,14 @@ bool ReconcileWork::Open(const std::string& account, const std::string& statemen
   date_ = statementDate;
   balance_ = balanceText;
   Split();
+  keptMarks_ = Marks();
   return true;
+}
+
+std::vector<bool> ReconcileWork::Marks() const {
+  std::vector<bool> marks;
+  for (const ReconLine& l : r_.lines) marks.push_back(l.marked);
+  return marks;
 }
 
 void ReconcileWork::Split() {
@@ -83,8 +90,10 @@ std::string ReconcileWork::ClearedText() const { return TrimBlanks(ShownMoney(r_
 std::string ReconcileWork::StatementText() const { return TrimBlanks(ShownMoney(r_.statementBalance)); }
 std::string ReconcileWork::DifferenceText() const { return TrimBlanks(ShownMoney(r_.Difference())); }
 
-ChangeResult ReconcileWork::Save(bool finish) const {
-  return SaveReconciliation(ClientAccess::LockHeldByCaller(client_), r_, finish);
+ChangeResult ReconcileWork::Save(bool finish) {
+  ChangeResult result = SaveReconciliation(ClientAccess::LockHeldByCaller(client_), r_, finish);
+  if (result.Made()) keptMarks_ = Marks();
+  return result;
 }
 
 StatementMatch ReconcileWork::Match(const std::string& mapText, const std::string& csvText) {

@@ -43,7 +43,10 @@ class ReconcileWork {
   bool CanFinish() const { return open_ && r_.CanFinish(); }
 
   // Later (finish false) keeps the marks; Finish makes the statement finished.
-  ChangeResult Save(bool finish) const;
+  ChangeResult Save(bool finish);
+  // True while the marks differ from those of the statement as opened or
+  // last kept: leaving or opening again would drop them.
+  bool MarksUnkept() const { return open_ && Marks() != keptMarks_; }
   StatementMatch Match(const std::string& mapText, const std::string& csvText);
   // The rows the match found no line for, posted through the import with
   // the same map: the marks are kept first (as Later keeps them), and the
@@ -60,6 +63,7 @@ class ReconcileWork {
  private:
   std::vector<int>& List(bool deposits) { return deposits ? deposits_ : payments_; }
   void Split();
+  std::vector<bool> Marks() const;
 
   std::string client_;
   bool open_ = false;
@@ -67,4 +71,5 @@ class ReconcileWork {
   std::string account_, date_, balance_;  // as the statement was opened
   Reconciliation r_;
   std::vector<int> deposits_, payments_;  // places in r_.lines
+  std::vector<bool> keptMarks_;           // r_.lines' marks as opened or last kept
 };
