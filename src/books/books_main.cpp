@@ -1,7 +1,9 @@
 #include <iostream>
+#include <optional>
 #include <ostream>
 
 #include "books/books_command.h"
+#include "records/record_file.h"
 
 namespace {
 
@@ -65,7 +67,17 @@ int RunBooks(const std::vector<std::string>& args, std::ostream& out, std::ostre
     return kBooksOk;
   }
   for (const BooksCommand& c : BooksCommands()) {
-    if (c.name == first) return c.run(std::vector<std::string>(args.begin() + 1, args.end()), out, err);
+    if (c.name != first) continue;
+    // The commands that only read make no file in a client: one missing
+    // there reads as empty.
+    const bool listExport = (first == "chart" || first == "synonyms" || first == "customers" || first == "payees" ||
+                             first == "employees") &&
+                            args.size() > 1 && args[1] == "export";
+    const bool reading = first == "report" || first == "export" || first == "check" || first == "clients" ||
+                         first == "backup" || listExport;
+    std::optional<FileCreationSuspended> noCreation;
+    if (reading) noCreation.emplace();
+    return c.run(std::vector<std::string>(args.begin() + 1, args.end()), out, err);
   }
   err << "journal-books: unknown command '" << first << "'\n"
       << "Try 'journal-books --help' for the list of commands.\n";

@@ -73,6 +73,13 @@ ExistingFilesOnly::~ExistingFilesOnly() { --g_existingFilesOnly; }
 
 void SuspendSharingLocks(bool suspend) { g_sharingSuspended += suspend ? 1 : (g_sharingSuspended > 0 ? -1 : 0); }
 
+namespace {
+int g_creationSuspended = 0;
+}
+
+FileCreationSuspended::FileCreationSuspended() { ++g_creationSuspended; }
+FileCreationSuspended::~FileCreationSuspended() { --g_creationSuspended; }
+
 std::vector<FileNotice> TakeFileNotices() { return std::exchange(Damage().pending, {}); }
 
 void NoteFileNotice(const std::string& path, int error) {
@@ -97,6 +104,7 @@ RecordFile& RecordFile::operator=(RecordFile&& other) noexcept {
     transaction_ = std::exchange(other.transaction_, nullptr);
     if (transaction_) transaction_->ReplaceBound(&other, this);
     fd_ = std::exchange(other.fd_, -1);
+    absent_ = std::exchange(other.absent_, false);
     readOnly_ = other.readOnly_;
     readOnlyReason_ = other.readOnlyReason_;
     openError_ = other.openError_;
@@ -165,8 +173,19 @@ bool RecordFile::Open(std::string_view suitePath, std::size_t recordSize, ShareM
   if (fd < 0 && errno == ENOENT) {
     path_ = ResolveSuitePath(suitePath);
     existed = !transaction || ::lstat(path_.c_str(), &st) == 0;
-    const int create = transaction || g_existingFilesOnly == 0 ? O_CREAT : 0;
-    fd = fs.Open(path_, O_RDWR | create | kDataFileOpenFlags, 0666);
+    // A reader that must see only existing files gets the open refused; one
+    // that takes a missing file as empty gets an empty file that is not made.
+    const bool create = transaction || (g_existingFilesOnly == 0 && g_creationSuspended == 0);
+    fd = fs.Open(path_, O_RDWR | (create ? O_CREAT : 0) | kDataFileOpenFlags, 0666);
+    if (fd < 0 && errno == ENOENT && !create && g_existingFilesOnly == 0) {
+      // Nothing to read: the file counts as empty, and none is made.
+      absent_ = true;
+      readOnly_ = true;
+      readOnlyReason_ = ENOENT;
+      failed_ = false;
+      openError_ = 0;
+      return true;
+    }
   }
   bool readOnly = false;
   // Why read-write access was refused: what a later write reports.
@@ -226,6 +245,7 @@ bool RecordFile::Open(std::string_view suitePath, std::size_t recordSize, ShareM
 }
 
 void RecordFile::Close() {
+  absent_ = false;
   if (fd_ < 0) return;
   FileSystem& fs = CurrentFileSystem();
   int fd = std::exchange(fd_, -1);
@@ -271,6 +291,11 @@ std::int64_t RecordFile::UsableRecordCount(std::int64_t limit) {
 }
 
 bool RecordFile::ReadAt(std::int64_t offset, std::uint8_t* out, std::size_t length) {
+  if (absent_ && offset >= 0) {
+    std::memset(out, 0, length);  // all of it lies past the end
+    failed_ = false;
+    return true;
+  }
   if (fd_ < 0 || offset < 0) {
     std::memset(out, 0, length);
     failed_ = true;

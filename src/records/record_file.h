@@ -19,6 +19,19 @@ enum class ShareMode {
 // that it can read files a posting session holds open.
 void SuspendSharingLocks(bool suspend);
 
+// While one of these lives (they nest), an open outside a change creates
+// nothing: a file missing under its name is taken as an empty one (zero
+// records, read-only) and the directory is left as it was. For the commands
+// that only read a client, which must never make a file there. Where an
+// ExistingFilesOnly is held as well, a missing file fails the open instead.
+class FileCreationSuspended {
+ public:
+  FileCreationSuspended();
+  ~FileCreationSuspended();
+  FileCreationSuspended(const FileCreationSuspended&) = delete;
+  FileCreationSuspended& operator=(const FileCreationSuspended&) = delete;
+};
+
 // While one is held (they nest), an open outside a change opens only a file
 // that exists: a missing one fails the open (ENOENT) instead of being
 // created empty. A reader holds one, so that reading a client, a closed
@@ -36,7 +49,8 @@ class ExistingFilesOnly {
 inline constexpr std::int64_t kMaxRecordsInFile = 32767;
 
 // A random-access file of fixed-size records numbered from 1 with no header:
-// record n starts at byte (n - 1) * size. Every open is open-or-create.
+// record n starts at byte (n - 1) * size. Every open is open-or-create,
+// except outside a change while FileCreationSuspended lives.
 // Reading past the end gives zeros; a failed operation has no effect and is
 // remembered in LastFailed(). While the file is bound to a FileTransaction
 // (Bind, or the Open that takes one), writes are kept by the transaction and
@@ -77,7 +91,10 @@ class RecordFile {
             bool readOnlyFallback = false);
   void Close();
 
-  bool IsOpen() const { return fd_ >= 0; }
+  bool IsOpen() const { return fd_ >= 0 || absent_; }
+  // Opened while file creation was suspended with nothing under the name:
+  // it reads as an empty file and takes no write.
+  bool IsAbsent() const { return absent_; }
   // Why the last Open failed (an errno value or a code of file_system.h:
   // kFileInUse, kNotRegularFile), 0 after one that succeeded.
   int OpenError() const { return openError_; }
@@ -125,6 +142,7 @@ class RecordFile {
   bool WriteAt(std::int64_t offset, const std::uint8_t* data, std::size_t length);
 
   int fd_ = -1;
+  bool absent_ = false;  // open, but missing on disk (see FileCreationSuspended)
   bool readOnly_ = false;
   int readOnlyReason_ = 0;  // errno of the refused read-write open
   int openError_ = 0;
