@@ -193,7 +193,6 @@ PayrollEntry EnterPayrollLine(UiContext& ui) {
 }
 
 int HandOverToPayrollDialog(UiContext& ui) {
-  PostingSession& s = ui.session;
   RunPayrollDialog(ui);
   // Emptying the fields runs their change handling, which moves
   // CurrentField; the entry line goes on where the dialog left it.

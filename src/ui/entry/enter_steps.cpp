@@ -26,7 +26,6 @@ std::string CutAtBlank(const std::string& text) { return text.substr(0, text.fin
 }  // namespace
 
 void EnterSteps::Enter() {
-  PostingSession& s = ui_.session;
   const int field = ui_.state.currentField;
   ui_.entryFields.HideMarker(field);
   ui_.state.resumeField = field + 1;
@@ -63,7 +62,6 @@ void EnterSteps::LeaveRecordNumber() {
 }
 
 void EnterSteps::LeaveJournal() {
-  PostingSession& s = ui_.session;
   const std::string journal = ui_.state.entry[2];
   if (const std::string stored = StoredJournalCode(journal); stored != journal) {
     ui_.entryFields.Set(kJournalField, stored);
@@ -130,7 +128,6 @@ void EnterSteps::LeaveDate() {
 // An empty reference takes the one the prompt announced: the last one,
 // counted on when it is a number and the increment switch is on.
 void EnterSteps::LeaveReference() {
-  PostingSession& s = ui_.session;
   if (ui_.state.entry[4].empty()) ui_.entryFields.Set(kReferenceField, defaults_.ReferenceDefault());
   ui_.entryFields.ShowMarker(kDescriptionField);
 }
@@ -158,7 +155,6 @@ void EnterSteps::RunDescriptionMaintenance(bool payees) {
 }
 
 void EnterSteps::LeaveDescription() {
-  PostingSession& s = ui_.session;
   ui_.entryFields.Set(kAccountField, "");
   // An empty description takes the announced default; a completion offered
   // for what was typed is shown in the field here, before it can be posted.
@@ -317,7 +313,6 @@ void EnterSteps::KeepUserInField(int field) {
 }
 
 void EnterSteps::ResetForNextLine() {
-  PostingSession& s = ui_.session;
   if (ui_.state.insertMode) ui_.window.SetText(kEntryCaption, "Add / Edit Postings");
   ui_.state.insertMode = false;
   ui_.state.insertPosition.clear();

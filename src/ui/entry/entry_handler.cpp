@@ -77,7 +77,6 @@ std::string EntryHandler::AccountPrompt() const {
 }
 
 void EntryHandler::FieldChanged(int id) {
-  PostingSession& s = ui_.session;
   if (id < kRecordNumberField || id > kAmountField) return;
   if (id == kRecordNumberField) {
     ui_.state.currentField = id;
@@ -98,7 +97,6 @@ void EntryHandler::FieldChanged(int id) {
 }
 
 void EntryHandler::RecordNumberChanged() {
-  PostingSession& s = ui_.session;
   const int value = RecordNumberOf(ui_.window.Text(kRecordNumberField));
   ui_.state.recordNumber = value;
   ui_.state.entry[1] = std::to_string(value);
@@ -207,7 +205,6 @@ bool EntryHandler::KeyDown(int id, Key key) {
 }
 
 bool EntryHandler::HoldsUnpostedLine() const {
-  const PostingSession& s = ui_.session;
   auto shown = [this](int id) { return Trimmed(ui_.window.Text(id)); };
   std::string date = shown(kDateField);
   const bool dateIsExit = date == "X" || date == "x";
@@ -265,7 +262,6 @@ bool EntryHandler::TabArrived(int id) {
 
 // From the amount: a non-zero amount completes the line as Enter would.
 bool EntryHandler::TabIntoRecordNumber() {
-  PostingSession& s = ui_.session;
   if (NumericValue(ui_.state.entry[7]) == 0) return false;
   ui_.window.SetFocus(kAmountField);
   ui_.state.currentField = kAmountField;
@@ -311,7 +307,6 @@ bool EntryHandler::TabIntoReference() {
 }
 
 bool EntryHandler::TabIntoDescription() {
-  PostingSession& s = ui_.session;
   ui_.entryFields.HideAllMarkers();
   if (Trimmed(ui_.state.entry[4]).empty()) {
     if (const PostedLine* before = defaults_.RecordBefore()) ui_.entryFields.Set(kReferenceField, std::string(before->Reference()));
@@ -377,7 +372,6 @@ bool EntryHandler::TabIntoAmount() {
 
 // Up moves back one field; ResumeField is left one further back.
 bool EntryHandler::UpArrow(int id) {
-  PostingSession& s = ui_.session;
   if (id <= kRecordNumberField || id > kAmountField) return false;
   ui_.entryFields.HideMarker(id);
   if (id > kJournalField) ui_.entryFields.ShowMarker(id - 1);
@@ -390,7 +384,6 @@ bool EntryHandler::UpArrow(int id) {
 // F2, F3 and F4 fetch an employee, payee or customer code into an empty
 // description (or one holding only the prefix).
 void EntryHandler::ListKeyInDescription(Key key) {
-  PostingSession& s = ui_.session;
   const char prefix = key == Key::F2 ? '/' : key == Key::F3 ? '.' : '$';
   const int kind = key == Key::F2 ? kEmployeeList : key == Key::F3 ? kPayeeList : kCustomerList;
   std::string description = ui_.state.entry[5];
