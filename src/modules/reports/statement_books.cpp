@@ -12,8 +12,10 @@ const BookPeriod* PeriodAtMonth(const std::vector<BookPeriod>& periods, int mont
   return nullptr;
 }
 
-// "mmddyy" of the last day of the month (months since year 0).
+// "mmddyy" of the last day of the month (months since year 0); "" before
+// year 0, where a client without a period end puts last year.
 std::string MonthEnd(int monthIndex) {
+  if (monthIndex < 0) return {};
   const int year = monthIndex / 12, month = monthIndex % 12 + 1;
   static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
