@@ -40,7 +40,7 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "bench_application.h"
+#include "qt_application.h"
 #include "qt/modules/bank_import_dialog.h"
 #endif
 

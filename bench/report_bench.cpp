@@ -24,6 +24,7 @@
 #ifdef JP_BENCH_QT
 #include <QApplication>
 
+#include "qt_application.h"
 #include "render/report_document.h"
 #endif
 
@@ -155,15 +156,6 @@ BENCHMARK(BM_TrialBalanceAgainstRawRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DetailLedgerTextAgainstRawRead)->Unit(benchmark::kMillisecond);
 
 #ifdef JP_BENCH_QT
-void EnsureApplication() {
-  if (!QCoreApplication::instance()) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "jp_bench";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);  // lives for the whole run
-  }
-}
 
 bool JournalPdf(const std::string& client, const QString& pdf) {
   ClientBooks books;
